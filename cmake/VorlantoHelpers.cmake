@@ -1,0 +1,30 @@
+# Adds each listed folder that has a CMakeLists.txt.
+function(vorlanto_add_subdirs)
+  foreach(dir IN LISTS ARGN)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()
+
+# vorlanto_test(NAME name LABELS l1 [l2 ...] SOURCES s1 ... [LIBS lib ...]
+#               [NO_GTEST_MAIN] [SERIAL])
+# One GoogleTest executable; every test case in it is a CTest test carrying
+# the labels, so `ctest -L label` runs one area alone.
+function(vorlanto_test)
+  cmake_parse_arguments(T "NO_GTEST_MAIN;SERIAL" "NAME" "LABELS;SOURCES;LIBS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  if(T_NO_GTEST_MAIN)
+    target_link_libraries(${T_NAME} PRIVATE GTest::gtest GTest::gmock ${T_LIBS})
+  else()
+    target_link_libraries(${T_NAME} PRIVATE GTest::gtest GTest::gmock vorlanto_test_main ${T_LIBS})
+  endif()
+  set(props LABELS "${T_LABELS}")
+  if(T_SERIAL)
+    list(APPEND props RUN_SERIAL TRUE)
+  endif()
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ${props} ENVIRONMENT "VORLANTO_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+endfunction()
