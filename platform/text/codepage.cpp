@@ -1,0 +1,148 @@
+#include "platform/text/codepage.h"
+
+#include <cstdio>
+#include <unordered_map>
+
+namespace text {
+namespace {
+
+#include "codepage_tables.inc"
+
+const char32_t* table_of(CodePage cp) { return cp == CodePage::Cp1251 ? kCp1251 : kCp866; }
+
+struct Reverse {
+    std::unordered_map<char32_t, unsigned char> map;
+    explicit Reverse(const char32_t* t) {
+        for (int i = 0; i < 128; ++i)
+            if (t[i] != 0) map.emplace(t[i], static_cast<unsigned char>(0x80 + i));
+    }
+};
+
+const Reverse& reverse_of(CodePage cp) {
+    static const Reverse r1251(kCp1251);
+    static const Reverse r866(kCp866);
+    return cp == CodePage::Cp1251 ? r1251 : r866;
+}
+
+const char* name_of(CodePage cp) { return cp == CodePage::Cp1251 ? "CP1251" : "CP866"; }
+
+std::string hex(char32_t c) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(c));
+    return buf;
+}
+
+}  // namespace
+
+std::u32string utf8_to_u32(std::string_view s) {
+    std::u32string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        auto b = static_cast<unsigned char>(s[i]);
+        char32_t c;
+        std::size_t n;
+        if (b < 0x80) { c = b; n = 1; }
+        else if ((b & 0xE0) == 0xC0) { c = b & 0x1F; n = 2; }
+        else if ((b & 0xF0) == 0xE0) { c = b & 0x0F; n = 3; }
+        else if ((b & 0xF8) == 0xF0) { c = b & 0x07; n = 4; }
+        else throw EncodingError("invalid UTF-8 at byte " + std::to_string(i));
+        if (i + n > s.size()) throw EncodingError("truncated UTF-8 at byte " + std::to_string(i));
+        for (std::size_t k = 1; k < n; ++k) {
+            auto cb = static_cast<unsigned char>(s[i + k]);
+            if ((cb & 0xC0) != 0x80) throw EncodingError("invalid UTF-8 at byte " + std::to_string(i + k));
+            c = (c << 6) | (cb & 0x3F);
+        }
+        static constexpr char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (c < kMin[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            throw EncodingError("invalid UTF-8 at byte " + std::to_string(i));
+        out.push_back(c);
+        i += n;
+    }
+    return out;
+}
+
+std::string u32_to_utf8(std::u32string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (char32_t c : s) {
+        if (c < 0x80) out.push_back(static_cast<char>(c));
+        else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+std::size_t utf8_length(std::string_view s) {
+    std::size_t n = 0;
+    for (unsigned char b : s)
+        if ((b & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+std::string utf8_prefix(std::string_view s, std::size_t max_chars) {
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+            if (chars == max_chars) return std::string(s.substr(0, i));
+            ++chars;
+        }
+    }
+    return std::string(s);
+}
+
+std::string encode(std::string_view utf8, CodePage cp) {
+    std::string out;
+    out.reserve(utf8.size());
+    // ASCII passes through untouched: most SQL text is plain ASCII.
+    std::size_t i = 0;
+    while (i < utf8.size() && static_cast<unsigned char>(utf8[i]) < 0x80) out.push_back(utf8[i++]);
+    if (i == utf8.size()) return out;
+    const auto& rev = reverse_of(cp).map;
+    for (char32_t c : utf8_to_u32(utf8.substr(i))) {
+        if (c < 0x80) { out.push_back(static_cast<char>(c)); continue; }
+        auto it = rev.find(c);
+        if (it == rev.end())
+            throw EncodingError(std::string("character ") + hex(c) + " has no code in " + name_of(cp));
+        out.push_back(static_cast<char>(it->second));
+    }
+    return out;
+}
+
+std::string decode(std::string_view bytes, CodePage cp) {
+    const char32_t* t = table_of(cp);
+    std::u32string u;
+    u.reserve(bytes.size());
+    for (unsigned char b : bytes) {
+        if (b < 0x80) { u.push_back(b); continue; }
+        char32_t c = t[b - 0x80];
+        if (c == 0) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "0x%02X", b);
+            throw EncodingError(std::string("byte ") + buf + " has no character in " + name_of(cp));
+        }
+        u.push_back(c);
+    }
+    return u32_to_utf8(u);
+}
+
+bool representable(std::string_view utf8, CodePage cp) {
+    try {
+        encode(utf8, cp);
+        return true;
+    } catch (const EncodingError&) {
+        return false;
+    }
+}
+
+}  // namespace text

@@ -1,0 +1,2 @@
+#pragma once
+// Locale formats the program uses (decimal separator, dates, number formats).
