@@ -677,25 +677,24 @@ std::string date_to_str(DateTime t, const Locale& loc) { return format_datetime(
 std::string time_to_str(DateTime t, const Locale& loc) { return format_datetime(loc.long_time_format, t, loc); }
 std::string datetime_to_str(DateTime t, const Locale& loc) { return format_datetime("c", t, loc); }
 
-bool try_str_to_date(std::string_view s, DateTime& out, const Locale& loc) {
+namespace {
+
+// The whole text (blanks around it aside) must be what `scan` reads.
+template <class Scan>
+bool scan_whole(std::string_view s, DateTime& out, const Locale& loc, Scan scan) {
     Scanner sc{s};
-    DateTime d;
-    if (!scan_date(sc, d, loc)) return false;
+    DateTime v;
+    if (!scan(sc, v, loc)) return false;
     sc.blanks();
     if (!sc.at_end()) return false;
-    out = d;
+    out = v;
     return true;
 }
 
-bool try_str_to_time(std::string_view s, DateTime& out, const Locale& loc) {
-    Scanner sc{s};
-    DateTime t;
-    if (!scan_time(sc, t, loc)) return false;
-    sc.blanks();
-    if (!sc.at_end()) return false;
-    out = t;
-    return true;
-}
+}  // namespace
+
+bool try_str_to_date(std::string_view s, DateTime& out, const Locale& loc) { return scan_whole(s, out, loc, scan_date); }
+bool try_str_to_time(std::string_view s, DateTime& out, const Locale& loc) { return scan_whole(s, out, loc, scan_time); }
 
 bool try_str_to_datetime(std::string_view s, DateTime& out, const Locale& loc) {
     Scanner sc{s};
@@ -719,22 +718,21 @@ bool try_str_to_datetime(std::string_view s, DateTime& out, const Locale& loc) {
     return try_str_to_time(s, out, loc);
 }
 
-DateTime str_to_date(std::string_view s, const Locale& loc) {
+namespace {
+
+template <class Try>
+DateTime read_or_throw(std::string_view s, const Locale& loc, Try attempt, const char* what) {
     DateTime t;
-    if (!try_str_to_date(s, t, loc)) throw ConvertError(quoted(s) + " is not a valid date");
+    if (!attempt(s, t, loc)) throw ConvertError(quoted(s) + " is not a valid " + what);
     return t;
 }
 
-DateTime str_to_time(std::string_view s, const Locale& loc) {
-    DateTime t;
-    if (!try_str_to_time(s, t, loc)) throw ConvertError(quoted(s) + " is not a valid time");
-    return t;
-}
+}  // namespace
 
+DateTime str_to_date(std::string_view s, const Locale& loc) { return read_or_throw(s, loc, try_str_to_date, "date"); }
+DateTime str_to_time(std::string_view s, const Locale& loc) { return read_or_throw(s, loc, try_str_to_time, "time"); }
 DateTime str_to_datetime(std::string_view s, const Locale& loc) {
-    DateTime t;
-    if (!try_str_to_datetime(s, t, loc)) throw ConvertError(quoted(s) + " is not a valid date and time");
-    return t;
+    return read_or_throw(s, loc, try_str_to_datetime, "date and time");
 }
 
 }  // namespace text
