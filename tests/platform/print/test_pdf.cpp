@@ -3,6 +3,8 @@
 #include "platform/print/printer.h"
 #include "platform/print/recording.h"
 
+#include "print_error.h"
+
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -33,15 +35,6 @@ private:
     std::unique_ptr<QGuiApplication> app_;
 };
 const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-std::string error_of(auto&& f) {
-    try {
-        f();
-    } catch (const PrintError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 std::string pdf_text(const fs::path& pdf) {
     std::string cmd = "pdftotext -layout '" + pdf.string() + "' - 2>&1";

@@ -1,20 +1,13 @@
 #include "platform/print/recording.h"
 
+#include "print_error.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
 using print::PrintError;
 using print::RecordingPrinter;
-
-std::string error_of(auto&& f) {
-    try {
-        f();
-    } catch (const PrintError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 TEST(RecordingPrinter, RecordsEveryCallInOrder) {
     RecordingPrinter p;
