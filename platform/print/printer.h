@@ -123,7 +123,8 @@ std::unique_ptr<Printer> open_pdf(std::filesystem::path file);
 
 // What direct printing draws on: the default printer unless another was
 // chosen (or a test installed a recording printer). Throws PrintError when
-// there is no printer at all.
+// there is no printer at all. Main thread only: the reference is valid until
+// the next set_printer/select_printer.
 Printer& printer();
 void set_printer(std::unique_ptr<Printer> p);  // nullptr: back to the default on next use
 void select_printer(std::string_view name);    // set_printer(open_printer(name))
