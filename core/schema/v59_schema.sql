@@ -146,7 +146,7 @@ CREATE TABLE MENU_STR (
   VIHOD                   VARCHAR(20),
   CENA                    DOUBLE PRECISION,
   MAX_PERCENT             SMALLINT,
-  LIMIT                 DOUBLE PRECISION,
+  LIMIT                   DOUBLE PRECISION,
   STATUS                  CHAR(1),
   S_KOD                   VARCHAR(50),
   SECTION                 SMALLINT DEFAULT 1 NOT NULL,
