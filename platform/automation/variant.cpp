@@ -1,6 +1,7 @@
 #include "platform/automation/variant.h"
 
 #include "platform/automation/object.h"
+#include "platform/text/format.h"
 
 #include <charconv>
 #include <cmath>
@@ -90,78 +91,10 @@ std::int64_t currency_to_integer(Currency c) {
     return q;
 }
 
-std::string two(int v) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%02d", v);
-    return buf;
-}
-
-// "dd.mm.yyyy", "h:nn:ss" or both, as the date-to-text conversion writes them.
-bool parse_date(std::string_view s, text::DateTime& out) {
-    s = trim(s);
-    auto read_int = [&](std::size_t& i, int max_digits, int& v) {
-        std::size_t start = i;
-        v = 0;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9' && i - start < static_cast<std::size_t>(max_digits))
-            v = v * 10 + (s[i++] - '0');
-        return i > start;
-    };
-    std::size_t i = 0;
-    double days = 0;
-    bool have_date = false;
-    int d = 0, m = 0, y = 0;
-    std::size_t save = i;
-    if (read_int(i, 2, d) && i < s.size() && s[i] == '.') {
-        ++i;
-        std::size_t ystart;
-        if (!read_int(i, 2, m) || i >= s.size() || s[i] != '.') return false;
-        ++i;
-        ystart = i;
-        if (!read_int(i, 4, y)) return false;
-        std::size_t ydigits = i - ystart;
-        if (ydigits == 2) y += y < 30 ? 2000 : 1900;
-        else if (ydigits != 4) return false;
-        try {
-            days = text::encode_date(y, m, d).days;
-        } catch (const std::invalid_argument&) {
-            return false;
-        }
-        have_date = true;
-        if (i < s.size()) {
-            if (!is_space(s[i])) return false;
-            while (i < s.size() && is_space(s[i])) ++i;
-        }
-    } else {
-        i = save;
-    }
-    if (i == s.size()) {
-        if (!have_date) return false;
-        out = text::DateTime{days};
-        return true;
-    }
-    int h = 0, n = 0, sec = 0;
-    if (!read_int(i, 2, h) || i >= s.size() || s[i] != ':') return false;
-    ++i;
-    if (!read_int(i, 2, n)) return false;
-    if (i < s.size() && s[i] == ':') {
-        ++i;
-        if (!read_int(i, 2, sec)) return false;
-    }
-    if (i != s.size()) return false;
-    double t;
-    try {
-        t = text::encode_time(h, n, sec).days;
-    } catch (const std::invalid_argument&) {
-        return false;
-    }
-    out = text::DateTime{days < 0 ? days - t : days + t};
-    return true;
-}
 
 }  // namespace
 
-// The locale's decimal separator (Russian regional settings).
-char decimal_separator() { return ','; }
+char decimal_separator() { return text::locale().decimal_separator; }
 
 const char* type_name(VarType t) {
     switch (t) {
@@ -181,28 +114,9 @@ const char* type_name(VarType t) {
     return "?";
 }
 
-std::string format_double(double d) {
-    if (d == 0) return "0";   // also -0
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, 15);
-    std::string s(buf, res.ptr);
-    for (char& c : s) {
-        if (c == '.') c = decimal_separator();
-        else if (c == 'e') c = 'E';
-    }
-    return s;
-}
+std::string format_double(double d) { return text::float_to_str(d); }
 
-std::string format_date(text::DateTime d) {
-    text::DateParts p = text::decode(d);
-    std::string date = two(p.day) + "." + two(p.month) + "." + std::to_string(p.year);
-    std::string time = std::to_string(p.hour) + ":" + two(p.minute) + ":" + two(p.second);
-    bool no_time = p.hour == 0 && p.minute == 0 && p.second == 0;
-    bool no_date = std::trunc(d.days) == 0;
-    if (no_date) return time;
-    if (no_time) return date;
-    return date + " " + time;
-}
+std::string format_date(text::DateTime d) { return text::datetime_to_str(d); }
 
 Currency Currency::from_double(double d) {
     double r = std::nearbyint(d * kScale);
@@ -405,7 +319,7 @@ text::DateTime Variant::to_date() const {
     case VarType::Date: return std::get<text::DateTime>(v_);
     case VarType::String: {
         text::DateTime d;
-        if (!parse_date(std::get<std::string>(v_), d)) mismatch(VarType::Date);
+        if (!text::try_str_to_datetime(std::get<std::string>(v_), d)) mismatch(VarType::Date);
         return d;
     }
     case VarType::Object: return default_value().to_date();

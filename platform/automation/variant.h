@@ -1,7 +1,8 @@
 #pragma once
 // Variant: the value that crosses every late-bound call, with the classic
-// automation conversions. Numbers are written and read with the locale's
-// decimal separator; dates print as the short date, the long time, or both.
+// conversions. Texts follow the workstation's locale (platform/text/format.h):
+// numbers with its decimal separator in the general number format, dates as
+// the short date followed by the long time unless that is 00:00:00.
 
 #include "platform/automation/error.h"
 #include "platform/text/datetime.h"

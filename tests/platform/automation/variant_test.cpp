@@ -1,5 +1,6 @@
 #include "platform/automation/members.h"
 #include "platform/automation/variant.h"
+#include "platform/text/format.h"
 
 #include <gtest/gtest.h>
 
@@ -77,9 +78,9 @@ TEST(VariantTest, NumbersToText) {
         {"double comma", 12.5, VarType::String, "12,5"},
         {"tenth", 0.1, VarType::String, "0,1"},
         {"third: 15 digits", 1.0 / 3, VarType::String, "0,333333333333333"},
-        {"large", 1e20, VarType::String, "1E+20"},
-        {"small", 0.00001, VarType::String, "1E-05"},
-        {"long", 123456789012345678.0, VarType::String, "1,23456789012346E+17"},
+        {"large", 1e20, VarType::String, "1E20"},
+        {"small", 0.00001, VarType::String, "1E-5"},
+        {"long", 123456789012345678.0, VarType::String, "1,23456789012346E17"},
         {"negative zero", -0.0, VarType::String, "0"},
         {"integer", -42, VarType::String, "-42"},
         {"int64", std::int64_t{-9223372036854775807 - 1}, VarType::String, "-9223372036854775808"},
@@ -115,9 +116,8 @@ TEST(VariantTest, NumbersBetweenTypes) {
 TEST(VariantTest, DatesAndText) {
     check({
         {"date only", date(2024, 1, 5), VarType::String, "05.01.2024"},
-        {"time only", date(1899, 12, 30, 9, 5, 7), VarType::String, "9:05:07"},
+        {"time of day 0", date(1899, 12, 30, 9, 5, 7), VarType::String, "30.12.1899 09:05:07"},
         {"both", date(2024, 1, 5, 19, 5, 7), VarType::String, "05.01.2024 19:05:07"},
-        {"midnight of day 0", date(1899, 12, 30), VarType::String, "0:00:00"},
         {"text date", "05.01.2024", VarType::Date, date(2024, 1, 5)},
         {"text short year", "5.1.24", VarType::Date, date(2024, 1, 5)},
         {"text both", "05.01.2024 9:05:07", VarType::Date, date(2024, 1, 5, 9, 5, 7)},
@@ -126,6 +126,20 @@ TEST(VariantTest, DatesAndText) {
         {"impossible time", "25:00", VarType::Date, {}, kMismatch},
         {"not a date", "2024-01-05", VarType::Date, {}, kMismatch},
     });
+}
+
+TEST(VariantTest, TextsFollowTheLocale) {
+    text::Locale saved = text::locale();
+    text::locale().decimal_separator = '.';
+    text::locale().short_date_format = "yyyy-mm-dd";
+    check({
+        {"point now", "12.5", VarType::Double, 12.5},
+        {"comma now refused", "12,5", VarType::Double, {}, kMismatch},
+        {"written with a point", 0.25, VarType::String, "0.25"},
+        {"currency with a point", Currency::from_scaled(15000), VarType::String, "1.5"},
+        {"date in the locale's order", date(2024, 1, 5), VarType::String, "2024-01-05"},
+    });
+    text::locale() = saved;
 }
 
 TEST(VariantTest, NullAndEmpty) {
