@@ -1,5 +1,7 @@
 #include "tests/support/temp_database.h"
 
+#include "tests/support/firebird_env.h"
+
 #include <unistd.h>
 
 #include <atomic>
@@ -47,6 +49,7 @@ bool TempDatabase::ServerAvailable() {
 }
 
 TempDatabase::TempDatabase(TempDatabaseOptions options) {
+    UseTestFirebirdLockDir();  // also for test binaries with a main of their own
     std::string password;
     if (options.where == Where::Server) {
         if (!ServerAvailable()) throw db::Error("no Firebird server configured (VORLANTO_TEST_SERVER)");

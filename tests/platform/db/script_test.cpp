@@ -47,11 +47,11 @@ TEST(ScriptTest, ProcedureThenCalledWithNamedInputs) {
     p.ParamByName("KOD_ZAKAZA").AsInt64(5);
     p.ParamByName("ADD_SUM").AsFloat(1.95);
     p.ExecProc();
-    EXPECT_EQ(p.FieldByName("NEW_SUMMA").AsString(), "12.05");
+    EXPECT_EQ(p.FieldByName("NEW_SUMMA").AsString(), "12,05");
     EXPECT_EQ(p.ParamByName("NEW_SUMMA").AsFloat(), 12.05);
     EXPECT_EQ(p.ParamByName("NOTE").AsString(), "Закрыт");
     tr.Commit();
-    EXPECT_EQ(t.rows("SELECT STATUS, SUMMA FROM ZAKAZ"), (test::Rows{{"3", "12.05"}}));
+    EXPECT_EQ(t.rows("SELECT STATUS, SUMMA FROM ZAKAZ"), (test::Rows{{"3", "12,05"}}));
     EXPECT_THROW(p.ParamByName("NOPE"), db::Error);
 }
 
