@@ -13,7 +13,7 @@ namespace {
 using text::DateParts;
 
 struct RoundTrip : ::testing::Test {
-    test::TempDatabase t;
+    test::TempDatabase t{test::TempDatabaseOptions::Empty()};
     db::Transaction tr{t.db()};
 
     RoundTrip() {
@@ -243,15 +243,27 @@ TEST_F(RoundTrip, ConversionsBetweenKinds) {
 }
 
 TEST(TextFormats, NumbersAndDatesFollowTheLocale) {
-    test::TempDatabase t;
-    const char* sql = "SELECT CAST(12.05 AS NUMERIC(15,2)), CAST(2.5 AS DOUBLE PRECISION), CAST(1E20 AS DOUBLE PRECISION),"
-                      " DATE '2014-05-22' FROM RDB$DATABASE";
-    EXPECT_EQ(t.rows(sql), (test::Rows{{"12,05", "2,5", "1E20", "22.05.2014"}}));
+    test::TempDatabase t{test::TempDatabaseOptions::Empty()};
+    db::Transaction tr(t.db());
+    db::Query q(t.db(), tr);
+    q.SQL.Add("SELECT CAST(12.05 AS NUMERIC(15,2)), CAST(2.5 AS DOUBLE PRECISION), CAST(1E20 AS DOUBLE PRECISION),");
+    q.SQL.Add(" DATE '2014-05-22' FROM RDB$DATABASE");
+    auto texts = [&] {
+        q.Open();
+        std::vector<std::string> r;
+        for (int i = 0; i < q.FieldCount(); ++i) r.push_back(q.Fields(i).AsString());
+        q.Close();
+        return r;
+    };
+    EXPECT_EQ(texts(), (std::vector<std::string>{"12,05", "2,5", "1E20", "22.05.2014"}));
     text::Locale saved = text::locale();
     text::locale().decimal_separator = '.';
     text::locale().short_date_format = "yyyy-mm-dd";
-    EXPECT_EQ(t.rows(sql), (test::Rows{{"12.05", "2.5", "1E20", "2014-05-22"}}));
+    EXPECT_EQ(texts(), (std::vector<std::string>{"12.05", "2.5", "1E20", "2014-05-22"}));
     text::locale() = saved;
+    // The test helper shows stored numbers the same way whatever the locale.
+    EXPECT_EQ(t.rows("SELECT CAST(12.05 AS NUMERIC(15,2)), CAST(2.5 AS DOUBLE PRECISION) FROM RDB$DATABASE"),
+              (test::Rows{{"12.05", "2.5"}}));
 }
 
 }  // namespace
