@@ -215,22 +215,19 @@ void Statement::free() {
 
 void Statement::prepare(Database& db, Transaction& tr, const std::string& sql) {
     free();
+    if (sql.size() > 65535) throw Error("statement text longer than 64 KB");
     db_ = db_handle(db);
     ISC_STATUS_ARRAY st;
     isc_stmt_handle h = 0;
     isc_dsql_allocate_statement(st, db_, &h);
     check(st);
     alloc_sqlda(out_sqlda_, 20);
-    isc_dsql_prepare(st, tr_handle(tr), &h, static_cast<unsigned short>(std::min<std::size_t>(sql.size(), 65535)),
+    isc_dsql_prepare(st, tr_handle(tr), &h, static_cast<unsigned short>(sql.size()),
                      sql.c_str(), Database::SQLDialect, sqlda(out_sqlda_));
     if (st[0] == 1 && st[1]) {
         ISC_STATUS_ARRAY st2;
         isc_dsql_free_statement(st2, &h, DSQL_drop);
         raise(st, "Statement: " + lenient_from_cp1251(sql));
-    }
-    if (sql.size() > 65535) {
-        isc_dsql_free_statement(st, &h, DSQL_drop);
-        throw Error("statement text longer than 64 KB");
     }
     handle_ = h;
     try {
