@@ -79,11 +79,6 @@ bool is_integer_target(const Column& c) {
 
 bool is_text_target(const Column& c) { return c.sqltype == SQL_TEXT || c.sqltype == SQL_VARYING; }
 
-std::int64_t pow10(int n) {
-    std::int64_t r = 1;
-    while (n-- > 0) r *= 10;
-    return r;
-}
 
 std::string value_text(const ParamValue& v) {
     // Text form of a number or date for a text or blob target.
@@ -502,7 +497,7 @@ Param* ParamSet::find(std::string_view name) {
 
 void ParamSet::reset(const std::vector<std::string>& places) {
     present_.clear();
-    places_.clear();
+    args_.clear();
     for (auto& p : all_) p->Clear();
     for (const auto& name : places) {
         Param* p = find(name);
@@ -515,7 +510,7 @@ void ParamSet::reset(const std::vector<std::string>& places) {
             }
             present_.push_back(p);
         }
-        places_.push_back(p);
+        args_.push_back(p->v_.get());
     }
 }
 
@@ -527,13 +522,6 @@ Param& ParamSet::byName(std::string_view name) {
 Param& ParamSet::at(int i) {
     if (i < 0 || i >= count()) throw Error("parameter index out of range");
     return *present_[static_cast<std::size_t>(i)];
-}
-
-std::vector<const ParamValue*> ParamSet::args() const {
-    std::vector<const ParamValue*> r;
-    r.reserve(places_.size());
-    for (Param* p : places_) r.push_back(p->v_.get());
-    return r;
 }
 
 }  // namespace db::detail
