@@ -59,6 +59,13 @@ std::string upper_ascii(std::string_view s) {
     return r;
 }
 
+bool same_name(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
 // --- clients -----------------------------------------------------------------
 
 DatabaseClient::~DatabaseClient() { attachTo(nullptr); }

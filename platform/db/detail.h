@@ -138,6 +138,8 @@ struct ParsedSql {
 };
 ParsedSql parse_params(std::string_view sql);
 std::string upper_ascii(std::string_view s);
+// Names of fields and parameters compare without regard to ASCII case.
+bool same_name(std::string_view a, std::string_view b);
 
 class Statement {
 public:

@@ -38,7 +38,9 @@ struct QueryImpl : DatabaseClient, TransactionClient {
     int cur = -1;
     bool bof = true, eof = true;
     int calcRow = -1;
+    bool countPending = false;  // ExecSQL ran; RowsAffected asks the server when needed
     int rowsAffected = -1;
+    bool layoutValid = false;   // cols and fields fit the prepared statement
 
     std::vector<std::unique_ptr<Field>> fields;  // by name, for the query's life
     std::vector<Field*> order;                   // of the current result
@@ -100,11 +102,13 @@ struct QueryImpl : DatabaseClient, TransactionClient {
         if (serverText.find_first_not_of(" \t\r\n") == std::string::npos) throw Error("the statement text is empty");
         stmt.prepare(*db(), *tr(), serverText);
         prepared = true;
+        layoutValid = false;
+        countPending = false;
     }
 
     Field& field(std::string_view name) {
         for (auto& f : fields)
-            if (f->name_.size() == name.size() && upper_ascii(f->name_) == upper_ascii(name)) return *f;
+            if (same_name(f->name_, name)) return *f;
         fields.push_back(std::unique_ptr<Field>(new Field(&self, std::string(name))));
         return *fields.back();
     }
@@ -116,7 +120,7 @@ struct QueryImpl : DatabaseClient, TransactionClient {
         order.clear();
         auto taken = [&](const std::string& n) {
             for (Field* f : order)
-                if (upper_ascii(f->name_) == upper_ascii(n)) return true;
+                if (same_name(f->name_, n)) return true;
             return false;
         };
         for (std::size_t i = 0; i < cols.size(); ++i) {
@@ -165,7 +169,8 @@ struct QueryImpl : DatabaseClient, TransactionClient {
         return cells[static_cast<std::size_t>(calcRow) * cols.size() + static_cast<std::size_t>(f.col_)];
     }
 
-    void load(bool fetchAll, std::vector<Cell>* single) {
+    void layout() {
+        if (layoutValid) return;
         cols = stmt.outputs();
         resultCols = cols.size();
         for (auto& [name, type] : calcDefs) {
@@ -175,6 +180,12 @@ struct QueryImpl : DatabaseClient, TransactionClient {
             c.calculated = true;
             cols.push_back(c);
         }
+        buildFields();
+        layoutValid = true;
+    }
+
+    void load(bool fetchAll, std::vector<Cell>* single) {
+        layout();
         cells.clear();
         rows = 0;
         std::size_t width = cols.size();
@@ -200,7 +211,6 @@ struct QueryImpl : DatabaseClient, TransactionClient {
             }
             stmt.closeCursor();
         }
-        buildFields();
     }
 
     void calc() {
@@ -472,13 +482,14 @@ void Query::ExecSQL() {
     Close();
     q.prepare();
     q.rowsAffected = -1;
+    q.countPending = false;
     std::vector<detail::Cell> single;
     bool hasRow = q.stmt.execute(*q.tr(), q.params.args(), &single);
     if (q.stmt.isSelect()) {
         q.stmt.closeCursor();
         return;
     }
-    q.rowsAffected = q.stmt.rowsAffected();
+    q.countPending = true;
     if (hasRow) {
         // RETURNING: the outputs become the one row of an open dataset.
         q.fire(BeforeOpen);
@@ -487,7 +498,14 @@ void Query::ExecSQL() {
     }
 }
 
-int Query::RowsAffected() const { return impl_->rowsAffected; }
+int Query::RowsAffected() const {
+    auto& q = *impl_;
+    if (q.countPending) {
+        q.rowsAffected = q.prepared ? q.stmt.rowsAffected() : -1;
+        q.countPending = false;
+    }
+    return q.rowsAffected;
+}
 
 void Query::Close() {
     auto& q = *impl_;
@@ -498,8 +516,6 @@ void Query::Close() {
     q.rows = 0;
     q.cur = -1;
     q.bof = q.eof = true;
-    for (auto& f : q.fields) f->col_ = -1;
-    q.order.clear();
     q.notify(DatasetEvent::Closed);
     q.fire(AfterClose);
 }
@@ -627,12 +643,13 @@ Field& Query::FieldByName(std::string_view name) {
 }
 
 Field* Query::FindField(std::string_view name) {
+    if (!impl_->active) return nullptr;
     for (Field* f : impl_->order)
-        if (f->name_.size() == name.size() && detail::upper_ascii(f->name_) == detail::upper_ascii(name)) return f;
+        if (detail::same_name(f->name_, name)) return f;
     return nullptr;
 }
 
-int Query::FieldCount() const { return static_cast<int>(impl_->order.size()); }
+int Query::FieldCount() const { return impl_->active ? static_cast<int>(impl_->order.size()) : 0; }
 
 Field& Query::Fields(int i) {
     if (i < 0 || i >= FieldCount()) throw Error("field index out of range");
@@ -641,14 +658,16 @@ Field& Query::Fields(int i) {
 
 std::vector<std::string> Query::FieldNames() const {
     std::vector<std::string> r;
+    if (!impl_->active) return r;
     for (Field* f : impl_->order) r.push_back(f->name_);
     return r;
 }
 
 void Query::AddCalcField(std::string name, FieldType type) {
     for (auto& d : impl_->calcDefs)
-        if (detail::upper_ascii(d.first) == detail::upper_ascii(name)) throw Error("calculated field \"" + name + "\" already defined");
+        if (detail::same_name(d.first, name)) throw Error("calculated field \"" + name + "\" already defined");
     impl_->calcDefs.emplace_back(std::move(name), type);
+    impl_->layoutValid = false;
 }
 
 void Query::addObserver(DatasetObserver* o) {

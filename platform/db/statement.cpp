@@ -484,9 +484,8 @@ int Statement::rowsAffected() {
 // --- ParamSet --------------------------------------------------------------------
 
 Param* ParamSet::find(std::string_view name) {
-    std::string key = upper_ascii(name);
     for (Param* p : present_)
-        if (upper_ascii(p->Name()) == key) return p;
+        if (same_name(p->Name(), name)) return p;
     return nullptr;
 }
 

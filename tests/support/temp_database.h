@@ -26,9 +26,10 @@ using Rows = std::vector<std::vector<std::string>>;
 // How rows() shows a NULL.
 inline constexpr const char* kNull = "<NULL>";
 
-// Builds the tables of a new test database. The default builder (none until
-// the schema code registers one) is used unless the options name another;
-// an empty function leaves the database empty.
+// Builds the tables of a new test database. The default is the program's own
+// schema (version 59 with its rows; embedded databases are copies of one
+// template file in the test folder); options.schema names another, and an
+// empty function leaves the database empty.
 using SchemaBuilder = std::function<void(db::Database&)>;
 void SetDefaultSchemaBuilder(SchemaBuilder builder);
 const SchemaBuilder& DefaultSchemaBuilder();

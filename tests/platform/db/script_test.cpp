@@ -20,7 +20,7 @@ TEST(ScriptSplit, Cases) {
 }
 
 TEST(ScriptTest, ProcedureThenCalledWithNamedInputs) {
-    test::TempDatabase t;
+    test::TempDatabase t(test::TempDatabaseOptions::Empty());  // its own ZAKAZ table
     db::Transaction tr(t.db());
     tr.Params = {"write", "consistency"};
     db::Script s(t.db(), tr);

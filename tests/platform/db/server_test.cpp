@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "tests/support/temp_database.h"
 
 namespace {
@@ -44,10 +46,12 @@ TEST(ServerTest, WrongPasswordIsRefused) {
 TEST(ServerTest, EmbeddedNeverFallsBackToTheServer) {
     VORLANTO_SKIP_WITHOUT_SERVER();
     test::TempDatabase t(test::TempDatabaseOptions::Server());
-    // The server holds the file; the embedded engine must refuse it rather
-    // than hand it silently to the server.
+    // The server holds the file. Left to its defaults the client library
+    // would hand a plain path to the local server; the embedded engine must
+    // refuse it instead.
     db::Database d(t.path());
-    d.Params = {"user_name=SYSDBA", "lc_ctype=WIN1251"};
+    d.Params = {"user_name=SYSDBA", "password=" + std::string(std::getenv("VORLANTO_TEST_SERVER_PASSWORD")),
+                "lc_ctype=WIN1251"};
     EXPECT_THROW(d.Open(), db::Error);
 }
 
