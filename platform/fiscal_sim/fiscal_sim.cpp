@@ -303,22 +303,22 @@ public:
 
 protected:
     Variant do_invoke(DispId id, unsigned flags, Args& args) override {
-        const std::string* name = table().name_of(id);
-        if (name && !name->starts_with("Sim")) {
-            bool is_method = false;
-            for (const char* method : kMethods) is_method = is_method || *name == method;
+        const automation::MemberInfo* member = table().find(id);
+        if (member && !member->name.starts_with("Sim")) {
+            const std::string& name = member->name;
+            bool is_method = member->kind == automation::MemberInfo::Kind::Method;
             bool is_write = (flags & (automation::kPropertyPut | automation::kPropertyPutRef)) != 0;
             if (is_method || is_write) {
                 std::optional<Rule> rule;
                 {
                     std::lock_guard lock(dev_->m);
-                    rule = dev_->next_call(*name);
+                    rule = dev_->next_call(name);
                 }
                 if (rule) {
-                    if (rule->raise || !(is_method || *name == "DeviceEnabled"))
-                        throw automation::Error(rule->code, rule->text, *name);
-                    if (*name == "DeviceEnabled") enabled_ = false;
-                    return finish(*name, rule->code, rule->text);
+                    if (rule->raise || !(is_method || name == "DeviceEnabled"))
+                        throw automation::Error(rule->code, rule->text, name);
+                    if (name == "DeviceEnabled") enabled_ = false;
+                    return finish(name, rule->code, rule->text);
                 }
             }
         }
@@ -326,9 +326,6 @@ protected:
     }
 
 private:
-    static constexpr const char* kMethods[] = {"GetStatus", "CancelCheck", "SetMode", "NewDocument", "Registration",
-                                               "SummDiscount", "CloseCheck", "Report", "ShowProperties"};
-
     // Stores and returns the result of an operation; a failure is noted in
     // the journal too, where a person looking at the tape expects it.
     int finish(const std::string& member, int code, std::string text = {}) {
