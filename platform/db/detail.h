@@ -120,6 +120,10 @@ std::string scaled_to_text(std::int64_t v, int scale, char separator);
 // The nearest scaled integer to v at 10^-scale, half away from zero, taken
 // from v's shortest decimal form so that 12.05 becomes 1205.
 std::int64_t float_to_scaled(double v, int scale);
+// A number typed as text ("12,05" or "12.05", blanks around allowed) as a
+// scaled integer, exactly, half away from zero beyond the scale.
+std::int64_t text_to_scaled(std::string_view text, int scale, std::string_view what);
+double text_to_float(std::string_view text, std::string_view what);
 
 struct ParamValue {
     enum Kind { Null, Text, Bytes, Int, Float, Date } kind = Null;

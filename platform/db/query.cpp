@@ -492,7 +492,6 @@ void Query::ExecSQL() {
     q.countPending = true;
     if (hasRow) {
         // RETURNING: the outputs become the one row of an open dataset.
-        q.fire(BeforeOpen);
         q.load(false, &single);
         q.opened();
     }

@@ -321,6 +321,20 @@ void Statement::bind(Transaction& tr, const std::vector<const ParamValue*>& args
         }
         switch (v.kind) {
             case ParamValue::Text:
+                // Numbers typed as text follow the locale (a decimal comma),
+                // which the server would refuse: converted here, exactly.
+                if (is_integer_target(target)) {
+                    set_int64(text_to_scaled(v.s, -target.scale, "parameter"), target.scale);
+                } else if (target.sqltype == SQL_DOUBLE || target.sqltype == SQL_FLOAT || target.sqltype == SQL_D_FLOAT) {
+                    double d = text_to_float(v.s, "parameter");
+                    var.sqltype = SQL_DOUBLE | 1;
+                    var.sqlscale = 0;
+                    var.sqllen = 8;
+                    std::memcpy(slot.buf, &d, 8);
+                } else {
+                    set_text(v.s);
+                }
+                break;
             case ParamValue::Bytes:
                 set_text(v.s);
                 break;

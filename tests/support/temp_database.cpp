@@ -1,6 +1,8 @@
 #include "tests/support/temp_database.h"
 
 #include "core/schema/schema.h"
+#include "platform/text/format.h"
+#include "tests/support/firebird_env.h"
 
 #include <unistd.h>
 
@@ -85,12 +87,17 @@ void SetDefaultSchemaBuilder(SchemaBuilder builder) {
     default_is_program_schema() = false;
 }
 const SchemaBuilder& DefaultSchemaBuilder() { return default_builder(); }
+void ResetDefaultSchemaBuilder() {
+    default_builder() = program_schema;
+    default_is_program_schema() = true;
+}
 
 bool TempDatabase::ServerAvailable() {
     return !env("VORLANTO_TEST_SERVER").empty() && !env("VORLANTO_TEST_SERVER_DIR").empty();
 }
 
 TempDatabase::TempDatabase(TempDatabaseOptions options) {
+    UseTestFirebirdLockDir();  // also for test binaries with a main of their own
     std::string password;
     if (options.where == Where::Server) {
         if (!ServerAvailable()) throw db::Error("no Firebird server configured (VORLANTO_TEST_SERVER)");
@@ -170,9 +177,20 @@ Rows TempDatabase::rows(db::Database& database, std::string_view sql) {
         std::vector<std::string> row;
         for (int i = 0; i < q.FieldCount(); ++i) {
             db::Field& f = q.Fields(i);
-            if (f.IsNull()) row.emplace_back(kNull);
-            else if (f.DataType() == db::FieldType::Blob) row.push_back(f.AsBytes());
-            else row.push_back(f.AsString());
+            db::FieldType type = f.DataType();
+            if (f.IsNull()) {
+                row.emplace_back(kNull);
+            } else if (type == db::FieldType::Blob) {
+                row.push_back(f.AsBytes());
+            } else if (type == db::FieldType::Float || type == db::FieldType::Numeric) {
+                // The stored value, not the workstation's way of showing it.
+                std::string v = f.AsString();
+                for (char& c : v)
+                    if (c == text::locale().decimal_separator) c = '.';
+                row.push_back(std::move(v));
+            } else {
+                row.push_back(f.AsString());
+            }
         }
         out.push_back(std::move(row));
     }

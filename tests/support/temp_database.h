@@ -33,6 +33,7 @@ inline constexpr const char* kNull = "<NULL>";
 using SchemaBuilder = std::function<void(db::Database&)>;
 void SetDefaultSchemaBuilder(SchemaBuilder builder);
 const SchemaBuilder& DefaultSchemaBuilder();
+void ResetDefaultSchemaBuilder();  // back to the program's schema
 
 enum class Where { Embedded, Server };
 
@@ -72,7 +73,8 @@ public:
     void exec(std::string_view sql);
     void script(std::string_view text);
     // Every row of a select, each value as AsString (binary blobs as their
-    // bytes, NULL as kNull), read in a transaction of its own.
+    // bytes, NULL as kNull, numbers with a decimal point whatever the
+    // locale), read in a transaction of its own.
     Rows rows(std::string_view sql);
     static Rows rows(db::Database& db, std::string_view sql);
 

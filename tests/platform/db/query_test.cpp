@@ -7,7 +7,7 @@
 namespace {
 
 struct QueryTest : ::testing::Test {
-    test::TempDatabase t;
+    test::TempDatabase t{test::TempDatabaseOptions::Empty()};
     db::Transaction tr{t.db()};
     db::Query q{t.db(), tr};
 
