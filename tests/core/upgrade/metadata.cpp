@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -10,10 +11,17 @@
 namespace test {
 namespace {
 
+// Trimmed, and on one line: a definition's line breaks are shown as "\n".
 std::string trim(const std::string& s) {
     const auto b = s.find_first_not_of(" \t\r\n");
     if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+    std::string out;
+    for (char c : s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1)) {
+        if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else out += c;
+    }
+    return out;
 }
 
 // Names the server makes up (RDB$123, INTEG_45) say nothing about the schema.
@@ -88,7 +96,7 @@ std::string DumpMetadata(db::Database& d) {
              });
     add_rows(lines, d,
              "SELECT C.RDB$CONSTRAINT_NAME, C.RDB$CONSTRAINT_TYPE, C.RDB$RELATION_NAME, C.RDB$INDEX_NAME "
-             "FROM RDB$RELATION_CONSTRAINTS C WHERE C.RDB$CONSTRAINT_TYPE <> 'NOT NULL'",
+             "FROM RDB$RELATION_CONSTRAINTS C WHERE C.RDB$CONSTRAINT_TYPE <> 'NOT NULL' AND C.RDB$RELATION_NAME NOT STARTING WITH 'RDB$'",
              [](const auto& r) {
                  return "constraint " + named(r[0]) + " " + trim(r[1]) + " on " + trim(r[2]) + " index " + named(r[3]);
              });
@@ -132,6 +140,23 @@ std::string DumpMetadata(db::Database& d) {
     std::sort(lines.begin(), lines.end());
     std::string out;
     for (const std::string& l : lines) out += l + "\n";
+    return out;
+}
+
+std::string MetadataDifference(const std::string& want, const std::string& got) {
+    auto lines = [](const std::string& text) {
+        std::vector<std::string> out;
+        std::size_t b = 0;
+        for (std::size_t e; (e = text.find('\n', b)) != std::string::npos; b = e + 1) out.push_back(text.substr(b, e - b));
+        return out;
+    };
+    const std::vector<std::string> a = lines(want), b = lines(got);
+    std::vector<std::string> missing, extra;
+    std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(missing));
+    std::set_difference(b.begin(), b.end(), a.begin(), a.end(), std::back_inserter(extra));
+    std::string out;
+    for (const auto& l : missing) out += "- " + l + "\n";
+    for (const auto& l : extra) out += "+ " + l + "\n";
     return out;
 }
 

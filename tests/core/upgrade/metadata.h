@@ -12,8 +12,12 @@ namespace db { class Database; }
 
 namespace test {
 
-// One line per definition, sorted.
+// One line per definition (line breaks in sources shown as "\\n"), sorted.
 std::string DumpMetadata(db::Database& database);
+
+// The lines only one of two dumps has: "- " for those `got` lacks, "+ " for
+// those it has beyond `want`; empty when both are the same.
+std::string MetadataDifference(const std::string& want, const std::string& got);
 
 // The lines of one table's columns only ("column ZAKAZ.KASSA ...").
 std::string DumpColumns(db::Database& database, const std::string& table);

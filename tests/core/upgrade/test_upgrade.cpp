@@ -37,10 +37,6 @@ std::vector<int> StepsAfter(int version) {
     return steps;
 }
 
-Rows VersionNumbers(test::TempDatabase& t) {
-    return t.rows("SELECT NUMBER_VER FROM MY_VERSION ORDER BY NUMBER_VER");
-}
-
 // Everything but the definitions that a step could change.
 Rows Contents(test::TempDatabase& t) {
     Rows all;
@@ -72,7 +68,7 @@ TEST_P(UpgradeFrom, EndsWithTheDefinitionsOfANewDatabase) {
     EXPECT_EQ(host.questions[0].caption, "Обновление версии");
     EXPECT_EQ(host.started, StepsAfter(version));
     EXPECT_TRUE(host.errors.empty());
-    EXPECT_EQ(test::DumpMetadata(t.db()), NewDatabaseMetadata());
+    EXPECT_EQ(test::MetadataDifference(NewDatabaseMetadata(), test::DumpMetadata(t.db())), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, UpgradeFrom, ::testing::Values(1, 4, 24, 29, 45, 56, 58));
@@ -127,7 +123,7 @@ TEST(UpgradePath, CancelLeavesTheDatabaseAsItWas) {
     EXPECT_EQ(host.questions[0].caption, upgrade::kConfirmCaption);
     EXPECT_EQ(host.questions[0].text, upgrade::kConfirmText);
     EXPECT_TRUE(host.started.empty());
-    EXPECT_EQ(test::DumpMetadata(t.db()), before);
+    EXPECT_EQ(test::MetadataDifference(before, test::DumpMetadata(t.db())), "");
     EXPECT_EQ(Contents(t), contents);
     EXPECT_EQ(dm.Version(), 45);
 }
@@ -174,7 +170,7 @@ TEST(UpgradeFailure, RollsTheStepBackAndTheNextStartCompletes) {
             EXPECT_TRUE(host.committed.empty());
             EXPECT_EQ(dm.Version(), c.from);
         }
-        EXPECT_EQ(test::DumpMetadata(t.db()), before);
+        EXPECT_EQ(test::MetadataDifference(before, test::DumpMetadata(t.db())), "");
         EXPECT_EQ(Contents(t), contents);
 
         if (c.removal) t.exec(c.removal);
@@ -183,7 +179,7 @@ TEST(UpgradeFailure, RollsTheStepBackAndTheNextStartCompletes) {
         const upgrade::Result r = upgrade::Upgrade(dm.Context(folder.path()), next, dm.Version());
         EXPECT_EQ(r.outcome, upgrade::Outcome::Done) << r.error;
         EXPECT_EQ(next.started.front(), c.failingStep);
-        EXPECT_EQ(test::DumpMetadata(t.db()), NewDatabaseMetadata());
+        EXPECT_EQ(test::MetadataDifference(NewDatabaseMetadata(), test::DumpMetadata(t.db())), "");
     }
 }
 
@@ -365,6 +361,12 @@ TEST_F(UpgradedFromVersion1, VersionRowsOfEveryStep) {
 
 // --- step 57 -----------------------------------------------------------------------------
 
+std::string StringParamLine(test::TempDatabase& t) {
+    const std::string cols = test::DumpColumns(t.db(), "MY_PARAM");
+    const auto at = cols.find("column MY_PARAM.STRING_PARAM ");
+    return at == std::string::npos ? std::string() : cols.substr(at, cols.find('\n', at) - at);
+}
+
 // The settings' texts are stored without a character set before step 57 and
 // must read the same after it, whether the step runs at once or resumes after
 // its first commit.
@@ -375,8 +377,7 @@ TEST(Step57, MovesTheSettingsTextsIntoWin1251AndResumes) {
         t.exec("INSERT INTO MY_PARAM (NAME_PARAM, STRING_PARAM) VALUES ('iptable', '192.168.0.7')");
         t.exec("INSERT INTO MY_PARAM (NAME_PARAM, STRING_PARAM) VALUES ('Шапка', 'Ёлка № 5 — «кафе»')");
         const Rows before = t.rows("SELECT KOD, NAME_PARAM, STRING_PARAM FROM MY_PARAM ORDER BY KOD");
-        ASSERT_NE(test::DumpColumns(t.db(), "MY_PARAM").find("STRING_PARAM type=37 sub=0 len=250 chars=250 prec=<NULL> scale=0 cs=0"),
-                  std::string::npos);
+        ASSERT_NE(StringParamLine(t).find(" cs=0 "), std::string::npos) << StringParamLine(t);
         if (interrupted)
             t.exec("ALTER TABLE MY_PARAM ADD STRING_PARAM_WIN1251 VARCHAR(250) CHARACTER SET WIN1251 COLLATE WIN1251");
 
