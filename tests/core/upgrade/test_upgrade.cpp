@@ -69,6 +69,11 @@ TEST_P(UpgradeFrom, EndsWithTheDefinitionsOfANewDatabase) {
     EXPECT_EQ(host.started, StepsAfter(version));
     EXPECT_TRUE(host.errors.empty());
     EXPECT_EQ(test::MetadataDifference(NewDatabaseMetadata(), test::DumpMetadata(t.db())), "");
+
+    // The start-up goes on in the same attachment and read transaction.
+    db::Query q(t.db(), dm.TransactionRead);
+    q.SQL.Add("SELECT TIP, NACENKA_NAME, STATUS_PERSON FROM PERSON");
+    EXPECT_NO_THROW(q.Open());
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, UpgradeFrom, ::testing::Values(1, 4, 24, 29, 45, 56, 58));
