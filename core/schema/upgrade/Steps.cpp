@@ -253,16 +253,18 @@ constexpr SampleVar kSectionSample[] = {
     {"kolvo", "Количество", kRow, "C4", "C4", ""},
 };
 
-void insert_section_template(StepRun& run) {
+void insert_section_list(StepRun& run) {
     // The list table needs no key trigger: the key is drawn here.
-    db::Query* q = &with_params(
+    db::Query& q = with_params(
         run, "INSERT INTO PRINT_SPISOK (KOD, KOD_SPISOK, NAME_SPISOK) VALUES (GEN_ID(MY_GEN, 1), 6, :NS)");
-    q->ParamByName("NS").AsString("Печать секций");
-    q->ExecSQL();
+    q.ParamByName("NS").AsString("Печать секций");
+    q.ExecSQL();
+}
 
+void insert_section_template(StepRun& run) {
     const std::int64_t form = run.NewKey();
 
-    q = &with_params(run,
+    db::Query* q = &with_params(run,
                      "INSERT INTO PRINT_FORMS (KOD, OBRAZ, KOD_SPISKA, NAME_SHABLON, HEAD_YX, TAIL_YX, END_LINE,\n"
                      "  UNICNAME, SHABLON, SETKA, DEFAUL)\n"
                      "VALUES (:KOD, 1, 6, :NAME, 'C3', 'C4', 'C', 11, :SHABLON, 0, 1)");
@@ -367,7 +369,7 @@ std::vector<Step> make_steps() {
     step(4, row(4, "5.0.12 Gamma", "Изменение формы печати статистики лицевых счетов, и ещё по мелочам"),
          {Version(), Variables({4}, kAccountStatistics)});
     step(5, row(5, "5.2.1 Retail", "Добавление возможности печати на принтеры кухни"),
-         {IntParam("MY_ZAKAZ", 1), insert_section_template,
+         {IntParam("MY_ZAKAZ", 1), insert_section_list, insert_section_template,
           Sql("ALTER TABLE MENU_STR ADD SECTION SMALLINT DEFAULT 1 NOT NULL"),
           Sql("ALTER TABLE ZAKAZ_STR ADD SECTION SMALLINT DEFAULT 1 NOT NULL, ADD PRINT_SECTION SMALLINT DEFAULT 0 NOT NULL"),
           Version()},
@@ -507,6 +509,25 @@ const Step* FindStep(int number) {
     return it == steps.end() ? nullptr : &*it;
 }
 
+namespace {
+
+class QuietHost : public UpgradeHost {
+public:
+    bool Confirm(const std::string&, const std::string&) override { return true; }
+    void Notify(const std::string&) override {}
+    void ShowError(const std::string&) override {}
+};
+
+bool has_section_list(StepRun& run) {
+    db::Query& q = run.Prepare("SELECT COUNT(*) FROM PRINT_SPISOK WHERE KOD_SPISOK = 6");
+    q.Open();
+    const bool found = q.Fields(0).AsInt64() > 0;
+    q.Close();
+    return found;
+}
+
+}  // namespace
+
 void RunStep(const UpgradeContext& ctx, UpgradeHost& host, const Step& step) {
     db::Transaction& write = *ctx.Writer.TransactionWrite;
     try {
@@ -522,3 +543,20 @@ void RunStep(const UpgradeContext& ctx, UpgradeHost& host, const Step& step) {
 }
 
 }  // namespace upgrade::detail
+
+namespace upgrade {
+
+void AddSectionSample(const UpgradeContext& ctx) {
+    using namespace detail;
+    QuietHost host;
+    static constexpr VersionRow kNoRow{0, "", ""};
+    const Step sample{0, kNoRow,
+                      {[](StepRun& run) {
+                           if (!has_section_list(run)) insert_section_list(run);
+                       },
+                       insert_section_template, Variables({6}, kSectionGroup)},
+                      prepare_section_workbook};
+    RunStep(ctx, host, sample);
+}
+
+}  // namespace upgrade

@@ -109,6 +109,12 @@ Result Upgrade(const UpgradeContext& ctx, UpgradeHost& host, int version);
 // connection settings) until it is started again.
 bool UpgradeDatabase(const UpgradeContext& ctx, UpgradeHost& host, int version);
 
+// The kitchen-section list's sample template as steps 5 and 36 leave it (its
+// workbook saved in the program's folder, the list row when missing, the
+// template and its variables), for a database created new. One write
+// transaction; errors propagate.
+void AddSectionSample(const UpgradeContext& ctx);
+
 // The steps from `from` + 1 up to `to`, without asking (old-version test
 // databases are built with it). Stops at the first failure.
 Result RunSteps(const UpgradeContext& ctx, UpgradeHost& host, int from, int to = kCurrentVersion);

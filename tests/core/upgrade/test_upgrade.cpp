@@ -327,6 +327,27 @@ TEST_F(UpgradedFromVersion1, Step5AddsTheKitchenListWithItsSampleTemplate) {
                     {"gruppa", "Наименование группы", test::kNull, "0"}}));
 }
 
+// A database created new gets the same sample as an upgraded one.
+TEST_F(UpgradedFromVersion1, ANewDatabaseGetsTheSameKitchenSample) {
+    const char* const sample[] = {
+        "SELECT NAME_SPISOK FROM PRINT_SPISOK WHERE KOD_SPISOK = 6",
+        "SELECT OBRAZ, NAME_SHABLON, HEAD_YX, TAIL_YX, START_LINE, END_LINE, SETKA, DEFAUL, ZOOM, UNICNAME, SHABLON"
+        " FROM PRINT_FORMS WHERE KOD_SPISKA = 6",
+        "SELECT V.NAMEVAR, V.NAME, V.OPIS, V.ENABLED, V.LOCATION, V.X_START, V.X_END, V.STATIC_TYPE, V.TEXT_STATIC,"
+        " V.TEXT_BEFORE_VALUE, V.TEXT_AFTER_VALUE, V.MERGEE, V.WRAPP, V.MY_HORIZONTAL_ALIGNMENT,"
+        " V.HORIZONTAL_ALIGNMENT, V.MY_FONT, V.FONT_NAME, V.FONT_SIZE, V.FONT_BOLD, V.FONT_ITALIC, V.FONT_UNDERLINE,"
+        " V.SETKA FROM PRINT_VARIABLES V JOIN PRINT_FORMS F ON F.KOD = V.KOD_FORMA WHERE F.KOD_SPISKA = 6 ORDER BY V.KOD",
+    };
+    test::TempDatabase fresh(test::TempDatabaseOptions().WithSchema(schema::Apply));
+    test::TempFolder newFolder;
+    {
+        test::DataModule dm(fresh.db());
+        upgrade::AddSectionSample(dm.Context(newFolder.path()));
+    }
+    for (const char* sql : sample) EXPECT_EQ(fresh.rows(sql), t.rows(sql)) << sql;
+    EXPECT_TRUE(std::filesystem::exists(newFolder.path() / "1SECTION.xls"));
+}
+
 TEST_F(UpgradedFromVersion1, SettingsRowsOfTheSteps) {
     const upgrade::DirectPrintTexts d = test::DesignTexts();
     EXPECT_EQ(t.rows("SELECT NAME_PARAM, INTEGER_PARAM, STRING_PARAM, MEMO_PARAM FROM MY_PARAM"
