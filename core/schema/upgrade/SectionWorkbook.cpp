@@ -35,6 +35,11 @@ void MakeSectionWorkbook(const std::filesystem::path& file) {
     Spreadsheet excel;
     excel.app().put("DisplayAlerts", false);
     automation::ObjectPtr book = object(object(excel.app().get("Workbooks"))->call("Add"));
+    // A template parks its end block on the second sheet while it is filled;
+    // a new workbook of the spreadsheet program may come with one sheet only.
+    automation::ObjectPtr sheets = object(book->get("Worksheets"));
+    for (int n = sheets->get("Count").to_int32(); n < 2; ++n)
+        sheets->call("Add", automation::Variant::missing(), book->get("Worksheets", n));
     automation::ObjectPtr sheet = object(book->get("Worksheets", 1));
 
     object(sheet->get("Columns", 1))->put("ColumnWidth", 4.2);

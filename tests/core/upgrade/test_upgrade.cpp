@@ -143,14 +143,14 @@ TEST(UpgradeFailure, RollsTheStepBackAndTheNextStartCompletes) {
         int failingStep;
         const char* obstacle;          // made before the first start
         const char* removal;           // undone before the next
-        bool workbookFails;            // step 5's spreadsheet program fails once
+        bool noSpreadsheet;            // step 5 finds no spreadsheet program the first time
         const char* errorMentions;
     };
     const Case cases[] = {
         // Step 46 fails on its fourth statement, after KASSA and SUMMA_NACENKA were dropped.
         {"step 46", 45, 46, "ALTER TABLE ZAKAZ ADD KASSA_SUMMA INTEGER", "ALTER TABLE ZAKAZ DROP KASSA_SUMMA", false,
          "KASSA_SUMMA"},
-        {"step 5", 4, 5, nullptr, nullptr, true, "spreadsheet program not found"},
+        {"step 5", 4, 5, nullptr, nullptr, true, "Excel.Application"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -164,10 +164,8 @@ TEST(UpgradeFailure, RollsTheStepBackAndTheNextStartCompletes) {
         {
             test::DataModule dm(t.db());
             upgrade::UpgradeContext ctx = dm.Context(folder.path());
-            if (c.workbookFails)
-                ctx.MakeWorkbook = [](const std::filesystem::path&) {
-                    throw std::runtime_error("spreadsheet program not found");
-                };
+            // No class of that ProgID is registered in this test program.
+            if (c.noSpreadsheet) ctx.MakeWorkbook = nullptr;
             EXPECT_FALSE(upgrade::UpgradeDatabase(ctx, host, c.from));
             ASSERT_EQ(host.errors.size(), 1u);
             EXPECT_NE(host.errors[0].find(c.errorMentions), std::string::npos) << host.errors[0];
