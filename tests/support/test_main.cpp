@@ -2,9 +2,12 @@
 
 #include <cstdlib>
 
+#include "tests/support/firebird_env.h"
+
 int main(int argc, char** argv) {
     // No display in CI; Qt-based tests render offscreen.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    test::UseTestFirebirdLockDir();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

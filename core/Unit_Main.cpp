@@ -1,0 +1,3 @@
+#include "core/Unit_Main.h"
+
+TForm_Main* Form_Main = nullptr;
