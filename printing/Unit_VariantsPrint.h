@@ -26,10 +26,6 @@ public:
     ui::Button Button1{this, "Button1"};
     ui::Button Button2{this, "Button2"};
     ui::Button BtnClearTurn{this, "BtnClearTurn"};
-
-    // Characters the serial bill sends before it pauses: a quarter of the printer
-    // buffer (E_Bufer), rounded half to even.
-    int ComPacingThreshold = 250;
 };
 
 extern TForm_VariantsPrint* Form_VariantsPrint;
