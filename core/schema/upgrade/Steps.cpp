@@ -264,10 +264,12 @@ void insert_section_list(StepRun& run) {
 void insert_section_template(StepRun& run) {
     const std::int64_t form = run.NewKey();
 
+    // The table's ruling (SETKA 0) runs from START_LINE to END_LINE: the
+    // sample's table starts in column A.
     db::Query* q = &with_params(run,
-                     "INSERT INTO PRINT_FORMS (KOD, OBRAZ, KOD_SPISKA, NAME_SHABLON, HEAD_YX, TAIL_YX, END_LINE,\n"
-                     "  UNICNAME, SHABLON, SETKA, DEFAUL)\n"
-                     "VALUES (:KOD, 1, 6, :NAME, 'C3', 'C4', 'C', 11, :SHABLON, 0, 1)");
+                     "INSERT INTO PRINT_FORMS (KOD, OBRAZ, KOD_SPISKA, NAME_SHABLON, HEAD_YX, TAIL_YX, START_LINE,\n"
+                     "  END_LINE, UNICNAME, SHABLON, SETKA, DEFAUL)\n"
+                     "VALUES (:KOD, 1, 6, :NAME, 'C3', 'C4', 'A', 'C', 11, :SHABLON, 0, 1)");
     q->ParamByName("KOD").AsInt64(form);
     q->ParamByName("NAME").AsString("Образец");
     q->ParamByName("SHABLON").AsBytes(run.workbook);

@@ -312,9 +312,9 @@ TEST_F(UpgradedFromVersion1, Step5AddsTheKitchenListWithItsSampleTemplate) {
               std::vector<std::string>{"Добавлена возможность печати на принтеры секции и новый шаблон для этой печатной формы !"});
 
     EXPECT_EQ(t.rows("SELECT NAME_SPISOK FROM PRINT_SPISOK WHERE KOD_SPISOK = 6"), (Rows{{"Печать секций"}}));
-    EXPECT_EQ(t.rows("SELECT OBRAZ, NAME_SHABLON, HEAD_YX, TAIL_YX, END_LINE, UNICNAME, SETKA, DEFAUL, SHABLON"
-                     " FROM PRINT_FORMS WHERE KOD_SPISKA = 6"),
-              (Rows{{"1", "Образец", "C3", "C4", "C", "11", "0", "1", std::string(test::kPlaceholderWorkbook)}}));
+    EXPECT_EQ(t.rows("SELECT OBRAZ, NAME_SHABLON, HEAD_YX, TAIL_YX, START_LINE, END_LINE, UNICNAME, SETKA, DEFAUL,"
+                     " SHABLON FROM PRINT_FORMS WHERE KOD_SPISKA = 6"),
+              (Rows{{"1", "Образец", "C3", "C4", "A", "C", "11", "0", "1", std::string(test::kPlaceholderWorkbook)}}));
     EXPECT_EQ(t.rows("SELECT V.NAMEVAR, V.NAME, V.TEXT_BEFORE_VALUE, V.ENABLED FROM PRINT_VARIABLES V"
                      " JOIN PRINT_FORMS F ON F.KOD = V.KOD_FORMA WHERE F.KOD_SPISKA = 6 ORDER BY V.KOD"),
               (Rows{{"oficiant", "Кто обслуживает", test::kNull, "1"},
