@@ -314,18 +314,12 @@ std::string Param::AsBytes() const { auto [c, col] = as_cell(*v_, name_); return
 
 // --- Field ---------------------------------------------------------------------
 
-namespace {
-const detail::Column& column(const detail::QueryImpl& q, const Field& f, int col) {
-    (void)f;
-    return q.cols[static_cast<std::size_t>(col)];
-}
-}  // namespace
 
 #define DB_FIELD_READ(expr_null, conv)                                  \
     const auto& q = *q_->impl_;                                         \
     const detail::Cell* c = q.cell(*this, row);                         \
     if (!c) return expr_null;                                           \
-    return detail::conv(*c, column(q, *this, col_))
+    return detail::conv(*c, q.cols[static_cast<std::size_t>(col_)])
 
 FieldType Field::DataType() const {
     const auto& q = *q_->impl_;

@@ -198,6 +198,13 @@ TEST_F(QueryTest, ExecSqlReturning) {
     EXPECT_EQ(q.FieldByName("SUMMA").AsFloat(), 201.0);
     q.ExecSQL();
     EXPECT_EQ(q.FieldByName("SUMMA").AsFloat(), 202.0);
+    q.ParamByName("K").AsInt64(99);
+    q.ExecSQL();  // no such row: nothing changed, the outputs are NULL
+    EXPECT_EQ(q.RowsAffected(), 0);
+    EXPECT_TRUE(q.FieldByName("KOD").IsNull());
+    q.SQL.Clear();
+    q.SQL.Add("UPDATE P SET SUMMA = 0 RETURNING KOD");
+    EXPECT_THROW(q.ExecSQL(), db::Error);  // several rows cannot be returned
     tr.Commit();
     EXPECT_FALSE(q.Active());  // the transaction's end closes its datasets
     EXPECT_EQ(t.rows("SELECT SUMMA FROM P WHERE KOD = 2"), (test::Rows{{"202"}}));
