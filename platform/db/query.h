@@ -204,6 +204,10 @@ public:
     int rowCount() const { return RecordCount(); }
     int currentRow() const { return RecNo() - 1; }
     void moveTo(int row) { SetRecNo(row + 1); }
+    // While a grid works out the look of one row, plain field reads show that
+    // row; the current row and its events stay untouched. Not nested.
+    void beginRowView(int row);
+    void endRowView();
 
     Field& FieldByName(std::string_view name);   // throws when absent
     Field* FindField(std::string_view name);     // nullptr when absent

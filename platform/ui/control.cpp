@@ -122,9 +122,7 @@ void Control::SetBounds(int left, int top, int width, int height) {
 }
 
 void Control::Align(ui::Align a) {
-    if (a == align_) return;
-    align_ = a;
-    changed(Prop::Align);
+    if (!assign(align_, a, Prop::Align)) return;
     if (parent_) parent_->realign();
 }
 
@@ -199,11 +197,7 @@ void Control::changeScale(int m, int d) {
 
 // ------------------------------------------------------------------ state
 
-void Control::Enabled(bool v) {
-    if (v == enabled_) return;
-    enabled_ = v;
-    changed(Prop::Enabled);
-}
+void Control::Enabled(bool v) { assign(enabled_, v, Prop::Enabled); }
 
 bool Control::enabledInChain() const {
     for (const Control* c = this; c; c = c->parent_)
@@ -212,9 +206,7 @@ bool Control::enabledInChain() const {
 }
 
 void Control::Visible(bool v) {
-    if (v == visible_) return;
-    visible_ = v;
-    changed(Prop::Visible);
+    if (!assign(visible_, v, Prop::Visible)) return;
     if (parent_ && align_ != ui::Align::None) parent_->realign();
     updateShowing();
     visibilityChanged();
@@ -223,9 +215,7 @@ void Control::Visible(bool v) {
 void Control::updateShowing() {
     bool now = visible_ && (parent_ ? parent_->showing_ && parent_->childShows(*this)
                                     : controlKind() == ControlKind::Form);
-    if (now == showing_) return;
-    showing_ = now;
-    changed(Prop::Showing);
+    if (!assign(showing_, now, Prop::Showing)) return;
     showingChanged();
     std::vector<Control*> kids = children_;
     for (Control* c : kids)
@@ -233,9 +223,7 @@ void Control::updateShowing() {
 }
 
 void Control::setText(const std::string& v, bool byUser) {
-    if (v == text_) return;
-    text_ = v;
-    changed(Prop::Caption);
+    if (!assign(text_, v, Prop::Caption)) return;
     textChanged(byUser);
 }
 
@@ -282,35 +270,15 @@ void Control::parentFontChanged() {
     fontQuiet_ = false;
 }
 
-void Control::Hint(const std::string& v) {
-    if (v == hint_) return;
-    hint_ = v;
-    changed(Prop::Hint);
-}
+void Control::Hint(const std::string& v) { assign(hint_, v, Prop::Hint); }
 
-void Control::TabStop(bool v) {
-    if (v == tabStop_) return;
-    tabStop_ = v;
-    changed(Prop::TabStop);
-}
+void Control::TabStop(bool v) { assign(tabStop_, v, Prop::TabStop); }
 
-void Control::TabOrder(int v) {
-    if (v == tabOrder_) return;
-    tabOrder_ = v;
-    changed(Prop::TabOrder);
-}
+void Control::TabOrder(int v) { assign(tabOrder_, v, Prop::TabOrder); }
 
-void Control::PopupMenu(ui::PopupMenu* m) {
-    if (m == popup_) return;
-    popup_ = m;
-    changed(Prop::PopupMenu);
-}
+void Control::PopupMenu(ui::PopupMenu* m) { assign(popup_, m, Prop::PopupMenu); }
 
-void Control::DoubleBuffered(bool v) {
-    if (v == doubleBuffered_) return;
-    doubleBuffered_ = v;
-    changed(Prop::DoubleBuffered);
-}
+void Control::DoubleBuffered(bool v) { assign(doubleBuffered_, v, Prop::DoubleBuffered); }
 
 // ------------------------------------------------------------------ focus
 

@@ -61,23 +61,11 @@ Button::Button(Control* parent, std::string name) : Control(parent, std::move(na
     setBoundsQuiet(0, 0, 75, 25);
 }
 
-void Button::ModalResult(int v) {
-    if (v == modalResult_) return;
-    modalResult_ = v;
-    changed(Prop::ModalResult);
-}
+void Button::ModalResult(int v) { assign(modalResult_, v, Prop::ModalResult); }
 
-void Button::Default(bool v) {
-    if (v == default_) return;
-    default_ = v;
-    changed(Prop::Default);
-}
+void Button::Default(bool v) { assign(default_, v, Prop::Default); }
 
-void Button::Cancel(bool v) {
-    if (v == cancel_) return;
-    cancel_ = v;
-    changed(Prop::Cancel);
-}
+void Button::Cancel(bool v) { assign(cancel_, v, Prop::Cancel); }
 
 void Button::Click() {
     // As the classic button: the form always takes the button's result.
@@ -90,9 +78,7 @@ BitBtn::BitBtn(Control* parent, std::string name) : Button(parent, std::move(nam
 }
 
 void BitBtn::Kind(BitBtnKind k) {
-    if (k == kind_) return;
-    kind_ = k;
-    changed(Prop::Kind);
+    if (!assign(kind_, k, Prop::Kind)) return;
     if (k == BitBtnKind::Custom) return;
     Default(k == BitBtnKind::OK || k == BitBtnKind::Yes);
     Cancel(k == BitBtnKind::Cancel || k == BitBtnKind::No);
@@ -109,11 +95,7 @@ void BitBtn::Kind(BitBtnKind k) {
     }
 }
 
-void BitBtn::Layout(ButtonLayout l) {
-    if (l == layout_) return;
-    layout_ = l;
-    changed(Prop::Layout);
-}
+void BitBtn::Layout(ButtonLayout l) { assign(layout_, l, Prop::Layout); }
 
 void BitBtn::Click() {
     // A Close button closes its window instead of running OnClick.
@@ -133,9 +115,7 @@ SpeedButton::SpeedButton(Control* parent, std::string name) : Control(parent, st
 
 void SpeedButton::Down(bool v) {
     if (groupIndex_ == 0) v = false;  // only grouped buttons stay down
-    if (v == down_) return;
-    down_ = v;
-    changed(Prop::Down);
+    if (!assign(down_, v, Prop::Down)) return;
     if (v && Parent()) {
         for (Control* c : Parent()->Controls()) {
             auto* b = dynamic_cast<SpeedButton*>(c);
@@ -148,23 +128,13 @@ void SpeedButton::Down(bool v) {
 }
 
 void SpeedButton::GroupIndex(int v) {
-    if (v == groupIndex_) return;
-    groupIndex_ = v;
-    changed(Prop::GroupIndex);
+    if (!assign(groupIndex_, v, Prop::GroupIndex)) return;
     if (v == 0) Down(false);
 }
 
-void SpeedButton::Flat(bool v) {
-    if (v == flat_) return;
-    flat_ = v;
-    changed(Prop::Flat);
-}
+void SpeedButton::Flat(bool v) { assign(flat_, v, Prop::Flat); }
 
-void SpeedButton::Layout(ButtonLayout l) {
-    if (l == layout_) return;
-    layout_ = l;
-    changed(Prop::Layout);
-}
+void SpeedButton::Layout(ButtonLayout l) { assign(layout_, l, Prop::Layout); }
 
 void SpeedButton::userClicked() {
     if (groupIndex_ != 0) {
@@ -182,45 +152,26 @@ Panel::Panel(Control* parent, std::string name) : Control(parent, std::move(name
     setBoundsQuiet(0, 0, 185, 41);
 }
 
-void Panel::Alignment(ui::Alignment a) {
-    if (a == alignment_) return;
-    alignment_ = a;
-    changed(Prop::Alignment);
-}
+void Panel::Alignment(ui::Alignment a) { assign(alignment_, a, Prop::Alignment); }
 
 void Panel::BevelOuter(BevelCut b) {
-    if (b == bevelOuter_) return;
-    bevelOuter_ = b;
-    changed(Prop::Bevel);
-    realign();
+    if (assign(bevelOuter_, b, Prop::Bevel)) realign();
 }
 
 void Panel::BevelInner(BevelCut b) {
-    if (b == bevelInner_) return;
-    bevelInner_ = b;
-    changed(Prop::Bevel);
-    realign();
+    if (assign(bevelInner_, b, Prop::Bevel)) realign();
 }
 
 void Panel::BevelWidth(int w) {
-    if (w == bevelWidth_) return;
-    bevelWidth_ = w;
-    changed(Prop::Bevel);
-    realign();
+    if (assign(bevelWidth_, w, Prop::Bevel)) realign();
 }
 
 void Panel::BorderWidth(int w) {
-    if (w == borderWidth_) return;
-    borderWidth_ = w;
-    changed(Prop::Bevel);
-    realign();
+    if (assign(borderWidth_, w, Prop::Bevel)) realign();
 }
 
 void Panel::BorderStyle(ui::BorderStyle b) {
-    if (b == borderStyle_) return;
-    borderStyle_ = b;
-    changed(Prop::BorderStyle);
-    realign();
+    if (assign(borderStyle_, b, Prop::BorderStyle)) realign();
 }
 
 Rect Panel::clientRect() const {
@@ -239,35 +190,15 @@ Label::Label(Control* parent, std::string name) : Control(parent, std::move(name
     setBoundsQuiet(0, 0, 32, 13);
 }
 
-void Label::Alignment(ui::Alignment a) {
-    if (a == alignment_) return;
-    alignment_ = a;
-    changed(Prop::Alignment);
-}
+void Label::Alignment(ui::Alignment a) { assign(alignment_, a, Prop::Alignment); }
 
-void Label::Layout(TextLayout l) {
-    if (l == layout_) return;
-    layout_ = l;
-    changed(Prop::Layout);
-}
+void Label::Layout(TextLayout l) { assign(layout_, l, Prop::Layout); }
 
-void Label::AutoSize(bool v) {
-    if (v == autoSize_) return;
-    autoSize_ = v;
-    changed(Prop::AutoSize);
-}
+void Label::AutoSize(bool v) { assign(autoSize_, v, Prop::AutoSize); }
 
-void Label::WordWrap(bool v) {
-    if (v == wordWrap_) return;
-    wordWrap_ = v;
-    changed(Prop::WordWrap);
-}
+void Label::WordWrap(bool v) { assign(wordWrap_, v, Prop::WordWrap); }
 
-void Label::Transparent(bool v) {
-    if (v == transparent_) return;
-    transparent_ = v;
-    changed(Prop::Transparent);
-}
+void Label::Transparent(bool v) { assign(transparent_, v, Prop::Transparent); }
 
 // ------------------------------------------------------------------ Edit
 
@@ -277,42 +208,20 @@ Edit::Edit(Control* parent, std::string name) : Control(parent, std::move(name))
     setBoundsQuiet(0, 0, 121, 21);
 }
 
-void Edit::ReadOnly(bool v) {
-    if (v == readOnly_) return;
-    readOnly_ = v;
-    changed(Prop::ReadOnly);
-}
+void Edit::ReadOnly(bool v) { assign(readOnly_, v, Prop::ReadOnly); }
 
-void Edit::MaxLength(int v) {
-    if (v == maxLength_) return;
-    maxLength_ = v;
-    changed(Prop::MaxLength);
-}
+void Edit::MaxLength(int v) { assign(maxLength_, v, Prop::MaxLength); }
 
-void Edit::PasswordChar(char32_t c) {
-    if (c == passwordChar_) return;
-    passwordChar_ = c;
-    changed(Prop::PasswordChar);
-}
+void Edit::PasswordChar(char32_t c) { assign(passwordChar_, c, Prop::PasswordChar); }
 
 void Edit::CharCase(EditCharCase c) {
-    if (c == charCase_) return;
-    charCase_ = c;
-    changed(Prop::CharCase);
+    if (!assign(charCase_, c, Prop::CharCase)) return;
     Text(applyCase(Text(), c));
 }
 
-void Edit::SelStart(int v) {
-    if (v == selStart_) return;
-    selStart_ = v;
-    changed(Prop::SelStart);
-}
+void Edit::SelStart(int v) { assign(selStart_, v, Prop::SelStart); }
 
-void Edit::SelLength(int v) {
-    if (v == selLength_) return;
-    selLength_ = v;
-    changed(Prop::SelStart);
-}
+void Edit::SelLength(int v) { assign(selLength_, v, Prop::SelStart); }
 
 void Edit::SelectAll() {
     SelStart(0);
@@ -337,17 +246,9 @@ Memo::Memo(Control* parent, std::string name) : Edit(parent, std::move(name)) {
     setBoundsQuiet(Left(), Top(), 185, 89);
 }
 
-void Memo::WordWrap(bool v) {
-    if (v == wordWrap_) return;
-    wordWrap_ = v;
-    changed(Prop::WordWrap);
-}
+void Memo::WordWrap(bool v) { assign(wordWrap_, v, Prop::WordWrap); }
 
-void Memo::ScrollBars(ScrollStyle s) {
-    if (s == scrollBars_) return;
-    scrollBars_ = s;
-    changed(Prop::ScrollBars);
-}
+void Memo::ScrollBars(ScrollStyle s) { assign(scrollBars_, s, Prop::ScrollBars); }
 
 bool Memo::wantsKey(int key, ShiftState s) const {
     if (key == vk::Return) return wantReturns_;
@@ -446,23 +347,12 @@ CheckBox::CheckBox(Control* parent, std::string name) : Control(parent, std::mov
 }
 
 void CheckBox::State(CheckBoxState s) {
-    if (s == state_) return;
-    state_ = s;
-    changed(Prop::Checked);
-    Click();
+    if (assign(state_, s, Prop::Checked)) Click();
 }
 
-void CheckBox::AllowGrayed(bool v) {
-    if (v == allowGrayed_) return;
-    allowGrayed_ = v;
-    changed(Prop::AllowGrayed);
-}
+void CheckBox::AllowGrayed(bool v) { assign(allowGrayed_, v, Prop::AllowGrayed); }
 
-void CheckBox::Alignment(ui::Alignment a) {
-    if (a == alignment_) return;
-    alignment_ = a;
-    changed(Prop::Alignment);
-}
+void CheckBox::Alignment(ui::Alignment a) { assign(alignment_, a, Prop::Alignment); }
 
 void CheckBox::userClicked() {
     switch (state_) {
@@ -478,9 +368,7 @@ RadioButton::RadioButton(Control* parent, std::string name) : Control(parent, st
 }
 
 void RadioButton::Checked(bool v) {
-    if (v == checked_) return;
-    checked_ = v;
-    changed(Prop::Checked);
+    if (!assign(checked_, v, Prop::Checked)) return;
     if (!v) return;
     if (Parent()) {
         for (Control* c : Parent()->Controls()) {
@@ -508,17 +396,13 @@ RadioGroup::RadioGroup(Control* parent, std::string name) : Control(parent, std:
 
 void RadioGroup::ItemIndex(int i) {
     i = std::clamp(i, -1, items_.Count() - 1);
-    if (i == itemIndex_) return;
-    itemIndex_ = i;
-    changed(Prop::ItemIndex);
+    if (!assign(itemIndex_, i, Prop::ItemIndex)) return;
     if (i >= 0) Click();
 }
 
 void RadioGroup::Columns(int c) {
     c = std::clamp(c, 1, 16);
-    if (c == columns_) return;
-    columns_ = c;
-    changed(Prop::Columns);
+    if (!assign(columns_, c, Prop::Columns)) return;
 }
 
 bool RadioGroup::userSelect(int i) {
@@ -566,17 +450,13 @@ void ComboBox::itemsChanged() {
 }
 
 void ComboBox::Style(ComboBoxStyle s) {
-    if (s == style_) return;
-    style_ = s;
-    changed(Prop::Style);
+    if (!assign(style_, s, Prop::Style)) return;
     if (s == ComboBoxStyle::DropDownList) Control::setText(itemIndex_ >= 0 ? items_[itemIndex_] : "", false);
 }
 
 void ComboBox::ItemIndex(int i) {
     if (i < -1 || i >= items_.Count()) i = -1;
-    if (i == itemIndex_) return;
-    itemIndex_ = i;
-    changed(Prop::ItemIndex);
+    if (!assign(itemIndex_, i, Prop::ItemIndex)) return;
     Control::setText(i >= 0 ? items_[i] : "", false);
 }
 
@@ -603,16 +483,10 @@ void ComboBox::textChanged(bool byUser) {
     if (byUser && OnChange) OnChange(*this);
 }
 
-void ComboBox::MaxLength(int v) {
-    if (v == maxLength_) return;
-    maxLength_ = v;
-    changed(Prop::MaxLength);
-}
+void ComboBox::MaxLength(int v) { assign(maxLength_, v, Prop::MaxLength); }
 
 void ComboBox::DroppedDown(bool v) {
-    if (v == droppedDown_) return;
-    droppedDown_ = v;
-    changed(Prop::DroppedDown);
+    if (!assign(droppedDown_, v, Prop::DroppedDown)) return;
     if (v && OnDropDown) OnDropDown(*this);
     if (!v && OnCloseUp) OnCloseUp(*this);
 }
@@ -677,11 +551,7 @@ void ListBox::ItemIndex(int i) {
     changed(Prop::ItemIndex);
 }
 
-void ListBox::MultiSelect(bool v) {
-    if (v == multiSelect_) return;
-    multiSelect_ = v;
-    changed(Prop::MultiSelect);
-}
+void ListBox::MultiSelect(bool v) { assign(multiSelect_, v, Prop::MultiSelect); }
 
 bool ListBox::Selected(int i) const {
     if (i < 0 || i >= items_.Count()) throw std::out_of_range("List index out of bounds (" + std::to_string(i) + ")");
@@ -702,11 +572,7 @@ void ListBox::Selected(int i, bool v) {
 
 int ListBox::SelCount() const { return static_cast<int>(std::count(selected_.begin(), selected_.end(), true)); }
 
-void ListBox::ItemHeight(int h) {
-    if (h == itemHeight_) return;
-    itemHeight_ = h;
-    changed(Prop::ItemHeight);
-}
+void ListBox::ItemHeight(int h) { assign(itemHeight_, h, Prop::ItemHeight); }
 
 bool ListBox::userSelect(int i, ShiftState s) {
     if (!acceptsInput() || i < 0 || i >= items_.Count()) return false;
@@ -795,10 +661,7 @@ int PageControl::TabIndex() const {
 }
 
 void PageControl::TabHeight(int h) {
-    if (h == tabHeight_) return;
-    tabHeight_ = h;
-    changed(Prop::Bounds);
-    layoutPages();
+    if (assign(tabHeight_, h, Prop::Bounds)) layoutPages();
 }
 
 bool PageControl::anyTabVisible() const {
@@ -849,9 +712,7 @@ TabSheet::~TabSheet() {
 }
 
 void TabSheet::TabVisible(bool v) {
-    if (v == tabVisible_) return;
-    tabVisible_ = v;
-    changed(Prop::TabVisible);
+    if (!assign(tabVisible_, v, Prop::TabVisible)) return;
     pc_->changed(Prop::TabVisible);
     pc_->layoutPages();
 }
@@ -882,33 +743,17 @@ DateTimePicker::DateTimePicker(Control* parent, std::string name)
     setBoundsQuiet(0, 0, 186, 21);
 }
 
-void DateTimePicker::Kind(DateTimeKind k) {
-    if (k == kind_) return;
-    kind_ = k;
-    changed(Prop::Kind);
-}
+void DateTimePicker::Kind(DateTimeKind k) { assign(kind_, k, Prop::Kind); }
 
-void DateTimePicker::DateTime(text::DateTime v) {
-    if (v == value_) return;
-    value_ = v;
-    changed(Prop::DateTime);
-}
+void DateTimePicker::DateTime(text::DateTime v) { assign(value_, v, Prop::DateTime); }
 
 void DateTimePicker::Date(text::DateTime d) { DateTime({text::date_of(d).days + text::time_of(value_).days}); }
 
 void DateTimePicker::Time(text::DateTime t) { DateTime({text::date_of(value_).days + text::time_of(t).days}); }
 
-void DateTimePicker::DateFormat(ui::DateFormat f) {
-    if (f == dateFormat_) return;
-    dateFormat_ = f;
-    changed(Prop::Format);
-}
+void DateTimePicker::DateFormat(ui::DateFormat f) { assign(dateFormat_, f, Prop::Format); }
 
-void DateTimePicker::Format(const std::string& f) {
-    if (f == format_) return;
-    format_ = f;
-    changed(Prop::Format);
-}
+void DateTimePicker::Format(const std::string& f) { assign(format_, f, Prop::Format); }
 
 bool DateTimePicker::userSetDateTime(text::DateTime v) {
     if (!acceptsInput()) return false;
@@ -944,32 +789,22 @@ UpDown::UpDown(Control* parent, std::string name) : Control(parent, std::move(na
 }
 
 void UpDown::Min(int v) {
-    if (v == min_) return;
-    min_ = v;
-    changed(Prop::Min);
+    if (!assign(min_, v, Prop::Min)) return;
     Position(position_);
 }
 
 void UpDown::Max(int v) {
-    if (v == max_) return;
-    max_ = v;
-    changed(Prop::Max);
+    if (!assign(max_, v, Prop::Max)) return;
     Position(position_);
 }
 
 void UpDown::Position(int v) {
     v = std::clamp(v, std::min(min_, max_), std::max(min_, max_));
-    if (v == position_) return;
-    position_ = v;
-    changed(Prop::Position);
+    if (!assign(position_, v, Prop::Position)) return;
     if (associate_) associate_->Text(std::to_string(position_));
 }
 
-void UpDown::Increment(int v) {
-    if (v == increment_) return;
-    increment_ = v;
-    changed(Prop::Increment);
-}
+void UpDown::Increment(int v) { assign(increment_, v, Prop::Increment); }
 
 void UpDown::Associate(Control* c) {
     if (c == associate_) return;
@@ -1016,9 +851,7 @@ void Gauge::MaxValue(int v) {
 
 void Gauge::Progress(int v) {
     v = std::clamp(v, min_, max_);
-    if (v == progress_) return;
-    progress_ = v;
-    changed(Prop::Progress);
+    if (!assign(progress_, v, Prop::Progress)) return;
 }
 
 int Gauge::PercentDone() const {
@@ -1027,44 +860,20 @@ int Gauge::PercentDone() const {
     return static_cast<int>((static_cast<long long>(progress_) - min_) * 100 / range);
 }
 
-void Gauge::Kind(GaugeKind k) {
-    if (k == kind_) return;
-    kind_ = k;
-    changed(Prop::Kind);
-}
+void Gauge::Kind(GaugeKind k) { assign(kind_, k, Prop::Kind); }
 
-void Gauge::ShowText(bool v) {
-    if (v == showText_) return;
-    showText_ = v;
-    changed(Prop::Format);
-}
+void Gauge::ShowText(bool v) { assign(showText_, v, Prop::Format); }
 
-void Gauge::ForeColor(ui::Color c) {
-    if (c == fore_) return;
-    fore_ = c;
-    changed(Prop::Color);
-}
+void Gauge::ForeColor(ui::Color c) { assign(fore_, c, Prop::Color); }
 
-void Gauge::BackColor(ui::Color c) {
-    if (c == back_) return;
-    back_ = c;
-    changed(Prop::Color);
-}
+void Gauge::BackColor(ui::Color c) { assign(back_, c, Prop::Color); }
 
 AnalogClock::AnalogClock(Control* parent, std::string name) : Control(parent, std::move(name)) {
     setBoundsQuiet(0, 0, 130, 130);
 }
 
-void AnalogClock::Active(bool v) {
-    if (v == active_) return;
-    active_ = v;
-    changed(Prop::Active);
-}
+void AnalogClock::Active(bool v) { assign(active_, v, Prop::Active); }
 
-void AnalogClock::ShowDate(bool v) {
-    if (v == showDate_) return;
-    showDate_ = v;
-    changed(Prop::Format);
-}
+void AnalogClock::ShowDate(bool v) { assign(showDate_, v, Prop::Format); }
 
 }  // namespace ui

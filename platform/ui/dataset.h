@@ -33,9 +33,8 @@ public:
     // A row's bookmark, stable while the dataset stays open, and back.
     virtual std::int64_t rowKey(int row) const { return row; }
     virtual int rowOfKey(std::int64_t key) const;
-    // While a grid computes the look of a row, field reads through the
-    // dataset itself see that row (without moving the current row), so a
-    // cell callback can test any field of the row being drawn.
+    // While a grid computes the look of a row, a dataset that can may show
+    // that row to its own field reads (without moving the current row).
     virtual void beginRowView(int row) {}
     virtual void endRowView() {}
 

@@ -63,40 +63,18 @@ void Form::runDestroy() {
 
 // ------------------------------------------------------------------ properties
 
-void Form::BorderIcons(ui::BorderIcons v) {
-    if (v == borderIcons_) return;
-    borderIcons_ = v;
-    changed(Prop::BorderIcons);
-}
+void Form::BorderIcons(ui::BorderIcons v) { assign(borderIcons_, v, Prop::BorderIcons); }
 
-void Form::BorderStyle(ui::BorderStyle v) {
-    if (v == borderStyle_) return;
-    borderStyle_ = v;
-    changed(Prop::BorderStyle);
-}
+void Form::BorderStyle(ui::BorderStyle v) { assign(borderStyle_, v, Prop::BorderStyle); }
 
-void Form::FormStyle(ui::FormStyle v) {
-    if (v == formStyle_) return;
-    formStyle_ = v;
-    changed(Prop::FormStyle);
-}
+void Form::FormStyle(ui::FormStyle v) { assign(formStyle_, v, Prop::FormStyle); }
 
-void Form::WindowState(ui::WindowState v) {
-    if (v == windowState_) return;
-    windowState_ = v;
-    changed(Prop::WindowState);
-}
+void Form::WindowState(ui::WindowState v) { assign(windowState_, v, Prop::WindowState); }
 
-void Form::KeyPreview(bool v) {
-    if (v == keyPreview_) return;
-    keyPreview_ = v;
-    changed(Prop::KeyPreview);
-}
+void Form::KeyPreview(bool v) { assign(keyPreview_, v, Prop::KeyPreview); }
 
 void Form::AutoSize(bool v) {
-    if (v == autoSize_) return;
-    autoSize_ = v;
-    changed(Prop::AutoSize);
+    if (!assign(autoSize_, v, Prop::AutoSize)) return;
     if (v) fitToContents();
 }
 
@@ -188,11 +166,7 @@ int Form::ShowModal() {
     return result;
 }
 
-void Form::ModalResult(int v) {
-    if (v == modalResult_) return;
-    modalResult_ = v;
-    changed(Prop::ModalResult);
-}
+void Form::ModalResult(int v) { assign(modalResult_, v, Prop::ModalResult); }
 
 bool Form::tryCloseModal() {
     if (modalDone_) return true;
@@ -249,9 +223,7 @@ void Form::Close() {
 void Form::ActiveControl(Control* c) {
     if (c && (c->form() != this || !c->CanFocus()))
         throw InvalidOperation("Cannot focus a disabled or invisible window");
-    if (c == activeControl_) return;
-    activeControl_ = c;
-    changed(Prop::ActiveControl);
+    if (!assign(activeControl_, c, Prop::ActiveControl)) return;
     syncFocus();
 }
 

@@ -201,9 +201,7 @@ void DataGrid::followCurrent() {
 void DataGrid::TopRow(int r) {
     int n = source_ ? source_->rowCount() : 0;
     r = std::clamp(r, 0, std::max(0, n - 1));
-    if (r == topRow_) return;
-    topRow_ = r;
-    changed(Prop::TopRow);
+    if (!assign(topRow_, r, Prop::TopRow)) return;
 }
 
 int DataGrid::columnCount() const {
@@ -235,17 +233,9 @@ void DataGrid::MultiSelect(bool v) {
     changed(Prop::Options);
 }
 
-void DataGrid::RowSelect(bool v) {
-    if (v == rowSelect_) return;
-    rowSelect_ = v;
-    changed(Prop::Options);
-}
+void DataGrid::RowSelect(bool v) { assign(rowSelect_, v, Prop::Options); }
 
-void DataGrid::ShowTitles(bool v) {
-    if (v == titles_) return;
-    titles_ = v;
-    changed(Prop::Options);
-}
+void DataGrid::ShowTitles(bool v) { assign(titles_, v, Prop::Options); }
 
 void DataGrid::GotoSelected(int i) {
     if (!source_) return;
@@ -268,9 +258,7 @@ void DataGrid::TitleHeight(int h) {
 
 void DataGrid::SelectedIndex(int c) {
     c = std::clamp(c, 0, std::max(0, columnCount() - 1));
-    if (c == selectedCol_) return;
-    selectedCol_ = c;
-    changed(Prop::CurrentRow);
+    if (!assign(selectedCol_, c, Prop::CurrentRow)) return;
 }
 
 CellView DataGrid::cellView(int row, int col) {

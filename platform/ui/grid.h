@@ -85,8 +85,10 @@ private:
     std::vector<std::int64_t> keys_;
 };
 
-// What the cell callback may change for one cell. The dataset shows the
-// cell's row to field reads while the callback runs (beginRowView).
+// What the cell callback may change for one cell. Row is the row being
+// drawn: read its fields with the dataset's row readers (a query's
+// FieldByName(...).AsIntegerAt(P.Row)); datasets that support a row view
+// (beginRowView, as TableDataSet) also show it to their plain reads.
 struct CellParams {
     std::string Field;  // the column's field name
     int Row = -1;       // the cell's row

@@ -32,41 +32,17 @@ MenuItem::~MenuItem() {
         std::erase(menu_->items_, this);
 }
 
-void MenuItem::Caption(const std::string& v) {
-    if (v == caption_) return;
-    caption_ = v;
-    changed(Prop::Caption);
-}
+void MenuItem::Caption(const std::string& v) { assign(caption_, v, Prop::Caption); }
 
-void MenuItem::Enabled(bool v) {
-    if (v == enabled_) return;
-    enabled_ = v;
-    changed(Prop::Enabled);
-}
+void MenuItem::Enabled(bool v) { assign(enabled_, v, Prop::Enabled); }
 
-void MenuItem::Visible(bool v) {
-    if (v == visible_) return;
-    visible_ = v;
-    changed(Prop::Visible);
-}
+void MenuItem::Visible(bool v) { assign(visible_, v, Prop::Visible); }
 
-void MenuItem::Checked(bool v) {
-    if (v == checked_) return;
-    checked_ = v;
-    changed(Prop::Checked);
-}
+void MenuItem::Checked(bool v) { assign(checked_, v, Prop::Checked); }
 
-void MenuItem::Default(bool v) {
-    if (v == default_) return;
-    default_ = v;
-    changed(Prop::Default);
-}
+void MenuItem::Default(bool v) { assign(default_, v, Prop::Default); }
 
-void MenuItem::ShortCut(int v) {
-    if (v == shortCut_) return;
-    shortCut_ = v;
-    changed(Prop::ShortCut);
-}
+void MenuItem::ShortCut(int v) { assign(shortCut_, v, Prop::ShortCut); }
 
 void MenuItem::Click() {
     if (autoCheck_) Checked(!checked_);

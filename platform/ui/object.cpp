@@ -39,11 +39,7 @@ void Object::Name(std::string name) {
     changed(Prop::Name);
 }
 
-void Object::Tag(std::int64_t t) {
-    if (t == tag_) return;
-    tag_ = t;
-    changed(Prop::Tag);
-}
+void Object::Tag(std::int64_t t) { assign(tag_, t, Prop::Tag); }
 
 Object* Object::FindComponent(const std::string& name) const {
     for (Object* c : components_)

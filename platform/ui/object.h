@@ -102,6 +102,15 @@ public:
 
 protected:
     void changed(Prop p);
+    // The setter pattern: stores a new value and reports it; false (and no
+    // report) when the field holds it already.
+    template <class T, class V>
+    bool assign(T& field, V&& value, Prop p) {
+        if (field == value) return false;
+        field = std::forward<V>(value);
+        changed(p);
+        return true;
+    }
 
 private:
     friend class Control;

@@ -143,28 +143,12 @@ Image::Image(Control* parent, std::string name) : Control(parent, std::move(name
     });
 }
 
-void Image::Stretch(bool v) {
-    if (v == stretch_) return;
-    stretch_ = v;
-    changed(Prop::Stretch);
-}
+void Image::Stretch(bool v) { assign(stretch_, v, Prop::Stretch); }
 
-void Image::Center(bool v) {
-    if (v == center_) return;
-    center_ = v;
-    changed(Prop::Center);
-}
+void Image::Center(bool v) { assign(center_, v, Prop::Center); }
 
-void Image::Proportional(bool v) {
-    if (v == proportional_) return;
-    proportional_ = v;
-    changed(Prop::Proportional);
-}
+void Image::Proportional(bool v) { assign(proportional_, v, Prop::Proportional); }
 
-void Image::Transparent(bool v) {
-    if (v == transparent_) return;
-    transparent_ = v;
-    changed(Prop::Transparent);
-}
+void Image::Transparent(bool v) { assign(transparent_, v, Prop::Transparent); }
 
 }  // namespace ui

@@ -31,6 +31,9 @@ public:
     // stops at the end and marks the beginning or end of the data.
     void moveTo(int row) override;
     std::vector<std::string> fieldNames() const override;
+    // The cell callback's plain field reads see the row being drawn.
+    void beginRowView(int row) override { q_.beginRowView(row); }
+    void endRowView() override { q_.endRowView(); }
     // A field's text; with a display format numbers and dates take it
     // ("#.00", "dd.mm.yyyy"). NULL shows as nothing; a field the query
     // does not have shows as nothing.

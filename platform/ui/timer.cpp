@@ -19,9 +19,7 @@ void Timer::Enabled(bool v) {
 }
 
 void Timer::Interval(int ms) {
-    if (ms == interval_) return;
-    interval_ = ms;
-    changed(Prop::Interval);
+    if (!assign(interval_, ms, Prop::Interval)) return;
     if (enabled_) {
         disarm();
         arm();

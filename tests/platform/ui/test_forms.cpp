@@ -1,6 +1,7 @@
 // Windows: creation, showing, modal runs, closing, message boxes, dialogs,
 // popup menus and the error box.
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -48,6 +49,7 @@ public:
     ui::BitBtn BitBtn1{this, "BitBtn1"};
     ui::BitBtn BitBtn2{this, "BitBtn2"};
     bool holdOpen = false;
+    std::function<int()> openInner;
 
     void BitBtn1Click(ui::Object&) {
         if (Edit1.Text().empty()) {
@@ -154,6 +156,33 @@ TEST_F(Forms, ModalScriptsThatCannotFinishFailInsteadOfHanging) {
     EXPECT_THROW(Form_Name->ShowModal(), ui::ScriptFailure);
     Form_Name->holdOpen = false;
     EXPECT_EQ(host.messageBoxes().size(), 1u);
+}
+
+// A script may open further modal windows and let time pass; timers fire
+// while a modal window is up, as in a real modal loop.
+TEST_F(Forms, NestedModalWindowsAndTimersInsideAScript) {
+    app.Run();
+    auto inner = ui::Application::create<TForm_Name>();
+    ui::Timer tick(Form_Main, "Timer_Passive");
+    int ticks = 0;
+    tick.Interval(180);
+    tick.OnTimer = [&](ui::Object&) { ++ticks; };
+    Form_Name->openInner = [&] { return inner->ShowModal(); };
+    int innerResult = 0;
+    host.expectModal<TForm_Name>([&](TForm_Name& outer) {
+        host.expectModal<TForm_Name>([&](TForm_Name& f) {
+            EXPECT_FALSE(outer.BitBtn1.userClick());  // blocked by the inner window
+            host.advance(200);
+            f.ModalResult(ui::mrYes);
+        });
+        innerResult = outer.openInner();
+        EXPECT_TRUE(outer.Active());
+        host.click(outer.BitBtn2);
+    });
+    EXPECT_EQ(Form_Name->ShowModal(), ui::mrCancel);
+    EXPECT_EQ(innerResult, ui::mrYes);
+    EXPECT_EQ(ticks, 1);
+    EXPECT_TRUE(Form_Main->Active());
 }
 
 TEST_F(Forms, AModalWindowCannotBeShownTwice) {

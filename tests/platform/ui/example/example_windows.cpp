@@ -88,7 +88,7 @@ void TForm_Main::Btn_RenameClick(ui::Object&) {
 
 void TForm_Main::Grid_DishGetCellParams(ui::Object&, ui::CellParams& P) {
     // Dishes dearer than 100 stand out.
-    if (Form_Data->QDish.FieldByName("CENA").AsFloatAt(P.Row) > 100) P.Font.Style(ui::fsBold);
+    if (Form_Data->QDish.FieldByName("CENA").AsFloat() > 100) P.Font.Style(ui::fsBold);
 }
 
 // ------------------------------------------------------------------ rename dialog
