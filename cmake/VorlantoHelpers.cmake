@@ -19,7 +19,7 @@ function(vorlanto_test)
   else()
     target_link_libraries(${T_NAME} PRIVATE GTest::gtest GTest::gmock vorlanto_test_main ${T_LIBS})
   endif()
-  set(props LABELS "${T_LABELS}")
+  set(props "")
   if(T_SERIAL)
     list(APPEND props RUN_SERIAL TRUE)
   endif()
@@ -27,4 +27,12 @@ function(vorlanto_test)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ${props} ENVIRONMENT "VORLANTO_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+  # Labels are set by a file of our own that runs after discovery: through
+  # gtest_discover_tests a second label would be read as a property name.
+  set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_labels.cmake)
+  file(WRITE ${labels_file}
+    "foreach(t IN LISTS ${T_NAME}_TESTS)\n"
+    "  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${T_LABELS}\")\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
 endfunction()

@@ -36,6 +36,8 @@ void civil_from_days(std::int64_t z, int& y, int& m, int& d) {
 }
 
 const std::int64_t kEpochOffset = days_from_civil(1899, 12, 30);  // negative
+const std::int64_t kMinDay = days_from_civil(1, 1, 1) - kEpochOffset;
+const std::int64_t kMaxDay = days_from_civil(9999, 12, 31) - kEpochOffset;
 
 bool leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 int month_days(int y, int m) {
@@ -86,11 +88,14 @@ DateTime encode(const DateParts& p) {
 }
 
 DateParts decode(DateTime t) {
+    if (!std::isfinite(t.days) || t.days < kMinDay - 1 || t.days > kMaxDay + 1)
+        throw std::invalid_argument("invalid date value");
     double whole = std::trunc(t.days);
     double frac = std::fabs(t.days - whole);
     auto units = static_cast<std::int64_t>(std::llround(frac * kUnitsPerDay));
     auto day = static_cast<std::int64_t>(whole);
     if (units >= kUnitsPerDay) { units -= kUnitsPerDay; day += t.days < 0 ? -1 : 1; }
+    if (day < kMinDay || day > kMaxDay) throw std::invalid_argument("invalid date value");
     DateParts p;
     civil_from_days(day + kEpochOffset, p.year, p.month, p.day);
     p.frac100us = static_cast<int>(units % 10);
@@ -103,6 +108,11 @@ DateParts decode(DateTime t) {
     return p;
 }
 
+DateTime date_of(DateTime t) {
+    DateParts p = decode(t);
+    return encode_date(p.year, p.month, p.day);
+}
+
 DateTime time_of(DateTime t) {
     DateParts p = decode(t);
     std::int64_t units = ((static_cast<std::int64_t>(p.hour) * 60 + p.minute) * 60 + p.second) * 10000 +
@@ -111,8 +121,13 @@ DateTime time_of(DateTime t) {
 }
 
 DateTime now() {
-    std::lock_guard lock(g_clock_mutex);
-    return g_clock ? g_clock() : system_now();
+    std::function<DateTime()> clock;
+    {
+        // Called outside the lock: a clock may itself read or replace the clock.
+        std::lock_guard lock(g_clock_mutex);
+        clock = g_clock;
+    }
+    return clock ? clock() : system_now();
 }
 
 DateTime today() { return date_of(now()); }

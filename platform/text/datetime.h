@@ -27,10 +27,14 @@ struct DateParts {
 DateTime encode_date(int year, int month, int day);
 DateTime encode_time(int hour, int minute, int second, int msec = 0);
 DateTime encode(const DateParts& p);
+// Throws std::invalid_argument for a value outside the years 1 to 9999 (or
+// not a number), as an unchecked database or file value may be.
 DateParts decode(DateTime t);
 
-// Day number relative to 30.12.1899 (the whole part) and the time of day.
-inline DateTime date_of(DateTime t) { return {static_cast<double>(static_cast<std::int64_t>(t.days < 0 ? t.days - 0.9999999999 : t.days))}; }
+// The date alone (the day decode() gives, at 00:00) and the time of day (a
+// fraction from 0, also for dates before 30.12.1899, whose time counts away
+// from zero: -1.25 is 29.12.1899 06:00).
+DateTime date_of(DateTime t);
 DateTime time_of(DateTime t);
 
 // The clock the whole program reads. Tests replace it with a virtual clock.

@@ -1,0 +1,357 @@
+#include "platform/db/database.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+#include "platform/db/detail.h"
+#include "platform/text/codepage.h"
+
+namespace db {
+namespace detail {
+
+// --- errors and text ---------------------------------------------------------
+
+std::string lenient_from_cp1251(std::string_view bytes) {
+    try {
+        return text::from_cp1251(bytes);
+    } catch (const text::EncodingError&) {
+        std::string out;
+        for (char ch : bytes) {
+            try {
+                out += text::from_cp1251(std::string_view(&ch, 1));
+            } catch (const text::EncodingError&) {
+                out += '?';
+            }
+        }
+        return out;
+    }
+}
+
+std::string to_server(std::string_view utf8, std::string_view what) {
+    try {
+        return text::to_cp1251(utf8);
+    } catch (const text::EncodingError& e) {
+        throw Error(std::string(what) + ": the text cannot be stored in code page 1251 (" + e.what() + ")");
+    }
+}
+
+void raise(const ISC_STATUS* status, std::string_view context) {
+    int sqlcode = static_cast<int>(isc_sqlcode(status));
+    long gds = static_cast<long>(status[1]);
+    std::string msg;
+    char buf[1024];
+    const ISC_STATUS* p = status;
+    while (fb_interpret(buf, sizeof buf, &p) > 0) {
+        if (!msg.empty()) msg += '\n';
+        msg += lenient_from_cp1251(buf);
+    }
+    if (msg.empty()) msg = "database error " + std::to_string(gds);
+    if (!context.empty()) msg += "\n" + std::string(context);
+    throw Error(msg, sqlcode, gds);
+}
+
+std::string upper_ascii(std::string_view s) {
+    std::string r(s);
+    for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return r;
+}
+
+bool same_name(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
+// --- clients -----------------------------------------------------------------
+
+DatabaseClient::~DatabaseClient() { attachTo(nullptr); }
+
+void DatabaseClient::attachTo(Database* db) {
+    if (db == db_) return;
+    if (db_) {
+        std::lock_guard lock(db_->impl_->mutex);
+        db_->impl_->clients.erase(this);
+    }
+    db_ = db;
+    if (db_) {
+        std::lock_guard lock(db_->impl_->mutex);
+        db_->impl_->clients.insert(this);
+    }
+}
+
+TransactionClient::~TransactionClient() { attachTo(nullptr); }
+
+void TransactionClient::attachTo(Transaction* tr) {
+    if (tr == tr_) return;
+    if (tr_) {
+        std::lock_guard lock(tr_->impl_->mutex);
+        tr_->impl_->clients.erase(this);
+    }
+    tr_ = tr;
+    if (tr_) {
+        std::lock_guard lock(tr_->impl_->mutex);
+        tr_->impl_->clients.insert(this);
+    }
+}
+
+isc_db_handle* db_handle(Database& db) { return db.NativeHandle(); }
+isc_tr_handle* tr_handle(Transaction& tr) { return tr.NativeHandle(); }
+
+void ensure_started(Transaction& tr) {
+    if (!tr.InTransaction()) tr.StartTransaction();
+}
+
+namespace {
+
+template <class Client, class Impl>
+std::vector<Client*> snapshot(Impl& impl) {
+    std::lock_guard lock(impl.mutex);
+    return {impl.clients.begin(), impl.clients.end()};
+}
+
+template <class Impl, class Client>
+bool still_there(Impl& impl, Client* c) {
+    std::lock_guard lock(impl.mutex);
+    return impl.clients.count(c) != 0;
+}
+
+void put_item(std::vector<char>& pb, char tag, std::string_view value) {
+    if (value.size() > 255) throw Error("connection parameter too long");
+    pb.push_back(tag);
+    pb.push_back(static_cast<char>(value.size()));
+    pb.insert(pb.end(), value.begin(), value.end());
+}
+
+void put_int(std::vector<char>& pb, char tag, int value) {
+    pb.push_back(tag);
+    pb.push_back(4);
+    for (int i = 0; i < 4; ++i) pb.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+std::string trim(std::string_view s) {
+    auto b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string_view::npos) return {};
+    auto e = s.find_last_not_of(" \t\r\n");
+    return std::string(s.substr(b, e - b + 1));
+}
+
+struct Credentials {
+    std::string user, password;
+};
+
+Credentials parse_connection_params(const StringList& params) {
+    Credentials c;
+    for (const auto& raw : params.Lines()) {
+        std::string line = trim(raw);
+        if (line.empty()) continue;
+        auto eq = line.find('=');
+        std::string name = upper_ascii(trim(line.substr(0, eq)));
+        std::string value = eq == std::string::npos ? std::string() : line.substr(eq + 1);
+        if (name == "USER_NAME" || name == "USER")
+            c.user = value;
+        else if (name == "PASSWORD")
+            c.password = value;
+        else if (name == "LC_CTYPE") {
+            if (upper_ascii(trim(value)) != "WIN1251")
+                throw Error("lc_ctype " + value + " is not supported: the connection speaks WIN1251");
+        } else
+            throw Error("unknown connection parameter \"" + line.substr(0, eq) + "\"");
+    }
+    return c;
+}
+
+std::vector<char> make_dpb(const std::string& name, const Credentials& c) {
+    std::vector<char> dpb{isc_dpb_version1};
+    if (!c.user.empty()) put_item(dpb, isc_dpb_user_name, c.user);
+    if (!c.password.empty()) put_item(dpb, isc_dpb_password, c.password);
+    put_item(dpb, isc_dpb_lc_ctype, "WIN1251");
+    // A plain path is served by the embedded engine only; a server name goes
+    // over the network only, so a stopped server gives its own clear error.
+    put_item(dpb, isc_dpb_config, Database::IsServerName(name) ? "Providers=Remote" : "Providers=Engine12");
+    return dpb;
+}
+
+std::vector<char> make_tpb(const StringList& params) {
+    static const std::pair<const char*, char> kItems[] = {
+        {"CONSISTENCY", isc_tpb_consistency}, {"CONCURRENCY", isc_tpb_concurrency},
+        {"READ_COMMITTED", isc_tpb_read_committed}, {"REC_VERSION", isc_tpb_rec_version},
+        {"NO_REC_VERSION", isc_tpb_no_rec_version}, {"WAIT", isc_tpb_wait},
+        {"NOWAIT", isc_tpb_nowait}, {"READ", isc_tpb_read},
+        {"WRITE", isc_tpb_write}, {"NO_AUTO_UNDO", isc_tpb_no_auto_undo},
+        {"SHARED", isc_tpb_shared}, {"PROTECTED", isc_tpb_protected},
+        {"EXCLUSIVE", isc_tpb_exclusive},
+    };
+    std::vector<char> tpb;
+    for (const auto& raw : params.Lines()) {
+        std::string item = upper_ascii(trim(raw));
+        if (item.empty()) continue;
+        if (item.rfind("ISC_TPB_", 0) == 0) item = item.substr(8);
+        auto it = std::find_if(std::begin(kItems), std::end(kItems), [&](auto& p) { return item == p.first; });
+        if (it == std::end(kItems)) throw Error("unknown transaction parameter \"" + trim(raw) + "\"");
+        tpb.push_back(it->second);
+    }
+    if (!tpb.empty()) tpb.insert(tpb.begin(), isc_tpb_version3);
+    return tpb;
+}
+
+}  // namespace
+
+void TransactionImpl::databaseClosing(bool destroyed) {
+    if (handle) {
+        // Work not committed when the connection goes is lost, never kept.
+        try { self->Rollback(); } catch (const Error&) { handle = 0; }
+    }
+    if (destroyed) attachTo(nullptr);
+}
+
+void TransactionImpl::end(bool commit, bool retaining) {
+    if (!handle) throw Error("the transaction is not active");
+    if (!retaining) {
+        for (TransactionClient* c : snapshot<TransactionClient>(*this))
+            if (still_there(*this, c)) c->transactionEnding(false);
+    }
+    ISC_STATUS_ARRAY st;
+    if (commit && retaining) isc_commit_retaining(st, &handle);
+    else if (commit) isc_commit_transaction(st, &handle);
+    else if (retaining) isc_rollback_retaining(st, &handle);
+    else isc_rollback_transaction(st, &handle);
+    check(st);
+}
+
+}  // namespace detail
+
+// --- Database ------------------------------------------------------------------
+
+Database::Database() : impl_(std::make_unique<detail::DatabaseImpl>()) {
+    Params = {"lc_ctype=WIN1251"};
+}
+
+Database::Database(std::string databaseName) : Database() { DatabaseName = std::move(databaseName); }
+
+Database::~Database() {
+    try { Close(); } catch (const Error&) {}
+    for (auto* c : detail::snapshot<detail::DatabaseClient>(*impl_))
+        if (detail::still_there(*impl_, c)) c->databaseClosing(true);
+}
+
+bool Database::IsServerName(const std::string& name) {
+    auto colon = name.find(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    // "host:path" or "host/port:path"; a slash anywhere else before the
+    // colon makes it a file path ("data/x:y.fdb").
+    std::string prefix = name.substr(0, colon);
+    auto slash = prefix.find('/');
+    if (slash == std::string::npos) return true;
+    std::string port = prefix.substr(slash + 1);
+    return slash > 0 && !port.empty() && port.find_first_not_of("0123456789") == std::string::npos;
+}
+
+void Database::Open() {
+    if (impl_->handle) return;
+    if (DatabaseName.empty()) throw Error("no database name given");
+    auto dpb = detail::make_dpb(DatabaseName, detail::parse_connection_params(Params));
+    ISC_STATUS_ARRAY st;
+    isc_db_handle h = 0;
+    isc_attach_database(st, 0, DatabaseName.c_str(), &h, static_cast<short>(dpb.size()), dpb.data());
+    detail::check(st);
+    impl_->handle = h;
+}
+
+void Database::Close() {
+    if (!impl_->handle) return;
+    closeClients();
+    ISC_STATUS_ARRAY st;
+    isc_detach_database(st, &impl_->handle);
+    impl_->handle = 0;
+    detail::check(st);
+}
+
+// Datasets first (their events may still read), then transactions.
+void Database::closeClients() {
+    auto clients = detail::snapshot<detail::DatabaseClient>(*impl_);
+    std::stable_partition(clients.begin(), clients.end(),
+                          [](detail::DatabaseClient* c) { return !dynamic_cast<detail::TransactionImpl*>(c); });
+    for (auto* c : clients)
+        if (detail::still_there(*impl_, c)) c->databaseClosing(false);
+}
+
+void Database::Drop() {
+    if (!impl_->handle) throw Error("the database is not connected");
+    closeClients();
+    ISC_STATUS_ARRAY st;
+    isc_drop_database(st, &impl_->handle);
+    detail::check(st);
+    impl_->handle = 0;
+}
+
+bool Database::Connected() const { return impl_->handle != 0; }
+
+unsigned* Database::NativeHandle() { return &impl_->handle; }
+
+void Database::Create(const std::string& name, const std::string& user, const std::string& password,
+                      const CreateOptions& options) {
+    detail::Credentials c{user, password};
+    auto dpb = detail::make_dpb(name, c);
+    detail::put_int(dpb, isc_dpb_page_size, options.pageSize);
+    detail::put_int(dpb, isc_dpb_sql_dialect, 3);
+    detail::put_item(dpb, isc_dpb_set_db_charset, "WIN1251");
+    dpb.push_back(isc_dpb_force_write);
+    dpb.push_back(1);
+    dpb.push_back(options.forcedWrites ? 1 : 0);
+    ISC_STATUS_ARRAY st;
+    isc_db_handle h = 0;
+    isc_create_database(st, 0, name.c_str(), &h, static_cast<short>(dpb.size()), dpb.data(), 0);
+    detail::check(st);
+    isc_detach_database(st, &h);
+    detail::check(st);
+    if (!IsServerName(name)) ::chmod(name.c_str(), options.fileMode);
+}
+
+// --- Transaction ---------------------------------------------------------------
+
+Transaction::Transaction() : impl_(std::make_unique<detail::TransactionImpl>()) { impl_->self = this; }
+
+Transaction::Transaction(Database& db) : Transaction() { SetDatabase(db); }
+
+Transaction::~Transaction() {
+    if (impl_->handle) {
+        try { Rollback(); } catch (const Error&) {}
+    }
+    for (auto* c : detail::snapshot<detail::TransactionClient>(*impl_))
+        if (detail::still_there(*impl_, c)) c->transactionEnding(true);
+}
+
+void Transaction::SetDatabase(Database& db) {
+    if (impl_->db() == &db) return;
+    if (impl_->handle) throw Error("cannot change the database of an active transaction");
+    impl_->setDatabase(&db);
+}
+
+Database* Transaction::DefaultDatabase() const { return impl_->db(); }
+
+void Transaction::StartTransaction() {
+    if (impl_->handle) throw Error("the transaction is already active");
+    Database* db = impl_->db();
+    if (!db) throw Error("the transaction has no database");
+    if (!db->Connected()) throw Error("the database is not connected");
+    auto tpb = detail::make_tpb(Params);
+    ISC_STATUS_ARRAY st;
+    isc_tr_handle h = 0;
+    isc_start_transaction(st, &h, 1, db->NativeHandle(), static_cast<unsigned short>(tpb.size()),
+                          tpb.empty() ? nullptr : tpb.data());
+    detail::check(st);
+    impl_->handle = h;
+}
+
+void Transaction::Commit() { impl_->end(true, false); }
+void Transaction::CommitRetaining() { impl_->end(true, true); }
+void Transaction::Rollback() { impl_->end(false, false); }
+void Transaction::RollbackRetaining() { impl_->end(false, true); }
+bool Transaction::InTransaction() const { return impl_->handle != 0; }
+unsigned* Transaction::NativeHandle() { return &impl_->handle; }
+
+}  // namespace db

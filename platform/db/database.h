@@ -1,0 +1,107 @@
+#pragma once
+// Connection and transactions on the Firebird C API.
+//
+// Threads: one Database may be used from several threads at once as long as
+// each thread works through its own Transaction, Query and StoredProc objects
+// (the client library serialises calls on one attachment). Not safe: using
+// one Transaction, Query or StoredProc from two threads at the same time, and
+// Open/Close of the Database while another thread uses it.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/db/error.h"
+#include "platform/db/string_list.h"
+
+namespace db {
+
+class Transaction;
+namespace detail { struct DatabaseImpl; struct TransactionImpl; class DatabaseClient; class TransactionClient; }
+
+struct CreateOptions {
+    int pageSize = 8192;
+    bool forcedWrites = true;   // test databases switch it off for speed
+    unsigned fileMode = 0660;   // permissions of a new local file
+};
+
+class Database {
+public:
+    Database();
+    explicit Database(std::string databaseName);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // A plain path opens the file with the embedded engine (and only with it,
+    // so that a running server never serves it instead); "host:path" (also
+    // "host/port:path") goes to a Firebird server.
+    std::string DatabaseName;
+    // Connection parameters, one "name=value" a line: user_name, password,
+    // lc_ctype (only WIN1251: the layer converts all text to and from it).
+    StringList Params;
+
+    void Open();
+    void Close();  // closes the datasets, rolls back open transactions, detaches
+    // Deletes the connected database (its file) and leaves this closed.
+    void Drop();
+    bool Connected() const;
+    void SetConnected(bool on) { on ? Open() : Close(); }
+    static constexpr int SQLDialect = 3;
+
+    // True when name addresses a server rather than a local file.
+    static bool IsServerName(const std::string& name);
+
+    // Creates a new database (dialect 3, default character set WIN1251) and
+    // leaves it closed. A local file is created by the embedded engine and
+    // given options.fileMode.
+    static void Create(const std::string& name, const std::string& user, const std::string& password,
+                       const CreateOptions& options = {});
+
+    // Native attachment handle (isc_db_handle), for code that talks to the
+    // C API directly (benchmarks).
+    unsigned* NativeHandle();
+
+private:
+    friend class Transaction;
+    friend class detail::DatabaseClient;
+    void closeClients();
+    std::unique_ptr<detail::DatabaseImpl> impl_;
+};
+
+class Transaction {
+public:
+    Transaction();
+    explicit Transaction(Database& db);
+    ~Transaction();  // rolls back when still active
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void SetDatabase(Database& db);
+    Database* DefaultDatabase() const;
+
+    // Transaction parameters, one a line: "read_committed", "rec_version",
+    // "no_rec_version", "nowait", "wait", "consistency", "concurrency",
+    // "read", "write" (an "isc_tpb_" prefix is accepted). Empty: the server's
+    // default (concurrency, wait, write).
+    StringList Params;
+
+    void StartTransaction();
+    // Commit and Rollback end the transaction and close the datasets that
+    // read through it; the retaining forms keep both.
+    void Commit();
+    void CommitRetaining();
+    void Rollback();
+    void RollbackRetaining();
+    bool InTransaction() const;
+    bool Active() const { return InTransaction(); }
+
+    unsigned* NativeHandle();  // isc_tr_handle
+
+private:
+    friend class Database;
+    friend class detail::TransactionClient;
+    std::unique_ptr<detail::TransactionImpl> impl_;
+};
+
+}  // namespace db

@@ -1,0 +1,209 @@
+#pragma once
+// Internals shared by the data-access classes; not part of the public API.
+
+#include <ibase.h>
+
+#include <cstdint>
+#include <mutex>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/db/database.h"
+#include "platform/db/error.h"
+#include "platform/db/query.h"
+
+namespace db::detail {
+
+// --- status vectors --------------------------------------------------------
+
+[[noreturn]] void raise(const ISC_STATUS* status, std::string_view context = {});
+inline void check(const ISC_STATUS* status, std::string_view context = {}) {
+    if (status[0] == 1 && status[1] != 0) raise(status, context);
+}
+// Text for messages only: bytes with no CP1251 character become '?'.
+std::string lenient_from_cp1251(std::string_view bytes);
+// UTF-8 to CP1251 for the server; what names the value in the error.
+std::string to_server(std::string_view utf8, std::string_view what);
+
+// --- clients: objects that must hear when their database or transaction goes
+
+class DatabaseClient {
+public:
+    virtual ~DatabaseClient();
+    // The attachment is about to close (destroyed: the Database object goes).
+    virtual void databaseClosing(bool destroyed) = 0;
+
+protected:
+    void attachTo(Database* db);
+    Database* database() const { return db_; }
+
+private:
+    Database* db_ = nullptr;
+};
+
+class TransactionClient {
+public:
+    virtual ~TransactionClient();
+    // Commit or rollback is about to end the transaction (destroyed: the
+    // Transaction object goes).
+    virtual void transactionEnding(bool destroyed) = 0;
+
+protected:
+    void attachTo(Transaction* tr);
+    Transaction* transaction() const { return tr_; }
+
+private:
+    Transaction* tr_ = nullptr;
+};
+
+struct DatabaseImpl {
+    isc_db_handle handle = 0;
+    std::mutex mutex;                      // guards clients
+    std::set<DatabaseClient*> clients;
+};
+
+struct TransactionImpl : DatabaseClient {
+    Transaction* self = nullptr;
+    isc_tr_handle handle = 0;
+    std::mutex mutex;
+    std::set<TransactionClient*> clients;
+    void databaseClosing(bool destroyed) override;
+    void setDatabase(Database* db) { attachTo(db); }
+    Database* db() const { return database(); }
+    void end(bool commit, bool retaining);
+};
+
+isc_db_handle* db_handle(Database& db);
+isc_tr_handle* tr_handle(Transaction& tr);
+// The transaction of a statement: started when not active.
+void ensure_started(Transaction& tr);
+
+// --- values ----------------------------------------------------------------
+
+constexpr std::int64_t kUnitsPerDay = 864000000;  // Firebird time: 100 us units
+constexpr std::int64_t kIscDateOf1899_12_30 = 15018;
+
+struct Column {
+    std::string name;     // the name the server reports (alias)
+    FieldType type = FieldType::Unknown;
+    short sqltype = 0;    // without the null flag
+    short subtype = 0;
+    short scale = 0;
+    short length = 0;
+    bool calculated = false;
+};
+
+// One buffered value. Integers (scaled for NUMERIC), booleans and dates
+// (100 us units since the Firebird day 0) live in i, floating point values
+// in f, text and blobs as the stored bytes in s.
+struct Cell {
+    bool null = true;
+    std::int64_t i = 0;
+    double f = 0;
+    std::string s;
+};
+
+std::string cell_string(const Cell& c, const Column& col);
+std::int64_t cell_int64(const Cell& c, const Column& col);
+double cell_float(const Cell& c, const Column& col);
+text::DateTime cell_datetime(const Cell& c, const Column& col);
+std::string cell_bytes(const Cell& c, const Column& col);
+std::int32_t narrow_int(std::int64_t v, std::string_view what);
+
+std::int64_t units_from_datetime(text::DateTime t);
+text::DateTime datetime_from_units(std::int64_t units);
+// An exact decimal "123.45" (or "-0.01") of a scaled integer, trailing
+// zeros after the point dropped.
+std::string scaled_to_text(std::int64_t v, int scale, char separator);
+// The nearest scaled integer to v at 10^-scale, half away from zero, taken
+// from v's shortest decimal form so that 12.05 becomes 1205.
+std::int64_t float_to_scaled(double v, int scale);
+
+struct ParamValue {
+    enum Kind { Null, Text, Bytes, Int, Float, Date } kind = Null;
+    std::int64_t i = 0;
+    double f = 0;
+    std::string s;  // CP1251 text or raw bytes
+};
+
+// --- statements --------------------------------------------------------------
+
+// The :NAME parameters of a statement text: the text with "?" in their
+// places and the name of every place, in order.
+struct ParsedSql {
+    std::string text;
+    std::vector<std::string> places;
+};
+ParsedSql parse_params(std::string_view sql);
+std::string upper_ascii(std::string_view s);
+// Names of fields and parameters compare without regard to ASCII case.
+bool same_name(std::string_view a, std::string_view b);
+
+class Statement {
+public:
+    Statement() = default;
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    void prepare(Database& db, Transaction& tr, const std::string& sql);
+    bool prepared() const { return handle_ != 0; }
+    void free();
+    void forget() { handle_ = 0; }  // the attachment is gone, and the handle with it
+
+    int type() const { return type_; }
+    bool isSelect() const { return type_ == isc_info_sql_stmt_select || type_ == isc_info_sql_stmt_select_for_upd; }
+    const std::vector<Column>& inputs() const { return inputs_; }
+    const std::vector<Column>& outputs() const { return outputs_; }
+
+    // Runs the statement with one value per input place. A select opens its
+    // cursor (fetch, then closeCursor); any other statement with outputs
+    // fills row and returns true.
+    bool execute(Transaction& tr, const std::vector<const ParamValue*>& args, std::vector<Cell>* row);
+    bool fetch(Transaction& tr, Cell* row);
+    void closeCursor();
+    int rowsAffected();
+
+private:
+    void bind(Transaction& tr, const std::vector<const ParamValue*>& args);
+    void read_row(Transaction& tr, Cell* row);
+
+    isc_db_handle* db_ = nullptr;
+    isc_stmt_handle handle_ = 0;
+    int type_ = 0;
+    bool cursor_open_ = false;
+    std::vector<Column> inputs_, outputs_;
+    std::vector<char> in_sqlda_, out_sqlda_;
+    std::vector<char> out_buf_;
+    std::vector<short> out_ind_;
+    struct InSlot {
+        alignas(8) char buf[16];
+        short ind;
+        std::string text;
+    };
+    std::vector<InSlot> in_slots_;
+};
+
+std::string read_blob(isc_db_handle* db, isc_tr_handle* tr, const ISC_QUAD& id);
+ISC_QUAD write_blob(isc_db_handle* db, isc_tr_handle* tr, std::string_view bytes);
+
+// Parameters of one statement: one Param object per name for the owner's
+// life; the places of the current text refer to them.
+class ParamSet {
+public:
+    void reset(const std::vector<std::string>& places);
+    Param* find(std::string_view name);
+    Param& byName(std::string_view name);
+    int count() const { return static_cast<int>(present_.size()); }
+    Param& at(int i);
+    std::vector<const ParamValue*> args() const;
+
+private:
+    std::vector<std::unique_ptr<Param>> all_;
+    std::vector<Param*> present_;     // in order of first appearance
+    std::vector<Param*> places_;
+};
+
+}  // namespace db::detail

@@ -1,0 +1,44 @@
+#pragma once
+// Executable stored procedures: inputs by name, outputs without a fetch.
+// Selectable procedures are read through a Query ("SELECT * FROM P(:X)").
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/db/database.h"
+#include "platform/db/query.h"
+
+namespace db {
+
+class StoredProc {
+public:
+    StoredProc();
+    StoredProc(Database& db, Transaction& tr);
+    ~StoredProc();
+    StoredProc(const StoredProc&) = delete;
+    StoredProc& operator=(const StoredProc&) = delete;
+
+    void SetDatabase(Database& db);
+    void SetTransaction(Transaction& tr);
+
+    // The procedure's name; its parameters are read from the database when
+    // first needed. Inputs not set are NULL.
+    std::string StoredProcName;
+
+    // Inputs by name; after ExecProc also the outputs.
+    Param& ParamByName(std::string_view name);
+    // The outputs of the last ExecProc, read as fields (exact NUMERIC).
+    Field& FieldByName(std::string_view name);
+
+    void Prepare();
+    // Runs the procedure in the transaction (started when not active); never
+    // commits.
+    void ExecProc();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace db

@@ -1,0 +1,37 @@
+#pragma once
+// The program's own files beside the executable: text files in CP1251 with
+// CR LF line ends, and raw files (the scrambled password). Writes replace the
+// file atomically, so a crash leaves the old file or the new one, never half
+// of one.
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace shell {
+
+// A file that cannot be read or written, or text that does not convert. The
+// message names the file.
+class FileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+std::string read_file(const std::filesystem::path& path);
+// Writes a temporary file in the same folder, flushes it to disk and renames
+// it over path. A file that exists keeps its permissions; a new one gets
+// 0666 less the umask, or `new_file_mode` when given (0600 for secrets).
+void write_file_atomic(const std::filesystem::path& path, std::string_view bytes, int new_file_mode = -1);
+
+// Lines of a CP1251 text, as UTF-8. A line ends at LF or CR LF; the last line
+// needs no line end; an empty text has no lines.
+std::vector<std::string> read_text_lines(const std::filesystem::path& path);
+std::vector<std::string> split_lines(std::string_view text);
+// Writes the lines in CP1251, each one followed by CR LF. A character with no
+// CP1251 code fails the write before the file is touched.
+void write_text_lines(const std::filesystem::path& path, const std::vector<std::string>& lines,
+                      int new_file_mode = -1);
+
+}  // namespace shell

@@ -1,0 +1,175 @@
+#include "platform/shell/shell.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace shell {
+
+// ----- program folder ------------------------------------------------------------
+
+std::string program_dir() {
+    std::string dir;
+    if (const char* home = std::getenv("VORLANTO_HOME"); home && *home) {
+        dir = home;
+    } else {
+        char buf[4096];
+        ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+        if (n > 0) {
+            dir.assign(buf, static_cast<std::size_t>(n));
+            dir.erase(dir.rfind('/') + 1);
+        } else {
+            dir = "./";
+        }
+    }
+    if (dir.back() != '/') dir.push_back('/');
+    return dir;
+}
+
+std::string program_file(std::string_view name) { return program_dir() + std::string(name); }
+
+// ----- single instance -------------------------------------------------------------
+
+namespace {
+
+std::mutex g_instance_mutex;
+struct Held {
+    int fd;
+    pid_t pid;  // a forked child inherits the table but is another copy
+};
+std::map<std::string, Held, std::less<>> g_held;
+
+void check_name(std::string_view name) {
+    bool ok = !name.empty() && name != "." && name != "..";
+    for (char c : name)
+        ok = ok && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                    c == '-' || c == '.');
+    if (!ok) throw std::invalid_argument("invalid single-instance name");
+}
+
+bool is_own_dir(const char* dir) {
+    struct stat st{};
+    return dir && *dir == '/' && ::stat(dir, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
+}
+
+}  // namespace
+
+std::string single_instance_path(std::string_view name) {
+    check_name(name);
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (is_own_dir(runtime)) return std::string(runtime) + "/" + std::string(name) + ".lock";
+    // /tmp is shared by all users: the user id keeps one user's copy from
+    // blocking another's.
+    return "/tmp/" + std::string(name) + "-" + std::to_string(::getuid()) + ".lock";
+}
+
+InstanceClaim claim_single_instance(std::string_view name) {
+    const std::string path = single_instance_path(name);
+    std::lock_guard lock(g_instance_mutex);
+    if (auto it = g_held.find(name); it != g_held.end()) {
+        if (it->second.pid == ::getpid()) return {Instance::First, {}};
+        g_held.erase(it);  // the parent's descriptor: leave it to the parent
+    }
+    // Not inherited by child processes (office, print helpers): a child that
+    // outlives the program must not keep the marker.
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return {Instance::Unavailable, path + ": " + std::strerror(errno)};
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) {
+        ::close(fd);
+        return {Instance::Unavailable, path + ": not a file of this user"};
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int err = errno;
+        ::close(fd);
+        if (err == EWOULDBLOCK) return {Instance::AlreadyRunning, {}};
+        return {Instance::Unavailable, path + ": " + std::strerror(err)};
+    }
+    g_held.emplace(std::string(name), Held{fd, ::getpid()});
+    return {Instance::First, {}};
+}
+
+bool acquire_single_instance(std::string_view name) {
+    return claim_single_instance(name).state != Instance::AlreadyRunning;
+}
+
+void release_single_instance(std::string_view name) {
+    std::lock_guard lock(g_instance_mutex);
+    auto it = g_held.find(name);
+    if (it == g_held.end()) return;
+    if (it->second.pid == ::getpid()) ::close(it->second.fd);  // drops the lock
+    g_held.erase(it);
+}
+
+// ----- kiosk switches -----------------------------------------------------------------
+
+namespace {
+
+std::mutex g_kiosk_mutex;
+bool g_taskbar = true;
+bool g_icons = true;
+KioskObserver g_kiosk_observer;
+
+void set_kiosk(bool* which, bool show) {
+    KioskObserver observer;
+    bool taskbar, icons;
+    {
+        std::lock_guard lock(g_kiosk_mutex);
+        *which = show;
+        observer = g_kiosk_observer;
+        taskbar = g_taskbar;
+        icons = g_icons;
+    }
+    if (observer) observer(taskbar, icons);
+}
+
+}  // namespace
+
+void show_taskbar(bool show) { set_kiosk(&g_taskbar, show); }
+void show_desktop_icons(bool show) { set_kiosk(&g_icons, show); }
+
+bool taskbar_shown() {
+    std::lock_guard lock(g_kiosk_mutex);
+    return g_taskbar;
+}
+
+bool desktop_icons_shown() {
+    std::lock_guard lock(g_kiosk_mutex);
+    return g_icons;
+}
+
+void set_kiosk_observer(KioskObserver observer) {
+    std::lock_guard lock(g_kiosk_mutex);
+    g_kiosk_observer = std::move(observer);
+}
+
+// ----- sound -----------------------------------------------------------------------------
+
+namespace {
+std::mutex g_beep_mutex;
+BeepHandler g_beep;
+}  // namespace
+
+void beep(int freq_hz, int ms) {
+    BeepHandler handler;
+    {
+        std::lock_guard lock(g_beep_mutex);
+        handler = g_beep;
+    }
+    if (handler) handler(freq_hz, ms);
+}
+
+void set_beep_handler(BeepHandler handler) {
+    std::lock_guard lock(g_beep_mutex);
+    g_beep = std::move(handler);
+}
+
+}  // namespace shell

@@ -1,0 +1,257 @@
+// Datasets: statement text, parameters, the current row, events.
+
+#include <gtest/gtest.h>
+
+#include "tests/support/temp_database.h"
+
+namespace {
+
+struct QueryTest : ::testing::Test {
+    test::TempDatabase t;
+    db::Transaction tr{t.db()};
+    db::Query q{t.db(), tr};
+
+    QueryTest() {
+        t.script(R"(
+            CREATE TABLE P (KOD BIGINT NOT NULL PRIMARY KEY, FIO VARCHAR(50), SUMMA DOUBLE PRECISION, KASSA DOUBLE PRECISION);
+            COMMIT;
+            INSERT INTO P VALUES (1, 'Иванов', 100, 90);
+            INSERT INTO P VALUES (2, 'петров', 200, 150);
+            INSERT INTO P VALUES (3, 'Петров', 300, 300);
+            INSERT INTO P VALUES (4, NULL, 400, 1000);
+        )");
+    }
+
+    void open(const std::string& sql) {
+        q.SQL.Clear();
+        q.SQL.Add(sql);
+        q.Open();
+    }
+};
+
+TEST_F(QueryTest, NavigationFlags) {
+    open("SELECT KOD FROM P ORDER BY KOD");
+    EXPECT_EQ(q.RecordCount(), 4);
+    struct Step { const char* what; std::function<void()> move; int recNo; bool bof, eof; } steps[] = {
+        {"open", [] {}, 1, true, false},
+        {"next", [&] { q.Next(); }, 2, false, false},
+        {"prior", [&] { q.Prior(); }, 1, false, false},
+        {"prior at first", [&] { q.Prior(); }, 1, true, false},
+        {"last", [&] { q.Last(); }, 4, false, true},
+        {"next at last", [&] { q.Next(); }, 4, false, true},
+        {"first", [&] { q.First(); }, 1, true, false},
+        {"moveBy 2", [&] { q.MoveBy(2); }, 3, false, false},
+        {"moveBy 5", [&] { q.MoveBy(5); }, 4, false, true},
+        {"recNo 2", [&] { q.SetRecNo(2); }, 2, false, false},
+    };
+    for (auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.move();
+        EXPECT_EQ(q.RecNo(), s.recNo);
+        EXPECT_EQ(q.FieldByName("KOD").AsInteger(), s.recNo);
+        EXPECT_EQ(q.Bof(), s.bof);
+        EXPECT_EQ(q.Eof(), s.eof);
+    }
+    int seen = 0;
+    for (q.First(); !q.Eof(); q.Next()) ++seen;
+    EXPECT_EQ(seen, 4);
+}
+
+TEST_F(QueryTest, EmptyResult) {
+    open("SELECT KOD, FIO FROM P WHERE KOD < 0");
+    EXPECT_TRUE(q.Eof());
+    EXPECT_TRUE(q.Bof());
+    EXPECT_TRUE(q.IsEmpty());
+    EXPECT_EQ(q.RecNo(), 0);
+    EXPECT_EQ(q.RecordCount(), 0);
+    EXPECT_TRUE(q.FieldByName("FIO").IsNull());
+    EXPECT_EQ(q.FieldByName("KOD").AsInt64(), 0);
+    EXPECT_THROW(q.FieldByName("NOPE"), db::Error);
+}
+
+TEST_F(QueryTest, ParameterUsedTwiceTakesOneValue) {
+    q.SQL.Add("SELECT KOD FROM P WHERE KOD = :K OR KOD = :k + 2 OR FIO = ':K' -- :Z");
+    q.SQL.Add("/* :Y */ ORDER BY KOD");
+    EXPECT_EQ(q.ParamCount(), 1);
+    q.ParamByName("K").AsInteger(1);
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 2);
+    q.Last();
+    EXPECT_EQ(q.FieldByName("kod").AsInteger(), 3);
+    EXPECT_THROW(q.ParamByName("Z"), db::Error);
+}
+
+TEST_F(QueryTest, ChangingTheTextClosesAndClearsParameters) {
+    q.SQL.Add("SELECT KOD FROM P WHERE KOD = :K");
+    db::Param& k = q.ParamByName("K");
+    k.AsInteger(2);
+    q.Open();
+    EXPECT_TRUE(q.Active());
+    q.SQL.Clear();
+    EXPECT_FALSE(q.Active());
+    q.SQL.Add("SELECT KOD FROM P WHERE KOD = :K OR :K IS NULL");
+    EXPECT_TRUE(k.IsNull());
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 4);
+}
+
+TEST_F(QueryTest, DuplicateColumnNamesAreNumbered) {
+    open("SELECT COUNT(*), SUM(P.SUMMA), SUM(P.KASSA), SUM(P.KASSA) AS KASSA_SUMMA, P.FIO, P2.FIO, SUM(P2.SUMMA)"
+         " FROM P JOIN P P2 ON P2.KOD = P.KOD WHERE P.KOD = 1 GROUP BY P.FIO, P2.FIO");
+    EXPECT_EQ(q.FieldNames(), (std::vector<std::string>{"COUNT", "SUM", "SUM1", "KASSA_SUMMA", "FIO", "FIO1", "SUM2"}));
+    EXPECT_EQ(q.FieldByName("SUM1").AsFloat(), 90.0);
+    EXPECT_EQ(q.FieldByName("FIO1").AsString(), "Иванов");
+    EXPECT_EQ(q.Fields(1).FieldName(), "SUM");
+}
+
+TEST_F(QueryTest, Locate) {
+    open("SELECT KOD, FIO, SUMMA FROM P ORDER BY KOD");
+    struct { const char* field; db::Value v; unsigned opts; bool found; int recNo; } cases[] = {
+        {"KOD", 3, 0, true, 3},
+        {"KOD", std::int64_t{4}, 0, true, 4},
+        {"SUMMA", 200.0, 0, true, 2},
+        {"FIO", "Петров", 0, true, 3},
+        {"FIO", "ПЕТРОВ", db::LocateCaseInsensitive, true, 2},
+        {"FIO", "Ив", db::LocatePartialKey, true, 1},
+        {"FIO", db::Value(), 0, true, 4},
+        {"FIO", "Сидоров", 0, false, 4},   // not found: the row stays
+        {"KOD", 99, 0, false, 4},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        EXPECT_EQ(q.Locate(c.field, c.v, c.opts), c.found);
+        EXPECT_EQ(q.RecNo(), c.recNo);
+    }
+}
+
+TEST_F(QueryTest, EventsInOrder) {
+    std::vector<std::string> log;
+    q.BeforeOpen = [&](db::Query& d) { log.push_back("BeforeOpen active=" + std::to_string(d.Active())); };
+    q.AfterOpen = [&](db::Query& d) { log.push_back("AfterOpen rows=" + std::to_string(d.RecordCount())); };
+    q.BeforeScroll = [&](db::Query& d) { log.push_back("BeforeScroll " + std::to_string(d.RecNo()) + (d.Bof() ? " bof" : "")); };
+    q.AfterScroll = [&](db::Query& d) { log.push_back("AfterScroll " + std::to_string(d.RecNo())); };
+    q.BeforeClose = [&](db::Query&) { log.push_back("BeforeClose"); };
+    q.AfterClose = [&](db::Query& d) { log.push_back("AfterClose active=" + std::to_string(d.Active())); };
+    open("SELECT KOD FROM P WHERE KOD <= 2 ORDER BY KOD");
+    q.Next();
+    q.Next();  // from the last row: sets Eof, the row stays
+    q.Locate("KOD", 1);
+    q.Close();
+    EXPECT_EQ(log, (std::vector<std::string>{
+                       "BeforeOpen active=0", "AfterOpen rows=2", "AfterScroll 1",
+                       "BeforeScroll 1 bof", "AfterScroll 2",
+                       "BeforeScroll 2", "AfterScroll 2",
+                       "BeforeScroll 2", "AfterScroll 1",
+                       "BeforeClose", "AfterClose active=0"}));
+}
+
+TEST_F(QueryTest, ObserversFollowWithoutTakingTheHandlers) {
+    struct Grid : db::DatasetObserver {
+        std::vector<std::string> seen;
+        void DatasetChanged(db::Query& d, db::DatasetEvent e) override {
+            const char* names[] = {"opened", "closed", "scrolled", "changed"};
+            seen.push_back(std::string(names[static_cast<int>(e)]) + " " + std::to_string(d.currentRow()));
+        }
+    } grid;
+    int handler = 0;
+    q.AfterScroll = [&](db::Query&) { ++handler; };
+    q.addObserver(&grid);
+    open("SELECT KOD, FIO FROM P ORDER BY KOD");
+    q.moveTo(2);
+    q.DisableControls();
+    q.First();
+    q.Next();
+    q.EnableControls();
+    EXPECT_EQ(q.FieldByName("FIO").AsStringAt(2), "Петров");   // any row, without moving
+    EXPECT_TRUE(q.FieldByName("FIO").IsNullAt(3));
+    EXPECT_EQ(q.currentRow(), 1);
+    q.removeObserver(&grid);
+    q.Close();
+    EXPECT_EQ(grid.seen, (std::vector<std::string>{"opened 0", "scrolled 2", "changed 1"}));
+    EXPECT_EQ(handler, 4);
+}
+
+TEST_F(QueryTest, CalculatedFields) {
+    q.AddCalcField("Dolg", db::FieldType::Float);
+    q.AddCalcField("Note", db::FieldType::String);
+    q.OnCalcFields = [](db::Query& d) {
+        d.FieldByName("Dolg").AsFloat(d.FieldByName("SUMMA").AsFloat() - d.FieldByName("KASSA").AsFloat());
+        d.FieldByName("Note").AsString(d.FieldByName("FIO").AsString() + "!");
+    };
+    open("SELECT * FROM P ORDER BY KOD");
+    EXPECT_EQ(q.FieldCount(), 6);
+    EXPECT_EQ(q.FieldByName("DOLG").AsFloat(), 10.0);
+    EXPECT_TRUE(q.FieldByName("Dolg").Calculated());
+    q.Last();
+    EXPECT_EQ(q.FieldByName("Dolg").AsFloat(), -600.0);
+    EXPECT_EQ(q.FieldByName("Note").AsString(), "!");
+    EXPECT_EQ(q.FieldByName("Note").AsStringAt(0), "Иванов!");
+    EXPECT_THROW(q.FieldByName("Dolg").AsFloat(1.0), db::Error);  // only while calculating
+}
+
+TEST_F(QueryTest, ExecSqlReturning) {
+    tr.StartTransaction();
+    q.SQL.Add("UPDATE P SET SUMMA = SUMMA + 1 WHERE KOD = :K RETURNING SUMMA, KOD");
+    q.ParamByName("K").AsInt64(2);
+    q.ExecSQL();
+    EXPECT_EQ(q.RowsAffected(), 1);
+    EXPECT_EQ(q.FieldByName("SUMMA").AsFloat(), 201.0);
+    q.ExecSQL();
+    EXPECT_EQ(q.FieldByName("SUMMA").AsFloat(), 202.0);
+    tr.Commit();
+    EXPECT_FALSE(q.Active());  // the transaction's end closes its datasets
+    EXPECT_EQ(t.rows("SELECT SUMMA FROM P WHERE KOD = 2"), (test::Rows{{"202"}}));
+}
+
+TEST_F(QueryTest, WrongStatementGivesTheFirebirdText) {
+    struct { const char* sql; int sqlcode; const char* text; } cases[] = {
+        {"SELEC KOD FROM P", -104, "Token unknown"},
+        {"SELECT NOPE FROM P", -206, "Column unknown\nNOPE"},
+        {"SELECT * FROM NO_TABLE", -204, "Table unknown\nNO_TABLE"},
+        {"INSERT INTO P (KOD) VALUES (1)", -803, "violation of PRIMARY or UNIQUE KEY constraint"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        q.SQL.Clear();
+        q.SQL.Add(c.sql);
+        try {
+            q.ExecSQL();
+            ADD_FAILURE() << "no error";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.SQLCode(), c.sqlcode);
+            EXPECT_NE(e.GDSCode(), 0);
+            EXPECT_NE(std::string(e.what()).find(c.text), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST_F(QueryTest, OpenOfANonSelectRunsNothing) {
+    q.SQL.Add("DELETE FROM P");
+    EXPECT_THROW(q.Open(), db::Error);
+    EXPECT_EQ(t.rows("SELECT COUNT(*) FROM P"), (test::Rows{{"4"}}));
+}
+
+TEST_F(QueryTest, FieldObjectsOutliveReopening) {
+    open("SELECT KOD FROM P ORDER BY KOD");
+    db::Field& kod = q.FieldByName("KOD");
+    q.Close();
+    EXPECT_THROW(kod.AsInteger(), db::Error);
+    open("SELECT KOD FROM P ORDER BY KOD DESC");
+    EXPECT_EQ(kod.AsInteger(), 4);
+}
+
+TEST_F(QueryTest, SelectableProcedureThroughAQuery) {
+    t.script(R"(
+        SET TERM ^ ;
+        CREATE PROCEDURE UPTO (N INTEGER) RETURNS (I INTEGER) AS
+        BEGIN
+          I = 1;
+          WHILE (I <= N) DO BEGIN SUSPEND; I = I + 1; END
+        END ^
+        SET TERM ; ^
+    )");
+    open("SELECT I FROM UPTO(3)");
+    EXPECT_EQ(q.RecordCount(), 3);
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+#include "platform/shell/files.h"
+
+#include "scratch.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <sys/stat.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void put(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+int mode_of(const fs::path& p) {
+    struct stat st{};
+    ::stat(p.c_str(), &st);
+    return st.st_mode & 0777;
+}
+
+std::string message_of(auto&& f) {
+    try {
+        f();
+    } catch (const shell::FileError& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+TEST(TextFiles, ReadsCp1251WithEitherLineEnd) {
+    struct { const char* bytes; std::vector<std::string> lines; } cases[] = {
+        {"Local\r\n/srv/morvada.fdb\r\n", {"Local", "/srv/morvada.fdb"}},
+        {"a\nb\r\nc", {"a", "b", "c"}},
+        {"\xCF\xF0\xE8\xE2\xE5\xF2\r\n\r\n", {"Привет", ""}},
+        {"", {}},
+        {"\r\n", {""}},
+        {"x\ry\r", {"x\ry"}},
+    };
+    ScratchDir dir;
+    for (const auto& c : cases) {
+        put(dir.path() / "t.txt", c.bytes);
+        EXPECT_EQ(shell::read_text_lines(dir.path() / "t.txt"), c.lines) << c.bytes;
+    }
+}
+
+TEST(TextFiles, WritesCp1251WithCrLfAfterEveryLine) {
+    ScratchDir dir;
+    fs::path p = dir.path() / "PrtZakaz.txt";
+    shell::write_text_lines(p, {"Заказ № 5", "", "Итого 120,00"});
+    EXPECT_EQ(shell::read_file(p), "\xC7\xE0\xEA\xE0\xE7 \xB9 5\r\n\r\n\xC8\xF2\xEE\xE3\xEE 120,00\r\n");
+    EXPECT_EQ(shell::read_text_lines(p), (std::vector<std::string>{"Заказ № 5", "", "Итого 120,00"}));
+    // Nothing but the file itself is left in the folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(TextFiles, FailedWriteKeepsTheOldFile) {
+    ScratchDir dir;
+    fs::path p = dir.path() / "Net.txt";
+    shell::write_text_lines(p, {"Local", "old"});
+    std::string msg = message_of([&] { shell::write_text_lines(p, {"Local", "日本"}); });
+    EXPECT_NE(msg.find("Net.txt"), std::string::npos) << msg;
+    EXPECT_NE(msg.find("has no code in CP1251"), std::string::npos) << msg;
+    EXPECT_EQ(shell::read_text_lines(p), (std::vector<std::string>{"Local", "old"}));
+    EXPECT_NE(message_of([&] { shell::write_text_lines(dir.path() / "no" / "such.txt", {"x"}); }), "(no error)");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(TextFiles, UnreadableFilesNameThemselves) {
+    ScratchDir dir;
+    std::string missing = message_of([&] { shell::read_text_lines(dir.path() / "psw.txt"); });
+    EXPECT_NE(missing.find("psw.txt"), std::string::npos) << missing;
+    put(dir.path() / "bad.txt", "ok\r\n\x98\r\n");
+    std::string bad = message_of([&] { shell::read_text_lines(dir.path() / "bad.txt"); });
+    EXPECT_NE(bad.find("bad.txt: byte 0x98 has no character in CP1251"), std::string::npos) << bad;
+}
+
+TEST(RawFiles, AtomicWriteKeepsOrSetsPermissions) {
+    ScratchDir dir;
+    fs::path secret = dir.path() / "psw.txt";
+    std::string bytes("\x00\xFF\r\n\x98 raw", 8);
+    shell::write_file_atomic(secret, bytes, 0600);
+    EXPECT_EQ(shell::read_file(secret), bytes);
+    EXPECT_EQ(mode_of(secret), 0600);
+    fs::path shared = dir.path() / "Labels.txt";
+    shell::write_file_atomic(shared, "1");
+    ::chmod(shared.c_str(), 0640);
+    shell::write_file_atomic(shared, "2", 0600);  // an existing file keeps its mode
+    EXPECT_EQ(mode_of(shared), 0640);
+    EXPECT_EQ(shell::read_file(shared), "2");
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+#include "platform/text/codepage.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using text::CodePage;
+
+struct Known {
+    CodePage cp;
+    const char* utf8;
+    const char* bytes;
+};
+
+TEST(CodePage, KnownTextsBothWays) {
+    const Known cases[] = {
+        {CodePage::Cp1251, "Привет, мир!", "\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0!"},
+        {CodePage::Cp1251, "Ёё№€", "\xA8\xB8\xB9\x88"},
+        {CodePage::Cp1251, "AllPrintSection_№", "AllPrintSection_\xB9"},
+        {CodePage::Cp866, "АЯаяЁё", "\x80\x9F\xA0\xEF\xF0\xF1"},
+        {CodePage::Cp866, "№ р", "\xFC \xE0"},
+        {CodePage::Cp866, "plain ASCII", "plain ASCII"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.utf8);
+        EXPECT_EQ(text::encode(c.utf8, c.cp), c.bytes);
+        EXPECT_EQ(text::decode(c.bytes, c.cp), c.utf8);
+    }
+}
+
+TEST(CodePage, EveryAssignedByteRoundTrips) {
+    for (CodePage cp : {CodePage::Cp1251, CodePage::Cp866}) {
+        for (int b = 0; b < 256; ++b) {
+            if (cp == CodePage::Cp1251 && b == 0x98) continue;  // unassigned
+            std::string byte(1, static_cast<char>(b));
+            EXPECT_EQ(text::encode(text::decode(byte, cp), cp), byte) << b;
+        }
+    }
+}
+
+TEST(CodePage, CharacterWithoutCodeIsAnError) {
+    try {
+        text::to_cp1251("цена 5€ 中");
+        FAIL();
+    } catch (const text::EncodingError& e) {
+        EXPECT_STREQ(e.what(), "character U+4E2D has no code in CP1251");
+    }
+    EXPECT_THROW(text::to_cp866("€"), text::EncodingError);
+    EXPECT_FALSE(text::representable("€", CodePage::Cp866));
+    EXPECT_TRUE(text::representable("€", CodePage::Cp1251));
+}
+
+TEST(CodePage, UnassignedByteIsAnError) {
+    try {
+        text::from_cp1251("a\x98z");
+        FAIL();
+    } catch (const text::EncodingError& e) {
+        EXPECT_STREQ(e.what(), "byte 0x98 has no character in CP1251");
+    }
+}
+
+TEST(CodePage, MalformedUtf8IsRefused) {
+    const char* bad[] = {"\xC0\x80", "\x80", "ab\xE2\x82", "\xED\xA0\x80", "\xF5\x80\x80\x80", "\xD0"};
+    for (const char* s : bad) {
+        EXPECT_THROW(text::utf8_to_u32(s), text::EncodingError) << s;
+        EXPECT_THROW(text::to_cp1251(s), text::EncodingError) << s;
+    }
+}
+
+TEST(CodePage, CharacterCounting) {
+    EXPECT_EQ(text::utf8_length("Привет!"), 7u);
+    EXPECT_EQ(text::utf8_prefix("Привет", 3), "При");
+    EXPECT_EQ(text::utf8_prefix("Привет", 10), "Привет");
+    EXPECT_EQ(text::utf8_prefix("Привет", 0), "");
+    EXPECT_EQ(text::u32_to_utf8(text::utf8_to_u32("a€😀я")), "a€😀я");
+}
+
+}  // namespace
