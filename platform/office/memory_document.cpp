@@ -76,6 +76,8 @@ const char* edge_key(const std::string& name) {
     if (name.rfind("BottomBorder", 0) == 0) return "BottomBorder";
     if (name.rfind("LeftBorder", 0) == 0) return "LeftBorder";
     if (name.rfind("RightBorder", 0) == 0) return "RightBorder";
+    if (name.rfind("DiagonalTLBR", 0) == 0) return "DiagonalTLBR";
+    if (name.rfind("DiagonalBLTR", 0) == 0) return "DiagonalBLTR";
     return nullptr;
 }
 

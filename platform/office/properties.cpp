@@ -113,6 +113,13 @@ std::string struct_field_name(const Struct& s, std::string_view any_case) {
     return {};
 }
 
+std::string struct_field_type(std::string_view type, std::string_view field) {
+    if (const StructDef* d = find_def(type))
+        for (const auto& f : d->fields)
+            if (f.name == field) return f.type;
+    return "any";
+}
+
 const std::vector<PropertyInfo>& memory_properties() {
     using T = Target;
     static const std::vector<PropertyInfo> props = {
@@ -144,6 +151,10 @@ const std::vector<PropertyInfo>& memory_properties() {
         {T::Cells, "BottomBorder2", line(0)},
         {T::Cells, "LeftBorder2", line(0)},
         {T::Cells, "RightBorder2", line(0)},
+        {T::Cells, "DiagonalTLBR", line(0)},
+        {T::Cells, "DiagonalBLTR", line(0)},
+        {T::Cells, "DiagonalTLBR2", line(0)},
+        {T::Cells, "DiagonalBLTR2", line(0)},
         {T::Cells, "TableBorder", Value()},
         {T::Cells, "TableBorder2", Value()},
         {T::Column, "Width", std::int64_t{2258}},

@@ -17,6 +17,9 @@ Struct make_struct(std::string_view type);
 bool known_struct(std::string_view type);
 // The exact field name for a name in any case, or "".
 std::string struct_field_name(const Struct& s, std::string_view any_case);
+// A field's kind: "string", "bool", "short", "long", "enum", "any" or a
+// structure type; "any" for what this layer does not know.
+std::string struct_field_type(std::string_view type, std::string_view field);
 
 struct PropertyInfo {
     Target target;
