@@ -252,12 +252,12 @@ std::shared_ptr<Document> UnoBackend::load(const std::string& url, const NamedVa
     return doc;
 }
 
-std::optional<UnoBackend::PropInfo> UnoBackend::property_info(Target t, const std::string& any_case,
-                                                              const Reference<XInterface>& sample) {
+std::optional<UnoBackend::PropInfo> UnoBackend::property_info(
+    Target t, const std::string& any_case, const std::function<Reference<XInterface>()>& sample) {
     std::lock_guard lock(props_mutex_);
     auto& known = props_[t];
     if (!props_known_[t]) {
-        Reference<css::beans::XPropertySet> ps(sample, UNO_QUERY_THROW);
+        Reference<css::beans::XPropertySet> ps(sample(), UNO_QUERY_THROW);
         const Sequence<css::beans::Property> all = ps->getPropertySetInfo()->getProperties();
         for (const auto& p : all) known[lower(utf8(p.Name))] = {p.Name, p.Type};
         props_known_[t] = true;

@@ -7,6 +7,7 @@
 #include <com/sun/star/uno/XComponentContext.hpp>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -38,8 +39,9 @@ public:
         rtl::OUString name;
         css::uno::Type type;
     };
+    // `sample` gives an object of the kind; it is asked only the first time.
     std::optional<PropInfo> property_info(Target t, const std::string& any_case,
-                                          const css::uno::Reference<css::uno::XInterface>& sample);
+                                          const std::function<css::uno::Reference<css::uno::XInterface>()>& sample);
 
     // Turns a UNO failure into office::Error; notices a lost connection.
     [[noreturn]] void fail(const std::string& what, const css::uno::Exception& e);

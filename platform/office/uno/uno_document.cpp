@@ -276,7 +276,7 @@ Reference<XInterface> UnoDocument::sample(Target t) {
 
 std::string UnoDocument::property_name(Target t, const std::string& any_case) {
     return guarded("property", [&] {
-        auto info = backend_->property_info(t, any_case, sample(t));
+        auto info = backend_->property_info(t, any_case, [&] { return sample(t); });
         return info ? utf8(info->name) : std::string();
     });
 }
@@ -284,7 +284,7 @@ std::string UnoDocument::property_name(Target t, const std::string& any_case) {
 void UnoDocument::set_property(const Range& r, const std::string& name, const Value& v) {
     guarded("cell property", [&] {
         check_range(r);
-        auto info = backend_->property_info(Target::Cells, name, sample(Target::Cells));
+        auto info = backend_->property_info(Target::Cells, name, [&] { return sample(Target::Cells); });
         if (!info) throw Error("cells have no property " + name);
         ops_.push_back({r, info->name, backend_->converter().to_any(v, info->type)});
     });
@@ -293,7 +293,7 @@ void UnoDocument::set_property(const Range& r, const std::string& name, const Va
 Value UnoDocument::property(const Range& r, const std::string& name) {
     return guarded("cell property", [&] {
         check_range(r);
-        auto info = backend_->property_info(Target::Cells, name, sample(Target::Cells));
+        auto info = backend_->property_info(Target::Cells, name, [&] { return sample(Target::Cells); });
         if (!info) throw Error("cells have no property " + name);
         flush();
         Reference<beans::XPropertySet> ps(range_object(r), UNO_QUERY_THROW);
@@ -317,7 +317,7 @@ Reference<beans::XPropertySet> UnoDocument::line_object(Target t, int sheet_inde
 void UnoDocument::set_line_property(Target t, int sheet_index, int index, const std::string& name, const Value& v) {
     guarded("column or row property", [&] {
         auto ps = line_object(t, sheet_index, index);
-        auto info = backend_->property_info(t, name, ps);
+        auto info = backend_->property_info(t, name, [&] { return Reference<XInterface>(ps); });
         if (!info) throw Error("columns and rows have no property " + name);
         ps->setPropertyValue(info->name, backend_->converter().to_any(v, info->type));
     });
@@ -326,7 +326,7 @@ void UnoDocument::set_line_property(Target t, int sheet_index, int index, const 
 Value UnoDocument::line_property(Target t, int sheet_index, int index, const std::string& name) {
     return guarded("column or row property", [&] {
         auto ps = line_object(t, sheet_index, index);
-        auto info = backend_->property_info(t, name, ps);
+        auto info = backend_->property_info(t, name, [&] { return Reference<XInterface>(ps); });
         if (!info) throw Error("columns and rows have no property " + name);
         return backend_->converter().from_any(ps->getPropertyValue(info->name));
     });
@@ -349,9 +349,11 @@ bool UnoDocument::merged(const Range& r) {
 
 std::int32_t UnoDocument::number_format(const std::string& code) {
     return guarded("number format", [&] {
+        if (auto it = format_keys_.find(code); it != format_keys_.end()) return it->second;
         css::lang::Locale en("en", "US", "");
         sal_Int32 key = formats()->queryKey(ustr(code), en, false);
         if (key < 0) key = formats()->addNew(ustr(code), en);
+        format_keys_[code] = key;
         return static_cast<std::int32_t>(key);
     });
 }
@@ -428,6 +430,7 @@ int UnoDocument::column_limit() {
 
 std::vector<std::string> UnoDocument::page_styles() {
     return guarded("page styles", [&] {
+        if (!page_style_names_.empty()) return page_style_names_;
         Reference<container::XNameAccess> family(
             Reference<css::style::XStyleFamiliesSupplier>(component_, UNO_QUERY_THROW)->getStyleFamilies()->getByName("PageStyles"),
             UNO_QUERY_THROW);
@@ -435,16 +438,20 @@ std::vector<std::string> UnoDocument::page_styles() {
         std::vector<std::string> names;
         for (sal_Int32 i = 0, n = indexed->getCount(); i < n; ++i)
             names.push_back(utf8(Reference<container::XNamed>(indexed->getByIndex(i), UNO_QUERY_THROW)->getName()));
+        page_style_names_ = names;
         return names;
     });
 }
 
 Reference<beans::XPropertySet> UnoDocument::page_style(const std::string& name) {
+    if (auto it = page_style_objects_.find(name); it != page_style_objects_.end()) return it->second;
     Reference<container::XNameAccess> family(
         Reference<css::style::XStyleFamiliesSupplier>(component_, UNO_QUERY_THROW)->getStyleFamilies()->getByName("PageStyles"),
         UNO_QUERY_THROW);
     if (!family->hasByName(ustr(name))) throw Error("no page style " + name);
-    return Reference<beans::XPropertySet>(family->getByName(ustr(name)), UNO_QUERY_THROW);
+    Reference<beans::XPropertySet> style(family->getByName(ustr(name)), UNO_QUERY_THROW);
+    page_style_objects_[name] = style;
+    return style;
 }
 
 std::string UnoDocument::sheet_page_style(int index) {
@@ -458,7 +465,7 @@ std::string UnoDocument::sheet_page_style(int index) {
 void UnoDocument::set_page_style_property(const std::string& style, const std::string& name, const Value& v) {
     guarded("page style", [&] {
         auto ps = page_style(style);
-        auto info = backend_->property_info(Target::PageStyle, name, ps);
+        auto info = backend_->property_info(Target::PageStyle, name, [&] { return Reference<XInterface>(ps); });
         if (!info) throw Error("page styles have no property " + name);
         ps->setPropertyValue(info->name, backend_->converter().to_any(v, info->type));
     });
@@ -467,7 +474,7 @@ void UnoDocument::set_page_style_property(const std::string& style, const std::s
 Value UnoDocument::page_style_property(const std::string& style, const std::string& name) {
     return guarded("page style", [&] {
         auto ps = page_style(style);
-        auto info = backend_->property_info(Target::PageStyle, name, ps);
+        auto info = backend_->property_info(Target::PageStyle, name, [&] { return Reference<XInterface>(ps); });
         if (!info) throw Error("page styles have no property " + name);
         return backend_->converter().from_any(ps->getPropertyValue(info->name));
     });
@@ -475,6 +482,12 @@ Value UnoDocument::page_style_property(const std::string& style, const std::stri
 
 void UnoDocument::set_visible(bool on) {
     guarded("window", [&] {
+        if (backend_->headless()) {
+            // No one can see a window without a display, and making it costs
+            // a layout of the whole document.
+            headless_visible_ = on;
+            return;
+        }
         flush();
         Reference<css::frame::XModel> model(component_, UNO_QUERY_THROW);
         Reference<css::frame::XController> ctl = model->getCurrentController();
@@ -485,6 +498,7 @@ void UnoDocument::set_visible(bool on) {
 
 bool UnoDocument::visible() {
     return guarded("window", [&] {
+        if (backend_->headless()) return headless_visible_;
         Reference<css::frame::XModel> model(component_, UNO_QUERY_THROW);
         Reference<css::frame::XController> ctl = model->getCurrentController();
         if (!ctl.is()) return false;
@@ -688,48 +702,108 @@ void UnoDocument::apply(const std::vector<const PropOp*>& bucket) {
     Reference<beans::XPropertySet>(ranges, UNO_QUERY_THROW)->setPropertyValue(first.name, first.value);
 }
 
+namespace {
+
+// What a property op changes, for telling which ops may trade places: the
+// edges of cells a border property sets, or a group of names that act on
+// one thing (the background colour and its transparency).
+struct Aspect {
+    unsigned edges = 0;  // 1 top, 2 bottom, 4 left, 8 right, 16 and 32 the diagonals
+    OUString group;
+};
+
+Aspect aspect_of(const OUString& name) {
+    if (name.isEmpty()) return {0, "merge"};
+    std::string n = utf8(name);
+    if (n.rfind("TableBorder", 0) == 0) return {1 | 2 | 4 | 8, {}};
+    if (n.rfind("TopBorder", 0) == 0) return {1, {}};
+    if (n.rfind("BottomBorder", 0) == 0) return {2, {}};
+    if (n.rfind("LeftBorder", 0) == 0) return {4, {}};
+    if (n.rfind("RightBorder", 0) == 0) return {8, {}};
+    if (n.rfind("DiagonalTLBR", 0) == 0) return {16, {}};
+    if (n.rfind("DiagonalBLTR", 0) == 0) return {32, {}};
+    if (is_border_property(n)) return {63, {}};
+    if (n.rfind("CellBack", 0) == 0 || n.rfind("IsCellBackground", 0) == 0) return {0, "background"};
+    return {0, name};
+}
+
+bool clash(const Aspect& a, const Aspect& b) {
+    if (a.edges || b.edges) return (a.edges & b.edges) != 0;
+    return a.group == b.group;
+}
+
+bool covers(const Range& outer, const Range& inner) {
+    return outer.sheet == inner.sheet && outer.col1 <= inner.col1 && outer.col2 >= inner.col2 && outer.row1 <= inner.row1 &&
+           outer.row2 >= inner.row2;
+}
+
+}  // namespace
+
 void UnoDocument::flush_props() {
     if (ops_.empty()) return;
     auto ops = std::move(ops_);
     ops_.clear();
-    // Aspect: all border properties form one (they set the same edges);
-    // merges form one; every other property is its own.
-    auto aspect = [](const PropOp& op) -> OUString {
-        if (op.name.isEmpty()) return "merge";
-        if (is_border_property(utf8(op.name))) return "border";
-        return op.name;
-    };
+    // An op that a later op of the same property wholly overwrites has no
+    // effect: it is dropped (a row's edges set, then reset, then drawn over
+    // by the grid of the whole table). Table borders are kept: what they do
+    // depends on their flags and on the shape of the range.
+    std::vector<bool> dropped(ops.size(), false);
+    {
+        std::map<OUString, std::vector<Range>> later;
+        for (std::size_t k = ops.size(); k-- > 0;) {
+            const PropOp& op = ops[k];
+            if (op.name.isEmpty() || utf8(op.name).rfind("TableBorder", 0) == 0) continue;
+            auto& ranges = later[op.name];
+            for (const Range& r : ranges)
+                if (covers(r, op.range)) {
+                    dropped[k] = true;
+                    break;
+                }
+            if (!dropped[k]) ranges.push_back(op.range);
+        }
+    }
+    std::vector<Aspect> aspects;
+    aspects.reserve(ops.size());
+    for (const auto& op : ops) aspects.push_back(aspect_of(op.name));
+
     std::size_t i = 0;
     while (i < ops.size()) {
-        // Ops with the same property, value and sheet share a bucket. An op
-        // may join the batch unless it touches the same aspect of the same
-        // cells as an op of another bucket, whose order would then matter.
-        std::vector<std::vector<const PropOp*>> buckets;
+        // Ops with the same property, value and sheet share a bucket, sent
+        // in one call. An op joins the batch unless it acts on the same thing
+        // in the same cells as an op of another bucket, whose order would then
+        // matter; there the batch ends.
+        std::vector<std::vector<std::size_t>> buckets;
         std::size_t j = i;
         for (; j < ops.size(); ++j) {
+            if (dropped[j]) continue;
             const PropOp& op = ops[j];
-            OUString a = aspect(op);
-            std::vector<const PropOp*>* home = nullptr;
+            std::vector<std::size_t>* home = nullptr;
             bool conflict = false;
             for (auto& b : buckets) {
-                const PropOp& head = *b.front();
-                bool same = !op.name.isEmpty() && head.name == op.name && head.range.sheet == op.range.sheet &&
-                            head.value == op.value;
-                if (same) {
+                const PropOp& head = ops[b.front()];
+                if (!op.name.isEmpty() && head.name == op.name && head.range.sheet == op.range.sheet && head.value == op.value) {
                     home = &b;
                     continue;
                 }
-                if (aspect(head) != a) continue;
-                for (const PropOp* q : b)
-                    if (overlaps(q->range, op.range)) conflict = true;
+                if (!clash(aspects[b.front()], aspects[j])) continue;
+                for (std::size_t q : b)
+                    if (overlaps(ops[q].range, op.range)) {
+                        conflict = true;
+                        break;
+                    }
+                if (conflict) break;
             }
             if (conflict) break;
             if (home)
-                home->push_back(&op);
+                home->push_back(j);
             else
-                buckets.push_back({&op});
+                buckets.push_back({j});
         }
-        for (const auto& b : buckets) apply(b);
+        for (const auto& b : buckets) {
+            std::vector<const PropOp*> bucket;
+            for (std::size_t q : b) bucket.push_back(&ops[q]);
+            apply(bucket);
+        }
         i = j;
     }
 }

@@ -9,6 +9,7 @@
 // up exactly as with one call each. Reads and structural changes send what
 // is pending first.
 
+#include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
@@ -118,6 +119,10 @@ private:
     css::uno::Reference<css::lang::XMultiServiceFactory> factory_;
     css::uno::Reference<css::util::XNumberFormats> formats_;
     std::vector<css::uno::Reference<css::sheet::XSpreadsheet>> sheets_;
+    std::vector<std::string> page_style_names_;  // the document's page styles do not change here
+    std::map<std::string, css::uno::Reference<css::beans::XPropertySet>> page_style_objects_;
+    std::map<std::string, std::int32_t> format_keys_;
+    bool headless_visible_ = false;  // without a display the window is only this flag
     std::map<std::tuple<int, int, int>, Pending> values_;  // (sheet, row, col)
     std::vector<PropOp> ops_;
     int rows_ = 0, cols_ = 0;
