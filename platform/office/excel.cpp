@@ -124,6 +124,23 @@ struct Book {
     std::string path;  // empty for a new workbook
     std::string name;
     int active_sheet = 0;
+    // Sheets keep their identity when others are added before them: a
+    // worksheet object names its sheet by id.
+    std::vector<int> sheet_ids;
+    int next_sheet_id = 0;
+    void know_sheets() {
+        for (int n = doc->sheet_count(); static_cast<int>(sheet_ids.size()) < n;) sheet_ids.push_back(next_sheet_id++);
+    }
+    int sheet_id(int index) {
+        know_sheets();
+        return sheet_ids.at(static_cast<std::size_t>(index));
+    }
+    int index_of(int id) {
+        know_sheets();
+        auto it = std::find(sheet_ids.begin(), sheet_ids.end(), id);
+        if (it == sheet_ids.end()) throw automation::Error(automation::hr::DISP_E_EXCEPTION, "Лист удалён");
+        return static_cast<int>(it - sheet_ids.begin());
+    }
     std::map<int, Range> selection;  // by sheet; A1 when absent
     // The borders this application drew, per cell and side (left, right,
     // top, bottom, two diagonals): Excel changes one aspect of a line and
@@ -1014,7 +1031,7 @@ void ExcelRange::describe(Members<ExcelRange>& m) {
         parts_of(o.r_, i);
         return Variant(make_object<Border>(o.st_, o.b_, o.r_, i));
     });
-    m.property("NumberFormat", 27, [](ExcelRange&) { return std::string("General"); }, [](ExcelRange& o, const Variant& v) {
+    m.property("NumberFormat", 27, nullptr, [](ExcelRange& o, const Variant& v) {
         std::string code = v.to_string();
         o.doc().set_property(o.r_, "NumberFormat", std::int64_t{o.doc().number_format(code == "@" ? "@" : code)});
     });
@@ -1047,15 +1064,15 @@ void ExcelRange::describe(Members<ExcelRange>& m) {
 
 class Worksheet : public ExcelObject<Worksheet> {
 public:
-    Worksheet(StatePtr st, BookPtr b, int sheet) : ExcelObject(std::move(st), std::move(b)), sheet_(sheet) {}
+    Worksheet(StatePtr st, BookPtr b, int sheet) : ExcelObject(std::move(st), std::move(b)), id_(b_->sheet_id(sheet)) {}
     static void describe(Members<Worksheet>& m) {
-        m.property("Name", 1, [](Worksheet& o) { return o.doc().sheet_name(o.sheet_); },
+        m.property("Name", 1, [](Worksheet& o) { return o.doc().sheet_name(o.sheet()); },
                    [](Worksheet& o, const Variant& v) {
                        std::string n = v.to_string();
                        if (n.empty() || n.size() > 31 * 4) fail("Неверное имя листа");
-                       o.doc().set_sheet_name(o.sheet_, n);
+                       o.doc().set_sheet_name(o.sheet(), n);
                    });
-        m.property("Index", 2, [](Worksheet& o) { return o.sheet_ + 1; });
+        m.property("Index", 2, [](Worksheet& o) { return o.sheet() + 1; });
         m.indexed_property("Cells", 3, Arity(0, 2), [](Worksheet& o, Args& a) { return o.all().cells(a); },
                            [](Worksheet& o, Args& a, const Variant& v) { native<ExcelRange>(o.all().cells(a))->set_value(v); });
         m.indexed_property("Range", 4, Arity(1, 2), [](Worksheet& o, Args& a) { return o.all().range(a); },
@@ -1073,9 +1090,8 @@ public:
         m.method("Select", 7, [](Worksheet& o, Args&) { o.activate(); }, Arity(0, 1));
         m.method("Activate", 8, [](Worksheet& o, Args&) { o.activate(); });
         m.method("Paste", 9, [](Worksheet& o, Args& a) { o.paste(a); }, Arity(0, 2));
-        m.property("PageSetup", 10, [](Worksheet& o) { o.doc(); return Variant(make_object<PageSetup>(o.st_, o.b_, o.sheet_)); });
+        m.property("PageSetup", 10, [](Worksheet& o) { o.doc(); return Variant(make_object<PageSetup>(o.st_, o.b_, o.sheet())); });
         m.method("PrintOut", 11, [](Worksheet& o, Args& a) { print_book(*o.st_, *o.b_, a, 0); }, Arity(0, 8));
-        m.property("UsedRange", 12, [](Worksheet& o) { return o.all_range(); });
         m.property("Parent", 13, [](Worksheet& o) { return make_book(o.st_, o.b_); });
     }
     std::string class_name() const override { return "Worksheet"; }
@@ -1083,12 +1099,12 @@ public:
 private:
     ExcelRange all() {
         doc();
-        return ExcelRange(st_, b_, whole_sheet(*b_, sheet_));
+        return ExcelRange(st_, b_, whole_sheet(*b_, sheet()));
     }
-    Variant all_range() { return make_range(st_, b_, whole_sheet(*b_, sheet_)); }
+    Variant all_range() { return make_range(st_, b_, whole_sheet(*b_, sheet())); }
     void activate() {
         doc();
-        b_->active_sheet = sheet_;
+        b_->active_sheet = sheet();
         st_->active = b_;
     }
     void paste(Args& a) {
@@ -1102,13 +1118,14 @@ private:
             if (!dest) fail("Destination должен быть диапазоном");
             to = dest->r_.start();
         } else {
-            if (b_->active_sheet != sheet_ || st_->active.lock() != b_)
+            if (b_->active_sheet != sheet() || st_->active.lock() != b_)
                 fail("Метод Paste из класса Worksheet завершен неверно: лист не активен");
-            to = selection_of(*b_, sheet_).start();
+            to = selection_of(*b_, sheet()).start();
         }
         ExcelRange::paste(*st_, *from_book, st_->clip->range, *b_, to, st_->clip->cut);
     }
-    int sheet_;
+    int sheet() { return b_->index_of(id_); }
+    int id_;
 };
 
 class Sheets : public ExcelObject<Sheets> {
@@ -1132,7 +1149,9 @@ public:
                 for (int i = 0; i < d.sheet_count(); ++i) used = used || d.sheet_name(i) == name;
                 if (!used) break;
             }
+            o.b_->know_sheets();
             d.insert_sheet(pos, name);
+            o.b_->sheet_ids.insert(o.b_->sheet_ids.begin() + pos, o.b_->next_sheet_id++);
             o.b_->selection.clear();
             o.b_->borders.clear();
             o.b_->active_sheet = pos;

@@ -164,6 +164,9 @@ void MemoryDocument::insert_sheet(int position, const std::string& name) {
     MemorySheet s;
     s.name = name;
     book_.sheets.insert(book_.sheets.begin() + position, std::move(s));
+    // Merges name their sheet by index, which has moved for those after.
+    for (std::size_t i = 0; i < book_.sheets.size(); ++i)
+        for (auto& m : book_.sheets[i].merges) m.sheet = static_cast<int>(i);
     modified_ = true;
 }
 
