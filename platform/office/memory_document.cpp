@@ -462,134 +462,66 @@ void MemoryDocument::copy_range(const Range& from, const Address& to) {
     modified_ = true;
 }
 
-void MemoryDocument::shift_rows(MemorySheet& s, int from, int delta) {
-    // delta > 0 inserts rows at `from`; delta < 0 removes -delta rows at `from`.
-    auto shift_map = [&](auto& m) {
-        std::remove_reference_t<decltype(m)> out;
-        for (auto& [row, v] : m) {
-            if (row < from)
-                out[row] = std::move(v);
-            else if (delta < 0 && row < from - delta)
-                continue;
-            else if (row + delta < kRows)
-                out[row + delta] = std::move(v);
-        }
-        m = std::move(out);
+void MemoryDocument::shift(MemorySheet& s, bool rows, int from, int delta) {
+    // delta > 0 inserts lines at `from`; delta < 0 removes -delta lines there.
+    const int limit = rows ? kRows : kCols;
+    auto dest = [&](int i) {  // -1: removed, or pushed off the sheet
+        if (i < from) return i;
+        if (delta < 0 && i < from - delta) return -1;
+        return i + delta < limit ? i + delta : -1;
     };
     std::map<std::pair<int, int>, MemorySheet::Cell> cells;
     for (auto& [key, c] : s.cells) {
-        int row = key.first;
-        if (row < from)
-            cells[key] = std::move(c);
-        else if (delta < 0 && row < from - delta)
-            continue;
-        else if (row + delta < kRows)
-            cells[{row + delta, key.second}] = std::move(c);
-    }
-    s.cells = std::move(cells);
-    shift_map(s.rows);
-    shift_map(s.row_cells);
-    std::vector<Range> merges;
-    for (Range x : s.merges) {
-        if (delta > 0) {
-            if (x.row1 >= from) x.row1 += delta;
-            if (x.row2 >= from) x.row2 += delta;
-        } else {
-            int gone_end = from - delta;  // first row after the removed ones
-            auto map_row = [&](int row, bool is_end) {
-                if (row < from) return row;
-                if (row >= gone_end) return row + delta;
-                return is_end ? from - 1 : from;
-            };
-            x.row1 = map_row(x.row1, false);
-            x.row2 = map_row(x.row2, true);
-            if (x.row2 < x.row1) continue;
-        }
-        if (x.row2 >= kRows) continue;
-        if (x.row1 != x.row2 || x.col1 != x.col2) merges.push_back(x);
-    }
-    s.merges = std::move(merges);
-}
-
-void MemoryDocument::shift_columns(MemorySheet& s, int from, int delta) {
-    std::map<std::pair<int, int>, MemorySheet::Cell> cells;
-    for (auto& [key, c] : s.cells) {
-        int col = key.second;
-        if (col < from)
-            cells[key] = std::move(c);
-        else if (delta < 0 && col < from - delta)
-            continue;
-        else if (col + delta < kCols)
-            cells[{key.first, col + delta}] = std::move(c);
+        int j = dest(rows ? key.first : key.second);
+        if (j >= 0) cells[rows ? std::make_pair(j, key.second) : std::make_pair(key.first, j)] = std::move(c);
     }
     s.cells = std::move(cells);
     auto shift_map = [&](auto& m) {
         std::remove_reference_t<decltype(m)> out;
-        for (auto& [col, v] : m) {
-            if (col < from)
-                out[col] = std::move(v);
-            else if (delta < 0 && col < from - delta)
-                continue;
-            else if (col + delta < kCols)
-                out[col + delta] = std::move(v);
-        }
+        for (auto& [i, v] : m)
+            if (int j = dest(i); j >= 0) out[j] = std::move(v);
         m = std::move(out);
     };
-    shift_map(s.columns);
-    shift_map(s.column_cells);
+    shift_map(rows ? s.rows : s.columns);
+    shift_map(rows ? s.row_cells : s.column_cells);
     std::vector<Range> merges;
     for (Range x : s.merges) {
+        int& a = rows ? x.row1 : x.col1;
+        int& b = rows ? x.row2 : x.col2;
         if (delta > 0) {
-            if (x.col1 >= from) x.col1 += delta;
-            if (x.col2 >= from) x.col2 += delta;
+            if (a >= from) a += delta;
+            if (b >= from) b += delta;
         } else {
+            // A merge losing lines keeps what remains of it.
             int gone_end = from - delta;
-            auto map_col = [&](int col, bool is_end) {
-                if (col < from) return col;
-                if (col >= gone_end) return col + delta;
+            auto map_line = [&](int i, bool is_end) {
+                if (i < from) return i;
+                if (i >= gone_end) return i + delta;
                 return is_end ? from - 1 : from;
             };
-            x.col1 = map_col(x.col1, false);
-            x.col2 = map_col(x.col2, true);
-            if (x.col2 < x.col1) continue;
+            a = map_line(a, false);
+            b = map_line(b, true);
+            if (b < a) continue;
         }
-        if (x.col2 >= kCols) continue;
+        if (b >= limit) continue;
         if (x.row1 != x.row2 || x.col1 != x.col2) merges.push_back(x);
     }
     s.merges = std::move(merges);
 }
 
-void MemoryDocument::insert_rows(int sheet_index, int index, int count) {
+void MemoryDocument::change_lines(int sheet_index, bool rows, int index, int count, bool insert) {
     std::lock_guard lock(mutex_);
     auto& s = sheet(sheet_index);
-    if (index < 0 || count < 0 || index + count > kRows) throw Error("bad row index or count");
-    shift_rows(s, index, count);
+    if (index < 0 || count < 0 || index + count > (rows ? kRows : kCols))
+        throw Error(rows ? "bad row index or count" : "bad column index or count");
+    shift(s, rows, index, insert ? count : -count);
     modified_ = true;
 }
 
-void MemoryDocument::remove_rows(int sheet_index, int index, int count) {
-    std::lock_guard lock(mutex_);
-    auto& s = sheet(sheet_index);
-    if (index < 0 || count < 0 || index + count > kRows) throw Error("bad row index or count");
-    shift_rows(s, index, -count);
-    modified_ = true;
-}
-
-void MemoryDocument::insert_columns(int sheet_index, int index, int count) {
-    std::lock_guard lock(mutex_);
-    auto& s = sheet(sheet_index);
-    if (index < 0 || count < 0 || index + count > kCols) throw Error("bad column index or count");
-    shift_columns(s, index, count);
-    modified_ = true;
-}
-
-void MemoryDocument::remove_columns(int sheet_index, int index, int count) {
-    std::lock_guard lock(mutex_);
-    auto& s = sheet(sheet_index);
-    if (index < 0 || count < 0 || index + count > kCols) throw Error("bad column index or count");
-    shift_columns(s, index, -count);
-    modified_ = true;
-}
+void MemoryDocument::insert_rows(int sheet, int index, int count) { change_lines(sheet, true, index, count, true); }
+void MemoryDocument::remove_rows(int sheet, int index, int count) { change_lines(sheet, true, index, count, false); }
+void MemoryDocument::insert_columns(int sheet, int index, int count) { change_lines(sheet, false, index, count, true); }
+void MemoryDocument::remove_columns(int sheet, int index, int count) { change_lines(sheet, false, index, count, false); }
 
 std::vector<std::string> MemoryDocument::page_styles() {
     std::lock_guard lock(mutex_);

@@ -94,8 +94,8 @@ private:
     Value cell_property(const MemorySheet& s, int row, int col, const std::string& name) const;
     void set_cell_property(MemorySheet& s, int row, int col, const std::string& name, const Value& v);
     void apply_table_border(MemorySheet& s, const Range& r, const Struct& tb);
-    void shift_rows(MemorySheet& s, int from, int delta);
-    void shift_columns(MemorySheet& s, int from, int delta);
+    void shift(MemorySheet& s, bool rows, int from, int delta);
+    void change_lines(int sheet, bool rows, int index, int count, bool insert);
 
     std::mutex mutex_;
     MemoryOffice* office_;

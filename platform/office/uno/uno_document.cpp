@@ -362,8 +362,8 @@ std::int32_t UnoDocument::date_format(bool with_time) {
     return number_format(with_time ? "DD.MM.YYYY HH:MM:SS" : "DD.MM.YYYY");
 }
 
-void UnoDocument::move_range(const Range& from, const Address& to) {
-    guarded("move", [&] {
+void UnoDocument::transfer(const Range& from, const Address& to, bool move) {
+    guarded(move ? "move" : "copy", [&] {
         check_range(from);
         check_range({to.sheet, to.col, to.row, to.col + from.columns() - 1, to.row + from.rows() - 1});
         flush();
@@ -371,54 +371,34 @@ void UnoDocument::move_range(const Range& from, const Address& to) {
         dest.Sheet = static_cast<sal_Int16>(to.sheet);
         dest.Column = to.col;
         dest.Row = to.row;
-        Reference<sheet_ns::XCellRangeMovement>(sheet(to.sheet), UNO_QUERY_THROW)->moveRange(dest, range_address(from));
+        Reference<sheet_ns::XCellRangeMovement> m(sheet(to.sheet), UNO_QUERY_THROW);
+        move ? m->moveRange(dest, range_address(from)) : m->copyRange(dest, range_address(from));
     });
 }
 
-void UnoDocument::copy_range(const Range& from, const Address& to) {
-    guarded("copy", [&] {
-        check_range(from);
-        check_range({to.sheet, to.col, to.row, to.col + from.columns() - 1, to.row + from.rows() - 1});
+void UnoDocument::move_range(const Range& from, const Address& to) { transfer(from, to, true); }
+void UnoDocument::copy_range(const Range& from, const Address& to) { transfer(from, to, false); }
+
+void UnoDocument::change_lines(int sheet_index, bool rows, int index, int count, bool insert) {
+    guarded(rows ? "rows" : "columns", [&] {
+        if (index < 0 || count < 0 || index + count > (rows ? rows_ : cols_))
+            throw Error(rows ? "bad row index or count" : "bad column index or count");
         flush();
-        table::CellAddress dest;
-        dest.Sheet = static_cast<sal_Int16>(to.sheet);
-        dest.Column = to.col;
-        dest.Row = to.row;
-        Reference<sheet_ns::XCellRangeMovement>(sheet(to.sheet), UNO_QUERY_THROW)->copyRange(dest, range_address(from));
+        Reference<table::XColumnRowRange> crr(sheet(sheet_index), UNO_QUERY_THROW);
+        if (rows) {
+            auto lines = crr->getRows();
+            insert ? lines->insertByIndex(index, count) : lines->removeByIndex(index, count);
+        } else {
+            auto lines = crr->getColumns();
+            insert ? lines->insertByIndex(index, count) : lines->removeByIndex(index, count);
+        }
     });
 }
 
-void UnoDocument::insert_rows(int sheet_index, int index, int count) {
-    guarded("insert rows", [&] {
-        if (index < 0 || count < 0 || index + count > rows_) throw Error("bad row index or count");
-        flush();
-        Reference<table::XColumnRowRange>(sheet(sheet_index), UNO_QUERY_THROW)->getRows()->insertByIndex(index, count);
-    });
-}
-
-void UnoDocument::remove_rows(int sheet_index, int index, int count) {
-    guarded("remove rows", [&] {
-        if (index < 0 || count < 0 || index + count > rows_) throw Error("bad row index or count");
-        flush();
-        Reference<table::XColumnRowRange>(sheet(sheet_index), UNO_QUERY_THROW)->getRows()->removeByIndex(index, count);
-    });
-}
-
-void UnoDocument::insert_columns(int sheet_index, int index, int count) {
-    guarded("insert columns", [&] {
-        if (index < 0 || count < 0 || index + count > cols_) throw Error("bad column index or count");
-        flush();
-        Reference<table::XColumnRowRange>(sheet(sheet_index), UNO_QUERY_THROW)->getColumns()->insertByIndex(index, count);
-    });
-}
-
-void UnoDocument::remove_columns(int sheet_index, int index, int count) {
-    guarded("remove columns", [&] {
-        if (index < 0 || count < 0 || index + count > cols_) throw Error("bad column index or count");
-        flush();
-        Reference<table::XColumnRowRange>(sheet(sheet_index), UNO_QUERY_THROW)->getColumns()->removeByIndex(index, count);
-    });
-}
+void UnoDocument::insert_rows(int sheet, int index, int count) { change_lines(sheet, true, index, count, true); }
+void UnoDocument::remove_rows(int sheet, int index, int count) { change_lines(sheet, true, index, count, false); }
+void UnoDocument::insert_columns(int sheet, int index, int count) { change_lines(sheet, false, index, count, true); }
+void UnoDocument::remove_columns(int sheet, int index, int count) { change_lines(sheet, false, index, count, false); }
 
 int UnoDocument::row_limit() {
     return guarded("rows", [&] { return rows_; });

@@ -107,6 +107,8 @@ private:
     css::uno::Reference<css::beans::XPropertySet> page_style(const std::string& name);
     css::uno::Reference<css::util::XNumberFormats> formats();
     void queue_value(const Address& a, Pending p);
+    void change_lines(int sheet, bool rows, int index, int count, bool insert);
+    void transfer(const Range& from, const Address& to, bool move);
     void flush();
     void flush_values();
     void flush_props();
