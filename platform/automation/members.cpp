@@ -53,9 +53,9 @@ DispId MemberTable::id_of_name(std::string_view name) const {
     return it->second;
 }
 
-const std::string* MemberTable::name_of(DispId id) const {
+const MemberInfo* MemberTable::find(DispId id) const {
     auto it = by_id_.find(id);
-    return it == by_id_.end() ? nullptr : &entries_[it->second].info.name;
+    return it == by_id_.end() ? nullptr : &entries_[it->second].info;
 }
 
 std::vector<MemberInfo> MemberTable::info() const {

@@ -55,7 +55,7 @@ public:
     DispId id_of_name(std::string_view name) const;   // Error DISP_E_UNKNOWNNAME
     Variant invoke(Object& self, DispId id, unsigned flags, Args& args) const;
     std::vector<MemberInfo> info() const;
-    const std::string* name_of(DispId id) const;
+    const MemberInfo* find(DispId id) const;   // nullptr: no such member
 
 private:
     struct Entry {

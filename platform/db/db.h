@@ -3,7 +3,6 @@
 
 #include "platform/db/database.h"
 #include "platform/db/error.h"
-#include "platform/db/formats.h"
 #include "platform/db/query.h"
 #include "platform/db/script.h"
 #include "platform/db/stored_proc.h"

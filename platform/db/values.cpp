@@ -7,63 +7,13 @@
 #include <limits>
 
 #include "platform/db/detail.h"
-#include "platform/db/formats.h"
 #include "platform/text/codepage.h"
+#include "platform/text/format.h"
 
 namespace db {
-namespace {
-
-std::string two(int v) {
-    char b[8];
-    std::snprintf(b, sizeof b, "%02d", v);
-    return b;
-}
-
-std::string default_float(double v) {
-    char b[40];
-    std::snprintf(b, sizeof b, "%.15g", v);
-    std::string s = b;
-    char sep = GetTextFormats().decimalSeparator;
-    if (sep != '.')
-        for (char& c : s)
-            if (c == '.') c = sep;
-    return s;
-}
-
-std::string default_date(text::DateTime t) {
-    auto p = text::decode(t);
-    return two(p.day) + "." + two(p.month) + "." + std::to_string(p.year);
-}
-
-std::string default_time(text::DateTime t) {
-    auto p = text::decode(t);
-    return two(p.hour) + ":" + two(p.minute) + ":" + two(p.second);
-}
-
-std::string default_datetime(text::DateTime t) {
-    auto p = text::decode(t);
-    if (p.hour == 0 && p.minute == 0 && p.second == 0 && p.msec == 0 && p.frac100us == 0) return default_date(t);
-    return default_date(t) + " " + default_time(t);
-}
-
-TextFormats& formats() {
-    static TextFormats f;
-    return f;
-}
-
-}  // namespace
-
-void SetTextFormats(TextFormats f) { formats() = std::move(f); }
-const TextFormats& GetTextFormats() { return formats(); }
-
 namespace detail {
 namespace {
 
-std::int64_t pow10(int n) {
-    std::int64_t r = 1;
-    while (n-- > 0) r *= 10;
-    return r;
-}
 
 // The double nearest to v * 10^-scale. Beyond 2^53 the integer itself is
 // not a double, so the exact decimal text is converted instead.
@@ -73,41 +23,26 @@ double scaled_to_double(std::int64_t v, int scale) {
     return std::strtod(scaled_to_text(v, scale, '.').c_str(), nullptr);
 }
 
-std::string float_text(double v) {
-    auto& f = GetTextFormats();
-    return f.floatText ? f.floatText(v) : default_float(v);
-}
-
-std::string trim_blanks(std::string_view s) {
-    auto b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    auto e = s.find_last_not_of(' ');
-    return std::string(s.substr(b, e - b + 1));
-}
-
 bool is_text(FieldType t) {
     return t == FieldType::String || t == FieldType::FixedChar || t == FieldType::Memo || t == FieldType::Blob;
 }
 
-// A number written in text, with '.' or ',' as the separator.
+// Text read as a number, by the locale's rules (as the classic framework's
+// string fields did).
 double parse_float(std::string_view textv, std::string_view what) {
-    std::string s = trim_blanks(textv);
-    for (char& c : s)
-        if (c == ',') c = '.';
-    double v = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || ec != std::errc() || p != s.data() + s.size())
-        throw Error("\"" + lenient_from_cp1251(textv) + "\" is not a valid floating point value (" + std::string(what) + ")");
-    return v;
+    try {
+        return text::str_to_float(text::from_cp1251(textv));
+    } catch (const std::exception& e) {
+        throw Error(std::string(e.what()) + " (" + std::string(what) + ")");
+    }
 }
 
 std::int64_t parse_int(std::string_view textv, std::string_view what) {
-    std::string s = trim_blanks(textv);
-    std::int64_t v = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || ec != std::errc() || p != s.data() + s.size())
-        throw Error("\"" + lenient_from_cp1251(textv) + "\" is not a valid integer value (" + std::string(what) + ")");
-    return v;
+    try {
+        return text::str_to_int(text::from_cp1251(textv));
+    } catch (const std::exception& e) {
+        throw Error(std::string(e.what()) + " (" + std::string(what) + ")");
+    }
 }
 
 std::int64_t round_to_int64(double v, std::string_view what) {
@@ -118,6 +53,12 @@ std::int64_t round_to_int64(double v, std::string_view what) {
 }
 
 }  // namespace
+
+std::int64_t pow10(int n) {
+    std::int64_t r = 1;
+    while (n-- > 0) r *= 10;
+    return r;
+}
 
 std::int64_t units_from_datetime(text::DateTime t) {
     auto p = text::decode(t);
@@ -183,6 +124,56 @@ std::int64_t float_to_scaled(double v, int scale) {
     return neg ? -result : result;
 }
 
+std::int64_t text_to_scaled(std::string_view textv, int scale, std::string_view what) {
+    auto bad = [&] {
+        return Error("\"" + lenient_from_cp1251(textv) + "\" is not a valid number (" + std::string(what) + ")");
+    };
+    std::string_view s = textv;
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    if (s.find_first_of("eE") != std::string_view::npos) return float_to_scaled(text_to_float(textv, what), scale);
+    bool neg = false;
+    if (!s.empty() && (s[0] == '-' || s[0] == '+')) { neg = s[0] == '-'; s.remove_prefix(1); }
+    std::uint64_t m = 0;
+    int frac = -1;  // digits after the separator so far, -1 before it
+    bool digits = false, roundUp = false;
+    for (char c : s) {
+        if (c == ',' || c == '.') {
+            if (frac >= 0) throw bad();
+            frac = 0;
+        } else if (c >= '0' && c <= '9') {
+            digits = true;
+            if (frac >= scale) {
+                if (frac == scale) roundUp = c >= '5';
+                ++frac;
+                continue;
+            }
+            if (m > (UINT64_MAX - 9) / 10) throw Error("value out of range for a scaled number (" + std::string(what) + ")");
+            m = m * 10 + static_cast<std::uint64_t>(c - '0');
+            if (frac >= 0) ++frac;
+        } else {
+            throw bad();
+        }
+    }
+    if (!digits) throw bad();
+    for (int k = std::max(frac, 0); k < scale; ++k) {
+        if (m > UINT64_MAX / 10) throw Error("value out of range for a scaled number (" + std::string(what) + ")");
+        m *= 10;
+    }
+    if (roundUp) ++m;
+    if (m > static_cast<std::uint64_t>(INT64_MAX)) throw Error("value out of range for a scaled number (" + std::string(what) + ")");
+    auto v = static_cast<std::int64_t>(m);
+    return neg ? -v : v;
+}
+
+double text_to_float(std::string_view textv, std::string_view what) {
+    std::string s(textv);
+    char sep = text::locale().decimal_separator;
+    for (char& c : s)
+        if (c == '.' || c == ',') c = sep;
+    return parse_float(s, what);
+}
+
 std::int32_t narrow_int(std::int64_t v, std::string_view what) {
     if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
         throw Error("value " + std::to_string(v) + " does not fit a 32-bit integer (" + std::string(what) + ")");
@@ -191,22 +182,21 @@ std::int32_t narrow_int(std::int64_t v, std::string_view what) {
 
 std::string cell_string(const Cell& c, const Column& col) {
     if (c.null) return {};
-    const auto& f = GetTextFormats();
     switch (col.type) {
         case FieldType::Smallint: case FieldType::Integer: case FieldType::Largeint:
             return std::to_string(c.i);
         case FieldType::Numeric:
-            return scaled_to_text(c.i, -col.scale, f.decimalSeparator);
+            return scaled_to_text(c.i, -col.scale, text::locale().decimal_separator);
         case FieldType::Boolean:
             return c.i ? "True" : "False";
         case FieldType::Float:
-            return float_text(c.f);
+            return text::float_to_str(c.f);
         case FieldType::Date:
-            return f.dateText ? f.dateText(cell_datetime(c, col)) : default_date(cell_datetime(c, col));
+            return text::date_to_str(cell_datetime(c, col));
         case FieldType::Time:
-            return f.timeText ? f.timeText(cell_datetime(c, col)) : default_time(cell_datetime(c, col));
+            return text::time_to_str(cell_datetime(c, col));
         case FieldType::DateTime:
-            return f.dateTimeText ? f.dateTimeText(cell_datetime(c, col)) : default_datetime(cell_datetime(c, col));
+            return text::datetime_to_str(cell_datetime(c, col));
         default:
             try {
                 return text::from_cp1251(c.s);

@@ -1,8 +1,14 @@
 #include "tests/support/temp_database.h"
 
+#include "core/schema/schema.h"
+#include "platform/text/format.h"
+#include "tests/support/firebird_env.h"
+
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,9 +17,16 @@
 namespace test {
 namespace {
 
+// The program's own schema, as every new database gets it.
+void program_schema(db::Database& d) { schema::Apply(d); }
+
 SchemaBuilder& default_builder() {
-    static SchemaBuilder b;
+    static SchemaBuilder b = program_schema;
     return b;
+}
+bool& default_is_program_schema() {
+    static bool on = true;
+    return on;
 }
 
 std::string env(const char* name) {
@@ -29,6 +42,36 @@ std::string unique_file_name() {
     return buf;
 }
 
+// Building the schema takes a quarter of a second, copying a finished file a
+// few milliseconds. ctest runs every test in a process of its own, so the
+// template is a file in the test folder shared by all of them, named by the
+// schema text it was built from; parallel tests that find none build one
+// each and rename it into place (the same content, whichever wins).
+std::string schema_template(const std::string& dir) {
+    std::uint64_t h = 1469598103934665603ULL;  // FNV-1a over both texts
+    for (std::string_view text : {schema::SchemaSql(), schema::SeedSql()})
+        for (unsigned char c : text) h = (h ^ c) * 1099511628211ULL;
+    char name[64];
+    std::snprintf(name, sizeof name, "vt-schema-%016llx.fdb", static_cast<unsigned long long>(h));
+    const std::filesystem::path path = std::filesystem::path(dir) / name;
+    if (std::filesystem::exists(path)) return path.string();
+
+    const std::filesystem::path tmp = path.string() + "." + std::to_string(::getpid()) + ".tmp";
+    std::filesystem::remove(tmp);
+    schema::CreateOptions o;
+    o.forcedWrites = false;
+    schema::CreateDatabase(tmp, o);
+    std::filesystem::rename(tmp, path);
+    // Templates of earlier schema texts are of no further use.
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+        const std::string n = e.path().filename().string();
+        if (n.rfind("vt-schema-", 0) == 0 && n.size() == std::strlen(name) && n != name)
+            std::filesystem::remove(e.path(), ec);
+    }
+    return path.string();
+}
+
 db::StringList params_for(Where where) {
     db::StringList p;
     p.Add("user_name=SYSDBA");
@@ -39,14 +82,22 @@ db::StringList params_for(Where where) {
 
 }  // namespace
 
-void SetDefaultSchemaBuilder(SchemaBuilder builder) { default_builder() = std::move(builder); }
+void SetDefaultSchemaBuilder(SchemaBuilder builder) {
+    default_builder() = std::move(builder);
+    default_is_program_schema() = false;
+}
 const SchemaBuilder& DefaultSchemaBuilder() { return default_builder(); }
+void ResetDefaultSchemaBuilder() {
+    default_builder() = program_schema;
+    default_is_program_schema() = true;
+}
 
 bool TempDatabase::ServerAvailable() {
     return !env("VORLANTO_TEST_SERVER").empty() && !env("VORLANTO_TEST_SERVER_DIR").empty();
 }
 
 TempDatabase::TempDatabase(TempDatabaseOptions options) {
+    UseTestFirebirdLockDir();  // also for test binaries with a main of their own
     std::string password;
     if (options.where == Where::Server) {
         if (!ServerAvailable()) throw db::Error("no Firebird server configured (VORLANTO_TEST_SERVER)");
@@ -60,14 +111,20 @@ TempDatabase::TempDatabase(TempDatabaseOptions options) {
         path_ = dir + "/" + unique_file_name();
         name_ = path_;
     }
-    db::CreateOptions create;
-    create.forcedWrites = false;
-    db::Database::Create(name_, "SYSDBA", password, create);
+    const bool from_template =
+        options.where == Where::Embedded && !options.schema && default_is_program_schema();
+    if (from_template) {
+        std::filesystem::copy_file(schema_template(std::filesystem::path(path_).parent_path().string()), path_);
+    } else {
+        db::CreateOptions create;
+        create.forcedWrites = false;
+        db::Database::Create(name_, "SYSDBA", password, create);
+    }
     db_ = std::make_unique<db::Database>(name_);
     db_->Params = params_for(options.where);
     db_->Open();
-    const SchemaBuilder& schema = options.schema ? *options.schema : default_builder();
-    if (schema) schema(*db_);
+    const SchemaBuilder& builder = options.schema ? *options.schema : default_builder();
+    if (!from_template && builder) builder(*db_);
 }
 
 TempDatabase::~TempDatabase() {
@@ -120,9 +177,20 @@ Rows TempDatabase::rows(db::Database& database, std::string_view sql) {
         std::vector<std::string> row;
         for (int i = 0; i < q.FieldCount(); ++i) {
             db::Field& f = q.Fields(i);
-            if (f.IsNull()) row.emplace_back(kNull);
-            else if (f.DataType() == db::FieldType::Blob) row.push_back(f.AsBytes());
-            else row.push_back(f.AsString());
+            db::FieldType type = f.DataType();
+            if (f.IsNull()) {
+                row.emplace_back(kNull);
+            } else if (type == db::FieldType::Blob) {
+                row.push_back(f.AsBytes());
+            } else if (type == db::FieldType::Float || type == db::FieldType::Numeric) {
+                // The stored value, not the workstation's way of showing it.
+                std::string v = f.AsString();
+                for (char& c : v)
+                    if (c == text::locale().decimal_separator) c = '.';
+                row.push_back(std::move(v));
+            } else {
+                row.push_back(f.AsString());
+            }
         }
         out.push_back(std::move(row));
     }

@@ -26,12 +26,14 @@ using Rows = std::vector<std::vector<std::string>>;
 // How rows() shows a NULL.
 inline constexpr const char* kNull = "<NULL>";
 
-// Builds the tables of a new test database. The default builder (none until
-// the schema code registers one) is used unless the options name another;
-// an empty function leaves the database empty.
+// Builds the tables of a new test database. The default is the program's own
+// schema (version 59 with its rows; embedded databases are copies of one
+// template file in the test folder); options.schema names another, and an
+// empty function leaves the database empty.
 using SchemaBuilder = std::function<void(db::Database&)>;
 void SetDefaultSchemaBuilder(SchemaBuilder builder);
 const SchemaBuilder& DefaultSchemaBuilder();
+void ResetDefaultSchemaBuilder();  // back to the program's schema
 
 enum class Where { Embedded, Server };
 
@@ -71,7 +73,8 @@ public:
     void exec(std::string_view sql);
     void script(std::string_view text);
     // Every row of a select, each value as AsString (binary blobs as their
-    // bytes, NULL as kNull), read in a transaction of its own.
+    // bytes, NULL as kNull, numbers with a decimal point whatever the
+    // locale), read in a transaction of its own.
     Rows rows(std::string_view sql);
     static Rows rows(db::Database& db, std::string_view sql);
 

@@ -1,4 +1,6 @@
 #include "platform/automation/classes.h"
+#include "platform/automation/events.h"
+#include "platform/automation/pump.h"
 #include "platform/registry/registry.h"
 #include "tests/platform/registry/scoped_config_home.h"
 
@@ -53,6 +55,29 @@ TEST_F(ClassesTest, ServerLibraryRegistrationSurvivesInTheRegistryFiles) {
     EXPECT_FALSE(tree.exists(std::string("Software\\Classes\\CLSID\\") + kPluginId));
     EXPECT_EQ(probe("Vorlanto.TestPlugin", "Greeting"),
               std::make_pair(1, std::string("800401F3 Класс \"Vorlanto.TestPlugin\" не зарегистрирован")));
+}
+
+// The way the program meets the scanner library: create the control by class
+// id, set a property, call a method, receive DataEvent on this thread.
+TEST_F(ClassesTest, LibraryControlRaisesEventsOnTheCreatingThread) {
+    register_server(TEST_PLUGIN_PATH);
+    ObjectPtr control = create_object_by_class_id(kPluginId);
+    control->put("Greeting", "Сканер");
+    EXPECT_EQ(control->get("Greeting").to_string(), "Сканер");
+    std::vector<int> ids;
+    bool other_thread = false;
+    auto sink = make_object<EventSink>();
+    sink->on(*control, "DataEvent", [&](Args& a) {
+        ids.push_back(a[0].to_int32());
+        other_thread = other_thread || std::this_thread::get_id() != control->owner_thread();
+    });
+    EventConnection link(control, sink);
+    control->call("Scan", 3);
+    control->call("WaitIdle");
+    process_messages();
+    EXPECT_EQ(ids, (std::vector<int>{1, 2, 3}));
+    EXPECT_FALSE(other_thread);
+    unregister_server(TEST_PLUGIN_PATH);
 }
 
 TEST_F(ClassesTest, BrokenRegistrationsFailWithTheirCode) {

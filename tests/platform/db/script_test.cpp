@@ -20,7 +20,7 @@ TEST(ScriptSplit, Cases) {
 }
 
 TEST(ScriptTest, ProcedureThenCalledWithNamedInputs) {
-    test::TempDatabase t;
+    test::TempDatabase t(test::TempDatabaseOptions::Empty());  // its own ZAKAZ table
     db::Transaction tr(t.db());
     tr.Params = {"write", "consistency"};
     db::Script s(t.db(), tr);
@@ -47,7 +47,7 @@ TEST(ScriptTest, ProcedureThenCalledWithNamedInputs) {
     p.ParamByName("KOD_ZAKAZA").AsInt64(5);
     p.ParamByName("ADD_SUM").AsFloat(1.95);
     p.ExecProc();
-    EXPECT_EQ(p.FieldByName("NEW_SUMMA").AsString(), "12.05");
+    EXPECT_EQ(p.FieldByName("NEW_SUMMA").AsString(), "12,05");
     EXPECT_EQ(p.ParamByName("NEW_SUMMA").AsFloat(), 12.05);
     EXPECT_EQ(p.ParamByName("NOTE").AsString(), "Закрыт");
     tr.Commit();
@@ -56,7 +56,7 @@ TEST(ScriptTest, ProcedureThenCalledWithNamedInputs) {
 }
 
 TEST(ScriptTest, FailureStopsTheScript) {
-    test::TempDatabase t;
+    test::TempDatabase t{test::TempDatabaseOptions::Empty()};
     db::Transaction tr(t.db());
     db::Script s(t.db(), tr);
     s.SQL.SetText("CREATE TABLE A (X INTEGER);\nCOMMIT;\nINSERT INTO A VALUES (1);\nINSERT INTO NOPE VALUES (2);\nINSERT INTO A VALUES (3);");
@@ -67,7 +67,7 @@ TEST(ScriptTest, FailureStopsTheScript) {
 }
 
 TEST(StoredProcTest, UnknownProcedure) {
-    test::TempDatabase t;
+    test::TempDatabase t{test::TempDatabaseOptions::Empty()};
     db::Transaction tr(t.db());
     db::StoredProc p(t.db(), tr);
     p.StoredProcName = "NO_SUCH_PROC";

@@ -10,7 +10,7 @@ namespace {
 
 TEST(ServerTest, SeesRowsWrittenByAnotherAttachment) {
     VORLANTO_SKIP_WITHOUT_SERVER();
-    test::TempDatabase t(test::TempDatabaseOptions::Server());
+    test::TempDatabase t(test::TempDatabaseOptions::Server().WithSchema({}));
     ASSERT_EQ(t.connectionString().rfind("127.0.0.1:", 0), 0u);
     t.exec("CREATE TABLE L (KOD BIGINT, TXT VARCHAR(50), RAW VARCHAR(10))");
 
@@ -32,7 +32,7 @@ TEST(ServerTest, SeesRowsWrittenByAnotherAttachment) {
 
 TEST(ServerTest, WrongPasswordIsRefused) {
     VORLANTO_SKIP_WITHOUT_SERVER();
-    test::TempDatabase t(test::TempDatabaseOptions::Server());
+    test::TempDatabase t(test::TempDatabaseOptions::Server().WithSchema({}));
     db::Database d(t.connectionString());
     d.Params = {"user_name=SYSDBA", "password=wrong-password", "lc_ctype=WIN1251"};
     try {
@@ -45,7 +45,7 @@ TEST(ServerTest, WrongPasswordIsRefused) {
 
 TEST(ServerTest, EmbeddedNeverFallsBackToTheServer) {
     VORLANTO_SKIP_WITHOUT_SERVER();
-    test::TempDatabase t(test::TempDatabaseOptions::Server());
+    test::TempDatabase t(test::TempDatabaseOptions::Server().WithSchema({}));
     // The server holds the file. Left to its defaults the client library
     // would hand a plain path to the local server; the embedded engine must
     // refuse it instead.

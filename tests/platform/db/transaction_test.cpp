@@ -9,7 +9,7 @@
 namespace {
 
 struct TransactionTest : ::testing::Test {
-    test::TempDatabase t;
+    test::TempDatabase t{test::TempDatabaseOptions::Empty()};
     db::Transaction write{t.db()};
     db::Query w{t.db(), write};
 
@@ -200,7 +200,7 @@ TEST(DatabaseTest, SchemaBuilderHook) {
         test::TempDatabase empty(test::TempDatabaseOptions::Empty());
         EXPECT_THROW(empty.rows("SELECT COUNT(*) FROM HOOKED"), db::Error);
     }
-    test::SetDefaultSchemaBuilder({});
+    test::ResetDefaultSchemaBuilder();
 }
 
 }  // namespace

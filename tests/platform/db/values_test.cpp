@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/text/codepage.h"
+#include "platform/text/format.h"
 #include "tests/support/temp_database.h"
 
 namespace {
@@ -12,7 +13,7 @@ namespace {
 using text::DateParts;
 
 struct RoundTrip : ::testing::Test {
-    test::TempDatabase t;
+    test::TempDatabase t{test::TempDatabaseOptions::Empty()};
     db::Transaction tr{t.db()};
 
     RoundTrip() {
@@ -67,14 +68,14 @@ struct NumericCase {
 
 TEST_F(RoundTrip, NumericIsExact) {
     const NumericCase cases[] = {
-        {"N15", 12.05, "12.05", 1205},
-        {"N15", -0.01, "-0.01", -1},
-        {"N15", 0.285, "0.29", 29},          // half away from zero, on the decimal value
-        {"N15", 1234567890123.45, "1234567890123.45", 123456789012345},
-        {"N18", 12.05, "12.05", 1205},
-        {"N18", -0.01, "-0.01", -1},
+        {"N15", 12.05, "12,05", 1205},
+        {"N15", -0.01, "-0,01", -1},
+        {"N15", 0.285, "0,29", 29},          // half away from zero, on the decimal value
+        {"N15", 1234567890123.45, "1234567890123,45", 123456789012345},
+        {"N18", 12.05, "12,05", 1205},
+        {"N18", -0.01, "-0,01", -1},
         {"N18", 12.0, "12", 1200},
-        {"N18", 9999999999999.99, "9999999999999.99", 999999999999999},
+        {"N18", 9999999999999.99, "9999999999999,99", 999999999999999},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.column) + " " + c.text);
@@ -92,9 +93,12 @@ TEST_F(RoundTrip, NumericIsExact) {
 
 TEST_F(RoundTrip, NumericFromTextAndIntegers) {
     struct { std::function<void(db::Param&)> set; const char* text; double asFloat; } cases[] = {
-        {[](db::Param& p) { p.AsString("12.05"); }, "12.05", 12.05},
+        {[](db::Param& p) { p.AsString("12,05"); }, "12,05", 12.05},
         {[](db::Param& p) { p.AsInt64(-3); }, "-3", -3.0},
-        {[](db::Param& p) { p.AsString("92233720368547.75"); }, "92233720368547.75", 92233720368547.75},
+        {[](db::Param& p) { p.AsString("92233720368547,75"); }, "92233720368547,75", 92233720368547.75},
+        {[](db::Param& p) { p.AsString(" 12.05 "); }, "12,05", 12.05},   // a point is read too
+        {[](db::Param& p) { p.AsString("-0,005"); }, "-0,01", -0.01},
+        {[](db::Param& p) { p.AsString("7"); }, "7", 7.0},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -104,6 +108,21 @@ TEST_F(RoundTrip, NumericFromTextAndIntegers) {
         EXPECT_EQ(f.AsString(), c.text);
         EXPECT_EQ(f.AsFloat(), c.asFloat);
     }
+}
+
+TEST_F(RoundTrip, TextThatIsNoNumberIsRefused) {
+    for (const char* bad : {"12,0,5", "abc", "", "1 000"}) {
+        SCOPED_TRACE(bad);
+        db::Query w(t.db(), tr);
+        w.SQL.Add("INSERT INTO V (ID, N18, DP) VALUES (1, :X, :Y)");
+        w.ParamByName("X").AsString(bad);
+        EXPECT_THROW(w.ExecSQL(), db::Error);
+        w.ParamByName("X").Clear();
+        w.ParamByName("Y").AsString(bad);
+        EXPECT_THROW(w.ExecSQL(), db::Error);
+    }
+    tr.Commit();
+    EXPECT_EQ(t.rows("SELECT COUNT(*) FROM V"), (test::Rows{{"0"}}));
 }
 
 TEST_F(RoundTrip, DateTimeWithFractions) {
@@ -216,21 +235,50 @@ TEST_F(RoundTrip, ConversionsBetweenKinds) {
     q.Open();
     EXPECT_EQ(q.FieldByName("S").AsInteger(), 42);
     EXPECT_EQ(q.FieldByName("DP").AsInteger(), 2);   // rounded to even, as the classic framework did
-    EXPECT_EQ(q.FieldByName("DP").AsString(), "2.5");
+    EXPECT_EQ(q.FieldByName("DP").AsString(), "2,5");
     EXPECT_EQ(q.FieldByName("SI").AsFloat(), 7.0);
     EXPECT_EQ(q.FieldByName("N4").AsInteger(), 4);
-    EXPECT_EQ(q.FieldByName("N4").AsString(), "3.5");
+    EXPECT_EQ(q.FieldByName("N4").AsString(), "3,5");
     EXPECT_EQ(q.FieldByName("SI").DataType(), db::FieldType::Smallint);
 }
 
-TEST(TextFormats, DecimalSeparatorFollowsTheLocale) {
-    db::TextFormats f;
-    f.decimalSeparator = ',';
-    db::SetTextFormats(f);
-    test::TempDatabase t;
+TEST(Literals, NullBooleanAndExpressionTypes) {
+    test::TempDatabase t{test::TempDatabaseOptions::Empty()};
+    db::Transaction tr(t.db());
+    db::Query q(t.db(), tr);
+    q.SQL.Add("SELECT NULL AS N, TRUE AS B, 1.5 * 2 AS E, CAST(NULL AS INTEGER) AS I, :P IS NULL AS PN FROM RDB$DATABASE");
+    q.ParamByName("P").Clear();
+    q.Open();
+    EXPECT_TRUE(q.FieldByName("N").IsNull());
+    EXPECT_EQ(q.FieldByName("B").DataType(), db::FieldType::Boolean);
+    EXPECT_TRUE(q.FieldByName("B").AsBoolean());
+    EXPECT_EQ(q.FieldByName("E").AsString(), "3");  // NUMERIC(x,2) 3.00
+    EXPECT_TRUE(q.FieldByName("I").IsNull());
+    EXPECT_TRUE(q.FieldByName("PN").AsBoolean());
+}
+
+TEST(TextFormats, NumbersAndDatesFollowTheLocale) {
+    test::TempDatabase t{test::TempDatabaseOptions::Empty()};
+    db::Transaction tr(t.db());
+    db::Query q(t.db(), tr);
+    q.SQL.Add("SELECT CAST(12.05 AS NUMERIC(15,2)), CAST(2.5 AS DOUBLE PRECISION), CAST(1E20 AS DOUBLE PRECISION),");
+    q.SQL.Add(" DATE '2014-05-22' FROM RDB$DATABASE");
+    auto texts = [&] {
+        q.Open();
+        std::vector<std::string> r;
+        for (int i = 0; i < q.FieldCount(); ++i) r.push_back(q.Fields(i).AsString());
+        q.Close();
+        return r;
+    };
+    EXPECT_EQ(texts(), (std::vector<std::string>{"12,05", "2,5", "1E20", "22.05.2014"}));
+    text::Locale saved = text::locale();
+    text::locale().decimal_separator = '.';
+    text::locale().short_date_format = "yyyy-mm-dd";
+    EXPECT_EQ(texts(), (std::vector<std::string>{"12.05", "2.5", "1E20", "2014-05-22"}));
+    text::locale() = saved;
+    // The test helper shows stored numbers the same way whatever the locale.
     EXPECT_EQ(t.rows("SELECT CAST(12.05 AS NUMERIC(15,2)), CAST(2.5 AS DOUBLE PRECISION) FROM RDB$DATABASE"),
-              (test::Rows{{"12,05", "2,5"}}));
-    db::SetTextFormats({});
+              (test::Rows{{"12.05", "2.5"}}));
 }
 
 }  // namespace

@@ -121,7 +121,7 @@ TEST_F(RegistryTest, EnumerateAndDelete) {
 }
 
 TEST_F(RegistryTest, BadKeyNamesAreRefused) {
-    for (const char* bad : {"Software\\\\Pelgor", "Soft\x01ware", std::string(256, 'x').c_str()}) {
+    for (const std::string& bad : {std::string("Software\\\\Pelgor"), std::string("Soft\x01ware"), std::string(256, 'x')}) {
         SCOPED_TRACE(bad);
         EXPECT_THROW(tree.create(bad), registry::Error);
     }

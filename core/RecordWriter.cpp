@@ -1,0 +1,125 @@
+#include "core/RecordWriter.h"
+
+#include "platform/db/error.h"
+#include "platform/text/codepage.h"
+
+namespace writer {
+namespace {
+
+void require(const WriteContext& ctx, bool needLog) {
+    if (!ctx.TransactionRead || !ctx.TransactionWrite || !(needLog ? ctx.QWriteLog : ctx.QWrite1))
+        throw db::Error("the record writer has no database objects");
+}
+
+void set_text(db::Query& q, const std::vector<std::string>& lines) {
+    q.SQL.Clear();
+    for (const std::string& l : lines) q.SQL.Add(l);
+}
+
+void bind_fields(db::Query& q, const R_Record& rec) {
+    for (std::int32_t i = 0; i < rec.Count; ++i) {
+        const R_Field& f = rec.Fields[i];
+        switch (f.FieldType) {
+            case kFieldString: q.ParamByName("P" + f.Name).AsString(f.StrValue); break;
+            case kFieldInteger: q.ParamByName("P" + f.Name).AsInt64(f.IntValue); break;
+            case kFieldFloat: q.ParamByName("P" + f.Name).AsFloat(f.FloatValue); break;
+            case kFieldDate: q.ParamByName("P" + f.Name).AsDateTime(f.DateValue); break;
+            case kFieldTime: q.ParamByName("P" + f.Name).AsDateTime(f.TimeValue); break;
+            default:
+                // Above 5 the statement holds NULL itself; 0 and below are
+                // used by no caller and leave their parameter NULL.
+                if (f.FieldType <= 0) q.ParamByName("P" + f.Name).Clear();
+                break;
+        }
+    }
+}
+
+// Runs body; any failure rolls the write transaction back before it goes on
+// to the caller.
+template <class F>
+auto rolling_back(const WriteContext& ctx, F&& body) {
+    try {
+        return body();
+    } catch (...) {
+        RollbackQuietly(ctx.TransactionWrite);
+        throw;
+    }
+}
+
+}  // namespace
+
+void RollbackQuietly(db::Transaction* write) noexcept {
+    if (!write) return;
+    try {
+        if (write->InTransaction()) write->Rollback();
+    } catch (...) {
+    }
+}
+
+void StartWrite(db::Transaction& write) {
+    if (write.InTransaction()) write.Rollback();
+    write.StartTransaction();
+}
+
+std::int64_t InsertRecord(const WriteContext& ctx, const R_Record& rec) {
+    require(ctx, false);
+    return rolling_back(ctx, [&] {
+        const std::vector<std::string> lines = InsertRecordSQL(rec);
+        db::Query& q = *ctx.QWrite1;
+        if (q.Active()) q.Close();
+
+        // The generator advances outside transaction control: a key drawn
+        // for an insert that is later rolled back stays used.
+        q.SetTransaction(*ctx.TransactionRead);
+        set_text(q, {"SELECT GEN_ID(MY_GEN, 1) FROM RDB$DATABASE"});
+        q.Prepare();
+        q.Open();
+        const std::int64_t key = q.FieldByName("GEN_ID").AsInt64();
+        q.Close();
+
+        q.SetTransaction(*ctx.TransactionWrite);
+        set_text(q, lines);
+        q.ParamByName("PKOD").AsInt64(key);
+        bind_fields(q, rec);
+        q.Prepare();
+        q.ExecSQL();
+        return key;
+    });
+}
+
+void UpdateRecord(const WriteContext& ctx, const R_Record& rec) {
+    require(ctx, false);
+    rolling_back(ctx, [&] {
+        const std::vector<std::string> lines = UpdateRecordSQL(rec);
+        db::Query& q = *ctx.QWrite1;
+        if (q.Active()) q.Close();
+        q.SetTransaction(*ctx.TransactionWrite);
+        set_text(q, lines);
+        bind_fields(q, rec);
+        q.Prepare();
+        q.ExecSQL();
+    });
+}
+
+void WriteLog(const WriteContext& ctx, std::string_view area, std::string_view text) {
+    require(ctx, true);
+    rolling_back(ctx, [&] {
+        db::Query& q = *ctx.QWriteLog;
+        if (q.Active()) q.Close();
+        if (q.SQL.Count() != 2 || q.SQL[0] != kWriteLogLine1 || q.SQL[1] != kWriteLogLine2)
+            set_text(q, {kWriteLogLine1, kWriteLogLine2});
+        if (q.GetTransaction() != ctx.TransactionWrite) q.SetTransaction(*ctx.TransactionWrite);
+
+        const std::int64_t kod = ctx.CurrentUserKod ? *ctx.CurrentUserKod : 0;
+        const std::string fio = ctx.CurrentUserFio ? *ctx.CurrentUserFio : std::string();
+        q.ParamByName("KL").AsString(std::to_string(kod));
+        q.ParamByName("NP").AsString(text::utf8_prefix(fio, kLogPersonWidth));
+        q.ParamByName("AR").AsString(text::utf8_prefix(area, kLogAreaWidth));
+        q.ParamByName("TX").AsString(text::utf8_prefix(text, kLogTextWidth));
+        q.Prepare();
+        q.ExecSQL();
+        ctx.TransactionWrite->Commit();
+    });
+}
+
+}  // namespace writer

@@ -1,0 +1,48 @@
+#pragma once
+// The schema of a new database at version 59, and the code that creates such
+// a database. vorlanto-mkdb and every test database use it.
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace db { class Database; }
+
+namespace schema {
+
+inline constexpr int kVersion = 59;
+inline constexpr std::string_view kVersionName = "5.7.10 Retail";
+
+// The SQL texts (UTF-8; SET TERM separates the procedure bodies).
+std::string_view SchemaSql();  // tables, keys, index, generator, triggers, procedures
+std::string_view SeedSql();    // the rows a new database starts with
+
+// A database that cannot be created: the path exists already, the engine
+// refused, or a statement of the schema failed (its text is named).
+class SchemaError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The statements of a schema text, in order, without terminators.
+std::vector<std::string> Statements(std::string_view sql);
+
+// Runs the schema, then the seed rows, on an open, empty database. Every
+// definition is committed on its own (a later statement may use it); the
+// rows go in one transaction.
+void Apply(db::Database& database);
+
+struct CreateOptions {
+    int pageSize = 8192;
+    bool forcedWrites = true;   // tests switch it off for speed
+    unsigned fileMode = 0660;
+};
+
+// Creates the database file at path with the full schema and leaves it
+// closed. Refuses a path that exists (nothing is ever written over a file);
+// a failure after the file was made removes it again.
+void CreateDatabase(const std::filesystem::path& path, const CreateOptions& options = {});
+
+}  // namespace schema
