@@ -1,16 +1,251 @@
 #pragma once
-// The main window. For now it carries only the record writer and the audit
-// log that every subsystem writes through; the window itself (sheets,
-// buttons, handlers) joins it later and keeps these members.
+// The main window: a page control of tab sheets on which the subsystems put
+// their lists and buttons, and the splash sheet shown while nobody is
+// logged in. It also carries the record writer and the audit log that every
+// subsystem writes through.
+//
+// The controls of every sheet are declared here, under the names the other
+// windows use; the sheets' handlers are filled in by the units that own
+// their behaviour.
 
 #include <cstdint>
+#include <initializer_list>
+#include <set>
 #include <string_view>
 
 #include "core/Record.h"
 #include "core/RecordWriter.h"
+#include "platform/serial/port.h"
+#include "platform/text/datetime.h"
+#include "platform/ui/ui.h"
 
-class TForm_Main {
+// The program's name and version as the caption shows them.
+inline constexpr const char* kProgramCaption = "Vorlanto (v5.7.14)";
+
+class TForm_Main : public ui::Form {
 public:
+    TForm_Main();
+    ~TForm_Main() override;
+
+    // ------------------------------------------------------------------ frame
+    ui::PageControl PageControl1{this, "PageControl1"};
+    ui::TabSheet Sheet_Hello{&PageControl1, "Sheet_Hello"};
+    ui::TabSheet Sheet_Smena{&PageControl1, "Sheet_Smena"};
+    ui::TabSheet Sheet_Boss{&PageControl1, "Sheet_Boss"};
+    ui::TabSheet Sheet_LS{&PageControl1, "Sheet_LS"};
+    ui::TabSheet Sheet_Zakaz{&PageControl1, "Sheet_Zakaz"};
+    ui::TabSheet Sheet_Setup{&PageControl1, "Sheet_Setup"};
+    ui::TabSheet Sheet_Log{&PageControl1, "Sheet_Log"};
+
+    // A set of sheets (ShowSheets).
+    using SheetSet = std::set<const ui::TabSheet*>;
+    // Every sheet's tab hidden; every sheet but the splash disabled.
+    void HideAllSheets();
+    // The sheets of `sheets` shown and enabled, the others hidden and
+    // disabled (the splash sheet only follows with its tab); then `page`
+    // becomes the active page, whether or not its tab is visible.
+    void ShowSheets(const SheetSet& sheets, ui::TabSheet& page);
+
+    // ------------------------------------------------------------------ splash sheet
+    ui::Image Image1{&Sheet_Hello, "Image1"};
+    ui::Image Image2{&Sheet_Hello, "Image2"};
+    ui::Image Image3{&Sheet_Hello, "Image3"};
+    ui::Image Image4{&Sheet_Hello, "Image4"};
+    ui::Image Image5{&Sheet_Hello, "Image5"};
+    ui::Label JvxLabel1{&Sheet_Hello, "JvxLabel1"};
+    ui::AnalogClock JvAnalogClock1{&Sheet_Hello, "JvAnalogClock1"};
+    ui::Image Image6{&Sheet_Hello, "Image6"};
+    ui::Image Image7{&Sheet_Hello, "Image7"};
+    ui::BitBtn Btn_Vhod{&Sheet_Hello, "Btn_Vhod"};
+    ui::BitBtn Btn_Net{&Sheet_Hello, "Btn_Net"};
+    // Scanned codes arrive here from the serial-port scanner.
+    ui::Edit EditScanCode{&Sheet_Hello, "EditScanCode"};
+
+    // ------------------------------------------------------------------ shift orders sheet
+    ui::DataGrid Grid_ZakazySmeny{&Sheet_Smena, "Grid_ZakazySmeny"};
+    ui::BitBtn Btn_NewZak{&Sheet_Smena, "Btn_NewZak"};
+    ui::BitBtn Btn_OpenZakaz{&Sheet_Smena, "Btn_OpenZakaz"};
+    ui::BitBtn Btn_DeleteZakaz{&Sheet_Smena, "Btn_DeleteZakaz"};
+    ui::BitBtn Btn_ChangeName{&Sheet_Smena, "Btn_ChangeName"};
+    ui::BitBtn Btn_LS{&Sheet_Smena, "Btn_LS"};
+    ui::BitBtn Btn_Limit{&Sheet_Smena, "Btn_Limit"};
+    ui::BitBtn Btn_reRead{&Sheet_Smena, "Btn_reRead"};
+    ui::BitBtn Btn_OpenCloseSmena{&Sheet_Smena, "Btn_OpenCloseSmena"};
+    ui::BitBtn Button_Itogi{&Sheet_Smena, "Button_Itogi"};
+    ui::BitBtn Btn_ScreenSaver{&Sheet_Smena, "Btn_ScreenSaver"};
+    ui::BitBtn BtnHelpMultiselection{&Sheet_Smena, "BtnHelpMultiselection"};
+    ui::BitBtn BtnSetupColorSelection{&Sheet_Smena, "BtnSetupColorSelection"};
+    ui::CheckBox CB_Smena{&Sheet_Smena, "CB_Smena"};
+    ui::Label L_SelectCount{&Sheet_Smena, "L_SelectCount"};
+    ui::PopupMenu Popup1{this, "Popup1"};
+    ui::MenuItem N1{&Popup1, "N1"};
+    ui::MenuItem M_SetupTableSmena{&Popup1, "M_SetupTableSmena"};
+
+    // ------------------------------------------------------------------ shift chief's sheet
+    ui::DataGrid GridSmena{&Sheet_Boss, "GridSmena"};
+    ui::DataGrid Grid_GroupMenu{&Sheet_Boss, "Grid_GroupMenu"};
+    ui::DataGrid Grid_StrMenu{&Sheet_Boss, "Grid_StrMenu"};
+    ui::BitBtn BtnNewS{&Sheet_Boss, "BtnNewS"};
+    ui::BitBtn BtnCloseS{&Sheet_Boss, "BtnCloseS"};
+    ui::BitBtn BtnDelS{&Sheet_Boss, "BtnDelS"};
+    ui::BitBtn BtnMenu{&Sheet_Boss, "BtnMenu"};
+    ui::BitBtn BtnItogiS{&Sheet_Boss, "BtnItogiS"};
+    ui::BitBtn Btn_Sort{&Sheet_Boss, "Btn_Sort"};
+    ui::BitBtn Btn_X{&Sheet_Boss, "Btn_X"};
+    ui::BitBtn Btn_Z{&Sheet_Boss, "Btn_Z"};
+    ui::BitBtn Btn_ScreenSaver1{&Sheet_Boss, "Btn_ScreenSaver1"};
+    ui::PopupMenu PopupSmena{this, "PopupSmena"};
+    ui::MenuItem M_CloseSmena{&PopupSmena, "M_CloseSmena"};
+    ui::MenuItem M_DelSmena{&PopupSmena, "M_DelSmena"};
+    ui::MenuItem M_OtmSmena{&PopupSmena, "M_OtmSmena"};
+    ui::MenuItem M_ChangeMenu{&PopupSmena, "M_ChangeMenu"};
+    // Debounced reloads of the menu of the selected shift.
+    ui::Timer Timer_Open_Menu{this, "Timer_Open_Menu"};
+    ui::Timer Timer_Open_Menu_Str{this, "Timer_Open_Menu_Str"};
+
+    // ------------------------------------------------------------------ personal accounts sheet
+    ui::DataGrid GridLS{&Sheet_LS, "GridLS"};
+    ui::DataGrid GridLsZakaz{&Sheet_LS, "GridLsZakaz"};
+    ui::DataGrid GridLsStr{&Sheet_LS, "GridLsStr"};
+    ui::Memo DBMemoLS{&Sheet_LS, "DBMemoLS"};
+    ui::Edit E_TipLs{&Sheet_LS, "E_TipLs"};
+    ui::Edit E_TipSkidki{&Sheet_LS, "E_TipSkidki"};
+    ui::BitBtn Btn_NewLS{&Sheet_LS, "Btn_NewLS"};
+    ui::BitBtn Btn_EditLS{&Sheet_LS, "Btn_EditLS"};
+    ui::BitBtn Btn_DelLS{&Sheet_LS, "Btn_DelLS"};
+    ui::BitBtn Btn_FindLS{&Sheet_LS, "Btn_FindLS"};
+    ui::BitBtn Btn_ClearLS{&Sheet_LS, "Btn_ClearLS"};
+    ui::BitBtn BtnOpenZak{&Sheet_LS, "BtnOpenZak"};
+    ui::BitBtn BtnPrintZakazLs{&Sheet_LS, "BtnPrintZakazLs"};
+    ui::BitBtn BtnHello{&Sheet_LS, "BtnHello"};
+    ui::CheckBox CB_Context{&Sheet_LS, "CB_Context"};
+    ui::Edit E_Context{&Sheet_LS, "E_Context"};
+    ui::Timer TimerOpenLsZakaz{this, "TimerOpenLsZakaz"};
+    ui::Timer TimerOpenLsStr{this, "TimerOpenLsStr"};
+
+    // ------------------------------------------------------------------ pre-orders sheet
+    ui::DataGrid GridPZ{&Sheet_Zakaz, "GridPZ"};
+    ui::DataGrid GridPZS{&Sheet_Zakaz, "GridPZS"};
+    ui::BitBtn NewPZ{&Sheet_Zakaz, "NewPZ"};
+    ui::BitBtn Spis_PZ{&Sheet_Zakaz, "Spis_PZ"};
+    ui::BitBtn BtnEditChey{&Sheet_Zakaz, "BtnEditChey"};
+    ui::BitBtn Del_PZ{&Sheet_Zakaz, "Del_PZ"};
+    ui::BitBtn Period_PZ{&Sheet_Zakaz, "Period_PZ"};
+    ui::BitBtn BitBtn6{&Sheet_Zakaz, "BitBtn6"};
+    ui::BitBtn Accept_PZ{&Sheet_Zakaz, "Accept_PZ"};
+    ui::Panel BtnExpZak{&Sheet_Zakaz, "BtnExpZak"};
+    ui::Image Image8{&BtnExpZak, "Image8"};
+    text::DateTime PreOrderDateStart, PreOrderDateEnd;
+
+    // ------------------------------------------------------------------ settings sheet
+    ui::GroupBox GroupBoxUsers{&Sheet_Setup, "GroupBoxUsers"};
+    ui::DataGrid JvDBGrid1{&GroupBoxUsers, "JvDBGrid1"};
+    ui::ComboBox C_Box_Status{&GroupBoxUsers, "C_Box_Status"};
+    ui::BitBtn Btn_NewUser{&GroupBoxUsers, "Btn_NewUser"};
+    ui::BitBtn Btn_UpdUser{&GroupBoxUsers, "Btn_UpdUser"};
+    ui::BitBtn Btn_DelUser{&GroupBoxUsers, "Btn_DelUser"};
+
+    ui::CheckBox CB_SimplyZak{&Sheet_Setup, "CB_SimplyZak"};
+    ui::CheckBox CB_OnlyMerov{&Sheet_Setup, "CB_OnlyMerov"};
+    ui::CheckBox CB_SmenaClose{&Sheet_Setup, "CB_SmenaClose"};
+    ui::CheckBox CB_PrintPartner{&Sheet_Setup, "CB_PrintPartner"};
+    ui::CheckBox CB_Card{&Sheet_Setup, "CB_Card"};
+    ui::CheckBox CB_CardLS{&Sheet_Setup, "CB_CardLS"};
+    ui::CheckBox CB_AllowNewLS{&Sheet_Setup, "CB_AllowNewLS"};
+    ui::CheckBox CB_DelSmena2{&Sheet_Setup, "CB_DelSmena2"};
+    ui::CheckBox CB_EditSumm{&Sheet_Setup, "CB_EditSumm"};
+    ui::CheckBox CB_NameClient{&Sheet_Setup, "CB_NameClient"};
+    ui::CheckBox CB_NumberZakaz{&Sheet_Setup, "CB_NumberZakaz"};
+    ui::CheckBox CB_Period{&Sheet_Setup, "CB_Period"};
+    ui::CheckBox CB_LsOnlyCard{&Sheet_Setup, "CB_LsOnlyCard"};
+    ui::CheckBox CB_MyZakaz{&Sheet_Setup, "CB_MyZakaz"};
+    ui::CheckBox CB_PrintDel{&Sheet_Setup, "CB_PrintDel"};
+    ui::CheckBox CB_DelNS{&Sheet_Setup, "CB_DelNS"};
+    ui::CheckBox CB_Ogranichenie{&Sheet_Setup, "CB_Ogranichenie"};
+    ui::CheckBox CB_NoCopy{&Sheet_Setup, "CB_NoCopy"};
+    ui::CheckBox CB_DoublePrint{&Sheet_Setup, "CB_DoublePrint"};
+    ui::CheckBox CB_FastFood{&Sheet_Setup, "CB_FastFood"};
+    ui::CheckBox CB_FF2{&Sheet_Setup, "CB_FF2"};
+    ui::CheckBox CB_PasswordOnly{&Sheet_Setup, "CB_PasswordOnly"};
+    ui::CheckBox CB_Itogi{&Sheet_Setup, "CB_Itogi"};
+    ui::CheckBox CB_Beep{&Sheet_Setup, "CB_Beep"};
+    ui::GroupBox GroupBoxChief{&Sheet_Setup, "GroupBoxChief"};
+    ui::CheckBox CB_DelStrZ{&GroupBoxChief, "CB_DelStrZ"};
+    ui::CheckBox CB_DelZ{&GroupBoxChief, "CB_DelZ"};
+    ui::CheckBox CB_ZakazNaLS{&GroupBoxChief, "CB_ZakazNaLS"};
+    ui::CheckBox CB_ClearLS{&GroupBoxChief, "CB_ClearLS"};
+    ui::Edit E_NumberCopy{&Sheet_Setup, "E_NumberCopy"};
+    ui::SpinButton SB_NumberCopy{&Sheet_Setup, "SB_NumberCopy"};
+    ui::RadioGroup RG_PrintClose{&Sheet_Setup, "RG_PrintClose"};
+    ui::Edit E_Days{&Sheet_Setup, "E_Days"};
+    ui::SpinButton SB_Days{&Sheet_Setup, "SB_Days"};
+    ui::RadioGroup RadioGroupRod{&Sheet_Setup, "RadioGroupRod"};
+    ui::Edit E_Rub{&Sheet_Setup, "E_Rub"};
+    ui::Edit E_Kop{&Sheet_Setup, "E_Kop"};
+    ui::RadioGroup RG_Language{&Sheet_Setup, "RG_Language"};
+    ui::CheckBox CB_FontSize{&Sheet_Setup, "CB_FontSize"};
+    ui::Edit E_FontSize{&Sheet_Setup, "E_FontSize"};
+    ui::SpinButton SB_FontSize{&Sheet_Setup, "SB_FontSize"};
+    ui::CheckBox CB_RowHeight{&Sheet_Setup, "CB_RowHeight"};
+    ui::Edit E_RowHeight{&Sheet_Setup, "E_RowHeight"};
+    ui::SpinButton SB_RowHeight{&Sheet_Setup, "SB_RowHeight"};
+    ui::DataGrid JvDBGrid2{&Sheet_Setup, "JvDBGrid2"};
+    ui::BitBtn Btn_NewPercent{&Sheet_Setup, "Btn_NewPercent"};
+    ui::BitBtn Btn_DelPercent{&Sheet_Setup, "Btn_DelPercent"};
+    ui::BitBtn Btn_Names{&Sheet_Setup, "Btn_Names"};
+    ui::BitBtn BtnShab{&Sheet_Setup, "BtnShab"};
+    ui::BitBtn BtnSetupScan{&Sheet_Setup, "BtnSetupScan"};
+    ui::BitBtn Btn_Nacenka{&Sheet_Setup, "Btn_Nacenka"};
+    ui::BitBtn Btn_Monitor{&Sheet_Setup, "Btn_Monitor"};
+    ui::BitBtn Btn_EditCena{&Sheet_Setup, "Btn_EditCena"};
+    ui::BitBtn BitBtn8{&Sheet_Setup, "BitBtn8"};
+    // The panel "Настройка кассы и печати секций" works as a button.
+    ui::Panel BtnSection{&Sheet_Setup, "BtnSection"};
+    ui::Label LabelSection{&BtnSection, "LabelSection"};
+
+    // ------------------------------------------------------------------ audit-log sheet
+    ui::DataGrid JvDBGrid3{&Sheet_Log, "JvDBGrid3"};
+    ui::DataGrid JvDBGrid4{&Sheet_Log, "JvDBGrid4"};
+    ui::Label L_Parametr{&Sheet_Log, "L_Parametr"};
+    ui::BitBtn BitBtn1{&Sheet_Log, "BitBtn1"};
+    ui::BitBtn BitBtn2{&Sheet_Log, "BitBtn2"};
+    ui::BitBtn BitBtn3{&Sheet_Log, "BitBtn3"};
+    ui::BitBtn BitBtn4{&Sheet_Log, "BitBtn4"};
+    ui::BitBtn BitBtn5{&Sheet_Log, "BitBtn5"};
+    ui::BitBtn BitBtn7{&Sheet_Log, "BitBtn7"};
+    ui::CheckBox CB_ParContext{&Sheet_Log, "CB_ParContext"};
+    ui::Edit E_ParContext{&Sheet_Log, "E_ParContext"};
+    ui::Timer Timer_OpenLog{this, "Timer_OpenLog"};
+    // The log filter: a period while LogDateStart > 0, a time of day while
+    // LogTimeStart > 0, one user while LogUserKod > 0.
+    text::DateTime LogDateStart, LogDateEnd, LogTimeStart, LogTimeEnd;
+    std::int64_t LogUserKod = 0;
+
+    // ------------------------------------------------------------------ not on a sheet
+    // Keep-alive of the database connection while somebody is logged in.
+    ui::Timer Timer_Passive{this, "Timer_Passive"};
+    // The serial port of receipt and kitchen printers (main thread only).
+    serial::Port CommPortDriver1;
+    // Rows and columns reached while a template is filled.
+    int CellRow = 0, CellColumn = 0;
+    // The scanner input field routes its next change (set by the scanner link).
+    bool ScanRouting = false;
+
+    // ------------------------------------------------------------------ handlers
+    void FormCreate(ui::Object& Sender);
+    void FormShow(ui::Object& Sender);
+    void FormClose(ui::Object& Sender, ui::CloseAction& Action);
+    void Sheet_HelloShow(ui::Object& Sender);
+    void Sheet_HelloHide(ui::Object& Sender);
+    void Timer_PassiveTimer(ui::Object& Sender);
+    void Timer_Open_MenuTimer(ui::Object& Sender);
+    void Timer_Open_Menu_StrTimer(ui::Object& Sender);
+    void TimerOpenLsZakazTimer(ui::Object& Sender);
+    void TimerOpenLsStrTimer(ui::Object& Sender);
+    // Shows (true) or hides (false) the desktop icons (kiosk restriction).
+    void ShowDesktopIcons(bool show);
+
+    // ------------------------------------------------------------------ the write convention
     // Filled by the data module with its shared transactions and queries.
     WriteContext Writer;
 
@@ -19,7 +254,20 @@ public:
     std::int64_t InsertRecord(R_Record rec) { return writer::InsertRecord(Writer, rec); }
     void UpdateRecord(R_Record rec) { writer::UpdateRecord(Writer, rec); }
     void WriteLog(std::string_view area, std::string_view text) { writer::WriteLog(Writer, area, text); }
+
+private:
+    void LoadLogos();
 };
 
 // The program's one instance; created first at start-up.
 extern TForm_Main* Form_Main;
+
+// The first steps of the creation handlers of most windows: when the
+// windows are to be scaled, scale this one to the screen and centre it
+// over the main window.
+void CommonFormPrologue(ui::Form& form);
+
+// Whether the splash pictures name a logo: the first of the names given
+// that exists in `folder` (empty when none), in the order the loader tries
+// them.
+std::string FirstLogo(const std::string& folder, std::initializer_list<const char*> names);

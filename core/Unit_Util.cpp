@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/text/codepage.h"
+#include "core/FormLookup.h"
 #include "platform/text/datetime.h"
 
 TForm_Util* Form_Util = nullptr;
@@ -25,7 +26,25 @@ void require_seed_length(std::string_view s, const char* what) {
 
 }  // namespace
 
-TForm_Util::TForm_Util() : card_code_seed_(kCardCodeSeed), password_file_key_(kPasswordFileKey) {}
+TForm_Util::TForm_Util()
+    : ui::Form("Form_Util"), card_code_seed_(kCardCodeSeed), password_file_key_(kPasswordFileKey) {
+    TimerPZ.Enabled(false);
+}
+
+void TForm_Util::SetGridFontSize(int size) {
+    static constexpr const char* kControls[] = {
+        "Form_NewZakaz.GridPerson", "Form_NewZakaz.DateOpen", "Form_NewZakaz.TimeOpen", "Form_NewZakaz.CB_Names",
+        "Form_Main.Grid_ZakazySmeny", "Form_Zakaz.GridStrZakaz", "Form_Vibor.Grid_Group", "Form_Vibor.Grid_Str",
+        "Form_Vibor.GridStrZakaz", "Form_ToLS.GridLS", "Form_LSSmena.GridLS", "Form_NewSmena.GridSpisok",
+        "Form_NewSmena.GridGroup", "Form_NewSmena.GridStr", "Form_NewSmena.JvDBGrid1",
+    };
+    for (const char* path : kControls) forms::ControlAt<ui::Control>(path).Font().Size(size);
+}
+
+void TForm_Util::SetNewZakazHeight(int height) {
+    for (const char* path : {"Form_NewZakaz.DateOpen", "Form_NewZakaz.TimeOpen", "Form_NewZakaz.CB_Names"})
+        forms::ControlAt<ui::Control>(path).Height(height);
+}
 
 std::string TForm_Util::TimeSeed() {
     const text::DateParts p = text::decode(text::now());

@@ -1,11 +1,14 @@
 #pragma once
-// The shared routines of the hidden utility window. For now it holds the
-// stored-text scrambler: a key-stream cipher over a 128-byte shift register
-// with two byte generators. Every routine works on CP1251 bytes and the
-// scrambled output is raw bytes (any value, 0x00 and 0x98 included), so it
-// is written to and read from the database with AsBytes, never converted.
+// The hidden utility window and its shared routines.
 //
+// The stored-text scrambler: a key-stream cipher over a 128-byte shift
+// register with two byte generators. Every routine works on CP1251 bytes and
+// the scrambled output is raw bytes (any value, 0x00 and 0x98 included), so
+// it is written to and read from the database with AsBytes, never converted.
 // This is obfuscation, not encryption: whoever has the program can undo it.
+//
+// Grid sizing: the own font size and row height of the settings sheet,
+// applied to the order and menu grids of several windows.
 //
 // Main thread only: the register is one shared object without a lock.
 
@@ -15,6 +18,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "platform/ui/ui.h"
 
 // The texts below are fixed for an installation: a text stored with other
 // values cannot be read back. They are the defaults; an installation may set
@@ -35,9 +40,18 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-class TForm_Util {
+class TForm_Util : public ui::Form {
 public:
     TForm_Util();
+
+    // Reloads the lines of the pre-order current on the pre-order sheet.
+    ui::Timer TimerPZ{this, "TimerPZ"};
+
+    // The font size of the order and menu grids (and the new-order dialog's
+    // fields), in points.
+    void SetGridFontSize(int size);
+    // The height of the new-order dialog's date, time and table fields.
+    void SetNewZakazHeight(int height);
 
     // Seeding: positions 16..128 take their own numbers, positions 1..15 the
     // first 15 bytes of the seed (a time seed when the text is shorter), then

@@ -202,16 +202,19 @@ void BM_SelectRaw(benchmark::State& state) {
     check(st);
 }
 
-BENCHMARK(BM_InsertLayer)->MinTime(2.0);
-BENCHMARK(BM_InsertRaw)->MinTime(2.0);
-BENCHMARK(BM_SelectLayer)->MinTime(2.0);
-BENCHMARK(BM_SelectRaw)->MinTime(2.0);
+// Short runs, repeated and interleaved, so that load from other processes
+// falls on both sides alike; the ratio is taken of the medians.
+BENCHMARK(BM_InsertLayer)->MinTime(0.3)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_InsertRaw)->MinTime(0.3)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SelectLayer)->MinTime(0.3)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SelectRaw)->MinTime(0.3)->Repetitions(9)->ReportAggregatesOnly(true);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> ns;
+    std::map<std::string, double> median;  // by function name
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& r : runs) ns[r.benchmark_name()] = r.GetAdjustedRealTime();
+        for (const auto& r : runs)
+            if (r.aggregate_name == "median") median[r.run_name.function_name] = r.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -220,14 +223,19 @@ public:
 
 int main(int argc, char** argv) {
     setenv("FIREBIRD_LOCK", "/tmp/firebird-bench-lock", 0);
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    int n = static_cast<int>(args.size());
+    benchmark::Initialize(&n, args.data());
     RatioReporter rep;
     benchmark::RunSpecifiedBenchmarks(&rep);
     for (const char* what : {"Insert", "Select"}) {
-        auto layer = rep.ns.find(std::string("BM_") + what + "Layer/min_time:2.000");
-        auto raw = rep.ns.find(std::string("BM_") + what + "Raw/min_time:2.000");
-        if (layer != rep.ns.end() && raw != rep.ns.end())
-            std::printf("%s: layer/raw = %.3f\n", what, layer->second / raw->second);
+        auto layer = rep.median.find(std::string("BM_") + what + "Layer");
+        auto raw = rep.median.find(std::string("BM_") + what + "Raw");
+        if (layer != rep.median.end() && raw != rep.median.end())
+            std::printf("%s: layer/raw = %.3f (medians %.0f ns / %.0f ns)\n", what, layer->second / raw->second,
+                        layer->second, raw->second);
     }
     benchmark::Shutdown();
     return 0;

@@ -112,6 +112,7 @@ text::DateTime cell_datetime(const Cell& c, const Column& col);
 std::string cell_bytes(const Cell& c, const Column& col);
 std::int32_t narrow_int(std::int64_t v, std::string_view what);
 
+std::int64_t pow10(int n);  // n from 0 to 18
 std::int64_t units_from_datetime(text::DateTime t);
 text::DateTime datetime_from_units(std::int64_t units);
 // An exact decimal "123.45" (or "-0.01") of a scaled integer, trailing
@@ -202,12 +203,13 @@ public:
     Param& byName(std::string_view name);
     int count() const { return static_cast<int>(present_.size()); }
     Param& at(int i);
-    std::vector<const ParamValue*> args() const;
+    // The value of every place, in order (kept: values live in the Params).
+    const std::vector<const ParamValue*>& args() const { return args_; }
 
 private:
     std::vector<std::unique_ptr<Param>> all_;
     std::vector<Param*> present_;     // in order of first appearance
-    std::vector<Param*> places_;
+    std::vector<const ParamValue*> args_;
 };
 
 }  // namespace db::detail

@@ -38,6 +38,7 @@ struct QueryImpl : DatabaseClient, TransactionClient {
     int cur = -1;
     bool bof = true, eof = true;
     int calcRow = -1;
+    int viewRow = -1;  // a row shown to field reads without moving (grid drawing)
     bool countPending = false;  // ExecSQL ran; RowsAffected asks the server when needed
     int rowsAffected = -1;
     bool layoutValid = false;   // cols and fields fit the prepared statement
@@ -154,7 +155,7 @@ struct QueryImpl : DatabaseClient, TransactionClient {
         fire(self.AfterScroll);
     }
 
-    int rowOf(const Field& f) const { return calcRow >= 0 ? calcRow : cur; }
+    int rowOf(const Field& f) const { return calcRow >= 0 ? calcRow : viewRow >= 0 ? viewRow : cur; }
 
     const Cell* cell(const Field& f, int row) const {
         if (!active || f.col_ < 0) throw Error("field \"" + f.name_ + "\" not found");
@@ -230,6 +231,7 @@ struct QueryImpl : DatabaseClient, TransactionClient {
     void opened() {
         active = true;
         cur = rows ? 0 : -1;
+        viewRow = -1;
         bof = true;
         eof = rows == 0;
         try {
@@ -314,18 +316,12 @@ std::string Param::AsBytes() const { auto [c, col] = as_cell(*v_, name_); return
 
 // --- Field ---------------------------------------------------------------------
 
-namespace {
-const detail::Column& column(const detail::QueryImpl& q, const Field& f, int col) {
-    (void)f;
-    return q.cols[static_cast<std::size_t>(col)];
-}
-}  // namespace
 
 #define DB_FIELD_READ(expr_null, conv)                                  \
     const auto& q = *q_->impl_;                                         \
     const detail::Cell* c = q.cell(*this, row);                         \
     if (!c) return expr_null;                                           \
-    return detail::conv(*c, column(q, *this, col_))
+    return detail::conv(*c, q.cols[static_cast<std::size_t>(col_)])
 
 FieldType Field::DataType() const {
     const auto& q = *q_->impl_;
@@ -564,6 +560,13 @@ int Query::MoveBy(int distance) {
 bool Query::Eof() const { return impl_->eof; }
 bool Query::Bof() const { return impl_->bof; }
 bool Query::IsEmpty() const { return impl_->rows == 0; }
+void Query::beginRowView(int row) {
+    auto& q = *impl_;
+    q.viewRow = q.active && row >= 0 && row < q.rows ? row : -1;
+}
+
+void Query::endRowView() { impl_->viewRow = -1; }
+
 int Query::RecNo() const { return impl_->active ? impl_->cur + 1 : 0; }
 int Query::RecordCount() const { return impl_->active ? impl_->rows : 0; }
 

@@ -31,7 +31,7 @@ enum class FieldType {
     Boolean,
 };
 
-// A value to search for (Locate) or to set a calculated field to.
+// A value to search for (Locate).
 class Value {
 public:
     Value() = default;  // NULL
@@ -54,7 +54,9 @@ private:
 // A column of the result (or a calculated column). Reads the current row;
 // the *At forms read any buffered row (0-based) without moving. NULL reads as
 // 0, "" or date 0. Text is returned as UTF-8; AsBytes gives the stored bytes
-// unconverted (scrambled values). A Field object stays valid for the life of
+// unconverted (scrambled values). AsString writes numbers and dates the way
+// text::locale() says (general number format, decimal comma, short date);
+// NUMERIC values exactly. Text read as a number follows the locale too. A Field object stays valid for the life of
 // its query; while the query is closed or the name is not in the result,
 // reading it throws.
 class Field {
@@ -101,7 +103,10 @@ private:
 
 // A :NAME parameter. One name may stand several times in the text; all its
 // places take the one value. Setting text converts it to CP1251 at once (a
-// character with no code is an Error and the value stays unchanged).
+// character with no code is an Error and the value stays unchanged). Values
+// are converted to the column's type here: a float into NUMERIC rounds half
+// away from zero on its decimal value (12.05 stays 12.05), text into a
+// number column may use the decimal comma or a point.
 class Param {
 public:
     const std::string& Name() const { return name_; }
@@ -199,6 +204,10 @@ public:
     int rowCount() const { return RecordCount(); }
     int currentRow() const { return RecNo() - 1; }
     void moveTo(int row) { SetRecNo(row + 1); }
+    // While a grid works out the look of one row, plain field reads show that
+    // row; the current row and its events stay untouched. Not nested.
+    void beginRowView(int row);
+    void endRowView();
 
     Field& FieldByName(std::string_view name);   // throws when absent
     Field* FindField(std::string_view name);     // nullptr when absent

@@ -79,11 +79,6 @@ bool is_integer_target(const Column& c) {
 
 bool is_text_target(const Column& c) { return c.sqltype == SQL_TEXT || c.sqltype == SQL_VARYING; }
 
-std::int64_t pow10(int n) {
-    std::int64_t r = 1;
-    while (n-- > 0) r *= 10;
-    return r;
-}
 
 std::string value_text(const ParamValue& v) {
     // Text form of a number or date for a text or blob target.
@@ -215,22 +210,19 @@ void Statement::free() {
 
 void Statement::prepare(Database& db, Transaction& tr, const std::string& sql) {
     free();
+    if (sql.size() > 65535) throw Error("statement text longer than 64 KB");
     db_ = db_handle(db);
     ISC_STATUS_ARRAY st;
     isc_stmt_handle h = 0;
     isc_dsql_allocate_statement(st, db_, &h);
     check(st);
     alloc_sqlda(out_sqlda_, 20);
-    isc_dsql_prepare(st, tr_handle(tr), &h, static_cast<unsigned short>(std::min<std::size_t>(sql.size(), 65535)),
+    isc_dsql_prepare(st, tr_handle(tr), &h, static_cast<unsigned short>(sql.size()),
                      sql.c_str(), Database::SQLDialect, sqlda(out_sqlda_));
     if (st[0] == 1 && st[1]) {
         ISC_STATUS_ARRAY st2;
         isc_dsql_free_statement(st2, &h, DSQL_drop);
         raise(st, "Statement: " + lenient_from_cp1251(sql));
-    }
-    if (sql.size() > 65535) {
-        isc_dsql_free_statement(st, &h, DSQL_drop);
-        throw Error("statement text longer than 64 KB");
     }
     handle_ = h;
     try {
@@ -505,7 +497,7 @@ Param* ParamSet::find(std::string_view name) {
 
 void ParamSet::reset(const std::vector<std::string>& places) {
     present_.clear();
-    places_.clear();
+    args_.clear();
     for (auto& p : all_) p->Clear();
     for (const auto& name : places) {
         Param* p = find(name);
@@ -518,7 +510,7 @@ void ParamSet::reset(const std::vector<std::string>& places) {
             }
             present_.push_back(p);
         }
-        places_.push_back(p);
+        args_.push_back(p->v_.get());
     }
 }
 
@@ -530,13 +522,6 @@ Param& ParamSet::byName(std::string_view name) {
 Param& ParamSet::at(int i) {
     if (i < 0 || i >= count()) throw Error("parameter index out of range");
     return *present_[static_cast<std::size_t>(i)];
-}
-
-std::vector<const ParamValue*> ParamSet::args() const {
-    std::vector<const ParamValue*> r;
-    r.reserve(places_.size());
-    for (Param* p : places_) r.push_back(p->v_.get());
-    return r;
 }
 
 }  // namespace db::detail

@@ -14,11 +14,6 @@ namespace db {
 namespace detail {
 namespace {
 
-std::int64_t pow10(int n) {
-    std::int64_t r = 1;
-    while (n-- > 0) r *= 10;
-    return r;
-}
 
 // The double nearest to v * 10^-scale. Beyond 2^53 the integer itself is
 // not a double, so the exact decimal text is converted instead.
@@ -58,6 +53,12 @@ std::int64_t round_to_int64(double v, std::string_view what) {
 }
 
 }  // namespace
+
+std::int64_t pow10(int n) {
+    std::int64_t r = 1;
+    while (n-- > 0) r *= 10;
+    return r;
+}
 
 std::int64_t units_from_datetime(text::DateTime t) {
     auto p = text::decode(t);

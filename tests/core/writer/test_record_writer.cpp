@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/Unit_Main.h"
+#include "platform/ui/headless.h"
 #include "platform/db/db.h"
 #include "platform/text/codepage.h"
 #include "platform/text/datetime.h"
@@ -131,6 +132,9 @@ protected:
     db::Query qwrite1_, qwritelog_;
     std::int64_t user_kod_ = 0;
     std::string user_fio_;
+    // The main window is a window: it needs a running application.
+    ui::HeadlessHost host_;
+    ui::Application app_{host_};
     TForm_Main main_;
     std::unique_ptr<db::Database> other_;
 };

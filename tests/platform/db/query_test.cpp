@@ -198,6 +198,13 @@ TEST_F(QueryTest, ExecSqlReturning) {
     EXPECT_EQ(q.FieldByName("SUMMA").AsFloat(), 201.0);
     q.ExecSQL();
     EXPECT_EQ(q.FieldByName("SUMMA").AsFloat(), 202.0);
+    q.ParamByName("K").AsInt64(99);
+    q.ExecSQL();  // no such row: nothing changed, the outputs are NULL
+    EXPECT_EQ(q.RowsAffected(), 0);
+    EXPECT_TRUE(q.FieldByName("KOD").IsNull());
+    q.SQL.Clear();
+    q.SQL.Add("UPDATE P SET SUMMA = 0 RETURNING KOD");
+    EXPECT_THROW(q.ExecSQL(), db::Error);  // several rows cannot be returned
     tr.Commit();
     EXPECT_FALSE(q.Active());  // the transaction's end closes its datasets
     EXPECT_EQ(t.rows("SELECT SUMMA FROM P WHERE KOD = 2"), (test::Rows{{"202"}}));
@@ -255,3 +262,33 @@ TEST_F(QueryTest, SelectableProcedureThroughAQuery) {
 }
 
 }  // namespace
+
+// A grid drawing row N reads that row through plain field reads, without
+// moving the current row or firing scroll events.
+TEST(QueryRowView, PlainReadsSeeTheViewedRowOnly) {
+    test::TempDatabase t{test::TempDatabaseOptions::Empty()};
+    t.exec("CREATE TABLE T (A INTEGER)");
+    t.exec("INSERT INTO T VALUES (10)");
+    t.exec("INSERT INTO T VALUES (20)");
+    t.exec("INSERT INTO T VALUES (30)");
+    db::Transaction tr(t.db());
+    tr.Params.Add("read_committed");
+    db::Query q(t.db(), tr);
+    q.SQL.Add("SELECT A FROM T ORDER BY A");
+    q.Open();
+    int scrolls = 0;
+    q.AfterScroll = [&](db::Query&) { ++scrolls; };
+    q.beginRowView(2);
+    EXPECT_EQ(q.FieldByName("A").AsInteger(), 30);
+    EXPECT_EQ(q.RecNo(), 1);
+    q.endRowView();
+    EXPECT_EQ(q.FieldByName("A").AsInteger(), 10);
+    q.beginRowView(99);  // outside the rows: the current row stays in view
+    EXPECT_EQ(q.FieldByName("A").AsInteger(), 10);
+    q.endRowView();
+    EXPECT_EQ(scrolls, 0);
+    q.beginRowView(1);
+    q.Close();
+    q.Open();  // reopening forgets a view left behind
+    EXPECT_EQ(q.FieldByName("A").AsInteger(), 10);
+}

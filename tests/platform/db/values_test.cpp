@@ -242,6 +242,21 @@ TEST_F(RoundTrip, ConversionsBetweenKinds) {
     EXPECT_EQ(q.FieldByName("SI").DataType(), db::FieldType::Smallint);
 }
 
+TEST(Literals, NullBooleanAndExpressionTypes) {
+    test::TempDatabase t{test::TempDatabaseOptions::Empty()};
+    db::Transaction tr(t.db());
+    db::Query q(t.db(), tr);
+    q.SQL.Add("SELECT NULL AS N, TRUE AS B, 1.5 * 2 AS E, CAST(NULL AS INTEGER) AS I, :P IS NULL AS PN FROM RDB$DATABASE");
+    q.ParamByName("P").Clear();
+    q.Open();
+    EXPECT_TRUE(q.FieldByName("N").IsNull());
+    EXPECT_EQ(q.FieldByName("B").DataType(), db::FieldType::Boolean);
+    EXPECT_TRUE(q.FieldByName("B").AsBoolean());
+    EXPECT_EQ(q.FieldByName("E").AsString(), "3");  // NUMERIC(x,2) 3.00
+    EXPECT_TRUE(q.FieldByName("I").IsNull());
+    EXPECT_TRUE(q.FieldByName("PN").AsBoolean());
+}
+
 TEST(TextFormats, NumbersAndDatesFollowTheLocale) {
     test::TempDatabase t{test::TempDatabaseOptions::Empty()};
     db::Transaction tr(t.db());

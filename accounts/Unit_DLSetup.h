@@ -1,0 +1,15 @@
+#pragma once
+// How dish prices are taken when totals are exported.
+
+#include "platform/ui/ui.h"
+
+class TForm_DLSetup : public ui::Form {
+public:
+    TForm_DLSetup();
+
+    ui::RadioGroup RadioGroup1{this, "RadioGroup1"};
+    ui::BitBtn BitBtn1{this, "BitBtn1"};
+    ui::BitBtn BitBtn2{this, "BitBtn2"};
+};
+
+extern TForm_DLSetup* Form_DLSetup;

@@ -1,0 +1,16 @@
+#pragma once
+// The date of a totals export file.
+
+#include "platform/ui/ui.h"
+
+class TForm_Export : public ui::Form {
+public:
+    TForm_Export();
+
+    ui::DateTimePicker DateTimePicker1{this, "DateTimePicker1"};
+    ui::Edit Edit1{this, "Edit1"};
+    ui::BitBtn BitBtn1{this, "BitBtn1"};
+    ui::BitBtn BitBtn2{this, "BitBtn2"};
+};
+
+extern TForm_Export* Form_Export;

@@ -1,0 +1,15 @@
+#pragma once
+// The grouping of the grouped account statistics.
+
+#include "platform/ui/ui.h"
+
+class TForm_Vib : public ui::Form {
+public:
+    TForm_Vib();
+
+    ui::RadioGroup RadioGroup1{this, "RadioGroup1"};
+    ui::BitBtn BitBtn1{this, "BitBtn1"};
+    ui::BitBtn BitBtn2{this, "BitBtn2"};
+};
+
+extern TForm_Vib* Form_Vib;

@@ -1,0 +1,27 @@
+#include "core/FormLookup.h"
+
+namespace forms {
+
+ui::Form* FindForm(std::string_view formName) {
+    ui::Application* app = ui::Application::current();
+    if (!app) return nullptr;
+    const std::string className = "T" + std::string(formName);
+    for (ui::Form* f : app->Forms())
+        if (f->Name() == formName || f->className() == className) return f;
+    return nullptr;
+}
+
+ui::Form& FormNamed(std::string_view formName) {
+    if (ui::Form* f = FindForm(formName)) return *f;
+    throw LookupError("no window " + std::string(formName));
+}
+
+ui::Object& ComponentAt(std::string_view path) {
+    const auto dot = path.find('.');
+    if (dot == std::string_view::npos) throw LookupError("not a control path: " + std::string(path));
+    ui::Form& form = FormNamed(path.substr(0, dot));
+    if (ui::Object* c = form.FindComponent(std::string(path.substr(dot + 1)))) return *c;
+    throw LookupError("no control " + std::string(path));
+}
+
+}  // namespace forms

@@ -1,0 +1,52 @@
+#include "core/TemplateCache.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <system_error>
+
+namespace template_cache {
+
+bool IsCachedTemplateName(std::string_view name) {
+    constexpr std::string_view ext = ".xls";
+    if (name.size() <= ext.size() || name.substr(name.size() - ext.size()) != ext) return false;
+    const std::string_view number = name.substr(0, name.size() - ext.size());
+    std::string_view digits = number;
+    if (digits[0] == '-') digits.remove_prefix(1);
+    if (digits.empty() || digits.size() > 10 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    // Only the form the program writes: UNICNAME (an INTEGER) in plain decimal.
+    const long long value = std::stoll(std::string(number));
+    if (value < INT32_MIN || value > INT32_MAX) return false;
+    return CachedTemplateName(value) == name;
+}
+
+std::string CachedTemplateName(long long unicname) { return std::to_string(unicname) + ".xls"; }
+
+std::vector<std::filesystem::path> OrphanFiles(const std::filesystem::path& folder,
+                                               const std::set<std::string>& inUse) {
+    std::vector<std::filesystem::path> out;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!IsCachedTemplateName(name) || inUse.count(name)) continue;
+        // Links and folders are never cache files the program wrote.
+        std::error_code sec;
+        if (!std::filesystem::is_regular_file(it->symlink_status(sec)) || sec) continue;
+        out.push_back(it->path());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<std::filesystem::path> RemoveOrphans(const std::filesystem::path& folder,
+                                                 const std::set<std::string>& inUse) {
+    std::vector<std::filesystem::path> removed;
+    for (const auto& file : OrphanFiles(folder, inUse)) {
+        std::error_code ec;
+        if (std::filesystem::remove(file, ec) && !ec) removed.push_back(file);
+    }
+    return removed;
+}
+
+}  // namespace template_cache

@@ -1,0 +1,672 @@
+#include "core/Unit_Base.h"
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "core/Connection.h"
+#include "core/Gate_Vault.h"
+#include "core/Globals.h"
+#include "core/TemplateCache.h"
+#include "core/Unit_Main.h"
+#include "core/Unit_Util.h"
+#include "core/schema/upgrade/Upgrade.h"
+#include "platform/automation/classes.h"
+#include "platform/shell/shell.h"
+#include "platform/text/codepage.h"
+#include "platform/text/datetime.h"
+
+TForm_Base* Form_Base = nullptr;
+
+const char* const kConnectFailedText =
+    "Программа не смогла подключится к базе данных \"morvada.fdb\".  Проверте:   1) Установлен ли SQL сервер "
+    "FireBird на компьютере на котором установлена база данных.    2) Правильность указания пути к файлу, и/или "
+    "включен ли сервер если у Вас сетевой режим !    3) Какой пароль используется для подключения к базе данных."
+    "  FireBird - бесплатный SQL сервер: его можно установить из пакетов вашей системы (firebird3.0-server) "
+    "или загрузить с сайта firebirdsql.org.";
+const char* const kRestartText = "Для того, чтоб изменения вступили в силу, необходимо перезагрузить программу !";
+const char* const kForeignDatabaseText =
+    "Вы пытаетесь подключить программу \"Vorlanto\" к базе данных программы \"Merovik\" !!!   Удалите из рабочего "
+    "каталога программы файл net.txt затем запустите программу и повторите выбор базы данных если она не в рабочем "
+    "каталоге ! Рабочий каталог вашей программы - ";
+const char* const kFiscalDriverMissingText =
+    "Прежде чем настраивать и использовать фискальный регистратор необходимо установить «Драйверы торгового "
+    "оборудования». Их поставляет изготовитель вашего фискального регистратора вместе с кассой или на своём "
+    "сайте. Подробности в инструкции";
+
+namespace {
+
+// The windows whose controls the data module touches are reached by their
+// class and design names, so that the data module does not depend on every
+// unit of the program; a window or control that does not exist (a test with
+// a few windows) is simply skipped.
+ui::Form* FindForm(std::string_view className) {
+    ui::Application* app = ui::Application::current();
+    if (!app) return nullptr;
+    for (ui::Form* f : app->Forms())
+        if (f->className() == className) return f;
+    return nullptr;
+}
+
+template <class T>
+T* Find(std::string_view className, const char* name) {
+    ui::Form* f = FindForm(className);
+    return f ? dynamic_cast<T*>(f->FindComponent(name)) : nullptr;
+}
+
+bool FormShowing(std::string_view className) {
+    ui::Form* f = FindForm(className);
+    return f && f->Showing();
+}
+
+void Stop(ui::Timer* t) {
+    if (t) t->Enabled(false);
+}
+void Start(ui::Timer* t) {
+    if (t) t->Enabled(true);
+}
+void Grey(ui::Control* c) {
+    if (c) c->Color(ui::clBtnFace);
+}
+void CloseIfOpen(db::Query& q) {
+    if (q.Active()) q.Close();
+}
+// Neither at the beginning nor past the end: a real move of the cursor.
+bool Moving(const db::Query& q) { return !q.Bof() && !q.Eof(); }
+
+bool MainSheetActive(const ui::TabSheet& sheet) {
+    return Form_Main && Form_Main->Active() && Form_Main->PageControl1.ActivePage() == &sheet;
+}
+
+// The main window's own row height, when it is switched on.
+void ApplyRowHeight(ui::DataGrid* grid) {
+    if (!grid || !Form_Main || !Form_Main->CB_RowHeight.Checked()) return;
+    grid->RowHeight(std::stoi(Form_Main->E_RowHeight.Text()));
+}
+
+// What the upgrade needs of the windows around it.
+class UpgradeWindows : public upgrade::UpgradeHost {
+public:
+    bool Confirm(const std::string& caption, const std::string& text) override {
+        return ui::Application::instance().MessageBox(text, caption, ui::MB_OKCANCEL | ui::MB_ICONQUESTION) ==
+               ui::IDOK;
+    }
+    void Notify(const std::string& text) override { ui::ShowMessage(text); }
+    void ShowError(const std::string& text) override {
+        ui::Application& app = ui::Application::instance();
+        app.MessageBox(text, app.Title(), ui::MB_OK | ui::MB_ICONSTOP);
+    }
+};
+
+}  // namespace
+
+db::StringList TForm_Base::ShiftListSQL(bool descending) {
+    return {"select Smena.KOD, Smena.STATUS, Smena.DATE_OPEN, Smena.TIME_OPEN, Smena.DATE_CLOSE, Smena.TIME_CLOSE,",
+            "Smena.KOD_PERSON, Smena.KOD_MENU, Smena.KOD_MENU_MEROV, Smena.KOLVO_ZAKAZOV, Smena.SUMMA_ZAKAZOV,",
+            "Smena.NEW_SUMMA_ZAKAZOV, Smena.SKIDKA, Smena.TAKE_FROM_LS, Smena.SEND_TO_LS, Smena.KASSA,",
+            "Smena.NACENKA, Smena.REAL_KASSA, Person.FIO",
+            "from SMENA",
+            "LEFT OUTER Join Person On Smena.Kod_Person = Person.Kod",
+            descending ? "order by DATE_OPEN Desc, TIME_OPEN Desc" : "order by DATE_OPEN, TIME_OPEN"};
+}
+
+TForm_Base::TForm_Base() : ui::Form("Form_Base") {
+    Caption("Base");
+    Visible(false);
+
+    MyDB.Params = connection::ConnectionParams(connection::DefaultSystemPassword());
+
+    TransactionRead.Params = {"read_committed", "rec_version", "nowait"};
+    for (db::Transaction* t : {&TransactionWrite, &TransactionBeep, &TransactionThread, &TransactionThrStart,
+                               &TransactionClearTurn})
+        t->Params = {"write", "consistency"};
+    for (db::Transaction* t : {&TransactionRead, &TransactionWrite, &TransactionBeep, &TransactionThread,
+                               &TransactionThrStart, &TransactionClearTurn})
+        t->SetDatabase(MyDB);
+
+    for (db::Query* q : {&QPerson, &QSkidka, &QSmena, &QSmenaOpen, &QMenuSpisok, &QMenuGroup, &QMenuStr, &QZakaz,
+                         &QZakazStr, &QLS, &QLsZakaz, &QLsStr, &QPrintSpis, &QPrintForms, &QPrintVar, &Q_Protokol,
+                         &Q_PZS, &Q_Passive, &QRead1, &QRead2, &QRead3, &QRead4, &QRead5, &QRThr1, &QRThr2, &QRThr3})
+        q->SetTransaction(TransactionRead);
+    for (db::Query* q : {&QWrite1, &QWriteLog, &QWriteLimit}) q->SetTransaction(TransactionWrite);
+    QWThr1.SetTransaction(TransactionThrStart);
+    QWThr2.SetTransaction(TransactionClearTurn);
+    MyStoredProc.SetDatabase(MyDB);
+    MyStoredProc.SetTransaction(TransactionWrite);
+    MyStoredProc1.SetDatabase(MyDB);
+    MyStoredProc1.SetTransaction(TransactionRead);
+    ThreadStoredProc.SetDatabase(MyDB);
+    ThreadStoredProc.SetTransaction(TransactionThread);
+
+    // Design texts.
+    QPerson.SQL = {"select * from PERSON", "order by FIO"};
+    QSkidka.SQL = {"select * from SKIDKA_NAKOPL", "order by SUMMA"};
+    QSmena.SQL = ShiftListSQL(false);
+    QSmena.AddCalcField("Dolg", db::FieldType::Float);
+    QSmenaOpen.SQL = {"select Smena.KOD, Smena.DATE_OPEN, Smena.KOD_MENU, Smena.KOD_MENU_MEROV, Smena.NUMBER_ZAKAZ,",
+                      "Smena.SKIDKA, Smena.TAKE_FROM_LS, Smena.SEND_TO_LS, Smena.SUMMA_ZAKAZOV, Smena.NACENKA,",
+                      "Smena.KASSA, Person.FIO",
+                      "from SMENA",
+                      "Join Person On Smena.Kod_Person = Person.Kod",
+                      "where smena.status < 3"};
+    QMenuSpisok.SQL = {"select * from SPISOK_MENU ORDER BY KOD DESCENDING"};
+    QMenuGroup.SQL = {"select * from MENU_GROUP"};
+    QMenuStr.SQL = {"select * from MENU_STR"};
+    QZakaz.SQL = {"select Zakaz.Kod, Zakaz.Kod_Smena, Zakaz.Kod_Menu,",
+                  "Zakaz.Kod_Person, Zakaz.Status, Zakaz.Number_Zakaz,",
+                  "Zakaz.Info_Zakaz, Zakaz.Date_Open, Zakaz.Time_Open,",
+                  "Zakaz.Date_Close, Zakaz.Time_Close, Zakaz.Kod_Ls, Zakaz.Tip_Ls,",
+                  "Zakaz.Percent, Zakaz.Flag_Skidka, Zakaz.Summa, Zakaz.New_Summa,",
+                  "Zakaz.Skidka, Zakaz.Kassa, Zakaz.Percent_Nacenka, Zakaz.Summa_Nacenka, Zakaz.NAME_NACENKA, "
+                  "ZAKAZ.KOD_SMENA_CLOSE, ZAKAZ.MY_INFO, ZAKAZ.KASSA_SUMMA, PERSON.FIO, PERSON.TIP, LS.FIO",
+                  "from ZAKAZ",
+                  "Join Person On Zakaz.Kod_Person = Person.Kod",
+                  "Join LS On Zakaz.Kod_LS = LS.Kod",
+                  "order by Zakaz.DATE_OPEN, Zakaz.TIME_OPEN"};
+    QZakazStr.SQL = {"SELECT * FROM ZAKAZ_STR ORDER BY KOD"};
+    QLS.SQL = {"select * from LS", "order by FIO"};
+    QLsZakaz.SQL = {"select * from ZAKAZ", "order by Zakaz.DATE_OPEN, Zakaz.TIME_OPEN"};
+    QLsStr.SQL = {"select * from ZAKAZ_STR", "order by kod"};
+    QPrintSpis.SQL = {"select * from PRINT_SPISOK"};
+    QPrintForms.SQL = {"select *  from PRINT_FORMS", "where KOD_SPISKA = 1", "order by NAME_SHABLON"};
+    QPrintVar.SQL = {"select *  from PRINT_VARIABLES", "where KOD_FORMA = 1", "order by KOD"};
+    Q_Protokol.SQL = {"SELECT * FROM MY_LOG"};
+    Q_PZS.SQL = {"SELECT * FROM ZAKAZ_STR"};
+    Q_Passive.SQL = {"select SUM(STATUS_PERSON) from PERSON"};
+    QWriteLog.SQL = {kWriteLogLine1, kWriteLogLine2};
+
+    // Handlers.
+    QSmena.BeforeScroll = [this](db::Query& q) { QSmenaBeforeScroll(q); };
+    QSmena.AfterScroll = [this](db::Query& q) { QSmenaAfterScroll(q); };
+    QSmena.OnCalcFields = [this](db::Query& q) { QSmenaCalcFields(q); };
+    QMenuSpisok.BeforeScroll = [this](db::Query& q) { QMenuSpisokBeforeScroll(q); };
+    QMenuSpisok.AfterScroll = [this](db::Query& q) { QMenuSpisokAfterScroll(q); };
+    QMenuSpisok.AfterOpen = [this](db::Query& q) { QMenuSpisokAfterOpen(q); };
+    QMenuGroup.BeforeScroll = [this](db::Query& q) { QMenuGroupBeforeScroll(q); };
+    QMenuGroup.AfterScroll = [this](db::Query& q) { QMenuGroupAfterScroll(q); };
+    QMenuGroup.AfterOpen = [this](db::Query& q) { QMenuGroupAfterOpen(q); };
+    QMenuStr.AfterOpen = [this](db::Query& q) { QMenuStrAfterOpen(q); };
+    QLS.BeforeScroll = [this](db::Query& q) { QLSBeforeScroll(q); };
+    QLS.AfterScroll = [this](db::Query& q) { QLSAfterScroll(q); };
+    QLsZakaz.BeforeScroll = [this](db::Query& q) { QLsZakazBeforeScroll(q); };
+    QLsZakaz.AfterScroll = [this](db::Query& q) { QLsZakazAfterScroll(q); };
+    QZakaz.AfterScroll = [this](db::Query& q) { QZakazAfterScroll(q); };
+    QZakaz.AfterOpen = [this](db::Query& q) { QZakazAfterOpen(q); };
+    QZakazStr.AfterScroll = [this](db::Query& q) { QZakazStrAfterScroll(q); };
+    QZakazStr.AfterOpen = [this](db::Query& q) { QZakazStrAfterOpen(q); };
+    QPerson.AfterScroll = [this](db::Query& q) { QPersonAfterScroll(q); };
+    QPerson.AfterOpen = [this](db::Query& q) { QPersonAfterOpen(q); };
+    QPrintSpis.BeforeScroll = [this](db::Query& q) { QPrintSpisBeforeScroll(q); };
+    QPrintSpis.AfterScroll = [this](db::Query& q) { QPrintSpisAfterScroll(q); };
+    QPrintForms.BeforeScroll = [this](db::Query& q) { QPrintFormsBeforeScroll(q); };
+    QPrintForms.AfterScroll = [this](db::Query& q) { QPrintFormsAfterScroll(q); };
+    QPrintVar.BeforeScroll = [this](db::Query& q) { QPrintVarBeforeScroll(q); };
+    QPrintVar.AfterScroll = [this](db::Query& q) { QPrintVarAfterScroll(q); };
+
+    // The main window's grids show the shared datasets.
+    if (Form_Main) {
+        TForm_Main& m = *Form_Main;
+        m.Grid_ZakazySmeny.DataSource(&DSZakaz);
+        m.GridSmena.DataSource(&DSSmena);
+        m.Grid_GroupMenu.DataSource(&DSMenuGroup);
+        m.Grid_StrMenu.DataSource(&DSMenuStr);
+        m.GridLS.DataSource(&DSLS);
+        m.GridLsZakaz.DataSource(&DSLsZakaz);
+        m.GridLsStr.DataSource(&DSLsStr);
+        m.GridPZ.DataSource(&DSZakaz);
+        m.GridPZS.DataSource(&DS_PZS);
+        m.JvDBGrid1.DataSource(&DSPerson);
+        m.JvDBGrid2.DataSource(&DSSkidka);
+        m.JvDBGrid3.DataSource(&DS_Protokol);
+        m.JvDBGrid4.DataSource(&DS_Protokol);
+    }
+
+    Timer_Start.Enabled(false);
+    Timer_Start.Interval(2000);
+    TimerClearTurn.Enabled(false);
+    TimerClearTurn.Interval(20000);
+    Timer_Start.OnTimer = ui::method(this, &TForm_Base::Timer_StartTimer);
+    TimerClearTurn.OnTimer = ui::method(this, &TForm_Base::TimerClearTurnTimer);
+
+    OnCreate = ui::method(this, &TForm_Base::FormCreate);
+}
+
+TForm_Base::~TForm_Base() {
+    if (Form_Main) {
+        Form_Main->Writer = WriteContext{};
+        for (ui::DataGrid* g : {&Form_Main->Grid_ZakazySmeny, &Form_Main->GridSmena, &Form_Main->Grid_GroupMenu,
+                                &Form_Main->Grid_StrMenu, &Form_Main->GridLS, &Form_Main->GridLsZakaz,
+                                &Form_Main->GridLsStr, &Form_Main->GridPZ, &Form_Main->GridPZS, &Form_Main->JvDBGrid1,
+                                &Form_Main->JvDBGrid2, &Form_Main->JvDBGrid3, &Form_Main->JvDBGrid4})
+            g->DataSource(nullptr);
+    }
+    try {
+        MyDB.Close();
+    } catch (const db::Error&) {
+    }
+    if (Form_Base == this) Form_Base = nullptr;
+}
+
+// ------------------------------------------------------------------ start-up
+
+void TForm_Base::FormCreate(ui::Object&) {
+    SaveFromScroll = false;
+    PendingKitchenOrder = 0;
+    if (MyDB.Connected()) MyDB.Close();
+
+    if (Form_Main) {
+        Form_Main->Writer.TransactionRead = &TransactionRead;
+        Form_Main->Writer.TransactionWrite = &TransactionWrite;
+        Form_Main->Writer.QWrite1 = &QWrite1;
+        Form_Main->Writer.QWriteLog = &QWriteLog;
+        Form_Main->Writer.CurrentUserKod = &CurrentUserKod;
+        Form_Main->Writer.CurrentUserFio = &CurrentUserFio;
+    }
+
+    ReadConnectionFiles();
+    if (!Connect()) return;
+    if (!TransactionRead.InTransaction()) TransactionRead.StartTransaction();
+    if (!IdentityGate()) return;
+    if (!VersionGate()) return;
+
+    FirstAdministrator();
+    for (db::Query* q : {&QSkidka, &QSmena, &QLS, &QMenuSpisok}) {
+        CloseIfOpen(*q);
+        q->Open();
+    }
+
+    writer::StartWrite(TransactionWrite);
+    Form_Main->WriteLog("Система", "Открытие программы \"Vorlanto\"");
+
+    CloseIfOpen(Q_Protokol);
+    Q_Protokol.SQL = {"SELECT * FROM MY_LOG WHERE DATE_L = :D ORDER BY TIME_L, KOD"};
+    Q_Protokol.ParamByName("D").AsDateTime(text::date_of(text::now()));
+    Q_Protokol.Open();
+
+    // Settings: every MY_PARAM row into the controls that own it.
+    CloseIfOpen(QRead1);
+    QRead1.SQL = {"Select * FROM MY_PARAM"};
+    QRead1.Open();
+    QRead1.First();
+    CloseIfOpen(QSmenaOpen);
+    QSmenaOpen.Open();
+    QRead1.Close();
+
+    CleanTemplateCache();
+    CreateFiscalDriver();
+
+    auto* rgKS = Find<ui::RadioGroup>("TForm_VariantsPrint", "RG_KS");
+    ArmPrintServer(rgKS && rgKS->ItemIndex() >= 2);
+}
+
+bool TForm_Base::ReadConnectionFiles() {
+    const std::filesystem::path dir = shell::program_dir();
+    const connection::NetFile net = connection::ReadNetFile(dir / connection::kNetFileName);
+    MyDB.DatabaseName = net.path;
+    NetworkMode = connection::IsNetworkPath(net.path);
+    std::error_code ec;
+    const std::filesystem::path psw = dir / connection::kPasswordFileName;
+    if (std::filesystem::exists(psw, ec)) {
+        if (!Form_Util) throw std::logic_error("the utility window must exist before the data module");
+        MyDB.Params = connection::ConnectionParams(Form_Util->ReadPasswordFile(psw));
+    }
+    return true;
+}
+
+bool TForm_Base::Connect() {
+    try {
+        MyDB.Open();
+    } catch (const db::Error&) {
+        ui::ShowMessage(kConnectFailedText);
+        if (ui::Form* net = FindForm("TForm_Net")) net->ShowModal();
+        ui::ShowMessage(kRestartText);
+        // Queued, so that at start-up the program ends once its loop runs.
+        ui::Application::instance().Post([] {
+            if (Form_Main) Form_Main->Close();
+        });
+        return false;
+    }
+    return MyDB.Connected();
+}
+
+void TForm_Base::LockProgram() {
+    if (!Form_Main) return;
+    Form_Main->Btn_Net.Visible(false);
+    Form_Main->Btn_Vhod.Visible(false);
+}
+
+bool TForm_Base::IdentityGate() {
+    CloseIfOpen(QRead1);
+    QRead1.SQL = {"SELECT KOD FROM MY_PARAM WHERE NAME_PARAM = :NP"};
+    QRead1.ParamByName("NP").AsString("ONLY_MEROV");
+    QRead1.Open();
+    const bool ours = !QRead1.IsEmpty();
+    QRead1.Close();
+    if (ours) return true;
+    ui::ShowMessage(std::string(kForeignDatabaseText) + shell::program_dir());
+    LockProgram();
+    return false;
+}
+
+bool TForm_Base::VersionGate() {
+    const std::optional<int> version = upgrade::ReadSchemaVersion(MyDB, TransactionRead);
+    // A database without a version row is older than every upgrade step.
+    const int v = version.value_or(0);
+    if (!upgrade::BelowCurrentVersion(v)) return true;
+    if (UpgradeDatabase(v)) return true;
+    LockProgram();
+    return false;
+}
+
+bool TForm_Base::UpgradeDatabase(int version) {
+    upgrade::UpgradeContext ctx;
+    ctx.MyDB = &MyDB;
+    ctx.Writer = Form_Main ? Form_Main->Writer : WriteContext{};
+    ctx.ProgramFolder = shell::program_dir();
+    if (auto* zak = FindForm("TForm_DesignZak")) {
+        auto text = [&](const char* name) {
+            auto* c = dynamic_cast<ui::Control*>(zak->FindComponent(name));
+            return c ? c->Text() : std::string();
+        };
+        ctx.DesignTexts.ZakNac = text("E_Nac");
+        ctx.DesignTexts.ZakSkid = text("E_Skid");
+        ctx.DesignTexts.ZakItog = text("E_Itog");
+        ctx.DesignTexts.ZakTab = text("E_Tab");
+        ctx.DesignTexts.ZakHead = text("M_Z");
+        ctx.DesignTexts.ZakTail = text("M_E");
+    }
+    if (auto* menu = FindForm("TForm_DesignMenu")) {
+        auto text = [&](const char* name) {
+            auto* c = dynamic_cast<ui::Control*>(menu->FindComponent(name));
+            return c ? c->Text() : std::string();
+        };
+        ctx.DesignTexts.MenuHead = text("M_Z");
+        ctx.DesignTexts.MenuTail = text("M_E");
+        ctx.DesignTexts.MenuTab = text("E_T");
+    }
+    UpgradeWindows host;
+    return upgrade::UpgradeDatabase(ctx, host, version);
+}
+
+void TForm_Base::FirstAdministrator() {
+    CloseIfOpen(QPerson);
+    QPerson.Open();
+    if (!QPerson.IsEmpty()) return;
+
+    // No audit line: nobody is logged in, and the write commits itself.
+    writer::StartWrite(TransactionWrite);
+    try {
+        CloseIfOpen(QWrite1);
+        QWrite1.SQL = {"INSERT INTO PERSON (FIO, LOGIN, PASSW, SCANCODE, STATUS_PERSON, F)",
+                       "VALUES(:P_FIO, :P_LOGIN, :P_PASSW, :P_SCANCODE, :P_STATUS, :P_F)"};
+        QWrite1.ParamByName("P_FIO").AsString("Администратор");
+        QWrite1.ParamByName("P_LOGIN").AsString("Администратор");
+        QWrite1.ParamByName("P_PASSW").AsBytes(Form_Util->Encode1(Gate_Vault::ZMirrorPlumbCasks));
+        QWrite1.ParamByName("P_SCANCODE").AsString("");
+        QWrite1.ParamByName("P_STATUS").AsInteger(kStatusAdmin);
+        QWrite1.ParamByName("P_F").AsBytes(Form_Util->Encode1(text::to_cp1251("0Администратор")));
+        QWrite1.ExecSQL();
+        TransactionWrite.Commit();
+    } catch (...) {
+        writer::RollbackQuietly(&TransactionWrite);
+        throw;
+    }
+    QPerson.Close();
+    QPerson.Open();
+}
+
+void TForm_Base::CleanTemplateCache() {
+    // The cache names in use; a failure while reading them leaves every
+    // file where it is.
+    std::set<std::string> inUse;
+    try {
+        CloseIfOpen(QRead1);
+        QRead1.SQL = {"Select UNICNAME from PRINT_FORMS"};
+        QRead1.Open();
+        for (int row = 0; row < QRead1.RecordCount(); ++row) {
+            db::Field& f = QRead1.FieldByName("UNICNAME");
+            if (!f.IsNullAt(row)) inUse.insert(template_cache::CachedTemplateName(f.AsInt64At(row)));
+        }
+        QRead1.Close();
+    } catch (const std::exception&) {
+        CloseIfOpen(QRead1);
+        return;
+    }
+    template_cache::RemoveOrphans(shell::program_dir(), inUse);
+}
+
+void TForm_Base::CreateFiscalDriver() {
+    auto* rgFR = Find<ui::RadioGroup>("TForm_MyPrint", "RG_FR");
+    if (!rgFR || rgFR->ItemIndex() != 1) return;
+    try {
+        automation::ObjectPtr driver = automation::create_object("AddIn.FiscalPrinter");
+        // The driver wants a window handle; a process-wide token stands in.
+        driver->put("ApplicationHandle", automation::Variant(static_cast<std::int32_t>(1)));
+        FiscalDriver = automation::Variant(driver);
+        return;
+    } catch (const std::exception&) {
+    }
+    ui::Application& app = ui::Application::instance();
+    app.MessageBox(kFiscalDriverMissingText, app.Title(), ui::MB_OK | ui::MB_ICONERROR);
+    FiscalDriver = automation::Variant();
+    rgFR->ItemIndex(0);
+    if (Form_Main) {
+        Form_Main->Btn_X.Enabled(false);
+        Form_Main->Btn_Z.Enabled(false);
+    }
+    writer::StartWrite(TransactionWrite);
+    try {
+        CloseIfOpen(QWrite1);
+        QWrite1.SQL = {"DELETE FROM MY_PARAM WHERE NAME_PARAM = :N"};
+        QWrite1.ParamByName("N").AsString("fiskal");
+        QWrite1.ExecSQL();
+    } catch (...) {
+        writer::RollbackQuietly(&TransactionWrite);
+        throw;
+    }
+    Form_Main->WriteLog("Настройка", "Система настроена на запрет использования фискального регистратора");
+}
+
+void TForm_Base::ArmPrintServer(bool on) {
+    if (!on) {
+        Timer_Start.Enabled(false);
+        TimerClearTurn.Enabled(false);
+        return;
+    }
+    Timer_Start.Enabled(true);
+    TimerClearTurn.Interval(20000);
+    TimerClearTurn.Enabled(true);
+}
+
+void TForm_Base::Timer_StartTimer(ui::Object&) {}
+void TForm_Base::TimerClearTurnTimer(ui::Object&) {}
+
+// ------------------------------------------------------------------ menu lists
+
+void TForm_Base::OpenMenuList(std::int64_t kod) {
+    CloseIfOpen(QMenuSpisok);
+    QMenuSpisok.SQL.Clear();
+    QMenuSpisok.SQL.Add("Select * from SPISOK_MENU");
+    if (kod > 0) QMenuSpisok.SQL.Add("Where KOD = " + std::to_string(kod));
+    QMenuSpisok.SQL.Add("ORDER BY KOD DESCENDING, STATUS");
+    QMenuSpisok.Open();
+}
+
+void TForm_Base::OpenGroups(std::int64_t kodSpisok) {
+    if (QMenuSpisok.IsEmpty()) return;
+    CloseIfOpen(QMenuGroup);
+    QMenuGroup.SQL.Clear();
+    QMenuGroup.SQL.Add("Select * from MENU_GROUP");
+    if (kodSpisok > 0) QMenuGroup.SQL.Add("Where KOD_SPISOK_MENU = " + std::to_string(kodSpisok));
+    QMenuGroup.SQL.Add("ORDER BY KOD_PARTNER_MEROV_PROGRAM, MY_SORT, NAME_GROUP");
+    QMenuGroup.Open();
+}
+
+void TForm_Base::OpenDishes(std::int64_t kodGroup) {
+    if (QMenuGroup.IsEmpty()) return;
+    CloseIfOpen(QMenuStr);
+    QMenuStr.SQL.Clear();
+    QMenuStr.SQL.Add("Select * from MENU_STR");
+    QMenuStr.SQL.Add("Where KOD_MENU_GROUP = " + std::to_string(kodGroup));
+    QMenuStr.SQL.Add("ORDER BY NAME, VIHOD, DOP");
+    QMenuStr.Open();
+}
+
+// ------------------------------------------------------------------ master-detail refresh
+
+void TForm_Base::QSmenaBeforeScroll(db::Query& q) {
+    if (!DataReady || !MainSheetActive(Form_Main->Sheet_Boss) || !Moving(q)) return;
+    Form_Main->Timer_Open_Menu.Enabled(false);
+    Form_Main->Timer_Open_Menu_Str.Enabled(false);
+}
+
+void TForm_Base::QSmenaAfterScroll(db::Query&) {
+    if (!DataReady || !MainSheetActive(Form_Main->Sheet_Boss)) return;
+    // Each move only closes the details and restarts the wait: the menu is
+    // read once the shift list stands still.
+    for (db::Query* q : {&QMenuSpisok, &QMenuGroup, &QMenuStr}) CloseIfOpen(*q);
+    Grey(&Form_Main->Grid_GroupMenu);
+    Grey(&Form_Main->Grid_StrMenu);
+    Form_Main->Timer_Open_Menu.Enabled(true);
+}
+
+void TForm_Base::QSmenaCalcFields(db::Query& q) {
+    q.FieldByName("Dolg").AsFloat(q.FieldByName("KASSA").AsFloat() - q.FieldByName("REAL_KASSA").AsFloat());
+}
+
+void TForm_Base::QMenuSpisokBeforeScroll(db::Query& q) {
+    if (!DataReady || !Moving(q)) return;
+    if (FormShowing("TForm_Menu")) {
+        Stop(Find<ui::Timer>("TForm_Menu", "Timer_Open_Group"));
+        Stop(Find<ui::Timer>("TForm_Menu", "Timer_Open_Var"));
+    }
+    if (FormShowing("TForm_NewSmena")) {
+        Stop(Find<ui::Timer>("TForm_NewSmena", "Timer_Open_Group"));
+        Stop(Find<ui::Timer>("TForm_NewSmena", "Timer_Open_Str"));
+    }
+}
+
+void TForm_Base::QMenuSpisokAfterScroll(db::Query&) {
+    if (!DataReady) return;
+    if (FormShowing("TForm_Menu")) {
+        CloseIfOpen(QMenuGroup);
+        CloseIfOpen(QMenuStr);
+        Grey(Find<ui::Control>("TForm_Menu", "GridGroup"));
+        Grey(Find<ui::Control>("TForm_Menu", "GridStr"));
+        Start(Find<ui::Timer>("TForm_Menu", "Timer_Open_Group"));
+        Start(Find<ui::Timer>("TForm_Menu", "Timer_Open_Var"));
+    }
+    if (FormShowing("TForm_NewSmena")) {
+        CloseIfOpen(QMenuGroup);
+        CloseIfOpen(QMenuStr);
+        Grey(Find<ui::Control>("TForm_NewSmena", "GridGroup"));
+        Grey(Find<ui::Control>("TForm_NewSmena", "GridStr"));
+        Start(Find<ui::Timer>("TForm_NewSmena", "Timer_Open_Group"));
+    }
+}
+
+void TForm_Base::QMenuGroupBeforeScroll(db::Query& q) {
+    if (!DataReady || !Moving(q)) return;
+    if (FormShowing("TForm_Menu")) Stop(Find<ui::Timer>("TForm_Menu", "Timer_Open_Var"));
+    if (MainSheetActive(Form_Main->Sheet_Boss)) Form_Main->Timer_Open_Menu_Str.Enabled(false);
+    if (FormShowing("TForm_NewSmena")) Stop(Find<ui::Timer>("TForm_NewSmena", "Timer_Open_Str"));
+}
+
+void TForm_Base::QMenuGroupAfterScroll(db::Query&) {
+    if (!DataReady) return;
+    if (FormShowing("TForm_Menu")) {
+        CloseIfOpen(QMenuStr);
+        Grey(Find<ui::Control>("TForm_Menu", "GridStr"));
+        Start(Find<ui::Timer>("TForm_Menu", "Timer_Open_Var"));
+    }
+    if (MainSheetActive(Form_Main->Sheet_Boss)) {
+        CloseIfOpen(QMenuStr);
+        Grey(&Form_Main->Grid_StrMenu);
+        Form_Main->Timer_Open_Menu_Str.Enabled(true);
+    }
+    if (FormShowing("TForm_NewSmena")) {
+        CloseIfOpen(QMenuStr);
+        Grey(Find<ui::Control>("TForm_NewSmena", "GridStr"));
+        Start(Find<ui::Timer>("TForm_NewSmena", "Timer_Open_Str"));
+    }
+}
+
+void TForm_Base::QLSBeforeScroll(db::Query& q) {
+    if (!DataReady || !MainSheetActive(Form_Main->Sheet_LS) || !Moving(q)) return;
+    Form_Main->TimerOpenLsZakaz.Enabled(false);
+    Form_Main->TimerOpenLsStr.Enabled(false);
+}
+
+void TForm_Base::QLSAfterScroll(db::Query& q) {
+    if (!DataReady || !MainSheetActive(Form_Main->Sheet_LS)) return;
+    if (!q.IsEmpty()) {
+        Form_Main->E_TipLs.Text(q.FieldByName("TIP").AsInteger() == 1 ? "Стандартный" : "Перекрывающий");
+        Form_Main->E_TipSkidki.Text(q.FieldByName("TIP_SKIDKI").AsInteger() == 1 ? "Постоянная" : "Накопительная");
+    }
+    CloseIfOpen(QLsZakaz);
+    CloseIfOpen(QLsStr);
+    Grey(&Form_Main->GridLsZakaz);
+    Grey(&Form_Main->GridLsStr);
+    Form_Main->TimerOpenLsZakaz.Enabled(true);
+}
+
+void TForm_Base::QLsZakazBeforeScroll(db::Query& q) {
+    if (!DataReady || !MainSheetActive(Form_Main->Sheet_LS) || !Moving(q)) return;
+    Form_Main->TimerOpenLsStr.Enabled(false);
+}
+
+void TForm_Base::QLsZakazAfterScroll(db::Query&) {
+    if (!DataReady || !MainSheetActive(Form_Main->Sheet_LS)) return;
+    CloseIfOpen(QLsStr);
+    Grey(&Form_Main->GridLsStr);
+    Form_Main->TimerOpenLsStr.Enabled(true);
+}
+
+void TForm_Base::QZakazAfterScroll(db::Query& q) {
+    // Runs whatever DataReady is.
+    if (auto* cb = Find<ui::CheckBox>("TForm_Zakaz", "CB_EnableSkidka"))
+        cb->Enabled(!q.IsEmpty() && q.FieldByName("KOD_LS").AsInt64() > 0);
+    if (Form_Main && Form_Main->PageControl1.ActivePage() == &Form_Main->Sheet_Zakaz) {
+        auto* timerPZ = Find<ui::Timer>("TForm_Util", "TimerPZ");
+        Stop(timerPZ);
+        Form_Main->GridPZS.Enabled(false);
+        Grey(&Form_Main->GridPZS);
+        Start(timerPZ);
+    }
+}
+
+void TForm_Base::QZakazAfterOpen(db::Query&) {
+    if (!Form_Main) return;
+    ApplyRowHeight(&Form_Main->Grid_ZakazySmeny);
+    Form_Main->L_SelectCount.Caption("");
+}
+
+void TForm_Base::QZakazStrAfterScroll(db::Query&) {
+    // A quantity being typed belongs to the line it was typed for.
+    for (const char* form : {"TForm_Vibor", "TForm_Zakaz"}) {
+        if (!FormShowing(form)) continue;
+        if (auto* e = Find<ui::Edit>(form, "E_Klava")) e->Text("");
+    }
+}
+
+void TForm_Base::QZakazStrAfterOpen(db::Query&) {
+    ApplyRowHeight(Find<ui::DataGrid>("TForm_Vibor", "GridStrZakaz"));
+    ApplyRowHeight(Find<ui::DataGrid>("TForm_Zakaz", "GridStrZakaz"));
+}
+
+void TForm_Base::QMenuSpisokAfterOpen(db::Query&) { ApplyRowHeight(Find<ui::DataGrid>("TForm_NewSmena", "GridSpisok")); }
+void TForm_Base::QMenuGroupAfterOpen(db::Query&) { ApplyRowHeight(Find<ui::DataGrid>("TForm_NewSmena", "GridGroup")); }
+void TForm_Base::QMenuStrAfterOpen(db::Query&) { ApplyRowHeight(Find<ui::DataGrid>("TForm_NewSmena", "GridStr")); }
+void TForm_Base::QPersonAfterOpen(db::Query&) { ApplyRowHeight(Find<ui::DataGrid>("TForm_NewSmena", "JvDBGrid1")); }
+
+void TForm_Base::QPersonAfterScroll(db::Query& q) {
+    if (!DataReady || !Form_Main || q.IsEmpty()) return;
+    Form_Main->C_Box_Status.ItemIndex(q.FieldByName("STATUS_PERSON").AsInteger() % 50);
+}
+
+void TForm_Base::QPrintSpisBeforeScroll(db::Query&) {}
+void TForm_Base::QPrintSpisAfterScroll(db::Query&) {}
+void TForm_Base::QPrintFormsBeforeScroll(db::Query&) {}
+void TForm_Base::QPrintFormsAfterScroll(db::Query&) {}
+void TForm_Base::QPrintVarBeforeScroll(db::Query&) {}
+void TForm_Base::QPrintVarAfterScroll(db::Query&) {}

@@ -1,0 +1,167 @@
+#pragma once
+// The data module: a hidden window holding the one database connection, the
+// shared transactions and the named datasets that the windows of every
+// subsystem open, scroll and write through. Its creation handler connects:
+// it reads Net.txt and psw.txt, refuses a database that is not this
+// program's, upgrades an old schema, creates the first administrator, logs
+// the start-up, loads the settings, cleans the workbook cache, creates the
+// fiscal driver and arms the print server. The same handler runs again on
+// every reconnect.
+//
+// Windows reach the data: `Form_Base->QZakaz.FieldByName("KOD").AsInt64()`;
+// grids show a dataset through its data source:
+// `Grid.DataSource(&Form_Base->DSZakaz)`.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/db/db.h"
+#include "platform/ui/query_source.h"
+#include "platform/ui/ui.h"
+
+class TForm_Base : public ui::Form {
+public:
+    TForm_Base();
+    ~TForm_Base() override;
+
+    // ------------------------------------------------------------------ connection
+    db::Database MyDB;
+
+    // ------------------------------------------------------------------ transactions
+    db::Transaction TransactionRead;    // read committed, never committed
+    db::Transaction TransactionWrite;   // the shared write transaction
+    db::Transaction TransactionBeep;    // the new-order alert's update
+    db::Transaction TransactionThread;  // the print server and its workers
+    db::Transaction TransactionThrStart;
+    db::Transaction TransactionClearTurn;
+
+    // ------------------------------------------------------------------ shared datasets
+    db::Query QPerson;
+    db::Query QSkidka;
+    db::Query QSmena;
+    db::Query QSmenaOpen;
+    db::Query QMenuSpisok;
+    db::Query QMenuGroup;
+    db::Query QMenuStr;
+    db::Query QZakaz;
+    db::Query QZakazStr;
+    db::Query QLS;
+    db::Query QLsZakaz;
+    db::Query QLsStr;
+    db::Query QPrintSpis;
+    db::Query QPrintForms;
+    db::Query QPrintVar;
+    db::Query Q_Protokol;
+    db::Query Q_PZS;
+    db::Query Q_Passive;
+    // Work queries: each user sets its text.
+    db::Query QRead1, QRead2, QRead3, QRead4, QRead5;
+    db::Query QWrite1;
+    db::Query QWriteLog;
+    db::Query QWriteLimit;
+    db::StoredProc MyStoredProc;   // write transaction
+    db::StoredProc MyStoredProc1;  // read transaction
+    // The print server's.
+    db::StoredProc ThreadStoredProc;
+    db::Query QRThr1, QRThr2, QRThr3, QWThr1, QWThr2;
+
+    // ------------------------------------------------------------------ data sources
+    ui::QuerySource DSPerson{QPerson};
+    ui::QuerySource DSSkidka{QSkidka};
+    ui::QuerySource DSSmena{QSmena};
+    ui::QuerySource DSSmenaOpen{QSmenaOpen};
+    ui::QuerySource DSMenuSpisok{QMenuSpisok};
+    ui::QuerySource DSMenuGroup{QMenuGroup};
+    ui::QuerySource DSMenuStr{QMenuStr};
+    ui::QuerySource DSZakaz{QZakaz};
+    ui::QuerySource DSZakazStr{QZakazStr};
+    ui::QuerySource DSLS{QLS};
+    ui::QuerySource DSLsZakaz{QLsZakaz};
+    ui::QuerySource DSLsStr{QLsStr};
+    ui::QuerySource DSPrintSpis{QPrintSpis};
+    ui::QuerySource DSPrintForms{QPrintForms};
+    ui::QuerySource DSPrintVar{QPrintVar};
+    ui::QuerySource DS_Protokol{Q_Protokol};
+    ui::QuerySource DS_PZS{Q_PZS};
+
+    // ------------------------------------------------------------------ print server
+    ui::Timer Timer_Start{this, "Timer_Start"};        // 2000 ms: polls the job queue
+    ui::Timer TimerClearTurn{this, "TimerClearTurn"};  // 20000 ms: drops stale jobs
+    std::int64_t PendingKitchenOrder = 0;
+
+    // A template-dataset move asked the template editor to save: the save
+    // leaves the lists where they are (the move goes on by itself).
+    bool SaveFromScroll = false;
+    bool& TemplateSaveOnScroll = SaveFromScroll;
+
+    // ------------------------------------------------------------------ handlers
+    void FormCreate(ui::Object& Sender);
+
+    void QSmenaBeforeScroll(db::Query& DataSet);
+    void QSmenaAfterScroll(db::Query& DataSet);
+    void QSmenaCalcFields(db::Query& DataSet);
+    void QMenuSpisokBeforeScroll(db::Query& DataSet);
+    void QMenuSpisokAfterScroll(db::Query& DataSet);
+    void QMenuSpisokAfterOpen(db::Query& DataSet);
+    void QMenuGroupBeforeScroll(db::Query& DataSet);
+    void QMenuGroupAfterScroll(db::Query& DataSet);
+    void QMenuGroupAfterOpen(db::Query& DataSet);
+    void QMenuStrAfterOpen(db::Query& DataSet);
+    void QLSBeforeScroll(db::Query& DataSet);
+    void QLSAfterScroll(db::Query& DataSet);
+    void QLsZakazBeforeScroll(db::Query& DataSet);
+    void QLsZakazAfterScroll(db::Query& DataSet);
+    void QZakazAfterScroll(db::Query& DataSet);
+    void QZakazAfterOpen(db::Query& DataSet);
+    void QZakazStrAfterScroll(db::Query& DataSet);
+    void QZakazStrAfterOpen(db::Query& DataSet);
+    void QPersonAfterScroll(db::Query& DataSet);
+    void QPersonAfterOpen(db::Query& DataSet);
+    void QPrintSpisBeforeScroll(db::Query& DataSet);
+    void QPrintSpisAfterScroll(db::Query& DataSet);
+    void QPrintFormsBeforeScroll(db::Query& DataSet);
+    void QPrintFormsAfterScroll(db::Query& DataSet);
+    void QPrintVarBeforeScroll(db::Query& DataSet);
+    void QPrintVarAfterScroll(db::Query& DataSet);
+    void Timer_StartTimer(ui::Object& Sender);
+    void TimerClearTurnTimer(ui::Object& Sender);
+
+    // Upgrades a database of an older schema version; true when it is now
+    // at the current version.
+    bool UpgradeDatabase(int version);
+
+    // The three menu lists of the shared datasets: the menu lists (all of
+    // them newest first for 0, else the one list), the groups of a list and
+    // the dishes of a group (every one for 0). The menu window and the
+    // chief's sheet show them.
+    void OpenMenuList(std::int64_t kod);
+    void OpenGroups(std::int64_t kodSpisok);
+    void OpenDishes(std::int64_t kodGroup);
+
+    // Arms (print mode 2, this workstation is the print server) or disarms
+    // the print server's timers.
+    void ArmPrintServer(bool on);
+
+    // The shift list's text with the ascending or descending order.
+    static db::StringList ShiftListSQL(bool descending);
+
+private:
+    bool ReadConnectionFiles();
+    bool Connect();
+    bool IdentityGate();
+    bool VersionGate();
+    void FirstAdministrator();
+    void CleanTemplateCache();
+    void CreateFiscalDriver();
+    void LockProgram();
+};
+
+// The program's one instance; created late at start-up, after every window
+// it loads settings into.
+extern TForm_Base* Form_Base;
+
+// The texts start-up shows.
+extern const char* const kConnectFailedText;
+extern const char* const kRestartText;
+extern const char* const kForeignDatabaseText;   // followed by the program folder
+extern const char* const kFiscalDriverMissingText;

@@ -1,0 +1,20 @@
+#pragma once
+// The shared name dialog: a text, optionally a date and a whole order number.
+// Callers set the caption and show or hide the date picker and the order panel.
+
+#include "platform/ui/ui.h"
+
+class TForm_Name : public ui::Form {
+public:
+    TForm_Name();
+
+    ui::Edit Edit1{this, "Edit1"};
+    ui::DateTimePicker DateTimePicker1{this, "DateTimePicker1"};
+    ui::Panel Panel2{this, "Panel2"};
+    ui::Label Label2{&Panel2, "Label2"};
+    ui::Edit Edit2{&Panel2, "Edit2"};
+    ui::BitBtn BitBtn1{this, "BitBtn1"};
+    ui::BitBtn BitBtn2{this, "BitBtn2"};
+};
+
+extern TForm_Name* Form_Name;

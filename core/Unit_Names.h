@@ -1,0 +1,16 @@
+#pragma once
+// The table-name list: one table or guest name per line of Memo_Names.
+
+#include "platform/ui/ui.h"
+
+class TForm_Names : public ui::Form {
+public:
+    TForm_Names();
+
+    ui::Memo Memo_Names{this, "Memo_Names"};
+    ui::Button Btn_Clear{this, "Btn_Clear"};
+    ui::Button Btn_Save{this, "Btn_Save"};
+    ui::Button Btn_Cancel{this, "Btn_Cancel"};
+};
+
+extern TForm_Names* Form_Names;

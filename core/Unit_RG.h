@@ -1,0 +1,16 @@
+#pragma once
+// The generic choice dialog: the caller sets the group's caption and items and reads
+// the chosen index.
+
+#include "platform/ui/ui.h"
+
+class TForm_RG : public ui::Form {
+public:
+    TForm_RG();
+
+    ui::RadioGroup RadioGroup1{this, "RadioGroup1"};
+    ui::BitBtn BitBtn1{this, "BitBtn1"};
+    ui::BitBtn BitBtn2{this, "BitBtn2"};
+};
+
+extern TForm_RG* Form_RG;

@@ -1,0 +1,13 @@
+#pragma once
+// The "please wait" picture window.
+
+#include "platform/ui/ui.h"
+
+class TForm_Wait : public ui::Form {
+public:
+    TForm_Wait();
+
+    ui::Image Image1{this, "Image1"};
+};
+
+extern TForm_Wait* Form_Wait;

@@ -1,0 +1,89 @@
+#include "core/schema/upgrade/Upgrade.h"
+
+#include <exception>
+
+#include "core/schema/upgrade/Steps.h"
+#include "platform/db/database.h"
+#include "platform/db/query.h"
+
+namespace upgrade {
+
+const char* const kConfirmCaption = "Обновление версии";
+const char* const kConfirmText =
+    "Вы запустили новую версию программы. Программа собирается обновить Вашу базу данных до уровня новой версии. "
+    "Перед этой операцией желательно сделать резервную копию Вашей базы (файл morvada.fdb). Если Вы этого не "
+    "сделали, то можете сейчас отказаться от обновления, после этого сделать резервную копию и запустить программу "
+    "вновь. Для отказа от обновлений нажмите кнопку \"Отмена\"";
+
+std::optional<int> ReadSchemaVersion(db::Database& database, db::Transaction& read) {
+    db::Query q(database, read);
+    q.SQL.Add("Select * FROM MY_VERSION ORDER BY NUMBER_VER");
+    q.Open();
+    std::optional<int> version;
+    if (!q.IsEmpty()) {
+        q.Last();
+        if (!q.FieldByName("NUMBER_VER").IsNull()) version = q.FieldByName("NUMBER_VER").AsInteger();
+    }
+    q.Close();
+    return version;
+}
+
+bool BelowCurrentVersion(db::Database& database, db::Transaction& read) {
+    const std::optional<int> v = ReadSchemaVersion(database, read);
+    return !v || BelowCurrentVersion(*v);
+}
+
+namespace {
+
+Result failed(Result r, UpgradeHost& host, int step, std::string error) {
+    r.outcome = Outcome::Failed;
+    r.failedStep = step;
+    r.error = std::move(error);
+    host.ShowError(r.error);
+    return r;
+}
+
+}  // namespace
+
+Result RunSteps(const UpgradeContext& ctx, UpgradeHost& host, int from, int to) {
+    Result r;
+    r.version = from;
+    for (int n = from + 1; n <= to; ++n) {
+        const detail::Step* step = detail::FindStep(n);
+        if (!step) continue;
+        host.StepStarting(n);
+        try {
+            detail::RunStep(ctx, host, *step);
+        } catch (const std::exception& e) {
+            return failed(r, host, n,
+                          "Обновление базы данных прервано на шаге " + std::to_string(n) +
+                              ", база данных осталась версии " + std::to_string(r.version) + ":\n" + e.what());
+        }
+        r.version = step->row.number;
+        host.StepDone(n, r.version);
+    }
+    return r;
+}
+
+Result Upgrade(const UpgradeContext& ctx, UpgradeHost& host, int version) {
+    Result r;
+    r.version = version;
+    if (!BelowCurrentVersion(version)) return r;
+    // A database of this program starts at version 1: anything lower is a
+    // damaged version table, and no step may guess what that database holds.
+    if (version < 1)
+        return failed(r, host, 0,
+                      "В базе данных записана неизвестная версия " + std::to_string(version) +
+                          ". Обновление базы данных невозможно.");
+    if (!host.Confirm(kConfirmCaption, kConfirmText)) {
+        r.outcome = Outcome::Cancelled;
+        return r;
+    }
+    return RunSteps(ctx, host, version, kCurrentVersion);
+}
+
+bool UpgradeDatabase(const UpgradeContext& ctx, UpgradeHost& host, int version) {
+    return Upgrade(ctx, host, version).outcome == Outcome::Done;
+}
+
+}  // namespace upgrade

@@ -1,0 +1,17 @@
+#pragma once
+// Change of an order's purpose; ComboBox1 offers the table-name list.
+
+#include "platform/ui/ui.h"
+
+class TForm_ChangeName : public ui::Form {
+public:
+    TForm_ChangeName();
+
+    ui::Label Label1{this, "Label1"};
+    ui::ComboBox ComboBox1{this, "ComboBox1"};
+    ui::CheckBox CB_Smena{this, "CB_Smena"};
+    ui::BitBtn BitBtn1{this, "BitBtn1"};
+    ui::BitBtn BitBtn2{this, "BitBtn2"};
+};
+
+extern TForm_ChangeName* Form_ChangeName;

@@ -1,0 +1,14 @@
+#include "orders/Unit_DateTime.h"
+
+TForm_DateTime* Form_DateTime = nullptr;
+
+TForm_DateTime::TForm_DateTime() : ui::Form("Form_DateTime") {
+    Caption("Дата и время подачи");
+    Label1.Caption("Дата");
+    Label2.Caption("Время");
+    DateTimePicker2.Kind(ui::DateTimeKind::Time);
+    BitBtn1.Caption("OK");
+    BitBtn1.Kind(ui::BitBtnKind::OK);
+    BitBtn2.Caption("Отмена");
+    BitBtn2.Kind(ui::BitBtnKind::Cancel);
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The new-order dialog: who serves the order, when it opens and for which table or
+// guest. It writes nothing; the new-order operations read its choices.
+
+#include "platform/ui/ui.h"
+
+class TForm_NewZakaz : public ui::Form {
+public:
+    TForm_NewZakaz();
+
+    ui::DataGrid GridPerson{this, "GridPerson"};
+    ui::DateTimePicker DateOpen{this, "DateOpen"};
+    ui::DateTimePicker TimeOpen{this, "TimeOpen"};
+    ui::ComboBox CB_Names{this, "CB_Names"};
+    ui::BitBtn BitBtn1{this, "BitBtn1"};
+    ui::BitBtn BitBtn2{this, "BitBtn2"};
+    ui::BitBtn BitBtn3{this, "BitBtn3"};
+};
+
+extern TForm_NewZakaz* Form_NewZakaz;

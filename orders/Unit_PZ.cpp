@@ -1,0 +1,15 @@
+#include "orders/Unit_PZ.h"
+
+TForm_PZ* Form_PZ = nullptr;
+
+TForm_PZ::TForm_PZ() : ui::Form("Form_PZ") {
+    Caption("Предварительный заказ");
+    Label1.Caption("Когда");
+    Label2.Caption("В котором часу");
+    DateTimePicker2.Kind(ui::DateTimeKind::Time);
+    Label3.Caption("Чей заказ");
+    BitBtn1.Caption("OK");
+    BitBtn1.Kind(ui::BitBtnKind::OK);
+    BitBtn2.Caption("Отмена");
+    BitBtn2.Kind(ui::BitBtnKind::Cancel);
+}

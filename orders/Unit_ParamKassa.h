@@ -1,0 +1,15 @@
+#pragma once
+// The further cash-desk switches of the settings sheet.
+
+#include "platform/ui/ui.h"
+
+class TForm_ParamKassa : public ui::Form {
+public:
+    TForm_ParamKassa();
+
+    ui::CheckBox CB_KassaSumma{this, "CB_KassaSumma"};
+    ui::CheckBox CB_Talon{this, "CB_Talon"};
+    ui::BitBtn BitBtn1{this, "BitBtn1"};
+};
+
+extern TForm_ParamKassa* Form_ParamKassa;

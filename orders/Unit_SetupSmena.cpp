@@ -1,0 +1,11 @@
+#include "orders/Unit_SetupSmena.h"
+
+TForm_SetupSmena* Form_SetupSmena = nullptr;
+
+TForm_SetupSmena::TForm_SetupSmena() : ui::Form("Form_SetupSmena") {
+    Caption("Настройка таблицы смены");
+    My_RG.Items() = {"Все видят все заказы", "Сотрудники видят только свои заказы", "Сотрудники и сотрудники-кассиры видят только свои заказы"};
+    My_RG.ItemIndex(0);
+    BitBtn1.Caption("OK");
+    BitBtn1.Kind(ui::BitBtnKind::OK);
+}

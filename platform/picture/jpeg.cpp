@@ -1,0 +1,82 @@
+// JPEG through libjpeg. Fatal errors leave the library by longjmp (it is C
+// and must not be unwound through); warnings, such as the premature end of
+// a truncated file, are counted and decoding goes on, as the library means.
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include <jpeglib.h>
+
+#include "platform/picture/picture.h"
+
+namespace picture {
+namespace {
+
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void error_exit(j_common_ptr cinfo) {
+    auto* e = reinterpret_cast<ErrorManager*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, e->message);
+    std::longjmp(e->jump, 1);
+}
+
+void emit_message(j_common_ptr cinfo, int level) {
+    // Level -1 is a warning; higher levels are trace messages.
+    if (level < 0) cinfo->err->num_warnings++;
+}
+
+}  // namespace
+
+Image DecodeJpeg(std::string_view bytes, const std::string& file) {
+    const std::string what = file.empty() ? std::string() : file + " ";
+    jpeg_decompress_struct cinfo;
+    ErrorManager err;
+    std::memset(&cinfo, 0, sizeof cinfo);
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = error_exit;
+    err.pub.emit_message = emit_message;
+    err.message[0] = 0;
+
+    // Everything that needs freeing lives outside the jump's reach.
+    Image img;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        throw Error("the JPEG picture " + what + "cannot be read: " + err.message);
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    if (cinfo.image_width > static_cast<JDIMENSION>(kMaxSide) || cinfo.image_height > static_cast<JDIMENSION>(kMaxSide)) {
+        jpeg_destroy_decompress(&cinfo);
+        throw Error("the JPEG picture " + what + "is larger than " + std::to_string(kMaxSide) + " pixels");
+    }
+    // Grey and colour pictures both come out as RGB.
+    cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    img.width = static_cast<int>(cinfo.output_width);
+    img.height = static_cast<int>(cinfo.output_height);
+    img.rgba.assign(static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height) * 4, 255);
+    JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                     cinfo.output_width * static_cast<JDIMENSION>(cinfo.output_components), 1);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        const JDIMENSION y = cinfo.output_scanline;
+        jpeg_read_scanlines(&cinfo, row, 1);
+        std::uint8_t* out = &img.rgba[static_cast<std::size_t>(y) * static_cast<std::size_t>(img.width) * 4];
+        for (int x = 0; x < img.width; ++x) {
+            out[x * 4 + 0] = row[0][x * 3 + 0];
+            out[x * 4 + 1] = row[0][x * 3 + 1];
+            out[x * 4 + 2] = row[0][x * 3 + 2];
+        }
+    }
+    jpeg_finish_decompress(&cinfo);
+    img.warnings = err.pub.num_warnings;
+    jpeg_destroy_decompress(&cinfo);
+    return img;
+}
+
+}  // namespace picture

@@ -1,0 +1,23 @@
+#pragma once
+// The serial printer dialog: one section printer, or the bill printer.
+
+#include "platform/ui/ui.h"
+
+class TForm_COMport : public ui::Form {
+public:
+    TForm_COMport();
+
+    ui::ComboBox CBNum{this, "CBNum"};
+    ui::ComboBox CBSpeed{this, "CBSpeed"};
+    ui::RadioGroup RGTable{this, "RGTable"};
+    ui::Label Label1{this, "Label1"};
+    ui::Edit ELength{this, "ELength"};
+    ui::CheckBox CBCut{this, "CBCut"};
+    ui::RadioGroup RG_TypePRT{this, "RG_TypePRT"};
+    ui::BitBtn BtnOk{this, "BtnOk"};
+    ui::BitBtn BtnTest{this, "BtnTest"};
+    ui::BitBtn BtnCancel{this, "BtnCancel"};
+    ui::BitBtn BitBtn1{this, "BitBtn1"};
+};
+
+extern TForm_COMport* Form_COMport;

@@ -1,0 +1,13 @@
+#pragma once
+// What dish labels are and how they are set up.
+
+#include "platform/ui/ui.h"
+
+class TForm_HelpLabel : public ui::Form {
+public:
+    TForm_HelpLabel();
+
+    ui::Memo Memo1{this, "Memo1"};
+};
+
+extern TForm_HelpLabel* Form_HelpLabel;

@@ -1,0 +1,15 @@
+#pragma once
+// The number of copies to print.
+
+#include "platform/ui/ui.h"
+
+class TForm_KolCopy : public ui::Form {
+public:
+    TForm_KolCopy();
+
+    ui::Edit E_NumberCopy{this, "E_NumberCopy"};
+    ui::BitBtn BitBtn1{this, "BitBtn1"};
+    ui::BitBtn BitBtn2{this, "BitBtn2"};
+};
+
+extern TForm_KolCopy* Form_KolCopy;

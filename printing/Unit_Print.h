@@ -1,0 +1,31 @@
+#pragma once
+// The print-template editor. The data module's template datasets drive it while it
+// shows: its timers reload the templates of the current list and the variables of
+// the current template.
+
+#include "platform/ui/ui.h"
+
+class TForm_Print : public ui::Form {
+public:
+    TForm_Print();
+
+    ui::DataGrid GridForms{this, "GridForms"};
+    ui::DataGrid GridVar{this, "GridVar"};
+    ui::GroupBox GroupBox1{this, "GroupBox1"};
+    ui::GroupBox GroupBox2{this, "GroupBox2"};
+    ui::Button BtnNewSab{this, "BtnNewSab"};
+    ui::Button BtnDelete{this, "BtnDelete"};
+    ui::Button BtnSave{this, "BtnSave"};
+    ui::Button BtnCancel{this, "BtnCancel"};
+    ui::Button BtnExit{this, "BtnExit"};
+    ui::Button Btn_Constructor{this, "Btn_Constructor"};
+    ui::BitBtn BitBtn1{this, "BitBtn1"};
+    ui::Button Btn_ExpImp{this, "Btn_ExpImp"};
+    ui::Timer Timer_Open_Forms{this, "Timer_Open_Forms"};
+    ui::Timer Timer_Open_Var{this, "Timer_Open_Var"};
+
+    // Set on every edit of the template, cleared when it is saved or dropped.
+    bool Edited = false;
+};
+
+extern TForm_Print* Form_Print;

@@ -1,0 +1,13 @@
+#pragma once
+// How templates are set up.
+
+#include "platform/ui/ui.h"
+
+class TForm_PrintHelp : public ui::Form {
+public:
+    TForm_PrintHelp();
+
+    ui::Memo Memo1{this, "Memo1"};
+};
+
+extern TForm_PrintHelp* Form_PrintHelp;

@@ -1,0 +1,15 @@
+#pragma once
+// The print-job queue.
+
+#include "platform/ui/ui.h"
+
+class TForm_PrintTurn : public ui::Form {
+public:
+    TForm_PrintTurn();
+
+    ui::DataGrid Grid1{this, "Grid1"};
+    ui::BitBtn BitBtn1{this, "BitBtn1"};
+    ui::BitBtn BitBtn2{this, "BitBtn2"};
+};
+
+extern TForm_PrintTurn* Form_PrintTurn;

@@ -1,0 +1,11 @@
+#include "printing/Unit_PrinterSelect.h"
+
+TForm_PrinterSelect* Form_PrinterSelect = nullptr;
+
+TForm_PrinterSelect::TForm_PrinterSelect() : ui::Form("Form_PrinterSelect") {
+    Caption("Выбор принтера");
+    BitBtn1.Caption("OK");
+    BitBtn1.Kind(ui::BitBtnKind::OK);
+    BitBtn2.Caption("Отмена");
+    BitBtn2.Kind(ui::BitBtnKind::Cancel);
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The label folder and label print options (Labels.txt).
+
+#include <string>
+
+#include "platform/ui/ui.h"
+
+class TForm_SetupLabel : public ui::Form {
+public:
+    TForm_SetupLabel();
+
+    ui::RadioGroup RadioGroup1{this, "RadioGroup1"};
+    ui::Button BtnCatalog{this, "BtnCatalog"};
+    ui::Button Btn_Test{this, "Btn_Test"};
+
+    // The folder of the label workbooks.
+    std::string NameCatalog;
+};
+
+extern TForm_SetupLabel* Form_SetupLabel;

@@ -1,0 +1,13 @@
+#pragma once
+// The self-closing notice; the caller puts the display time in milliseconds into Tag.
+
+#include "platform/ui/ui.h"
+
+class TForm_White : public ui::Form {
+public:
+    TForm_White();
+
+    ui::Timer Timer1{this, "Timer1"};
+};
+
+extern TForm_White* Form_White;

@@ -1,0 +1,127 @@
+// The files beside the program that start-up reads and writes: Net.txt,
+// the default password setting, and the workbook cache clean-up.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/Connection.h"
+#include "core/TemplateCache.h"
+#include "platform/registry/registry.h"
+#include "platform/shell/files.h"
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ScratchDir {
+    fs::path dir;
+    ScratchDir() {
+        dir = fs::path(::testing::TempDir()) / ("startup_files_" + std::to_string(::getpid()) + "_" +
+                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    ~ScratchDir() { fs::remove_all(dir); }
+    std::string str() const { return dir.string() + "/"; }
+    void touch(const std::string& name, const std::string& content = "x") const {
+        std::ofstream(dir / name, std::ios::binary) << content;
+    }
+};
+
+TEST(NetFile, MissingFileIsWrittenWithTheLocalDefaults) {
+    ScratchDir d;
+    EXPECT_TRUE(connection::WriteDefaultNetFileIfMissing(d.str()));
+    EXPECT_EQ(shell::read_file(d.dir / "Net.txt"), "Local\r\n" + d.str() + "morvada.fdb\r\n");
+    const connection::NetFile net = connection::ReadNetFile(d.dir / "Net.txt");
+    EXPECT_EQ(net.mode, "Local");
+    EXPECT_EQ(net.path, d.str() + "morvada.fdb");
+
+    // An existing file is the user's: never overwritten.
+    shell::write_text_lines(d.dir / "Net.txt", {"Net-IP", "10.0.0.5:/srv/db/morvada.fdb"});
+    EXPECT_FALSE(connection::WriteDefaultNetFileIfMissing(d.str()));
+    EXPECT_EQ(connection::ReadNetFile(d.dir / "Net.txt").path, "10.0.0.5:/srv/db/morvada.fdb");
+}
+
+TEST(NetFile, ReadsWhatTheFileHolds) {
+    ScratchDir d;
+    struct Case { const char* what; std::string bytes; std::string mode, path; };
+    const std::vector<Case> cases = {
+        {"LF line ends", "Local\n/data/morvada.fdb\n", "Local", "/data/morvada.fdb"},
+        {"no line end after the path", "Local\r\n/data/morvada.fdb", "Local", "/data/morvada.fdb"},
+        {"further lines are ignored", "Net-IP\r\n192.168.0.1:/db/morvada.fdb\r\nextra\r\n", "Net-IP",
+         "192.168.0.1:/db/morvada.fdb"},
+        {"only one line: no path", "Local\r\n", "Local", ""},
+        {"a CP1251 path", std::string("Local\r\n/\xE1\xE0\xE7\xE0/morvada.fdb\r\n"), "Local", "/база/morvada.fdb"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        d.touch("Net.txt", c.bytes);
+        const auto net = connection::ReadNetFile(d.dir / "Net.txt");
+        EXPECT_EQ(net.mode, c.mode);
+        EXPECT_EQ(net.path, c.path);
+    }
+    EXPECT_THROW(connection::ReadNetFile(d.dir / "missing.txt"), shell::FileError);
+}
+
+TEST(NetFile, NetworkModeIsAPathThatBeginsWithADigit) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"10.0.0.5:/srv/morvada.fdb", true}, {"0.0.0.0:x", true},        {"9", true},
+        {"localhost:/srv/morvada.fdb", false}, {"/home/u/morvada.fdb", false}, {"C:\\db\\morvada.fdb", false},
+        {"", false},
+    };
+    for (const auto& [path, network] : cases) EXPECT_EQ(connection::IsNetworkPath(path), network) << path;
+}
+
+TEST(ConnectionParams, ThreeLinesForTheServer) {
+    EXPECT_EQ(connection::ConnectionParams("secret").Lines(),
+              (std::vector<std::string>{"user_name=SYSDBA", "password=secret", "lc_ctype=WIN1251"}));
+}
+
+TEST(DefaultPassword, TheSettingOrTheDeliveredValue) {
+    ScratchDir d;
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = old ? old : "";
+    setenv("XDG_CONFIG_HOME", d.dir.c_str(), 1);
+    EXPECT_EQ(connection::DefaultSystemPassword(), "plumbfish");
+    registry::current_user().create(connection::kDefaultPasswordKey).write_string("DefaultPassword", "masterkey");
+    EXPECT_EQ(connection::DefaultSystemPassword(), "masterkey");
+    if (old) setenv("XDG_CONFIG_HOME", saved.c_str(), 1); else unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(TemplateCache, OnlyUnusedCacheFilesGo) {
+    ScratchDir d;
+    for (const char* name : {"123.xls", "124.xls", "-5.xls", "123.XLS", "report.xls", "0123.xls", "99999999999.xls",
+                             "7.xlsx", "8.xls.bak", "notes.txt"})
+        d.touch(name);
+    fs::create_directory(d.dir / "77.xls");
+    fs::create_symlink(d.dir / "notes.txt", d.dir / "78.xls");
+
+    const auto removed = template_cache::RemoveOrphans(d.dir, {"123.xls", template_cache::CachedTemplateName(11)});
+    std::vector<std::string> names;
+    for (const auto& p : removed) names.push_back(p.filename().string());
+    EXPECT_EQ(names, (std::vector<std::string>{"-5.xls", "124.xls"}));
+
+    std::set<std::string> left;
+    for (const auto& e : fs::directory_iterator(d.dir)) left.insert(e.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"123.xls", "123.XLS", "report.xls", "0123.xls", "99999999999.xls",
+                                           "7.xlsx", "8.xls.bak", "notes.txt", "77.xls", "78.xls"}));
+}
+
+TEST(TemplateCache, NamesAsTheCacheWritesThem) {
+    const std::vector<std::pair<const char*, bool>> cases = {
+        {"1.xls", true},  {"2147483647.xls", true}, {"-2147483648.xls", true}, {"0.xls", true},
+        {".xls", false},  {"-.xls", false},         {"-0.xls", false},         {"01.xls", false},
+        {"2147483648.xls", false}, {"1.XLS", false}, {"1 .xls", false},        {"a1.xls", false},
+    };
+    for (const auto& [name, cached] : cases) EXPECT_EQ(template_cache::IsCachedTemplateName(name), cached) << name;
+}
+
+}  // namespace

@@ -1,0 +1,243 @@
+// The picture decoders: bitmaps of every depth and layout the reader takes,
+// JPEG (whole and truncated), metafiles, and files that must be refused.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "platform/picture/picture.h"
+
+namespace {
+
+using Bytes = std::string;
+
+void put16(Bytes& b, unsigned v) { b += char(v & 0xFF); b += char((v >> 8) & 0xFF); }
+void put32(Bytes& b, std::uint32_t v) { for (int i = 0; i < 4; ++i) b += char((v >> (8 * i)) & 0xFF); }
+
+// A bitmap file: 40-byte header, palette, pixel rows as given (already
+// padded), bottom-up unless height is negative.
+Bytes bitmap(int width, int height, int bpp, std::uint32_t compression, const std::vector<std::uint32_t>& palette,
+             const Bytes& pixels, const std::vector<std::uint32_t>& masks = {}) {
+    Bytes info;
+    put32(info, 40);
+    put32(info, static_cast<std::uint32_t>(width));
+    put32(info, static_cast<std::uint32_t>(height));
+    put16(info, 1);
+    put16(info, static_cast<unsigned>(bpp));
+    put32(info, compression);
+    put32(info, static_cast<std::uint32_t>(pixels.size()));
+    put32(info, 2835);
+    put32(info, 2835);
+    put32(info, static_cast<std::uint32_t>(palette.size()));
+    put32(info, 0);
+    for (auto m : masks) put32(info, m);
+    for (auto c : palette) put32(info, c);  // 0x00RRGGBB as B, G, R, 0
+    Bytes file = "BM";
+    put32(file, static_cast<std::uint32_t>(14 + info.size() + pixels.size()));
+    put32(file, 0);
+    put32(file, static_cast<std::uint32_t>(14 + info.size()));
+    return file + info + pixels;
+}
+
+std::vector<std::uint8_t> px(const picture::Image& img, int x, int y) {
+    const auto* p = &img.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(img.width) + static_cast<std::size_t>(x)) * 4];
+    return {p[0], p[1], p[2], p[3]};
+}
+
+const std::vector<std::uint8_t> kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255},
+    kWhite{255, 255, 255, 255}, kBlack{0, 0, 0, 255};
+
+struct BitmapCase {
+    const char* what;
+    Bytes file;
+    // (x, y, rgba) with y counted from the top of the picture
+    std::vector<std::tuple<int, int, std::vector<std::uint8_t>>> expect;
+};
+
+TEST(Bitmap, DecodesEveryDepthAndLayout) {
+    const std::vector<BitmapCase> cases = {
+        {"24 bits, bottom-up: the first row in the file is the bottom row",
+         bitmap(2, 2, 24, 0, {}, Bytes("\x00\x00\xFF" "\x00\xFF\x00" "\x00\x00", 8) + Bytes("\xFF\x00\x00" "\xFF\xFF\xFF" "\x00\x00", 8)),
+         {{0, 1, kRed}, {1, 1, kGreen}, {0, 0, kBlue}, {1, 0, kWhite}}},
+        {"24 bits, top-down",
+         bitmap(2, -2, 24, 0, {}, Bytes("\x00\x00\xFF" "\x00\xFF\x00" "\x00\x00", 8) + Bytes("\xFF\x00\x00" "\xFF\xFF\xFF" "\x00\x00", 8)),
+         {{0, 0, kRed}, {1, 0, kGreen}, {0, 1, kBlue}, {1, 1, kWhite}}},
+        {"1 bit with a two-colour palette",
+         bitmap(3, 1, 1, 0, {0x000000, 0xFFFFFF}, Bytes("\xA0\x00\x00\x00", 4)),
+         {{0, 0, kWhite}, {1, 0, kBlack}, {2, 0, kWhite}}},
+        {"4 bits: high nibble first",
+         bitmap(3, 1, 4, 0, {0xFF0000, 0x00FF00, 0x0000FF}, Bytes("\x01\x20\x00\x00", 4)),
+         {{0, 0, kRed}, {1, 0, kGreen}, {2, 0, kBlue}}},
+        {"8 bits; an index beyond the palette reads black",
+         bitmap(3, 1, 8, 0, {0xFF0000, 0x0000FF}, Bytes("\x01\x00\x07\x00", 4)),
+         {{0, 0, kBlue}, {1, 0, kRed}, {2, 0, kBlack}}},
+        {"16 bits 5-5-5",
+         bitmap(2, 1, 16, 0, {}, Bytes("\x00\x7C" "\x1F\x00", 4)),
+         {{0, 0, kRed}, {1, 0, kBlue}}},
+        {"16 bits with 5-6-5 masks",
+         bitmap(1, 1, 16, 3, {}, Bytes("\xE0\x07\x00\x00", 4), {0xF800, 0x07E0, 0x001F}),
+         {{0, 0, kGreen}}},
+        {"32 bits with zero alpha bytes is opaque",
+         bitmap(1, 1, 32, 0, {}, Bytes("\x00\xFF\x00\x00", 4)),
+         {{0, 0, kGreen}}},
+        {"RLE8: a run, an absolute run, end of line, end of picture",
+         bitmap(4, 2, 8, 1, {0xFF0000, 0x00FF00, 0x0000FF},
+                Bytes("\x01\x01" "\x00\x03\x00\x02\x00\x00" "\x00\x00" "\x04\x00" "\x00\x01", 14)),
+         {{0, 1, kGreen}, {1, 1, kRed}, {2, 1, kBlue}, {3, 1, kRed}, {0, 0, kRed}, {3, 0, kRed}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const picture::Image img = picture::DecodeBitmap(c.file);
+        for (const auto& [x, y, rgba] : c.expect) EXPECT_EQ(px(img, x, y), rgba) << "pixel " << x << "," << y;
+    }
+}
+
+TEST(Bitmap, RefusesBadFiles) {
+    const Bytes good = bitmap(2, 2, 24, 0, {}, Bytes(16, '\0'));
+    const std::vector<std::pair<const char*, Bytes>> cases = {
+        {"cut short in the pixels", good.substr(0, good.size() - 3)},
+        {"cut short in the header", good.substr(0, 20)},
+        {"a width of zero", bitmap(0, 2, 24, 0, {}, Bytes(16, '\0'))},
+        {"a huge size (no memory taken for it)", bitmap(100000, 100000, 24, 0, {}, Bytes(16, '\0'))},
+        {"12 bits a pixel", bitmap(2, 2, 12, 0, {}, Bytes(16, '\0'))},
+        {"an unknown compression", bitmap(2, 2, 24, 9, {}, Bytes(16, '\0'))},
+        {"not a bitmap", Bytes("GIF89a")},
+    };
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        EXPECT_THROW(picture::DecodeBitmap(bytes, "logo.bmp"), picture::Error);
+    }
+}
+
+Bytes encode_jpeg(int w, int h) {
+    jpeg_compress_struct c;
+    jpeg_error_mgr e;
+    c.err = jpeg_std_error(&e);
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = static_cast<JDIMENSION>(w);
+    c.image_height = static_cast<JDIMENSION>(h);
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 95, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<unsigned char> row(static_cast<std::size_t>(w) * 3);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {  // left half red, right half blue, with some grain
+            const auto grain = static_cast<unsigned char>((x * 7 + y * 13) % 32);
+            row[static_cast<std::size_t>(x) * 3 + 0] = x < w / 2 ? 255 - grain : grain;
+            row[static_cast<std::size_t>(x) * 3 + 1] = grain;
+            row[static_cast<std::size_t>(x) * 3 + 2] = x < w / 2 ? grain : 255 - grain;
+        }
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    Bytes b(reinterpret_cast<char*>(out), size);
+    jpeg_destroy_compress(&c);
+    std::free(out);
+    return b;
+}
+
+TEST(Jpeg, DecodesAndCountsWarningsOfATruncatedFile) {
+    const Bytes whole = encode_jpeg(320, 240);
+    const picture::Image img = picture::DecodeJpeg(whole);
+    ASSERT_EQ(img.width, 320);
+    ASSERT_EQ(img.height, 240);
+    EXPECT_EQ(img.warnings, 0);
+    const auto left = px(img, 40, 120), right = px(img, 280, 120);
+    EXPECT_GT(left[0], 190);
+    EXPECT_LT(left[2], 70);
+    EXPECT_GT(right[2], 190);
+    EXPECT_LT(right[0], 70);
+
+    // Cut in the middle of the scan: decoded, with a warning, not an error.
+    const picture::Image cut = picture::DecodeJpeg(whole.substr(0, whole.size() / 2));
+    EXPECT_EQ(cut.width, 320);
+    EXPECT_GE(cut.warnings, 1);
+
+    // Cut inside the header: nothing to show, an error naming the file.
+    try {
+        picture::DecodeJpeg(whole.substr(0, 40), "logo.jpg");
+        FAIL() << "a header cut short must be refused";
+    } catch (const picture::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("logo.jpg"), std::string::npos) << e.what();
+    }
+}
+
+// A placeable metafile of 100 x 60 units at 96 units an inch: a red brush
+// filling the whole window with a rectangle.
+Bytes metafile() {
+    Bytes recs;
+    auto rec = [&](unsigned func, std::vector<unsigned> words) {
+        put32(recs, static_cast<std::uint32_t>(3 + words.size()));
+        put16(recs, func);
+        for (unsigned w : words) put16(recs, w);
+    };
+    rec(0x020B, {0, 0});       // SetWindowOrg
+    rec(0x020C, {60, 100});    // SetWindowExt
+    rec(0x02FC, {0, 0x00FF, 0x0000, 0});  // CreateBrushIndirect: solid, red
+    rec(0x012D, {0});          // SelectObject
+    rec(0x041B, {60, 100, 0, 0});  // Rectangle
+    rec(0x0000, {});           // end
+    Bytes header;
+    put16(header, 1);
+    put16(header, 9);
+    put16(header, 0x300);
+    put32(header, static_cast<std::uint32_t>((18 + recs.size()) / 2));
+    put16(header, 1);
+    put32(header, 7);
+    put16(header, 0);
+    Bytes placeable;
+    put32(placeable, 0x9AC6CDD7);
+    for (unsigned w : {0u, 0u, 0u, 100u, 60u, 96u, 0u, 0u}) put16(placeable, w);
+    unsigned sum = 0;
+    for (std::size_t i = 0; i < 20; i += 2)
+        sum ^= static_cast<unsigned char>(placeable[i]) | (static_cast<unsigned char>(placeable[i + 1]) << 8);
+    put16(placeable, sum);
+    return placeable + header + recs;
+}
+
+TEST(Metafile, PlaysOntoAnImage) {
+    const Bytes file = metafile();
+    ASSERT_EQ(picture::Sniff(file), picture::Format::Metafile);
+    const picture::Image img = picture::DecodeMetafile(file);
+    EXPECT_EQ(img.width, 100);
+    EXPECT_EQ(img.height, 60);
+    EXPECT_EQ(px(img, 50, 30), kRed);
+}
+
+TEST(Metafile, RefusesADamagedFile) {
+    const Bytes file = metafile();
+    EXPECT_THROW(picture::DecodeMetafile(file.substr(0, 30), "logo.wmf"), picture::Error);
+    EXPECT_THROW(picture::DecodeMetafile(Bytes("\xD7\xCD\xC6\x9A", 4) + Bytes(40, '\xFF'), "logo.wmf"), picture::Error);
+}
+
+TEST(Picture, LoadsByContentWhateverTheName) {
+    const std::string dir = ::testing::TempDir();
+    const std::vector<std::pair<std::string, Bytes>> files = {
+        {dir + "/picture_a.jpg", bitmap(1, 1, 24, 0, {}, Bytes("\x00\x00\xFF\x00", 4))},
+        {dir + "/picture_b.bmp", encode_jpeg(8, 8)},
+        {dir + "/picture_c.bmp", metafile()},
+    };
+    for (const auto& [path, bytes] : files) {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_TRUE(f);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        EXPECT_GT(picture::Load(path).width, 0) << path;
+        std::remove(path.c_str());
+    }
+    EXPECT_THROW(picture::Load(dir + "/no_such_picture.bmp"), picture::Error);
+}
+
+}  // namespace
