@@ -148,6 +148,15 @@ protected:
                     if (self) r_.syncFocus(&model());
                     return false;
                 }
+                case QEvent::WindowStateChange:
+                    if (syncing_ == 0 && widget_->isVisible()) {
+                        Qt::WindowStates st = widget_->windowState();
+                        ui::WindowState s = st & Qt::WindowMinimized   ? ui::WindowState::Minimized
+                                            : st & Qt::WindowMaximized ? ui::WindowState::Maximized
+                                                                       : ui::WindowState::Normal;
+                        if (s != model().WindowState()) input([&] { model().WindowState(s); });
+                    }
+                    return false;
                 case QEvent::Move:
                 case QEvent::Resize:
                     if (e->spontaneous() && syncing_ == 0 && widget_->isVisible()) {

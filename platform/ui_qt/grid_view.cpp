@@ -160,6 +160,13 @@ protected:
         h->setSectionsClickable(true);
         h->setHighlightSections(false);
         h->setSectionResizeMode(QHeaderView::Interactive);
+        // A column the user widened keeps its width in the model.
+        connect(h, &QHeaderView::sectionResized, this, [this](int col, int, int size) {
+            if (syncing_ || col >= model().Columns().Count()) return;
+            resizing_ = true;
+            input([&] { model().Columns()[col].Width(size); });
+            resizing_ = false;
+        });
         connect(h, &QHeaderView::sectionClicked, this, [this](int col) {
             input([&] { model().userClickTitle(col); });
         });
@@ -177,9 +184,12 @@ protected:
 
     void apply(ui::Prop p) override {
         switch (p) {
+            case ui::Prop::Columns:
+                // The user's own drag on the header: the view has the width already.
+                if (resizing_) break;
+                [[fallthrough]];
             case ui::Prop::DataSource:
             case ui::Prop::Rows:
-            case ui::Prop::Columns:
                 data_->reset();
                 applyColumns();
                 applyTop();
@@ -277,6 +287,7 @@ protected:
     }
 
     GridModel* data_ = nullptr;
+    bool resizing_ = false;
 };
 
 }  // namespace

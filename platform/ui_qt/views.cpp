@@ -75,7 +75,7 @@ void ControlView::apply(ui::Prop p) {
         case ui::Prop::Caption: applyCaption(); break;
         case ui::Prop::Color: applyColor(); break;
         case ui::Prop::Font: applyFont(); break;
-        case ui::Prop::Hint: widget_->setToolTip(qs(control_.Hint())); break;
+        case ui::Prop::Hint: applyHint(); break;
         case ui::Prop::Focus:
             r_.syncFocus(form_);
             widget_->update();
@@ -91,6 +91,13 @@ void ControlView::applyGeometry() {
 }
 
 void ControlView::applyVisible() { widget_->setVisible(shownInParent()); }
+
+void ControlView::applyHint() {
+    // As the classic hint: shown when the control or a parent asks for hints.
+    bool show = false;
+    for (const ui::Control* c = &control_; c && !show; c = c->Parent()) show = c->ShowHint();
+    widget_->setToolTip(show ? qs(control_.Hint()) : QString());
+}
 
 void ControlView::applyColor() {
     QPalette pal = widget_->palette();
@@ -325,9 +332,8 @@ ControlView* Renderer::viewOf(const ui::Control* c) const {
 }
 
 ControlView* Renderer::viewOfWidget(const QWidget* w) const {
-    for (auto& [c, v] : views_)
-        if (v->widget() == w) return v.get();
-    return nullptr;
+    auto it = byWidget_.find(w);
+    return it == byWidget_.end() ? nullptr : it->second;
 }
 
 QWidget* Renderer::windowOf(const ui::Form* f) const {
@@ -359,6 +365,7 @@ ControlView& Renderer::create(ui::Control& c, QWidget* parent) {
         if (ControlView* view = viewOf(&c)) view->changed(p);
     });
     ref.build(parent);
+    byWidget_[ref.widget()] = &ref;
     return ref;
 }
 
@@ -386,6 +393,7 @@ void Renderer::formDestroyed(ui::Form& f) {
         ControlView* v = viewOf(c);
         const_cast<ui::Control*>(c)->unobserve(v->observer_);
         if (v->widget()) v->widget()->removeEventFilter(v);
+        forget(v);
     }
     // The window takes its child widgets with it.
     if (QWidget* w = fv->widget()) {
@@ -437,8 +445,13 @@ void Renderer::controlDestroyed(ui::Control& c) {
     drop(v);
 }
 
+void Renderer::forget(ControlView* v) {
+    if (v->widget()) byWidget_.erase(v->widget());
+}
+
 void Renderer::drop(ControlView* v) {
     const ui::Control* key = &v->control();
+    forget(v);
     if (QWidget* w = v->widget()) {
         w->removeEventFilter(v);
         w->hide();

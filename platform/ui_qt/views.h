@@ -58,6 +58,7 @@ protected:
     virtual void applyCaption() {}
     virtual void applyColor();
     virtual void applyFont();
+    void applyHint();
     // Controls clicked by a press and release inside them (panels, labels,
     // images); buttons report their own clicks.
     virtual bool clickOnRelease() const { return true; }
@@ -140,10 +141,12 @@ private:
     ControlView& create(ui::Control& c, QWidget* parent);
     void createTree(ui::Control& c, QWidget* parent);
     void drop(ControlView* v);
+    void forget(ControlView* v);
     void park(QWidget* w);
 
     QtHost& host_;
     std::map<const ui::Control*, std::unique_ptr<ControlView>> views_;
+    std::map<const QWidget*, ControlView*> byWidget_;
     std::unique_ptr<QWidget> limbo_;  // hidden home of widgets whose control has no parent
     int settingFocus_ = 0;
 };

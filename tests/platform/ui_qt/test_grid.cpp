@@ -121,3 +121,14 @@ TEST_F(GridTest, NewDataAndClosingReachTheView) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(GridTest, AColumnTheUserWidensKeepsItsWidthInTheModel) {
+    view->horizontalHeader()->resizeSection(0, 150);
+    EXPECT_EQ(f->Grid.Columns()[0].Width(), 150);
+    EXPECT_EQ(view->columnWidth(0), 150);
+    // And a width set by code reaches the view.
+    f->Grid.Columns()[1].Width(70);
+    EXPECT_EQ(view->columnWidth(1), 70);
+}
+}  // namespace
