@@ -44,19 +44,10 @@ void add_kitchen_sample(const std::string& path) {
     db::Database d(path);
     d.Params = {"user_name=SYSDBA", "lc_ctype=WIN1251"};
     d.Open();
-    db::Transaction read(d), write(d);
-    read.Params = {"read_committed", "rec_version", "nowait"};
-    write.Params = {"write", "consistency"};
-    read.StartTransaction();
-    db::Query work(d, write);
-    upgrade::UpgradeContext ctx;
-    ctx.MyDB = &d;
-    ctx.Writer.TransactionRead = &read;
-    ctx.Writer.TransactionWrite = &write;
-    ctx.Writer.QWrite1 = &work;
-    ctx.ProgramFolder = folder;
-    upgrade::AddSectionSample(ctx);
-    read.Commit();
+    {
+        upgrade::Session session(d);
+        upgrade::AddSectionSample(session.Context(folder));
+    }
     d.Close();
     office::stop_libreoffice();
 }
