@@ -319,9 +319,17 @@ TEST_F(Settings, AReloadStartsFromTheDesignState) {
     const ui::FontData designGridFont = gridFont();
     Load();
 
-    // Another database with the rows of a new installation only.
+    // Another database with the rows of a new installation only; putting
+    // the controls back writes nothing to the first one either.
+    auto counts = [this] {
+        return std::make_pair(program.database().rows("SELECT COUNT(*) FROM MY_PARAM"),
+                              program.database().rows("SELECT COUNT(*) FROM MY_LOG"));
+    };
+    const auto before = counts();
     test::TempDatabase second;
     Load(second);
+    EXPECT_EQ(counts(), before);
+    EXPECT_TRUE(DataReady);
 
     EXPECT_FALSE(Form_Main->CB_DelZ.Checked());
     EXPECT_FALSE(Form_Main->CB_FastFood.Checked());
