@@ -1,17 +1,17 @@
 #include "core/Startup.h"
 
+#include "core/CreateForms.h"
 #include "core/Globals.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
-#include "core/Unit_Util.h"
 #include "platform/shell/shell.h"
 
 namespace vorlanto {
 
 void CreateProgramWindows(ui::Application& app) {
-    app.CreateForm(Form_Main);
-    app.CreateForm(Form_Util);
-    app.CreateForm(Form_Base);
+    CreateAllForms(app);
+    // The windows' own datasets read through the data module's connection.
+    if (Form_Base) BindFormDatasets(Form_Base->MyDB, Form_Base->TransactionRead);
 }
 
 Start StartProgram(ui::Application& app, const WindowCreator& create) {

@@ -8,6 +8,7 @@
 #include "core/FormLookup.h"
 #include "core/Gate_Vault.h"
 #include "core/Globals.h"
+#include "core/Settings.h"
 #include "core/TemplateCache.h"
 #include "core/Unit_Main.h"
 #include "core/Unit_Net.h"
@@ -286,12 +287,26 @@ void TForm_Base::FormCreate(ui::Object&) {
 
     // Settings: every MY_PARAM row into the controls that own it.
     CloseIfOpen(QRead1);
-    QRead1.SQL = {"Select * FROM MY_PARAM"};
+    QRead1.SQL = {settings::kSettingsSql};
     QRead1.Open();
     QRead1.First();
     CloseIfOpen(QSmenaOpen);
     QSmenaOpen.Open();
-    QRead1.Close();
+    {
+        // Nothing of an earlier database's settings carries over, and
+        // nothing loaded is written back.
+        const bool ready = DataReady;
+        DataReady = false;
+        try {
+            settings::ResetSettingsToDefaults();
+            settings::LoadSettings(QRead1, &QSmena);
+        } catch (...) {
+            DataReady = ready;
+            throw;
+        }
+        DataReady = ready;
+    }
+    CloseIfOpen(QRead1);
 
     CleanTemplateCache();
     CreateFiscalDriver();

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "core/Globals.h"
+#include "core/Settings.h"
 #include "platform/shell/files.h"
 #include "platform/shell/shell.h"
 
@@ -66,6 +67,9 @@ HeadlessProgram::~HeadlessProgram() {
     // another session folder.
     shell::release_single_instance(vorlanto::kSingleInstanceName);
     ResetGlobals();
+    // The windows whose design state the settings store remembered go with
+    // the application.
+    settings::ForgetDefaults();
 }
 
 vorlanto::Start HeadlessProgram::Start(const vorlanto::WindowCreator& create) {

@@ -18,6 +18,7 @@
 #include "core/Startup.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
+#include "core/Unit_Net.h"
 #include "core/Unit_Util.h"
 #include "platform/fiscal_sim/fiscal_sim.h"
 #include "platform/shell/files.h"
@@ -31,20 +32,6 @@
 namespace {
 
 const std::string kStartLine = "Открытие программы \"Vorlanto\"";
-
-// The windows start-up needs, plus the print settings windows whose
-// choices it reads; `before` runs just before the data module is created
-// (where the settings would have been loaded into those windows).
-vorlanto::WindowCreator WithPrintWindows(std::function<void()> before = {}) {
-    return [before](ui::Application& app) {
-        app.CreateForm(Form_Main);
-        app.CreateForm(Form_Util);
-        app.CreateForm(Form_MyPrint);
-        app.CreateForm(Form_VariantsPrint);
-        if (before) before();
-        app.CreateForm(Form_Base);
-    };
-}
 
 struct StartupTest : ::testing::Test {
     test::TempDatabase t;
@@ -144,6 +131,7 @@ TEST_F(StartupTest, OldSchemaIsNeverWorkedOnWhenTheUpgradeIsRefused) {
 TEST_F(StartupTest, MissingNetFileIsRecreatedWithTheLocalDefaults) {
     std::filesystem::remove(home.File("Net.txt"));
     test::HeadlessProgram p;
+    p.host.onModal<TForm_Net>([](TForm_Net& f) { f.ModalResult(ui::mrCancel); });
     p.Start();
     EXPECT_EQ(shell::read_file(home.File("Net.txt")), "Local\r\n" + home.Dir() + "morvada.fdb\r\n");
     // No morvada.fdb there: the program cannot connect.
@@ -159,8 +147,10 @@ TEST_F(StartupTest, HideNetFileHidesTheConnectionButton) {
 }
 
 TEST_F(StartupTest, NetworkModeFollowsTheFirstCharacterOfThePath) {
-    home.WriteNetFile("127.0.0.1:" + t.path(), "Net-IP");
+    // No server runs on that address here: the connection fails, the mode is set.
+    home.WriteNetFile("127.0.0.1/1:" + t.path(), "Net-IP");
     test::HeadlessProgram p;
+    p.host.onModal<TForm_Net>([](TForm_Net& f) { f.ModalResult(ui::mrCancel); });
     p.Start();
     EXPECT_TRUE(NetworkMode);
 }
@@ -169,8 +159,11 @@ TEST(StartupUnreachable, ShowsTheMessagesAndEndsWithDataReadyFalse) {
     test::ProgramHome home;
     home.WriteNetFile(home.Dir() + "no_such_database.fdb");
     test::HeadlessProgram p;
+    p.host.onModal<TForm_Net>([](TForm_Net& f) { f.ModalResult(ui::mrCancel); });
     p.Start();
     EXPECT_FALSE(DataReady);
+    // Between the two messages the connection settings were offered.
+    EXPECT_EQ(p.host.modalLog(), std::vector<std::string>{"TForm_Net"});
     EXPECT_EQ(p.MessageTexts(), (std::vector<std::string>{kConnectFailedText, kRestartText}));
     EXPECT_TRUE(p.MessageTexts()[0].starts_with(
         "Программа не смогла подключится к базе данных \"morvada.fdb\".  Проверте:   1) Установлен ли SQL сервер "
@@ -185,12 +178,11 @@ TEST(StartupUnreachable, ShowsTheMessagesAndEndsWithDataReadyFalse) {
 
 TEST_F(StartupTest, PasswordFileGivesTheConnectionPassword) {
     test::HeadlessProgram p;
-    p.Start([&](ui::Application& app) {
-        app.CreateForm(Form_Main);
-        app.CreateForm(Form_Util);
-        Form_Util->WritePasswordFile(home.File("psw.txt"), "secret7");
-        app.CreateForm(Form_Base);
-    });
+    {
+        auto util = ui::Application::create<TForm_Util>();
+        util->WritePasswordFile(home.File("psw.txt"), "secret7");
+    }
+    p.Start();
     EXPECT_TRUE(DataReady);  // the embedded engine checks no password
     EXPECT_EQ(Form_Base->MyDB.Params.Lines(),
               (std::vector<std::string>{"user_name=SYSDBA", "password=secret7", "lc_ctype=WIN1251"}));
@@ -216,11 +208,7 @@ TEST_F(StartupTest, OnlyUnusedCachedTemplatesAreRemoved) {
 TEST_F(StartupTest, MissingFiscalDriverSwitchesTheRegisterOff) {
     t.exec("INSERT INTO MY_PARAM (NAME_PARAM) VALUES ('fiskal')");
     test::HeadlessProgram p;
-    p.Start(WithPrintWindows([] {
-        Form_MyPrint->RG_FR.ItemIndex(1);
-        Form_Main->Btn_X.Enabled(true);
-        Form_Main->Btn_Z.Enabled(true);
-    }));
+    p.Start();
     ASSERT_EQ(p.host.messageBoxes().size(), 1u);
     const ui::MessageBoxRecord& box = p.host.messageBoxes()[0];
     EXPECT_TRUE(box.text.starts_with("Прежде чем настраивать и использовать фискальный регистратор необходимо "
@@ -239,15 +227,17 @@ TEST_F(StartupTest, MissingFiscalDriverSwitchesTheRegisterOff) {
 }
 
 TEST_F(StartupTest, FiscalDriverIsCreatedWhenTheRegisterIsUsed) {
+    t.exec("INSERT INTO MY_PARAM (NAME_PARAM) VALUES ('fiskal')");
     ::setenv("VORLANTO_FISCAL_JOURNAL", home.File("journal.txt").c_str(), 1);
     fiscal_sim::register_builtin();
     {
         test::HeadlessProgram p;
-        p.Start(WithPrintWindows([] { Form_MyPrint->RG_FR.ItemIndex(1); }));
+        p.Start();
         EXPECT_EQ(p.MessageTexts(), std::vector<std::string>{});
         ASSERT_TRUE(FiscalDriver.is_object());
         EXPECT_EQ(FiscalDriver.to_object()->get("ApplicationHandle").to_int32(), 1);
         EXPECT_EQ(Form_MyPrint->RG_FR.ItemIndex(), 1);
+        EXPECT_TRUE(Form_Main->Btn_Z.Enabled());
     }
     fiscal_sim::unregister_builtin();
     ::unsetenv("VORLANTO_FISCAL_JOURNAL");
@@ -255,10 +245,13 @@ TEST_F(StartupTest, FiscalDriverIsCreatedWhenTheRegisterIsUsed) {
 
 TEST_F(StartupTest, PrintServerTimersFollowThePrintMode) {
     struct Case { int mode; bool armed; };
-    for (const Case c : {Case{0, false}, Case{1, false}, Case{2, true}}) {
+    test::HeadlessProgram p;
+    p.Start();
+    for (const Case c : {Case{2, true}, Case{0, false}, Case{1, false}}) {
         SCOPED_TRACE(c.mode);
-        test::HeadlessProgram p;
-        p.Start(WithPrintWindows([&] { Form_VariantsPrint->RG_KS.ItemIndex(c.mode); }));
+        // The data module's start-up runs again on every reconnect.
+        Form_VariantsPrint->RG_KS.ItemIndex(c.mode);
+        Form_Base->FormCreate(*Form_Base);
         EXPECT_EQ(Form_Base->Timer_Start.Enabled(), c.armed);
         EXPECT_EQ(Form_Base->Timer_Start.Interval(), 2000);
         EXPECT_EQ(Form_Base->TimerClearTurn.Enabled(), c.armed);
