@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "app/program.h"
+#include "core/Startup.h"
 #include "platform/ui/application.h"
 #include "platform/ui_qt/qt_host.h"
 
@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     try {
         uiqt::QtHost host(argc, argv);
         ui::Application app(host);
-        return program::Run(app);
+        return vorlanto::RunProgram(app);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vorlanto: %s\n", e.what());
         return 1;

@@ -109,10 +109,22 @@ protected:
     }
     bool clickOnRelease() const override { return false; }
     void applyColor() override {}
-    void applyCaption() override { this->w()->setText(qs(this->control_.Caption())); }
-    void applyGlyph(ui::Picture& glyph, ui::ButtonLayout layout) {
+    void apply(ui::Prop p) override {
+        switch (p) {
+            case ui::Prop::Caption:
+            case ui::Prop::Glyph:
+            case ui::Prop::Layout:
+                this->w()->setText(qs(this->control_.Caption()));
+                applyGlyph();
+                break;
+            default: ControlView::apply(p);
+        }
+    }
+    // The glyph decides the button style, so it follows the caption too.
+    void applyGlyph() {
         QToolButton* b = this->w();
-        QImage img = glyphImage(glyph);
+        ui::ButtonLayout layout = this->model().Layout();
+        QImage img = glyphImage(this->model().Glyph());
         if (img.isNull()) {
             b->setIcon(QIcon());
             b->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -138,19 +150,6 @@ protected:
         b->setFocusPolicy(Qt::StrongFocus);
         return b;
     }
-    void apply(ui::Prop p) override {
-        switch (p) {
-            case ui::Prop::Glyph:
-            case ui::Prop::Layout:
-                applyGlyph(model().Glyph(), model().Layout());
-                break;
-            case ui::Prop::Caption:
-                applyCaption();
-                applyGlyph(model().Glyph(), model().Layout());
-                break;
-            default: ControlView::apply(p);
-        }
-    }
 };
 
 class SpeedButtonView : public GlyphButtonView<ui::SpeedButton> {
@@ -167,18 +166,10 @@ protected:
     }
     void apply(ui::Prop p) override {
         switch (p) {
-            case ui::Prop::Glyph:
-            case ui::Prop::Layout:
-                applyGlyph(model().Glyph(), model().Layout());
-                break;
-            case ui::Prop::Caption:
-                applyCaption();
-                applyGlyph(model().Glyph(), model().Layout());
-                break;
             case ui::Prop::Down:
             case ui::Prop::GroupIndex: applyValue(); break;
             case ui::Prop::Flat: w()->setAutoRaise(model().Flat()); break;
-            default: ControlView::apply(p);
+            default: GlyphButtonView::apply(p);
         }
     }
     void applyValue() override {

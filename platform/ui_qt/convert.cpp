@@ -270,6 +270,14 @@ ui::ShiftState shiftState(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) 
     return s;
 }
 
+ui::MouseButton mouseButton(Qt::MouseButton b) {
+    switch (b) {
+        case Qt::RightButton: return ui::MouseButton::Right;
+        case Qt::MiddleButton: return ui::MouseButton::Middle;
+        default: return ui::MouseButton::Left;
+    }
+}
+
 char32_t typedChar(const QKeyEvent& e) {
     QList<uint> t = e.text().toUcs4();
     if (!t.isEmpty()) {

@@ -61,6 +61,7 @@ ui::FontData modelFont(const QFont& f, const ui::FontData& base);
 int virtualKey(int qtKey, Qt::KeyboardModifiers mods);
 int virtualKey(const QKeyEvent& e);
 ui::ShiftState shiftState(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons = Qt::NoButton);
+ui::MouseButton mouseButton(Qt::MouseButton b);
 // The character a key press types (0 for none): its text, else the classic
 // control characters of Backspace, Tab, Enter and Esc.
 char32_t typedChar(const QKeyEvent& e);

@@ -99,9 +99,12 @@ protected:
         } else {
             widget_->setMinimumSize(0, 0);
             widget_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-            if (widget_->size() != size) widget_->resize(size);
         }
-        if (widget_->pos() != QPoint(f.Left(), f.Top())) widget_->move(f.Left(), f.Top());
+        // Always set, even when equal to Qt's defaults: a window never
+        // resized or moved explicitly is fitted to its children and placed
+        // by Qt when it is shown.
+        widget_->resize(size);
+        widget_->move(f.Left(), f.Top());
     }
 
     void applyCaption() override { widget_->setWindowTitle(qs(control_.Caption())); }

@@ -250,9 +250,7 @@ protected:
         QPointer<ControlView> self(this);
         QPoint p = toControl(part, e->position());
         QModelIndex idx = w()->indexAt(e->position().toPoint());
-        ui::MouseButton b = e->button() == Qt::RightButton    ? ui::MouseButton::Right
-                            : e->button() == Qt::MiddleButton ? ui::MouseButton::Middle
-                                                              : ui::MouseButton::Left;
+        ui::MouseButton b = mouseButton(e->button());
         ui::ShiftState s = shiftState(e->modifiers(), e->buttons());
         switch (e->type()) {
             case QEvent::MouseButtonPress:

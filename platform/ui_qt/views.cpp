@@ -224,9 +224,7 @@ bool ControlView::mouseEvent(QObject* part, QMouseEvent* e) {
     QPointer<ControlView> self(this);
     if (mouseInput(part, e)) return true;
     QPoint p = toControl(part, e->position());
-    ui::MouseButton b = e->button() == Qt::RightButton    ? ui::MouseButton::Right
-                        : e->button() == Qt::MiddleButton ? ui::MouseButton::Middle
-                                                          : ui::MouseButton::Left;
+    ui::MouseButton b = mouseButton(e->button());
     ui::ShiftState s = shiftState(e->modifiers(), e->buttons());
     switch (e->type()) {
         case QEvent::MouseButtonPress:
