@@ -19,6 +19,8 @@
 #include "platform/ui/query_source.h"
 #include "platform/ui/ui.h"
 
+class TForm_Print;
+
 class TForm_Base : public ui::Form {
 public:
     TForm_Base();
@@ -154,6 +156,7 @@ private:
     void CleanTemplateCache();
     void CreateFiscalDriver();
     void LockProgram();
+    void AskSaveTemplate(TForm_Print& print);
 };
 
 // The program's one instance; created late at start-up, after every window
