@@ -252,6 +252,16 @@ TForm_Base::~TForm_Base() {
 // ------------------------------------------------------------------ start-up
 
 void TForm_Base::FormCreate(ui::Object&) {
+    const auto started = std::chrono::steady_clock::now();
+    struct Timed {
+        std::chrono::steady_clock::time_point from;
+        std::chrono::steady_clock::duration& into;
+        ~Timed() { into = std::chrono::steady_clock::now() - from; }
+    } timed{started, LastStartDuration};
+    StartUp();
+}
+
+void TForm_Base::StartUp() {
     SaveFromScroll = false;
     PendingKitchenOrder = 0;
     if (MyDB.Connected()) MyDB.Close();

@@ -12,6 +12,7 @@
 // grids show a dataset through its data source:
 // `Grid.DataSource(&Form_Base->DSZakaz)`.
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -96,6 +97,9 @@ public:
     bool SaveFromScroll = false;
     bool& TemplateSaveOnScroll = SaveFromScroll;
 
+    // How long the last run of the start-up (FormCreate) took.
+    std::chrono::steady_clock::duration LastStartDuration{};
+
     // ------------------------------------------------------------------ handlers
     void FormCreate(ui::Object& Sender);
 
@@ -148,6 +152,7 @@ public:
     static db::StringList ShiftListSQL(bool descending);
 
 private:
+    void StartUp();
     bool ReadConnectionFiles();
     bool Connect();
     bool IdentityGate();

@@ -314,7 +314,6 @@ void TForm_Main::FormCreate(ui::Object&) {
     SortDescending = false;
     PreOrderPeriodOn = false;
     FiscalStatusPending = true;
-    ManualScanEntry = false;
     QuickPanelLoaded = false;
     TouchPanelLoaded = false;
 
@@ -329,7 +328,7 @@ void TForm_Main::FormCreate(ui::Object&) {
     CurrentUserStatus = kStatusCashier;
 
     Caption(kProgramCaption);
-    ScanRouting = false;
+    ManualScanEntry = false;  // the scanner input's routing flag
 
     HideAllSheets();
     ShowSheets({}, Sheet_Hello);

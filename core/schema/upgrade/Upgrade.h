@@ -8,6 +8,12 @@
 // row and commits, so a database is always at a well-defined version between
 // steps. A step that fails is rolled back and reported; the steps before it
 // stay, and the next start carries on from the last version written.
+//
+// The data module's start-up:
+//   const int v = upgrade::ReadSchemaVersion(MyDB, TransactionRead).value_or(0);
+//   if (upgrade::BelowCurrentVersion(v) && !UpgradeDatabase(v)) { hide Btn_Net, Btn_Vhod; stop; }
+// where TForm_Base.UpgradeDatabase fills an UpgradeContext from its own
+// objects and calls upgrade::UpgradeDatabase with its message boxes as host.
 
 #include <filesystem>
 #include <functional>

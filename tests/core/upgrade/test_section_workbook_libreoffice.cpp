@@ -31,6 +31,9 @@ TEST(SectionWorkbookOnLibreOffice, Step5StoresARealWorkbook) {
     const std::string bytes = shell::read_file(file);
     EXPECT_EQ(bytes.substr(0, 8), std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));  // a compound document
     EXPECT_EQ(t.rows("SELECT SHABLON FROM PRINT_FORMS WHERE KOD_SPISKA = 6"), (test::Rows{{bytes}}));
+    EXPECT_EQ(t.rows("SELECT V.NAMEVAR FROM PRINT_VARIABLES V JOIN PRINT_FORMS F ON F.KOD = V.KOD_FORMA"
+                     " WHERE F.KOD_SPISKA = 6 ORDER BY V.KOD"),
+              (test::Rows{{"oficiant"}, {"num_z"}, {"num"}, {"name"}, {"kolvo"}}));
 
     auto doc = office::libreoffice().load(office_test::file_url(file.string()), {{"Hidden", true}});
     EXPECT_GE(doc->sheet_count(), 2);
