@@ -72,9 +72,7 @@ protected:
         b->setAutoDefault(false);
         b->setFocusPolicy(Qt::StrongFocus);
         connect(b, &QPushButton::clicked, this, [this] {
-            if (syncing_) return;
-            input([this] { model().userClick(); });
-            resync();
+            fromUser([this] { model().userClick(); });
         });
         return b;
     }
@@ -101,9 +99,7 @@ protected:
         auto* b = new QToolButton(parent);
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
         QObject::connect(b, &QToolButton::clicked, this, [this] {
-            if (this->syncing_) return;
-            this->input([this] { this->model().userClick(); });
-            this->resync();
+            this->fromUser([this] { this->model().userClick(); });
         });
         return b;
     }
@@ -405,9 +401,7 @@ protected:
         e->setFocusPolicy(Qt::StrongFocus);
         watch(e->viewport());
         connect(e, &QPlainTextEdit::textChanged, this, [this] {
-            if (syncing_) return;
-            input([&] { model().userSetText(fromQtLines(w()->toPlainText())); });
-            resync();
+            fromUser([&] { model().userSetText(fromQtLines(w()->toPlainText())); });
         });
         return e;
     }
@@ -452,9 +446,7 @@ protected:
         auto* c = new QCheckBox(parent);
         c->setFocusPolicy(Qt::StrongFocus);
         connect(c, &QCheckBox::clicked, this, [this] {
-            if (syncing_) return;
-            input([this] { model().userClick(); });
-            resync();
+            fromUser([this] { model().userClick(); });
         });
         return c;
     }
@@ -492,9 +484,7 @@ protected:
         r->setAutoExclusive(false);
         r->setFocusPolicy(Qt::StrongFocus);
         connect(r, &QRadioButton::clicked, this, [this] {
-            if (syncing_) return;
-            input([this] { model().userClick(); });
-            resync();
+            fromUser([this] { model().userClick(); });
         });
         return r;
     }
@@ -548,9 +538,7 @@ protected:
             b->setFocusPolicy(Qt::NoFocus);
             b->setFont(widget_->font());
             connect(b, &QRadioButton::clicked, this, [this, i] {
-                if (syncing_) return;
-                input([&] { model().userSelect(i); });
-                resync();
+                fromUser([&] { model().userSelect(i); });
             });
             b->show();
             buttons_.push_back(b);
@@ -614,9 +602,7 @@ protected:
             input([this] { model().DroppedDown(false); });
         };
         connect(c, &QComboBox::activated, this, [this](int i) {
-            if (syncing_) return;
-            input([&] { model().userSelect(i); });
-            resync();
+            fromUser([&] { model().userSelect(i); });
         });
         return c;
     }
@@ -630,9 +616,7 @@ protected:
                 if (QLineEdit* e = w()->lineEdit()) {
                     watch(e);
                     connect(e, &QLineEdit::textEdited, this, [this](const QString& t) {
-                        if (syncing_) return;
-                        input([&] { model().userSetText(str(t)); });
-                        resync();
+                        fromUser([&] { model().userSetText(str(t)); });
                     });
                 }
                 apply(ui::Prop::MaxLength);
@@ -940,9 +924,7 @@ protected:
         for (QObject* o : d->children())
             if (auto* e = qobject_cast<QLineEdit*>(o)) watch(e);
         connect(d, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& t) {
-            if (syncing_) return;
-            input([&] { model().userSetDateTime(modelDateTime(t)); });
-            resync();
+            fromUser([&] { model().userSetDateTime(modelDateTime(t)); });
         });
         return d;
     }

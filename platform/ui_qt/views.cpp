@@ -122,6 +122,13 @@ void ControlView::applyFont() {
 
 void ControlView::input(const std::function<void()>& f) { r_.host().run(f); }
 
+void ControlView::fromUser(const std::function<void()>& f) {
+    if (syncing_) return;
+    QPointer<ControlView> self(this);
+    input(f);
+    if (self) resync();
+}
+
 QPoint ControlView::toControl(QObject* part, QPointF p) const {
     QPoint pt = p.toPoint();
     auto* w = qobject_cast<QWidget*>(part);

@@ -75,6 +75,9 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
     // Runs code on behalf of a Qt event; nothing may escape into Qt.
     void input(const std::function<void()>& f);
+    // A widget signal that is the user's action: runs f (unless the view
+    // itself is writing to the widget), then writes the model's values back.
+    void fromUser(const std::function<void()>& f);
     // Types a character into the part as the toolkit does.
     void typeChar(QObject* part, char32_t c, Qt::KeyboardModifiers mods);
     QPoint toControl(QObject* part, QPointF p) const;
