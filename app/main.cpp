@@ -4,8 +4,11 @@
 #include <exception>
 
 #include "core/Startup.h"
+#include "platform/shell/lsan_suppressions.h"
 #include "platform/ui/application.h"
 #include "platform/ui_qt/qt_host.h"
+
+VORLANTO_LSAN_SUPPRESSIONS()
 
 int main(int argc, char** argv) {
     if (!uiqt::displayAvailable()) {
