@@ -175,7 +175,8 @@ protected:
             input([&] { model().userScrollTo(v); });
             resync();
         });
-        watch(t->viewport());
+        viewport_ = t->viewport();
+        watch(viewport_);
         return t;
     }
 
@@ -246,7 +247,7 @@ protected:
     }
 
     bool mouseInput(QObject* part, QMouseEvent* e) override {
-        if (part != w()->viewport()) return false;
+        if (part != viewport_) return false;
         QPointer<ControlView> self(this);
         QPoint p = toControl(part, e->position());
         QModelIndex idx = w()->indexAt(e->position().toPoint());
@@ -280,11 +281,14 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override {
         // The callback runs afresh for every paint: what it reads may have
         // changed without the grid knowing.
-        if (widget_ && o == w()->viewport() && e->type() == QEvent::Paint) data_->clearCache();
+        if (o == viewport_ && e->type() == QEvent::Paint) data_->clearCache();
         return ControlView::eventFilter(o, e);
     }
 
     GridModel* data_ = nullptr;
+    // Kept apart from the view: events reach the filter while the view is
+    // being destroyed, when it is no table view any more.
+    QPointer<QWidget> viewport_;
     bool resizing_ = false;
 };
 

@@ -19,10 +19,15 @@
 #include <QPushButton>
 #include <QRawFont>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QStyleFactory>
 #include <QTimer>
 #include <QTranslator>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -97,6 +102,19 @@ struct Waker {
     }
 };
 
+// SIGTERM, SIGINT and SIGHUP end the program as closing its main window
+// does: the handler only writes to a socket, the Qt loop reads it and asks
+// the application to terminate. Installed before the database is opened,
+// so the embedded engine's own handler chains to it instead of leaving a
+// running program with its connection shut down.
+int g_signalPipe[2] = {-1, -1};
+constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+void onEndSignal(int) {
+    char c = 1;
+    [[maybe_unused]] ssize_t n = ::write(g_signalPipe[1], &c, 1);
+}
+
 }  // namespace
 
 std::string checkCyrillicFont() {
@@ -129,6 +147,33 @@ struct QtHost::Impl {
     std::vector<QEventLoop*> modalLoops;
     bool inMainLoop = false;
     bool quitting = false;
+    std::unique_ptr<QSocketNotifier> endSignals;
+    struct sigaction savedActions[std::size(kEndSignals)] = {};
+
+    void catchEndSignals() {
+        if (g_signalPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0) return;
+        endSignals = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
+        QObject::connect(endSignals.get(), &QSocketNotifier::activated, [this] {
+            char c;
+            [[maybe_unused]] ssize_t n = ::read(g_signalPipe[0], &c, 1);
+            if (ui::Application* a = ui::Application::current()) host.run([a] { a->Terminate(); });
+        });
+        struct sigaction sa = {};
+        sa.sa_handler = onEndSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        for (std::size_t i = 0; i < std::size(kEndSignals); ++i) ::sigaction(kEndSignals[i], &sa, &savedActions[i]);
+    }
+
+    void releaseEndSignals() {
+        if (!endSignals) return;
+        for (std::size_t i = 0; i < std::size(kEndSignals); ++i) ::sigaction(kEndSignals[i], &savedActions[i], nullptr);
+        endSignals.reset();
+        for (int& fd : g_signalPipe) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
 
     void rearm() {
         ui::Application* a = ui::Application::current();
@@ -185,9 +230,11 @@ QtHost::QtHost(int& argc, char** argv) : d_(std::make_unique<Impl>(*this)) {
     automation::set_wake_hook([w = d_->waker] { w->call([] { automation::process_messages(); }); });
     d_->beeper = std::make_unique<Beeper>([w = d_->waker] { w->call([] { QApplication::beep(); }); });
     shell::set_beep_handler([this](int f, int ms) { d_->beeper->play(f, ms); });
+    d_->catchEndSignals();
 }
 
 QtHost::~QtHost() {
+    d_->releaseEndSignals();
     shell::set_beep_handler({});
     automation::set_wake_hook({});
     {

@@ -21,10 +21,8 @@ namespace uiqt {
 ControlView::ControlView(Renderer& r, ui::Control& c) : r_(r), control_(c), form_(c.form()) {}
 
 ControlView::~ControlView() {
-    if (widget_) {
-        widget_->removeEventFilter(this);
-        delete widget_.data();
-    }
+    unwatch();
+    delete widget_.data();
 }
 
 void ControlView::build(QWidget* parent) {
@@ -37,6 +35,13 @@ void ControlView::build(QWidget* parent) {
 void ControlView::watch(QWidget* part) {
     part->installEventFilter(this);
     part->setMouseTracking(true);
+    parts_.emplace_back(part);
+}
+
+void ControlView::unwatch() {
+    for (const QPointer<QWidget>& p : parts_)
+        if (p) p->removeEventFilter(this);
+    parts_.clear();
 }
 
 void ControlView::applyAll() {
@@ -397,7 +402,7 @@ void Renderer::formDestroyed(ui::Form& f) {
     for (const ui::Control* c : gone) {
         ControlView* v = viewOf(c);
         const_cast<ui::Control*>(c)->unobserve(v->observer_);
-        if (v->widget()) v->widget()->removeEventFilter(v);
+        v->unwatch();
         forget(v);
     }
     // The window takes its child widgets with it.
@@ -457,8 +462,8 @@ void Renderer::forget(ControlView* v) {
 void Renderer::drop(ControlView* v) {
     const ui::Control* key = &v->control();
     forget(v);
+    v->unwatch();
     if (QWidget* w = v->widget()) {
-        w->removeEventFilter(v);
         w->hide();
         // The widget may be delivering the event that destroyed its control.
         w->deleteLater();

@@ -72,6 +72,8 @@ protected:
 
     // Routes the input of a part of the widget (viewport, inner edit) here.
     void watch(QWidget* part);
+    // Stops listening to the widget and its parts (before they go).
+    void unwatch();
     bool eventFilter(QObject* o, QEvent* e) override;
     // Runs code on behalf of a Qt event; nothing may escape into Qt.
     void input(const std::function<void()>& f);
@@ -95,6 +97,7 @@ protected:
     ui::Form* form_;
     QPointer<QWidget> widget_;
     int observer_ = 0;
+    std::vector<QPointer<QWidget>> parts_;
     // Above zero while the view writes to its widget (Qt's signals are
     // then no user input).
     int syncing_ = 0;

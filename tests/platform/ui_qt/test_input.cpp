@@ -3,8 +3,10 @@
 // characters, refused input and the dialog keys.
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 
 #include <utility>
 #include <vector>
@@ -61,6 +63,9 @@ public:
     ui::Edit Edit_Next{this, "Edit_Next"};
     ui::Button Btn_Ok{this, "Btn_Ok"};
     ui::Button Btn_Cancel{this, "Btn_Cancel"};
+    ui::PopupMenu Popup{this, "Popup"};
+    ui::MenuItem Item_Delete{&Popup, "Item_Delete"};
+    ui::MenuItem Item_Edit{&Popup, "Item_Edit"};
 
     int clicks = 0;
     std::vector<std::pair<int, int>> downs;
@@ -191,6 +196,39 @@ TEST_F(InputTest, DialogKeysWorkThroughTheModel) {
     QTest::keyClick(target, Qt::Key_F2);
     QTest::keyClick(target, Qt::Key_5, Qt::KeypadModifier);
     EXPECT_EQ(f->keys, (std::vector<int>{ui::vk::F1 + 1, ui::vk::Numpad0 + 5}));
+}
+
+TEST_F(InputTest, TheRightButtonPopsUpTheControlsMenu) {
+    f->Item_Delete.Caption("Удалить");
+    f->Item_Delete.Enabled(false);
+    f->Item_Edit.Caption("Изменить");
+    Counter edits;
+    f->Item_Edit.OnClick = edits.handler();
+    f->Panel_Key.PopupMenu(&f->Popup);
+    QStringList shown;
+    bool disabledDelete = false;
+    QTimer::singleShot(0, [&] {
+        QMenu* menu = nullptr;
+        qttest::waitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; });
+        if (!menu) return;
+        QAction* pick = nullptr;
+        for (QAction* a : menu->actions()) {
+            shown << a->text();
+            if (a->text() == QStringLiteral("Удалить")) disabledDelete = !a->isEnabled();
+            if (a->text() == QStringLiteral("Изменить")) pick = a;
+        }
+        if (pick)
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(pick).center());
+        else
+            menu->close();
+    });
+    QWidget* w = widget(f->Panel_Key);
+    QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(4, 4), w->mapToGlobal(QPoint(4, 4)));
+    QCoreApplication::sendEvent(w, &e);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Удалить"), QStringLiteral("Изменить")}));
+    EXPECT_TRUE(disabledDelete);
+    EXPECT_EQ(edits.n, 1);
+    EXPECT_EQ(f->Popup.PopupComponent(), &f->Panel_Key);
 }
 
 }  // namespace

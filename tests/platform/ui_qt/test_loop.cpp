@@ -3,6 +3,7 @@
 // layer's queue is pumped without being asked.
 
 #include <atomic>
+#include <csignal>
 #include <thread>
 #include <vector>
 
@@ -86,6 +87,22 @@ TEST_F(QtTest, TheAutomationQueueIsPumpedByTheLoop) {
     automation::post_to_thread(main, [&] { ++ran; });
     app.ProcessMessages();
     EXPECT_EQ(ran, 4);
+}
+
+// SIGTERM (a logout, a shutdown, kill) ends the program as closing its main
+// window does: the main loop returns and the windows are destroyed in order.
+TEST_F(QtTest, TheTerminationSignalEndsTheMainLoop) {
+    TForm_Clock* f = nullptr;
+    app.CreateForm(f);
+    bool watchdogFired = false;
+    QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+    QTimer::singleShot(10000, [&] {
+        watchdogFired = true;
+        app.Terminate();
+    });
+    app.Run();
+    EXPECT_FALSE(watchdogFired);
+    EXPECT_TRUE(app.Terminated());
 }
 
 }  // namespace
