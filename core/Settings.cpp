@@ -113,7 +113,7 @@ void rowHeight(const Key&, const Row& row, LoadState&) {
 // "zakladka1" .. "zakladka9" in text order: the ninth character is the tab.
 bool tabRange(std::string_view name, std::string_view stem) {
     const std::string first = std::string(stem) + "1", last = std::string(stem) + "9";
-    return name >= first && name <= last && name.size() >= 9;
+    return name >= first && name <= last;
 }
 bool quickTabName(std::string_view name) { return tabRange(name, "zakladka"); }
 bool touchTabName(std::string_view name) { return tabRange(name, "2akladka"); }
@@ -196,6 +196,8 @@ void minimumLimit(const Key&, const Row&, LoadState&) {
 void cashColumns(const Key& key, const Row& row, LoadState& state) {
     tick(key, row, state);
     auto& grid = ControlAt<ui::DataGrid>("Form_Main.GridSmena");
+    // A grid without columns of its own shows every field already.
+    if (grid.Columns().Count() == 0) return;
     for (const char* field : {"REAL_KASSA", "Dolg"}) {
         ui::GridColumn* column = grid.Columns().ByField(field);
         if (!column) throw forms::LookupError(std::string("Form_Main.GridSmena has no column ") + field);

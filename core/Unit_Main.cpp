@@ -288,6 +288,12 @@ TForm_Main::TForm_Main() : ui::Form("Form_Main") {
 }
 
 TForm_Main::~TForm_Main() {
+    // The sheets go after the controls on them: no sheet handler may run
+    // while the window is taken apart.
+    for (int i = 0; i < PageControl1.PageCount(); ++i) {
+        PageControl1.Pages(i).OnShow = nullptr;
+        PageControl1.Pages(i).OnHide = nullptr;
+    }
     if (Form_Main == this) Form_Main = nullptr;
 }
 
@@ -317,7 +323,6 @@ void TForm_Main::FormCreate(ui::Object&) {
     SortDescending = false;
     PreOrderPeriodOn = false;
     FiscalStatusPending = true;
-    ManualScanEntry = false;
     QuickPanelLoaded = false;
     TouchPanelLoaded = false;
 
@@ -332,7 +337,7 @@ void TForm_Main::FormCreate(ui::Object&) {
     CurrentUserStatus = kStatusCashier;
 
     Caption(kProgramCaption);
-    ScanRouting = false;
+    ManualScanEntry = false;  // the scanner input's routing flag
 
     HideAllSheets();
     ShowSheets({}, Sheet_Hello);

@@ -1363,7 +1363,8 @@ public:
             if (!o.st_->active_printer.empty()) return o.st_->active_printer;
             auto b = o.st_->active.lock();
             if (!b || b->closed) return std::string();
-            const Value* n = find(b->doc->printer(), "Name");
+            const NamedValues printer = b->doc->printer();
+            const Value* n = find(printer, "Name");
             return n ? n->as_string() : std::string();
         }, [](Application& o, const Variant& v) { o.st_->active_printer = printer_name(v.to_string()); });
         m.property("Selection", 15, [](Application& o) -> Variant {

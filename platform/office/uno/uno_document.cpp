@@ -504,7 +504,8 @@ void UnoDocument::set_printer(const NamedValues& props) {
         // LibreOffice keeps its printer when it does not know the name; a
         // job must not go to another printer unnoticed.
         if (const Value* wanted = find(props, "Name")) {
-            const Value* got = find(backend_->converter().from_props(p->getPrinter()), "Name");
+            const NamedValues now = backend_->converter().from_props(p->getPrinter());
+            const Value* got = find(now, "Name");
             if (!got || got->as_string() != wanted->as_string())
                 throw Error("printer not found: " + wanted->as_string());
         }

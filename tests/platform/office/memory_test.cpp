@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/automation/classes.h"
 #include "platform/office/cell_ref.h"
+#include "platform/office/classes.h"
 #include "platform/office/libreoffice.h"
 #include "platform/office/memory_document.h"
 #include "platform/office/properties.h"
@@ -99,6 +101,18 @@ TEST(LibreOffice, MissingInstallationIsAClearError) {
         EXPECT_NE(std::string(e.what()).find("LibreOffice is not installed"), std::string::npos) << e.what();
     }
     EXPECT_FALSE(office::libreoffice_running());
+
+    // Through the ProgIDs the caller gets an automation error at creation.
+    office::register_office_classes();
+    for (const char* prog_id : {office::kExcelProgId, office::kServiceManagerProgId}) {
+        try {
+            automation::create_object(prog_id);
+            FAIL() << prog_id << " was created without LibreOffice";
+        } catch (const automation::Error& e) {
+            EXPECT_EQ(e.code(), automation::hr::REGDB_E_CLASSNOTREG) << prog_id;
+            EXPECT_NE(std::string(e.what()).find("LibreOffice is not installed"), std::string::npos) << e.what();
+        }
+    }
 }
 
 }  // namespace
