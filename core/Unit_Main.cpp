@@ -285,6 +285,7 @@ TForm_Main::TForm_Main() : ui::Form("Form_Main") {
     SetupShiftSheet();
     SetupSettingsSheet();
     SetupLogSheet();
+    SetupOrdersSheet();
 }
 
 TForm_Main::~TForm_Main() {
