@@ -305,7 +305,8 @@ void TForm_Main::Btn_NewZakClick(ui::Object&) {
     db::Query& person = Form_Base->QPerson;
     if (!person.Active()) person.Open();
     person.First();
-    LocateKod(person, CurrentUserKod);
+    // A user added since the list was read (on another workstation) is found after a reload.
+    if (!LocateKod(person, CurrentUserKod)) ReopenAt(person, CurrentUserKod);
 
     if (CB_FastFood.Checked()) {
         Form_NewZakaz->DateOpen.DateTime(text::today());

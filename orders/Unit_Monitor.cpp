@@ -90,7 +90,7 @@ void TForm_Monitor::BitBtn1Click(ui::Object&) {
         const std::string t = Edit1.Text();
         const auto refuse = [&](const char* text) {
             Inform(text);
-            ActiveControl(&Edit1);
+            if (Showing()) ActiveControl(&Edit1);
         };
         if (t.empty()) return refuse("В поле минимального лимита должно быть целое положительное число !");
         const char sep = text::locale().decimal_separator;
