@@ -35,20 +35,6 @@ std::string ZakazText(const char* field) { return Zakaz().FieldByName(field).AsS
 // Reopens QZakaz with its current text and parameter, first row, and finds `kod`.
 bool ReloadOrders(std::int64_t kod) { return ReopenAt(Zakaz(), kod); }
 
-// Stores an order's line totals in its row (no audit line).
-void StoreLineTotals(std::int64_t kod) {
-    const std::string key = std::to_string(kod);
-    db::Query& sums = ReadStatement({"SELECT SUM(SUMMA), SUM(MY_SUMMA) FROM ZAKAZ_STR WHERE KOD_ZAKAZ = " + key});
-    const double s = sums.Fields(0).AsFloat(), ns = sums.Fields(1).AsFloat();
-    sums.Close();
-    StartWrite();
-    db::Query& w = WriteStatement({"UPDATE ZAKAZ SET SUMMA = :S, NEW_SUMMA = :NS WHERE KOD = " + key});
-    w.ParamByName("S").AsFloat(s);
-    w.ParamByName("NS").AsFloat(ns);
-    w.ExecSQL();
-    Form_Base->TransactionWrite.Commit();
-}
-
 bool OthersOrderRefused(bool myZakazOn) {
     return !myZakazOn && Zakaz().FieldByName("KOD_PERSON").AsInt64() != CurrentUserKod &&
            CurrentUserStatus > kStatusChief;

@@ -68,6 +68,20 @@ int OwnRowHeight() {
     return text::try_str_to_int32(Form_Main->E_RowHeight.Text(), h) && h > 0 ? h : 0;
 }
 
+std::pair<double, double> StoreLineTotals(std::int64_t orderKod) {
+    const std::string key = std::to_string(orderKod);
+    db::Query& sums = ReadStatement({"SELECT SUM(SUMMA), SUM(MY_SUMMA) FROM ZAKAZ_STR WHERE KOD_ZAKAZ = " + key});
+    const double s = sums.Fields(0).AsFloat(), ns = sums.Fields(1).AsFloat();
+    sums.Close();
+    StartWrite();
+    db::Query& w = WriteStatement({"UPDATE ZAKAZ SET SUMMA = :S, NEW_SUMMA = :NS WHERE KOD = " + key});
+    w.ParamByName("S").AsFloat(s);
+    w.ParamByName("NS").AsFloat(ns);
+    w.ExecSQL();
+    Form_Base->TransactionWrite.Commit();
+    return {s, ns};
+}
+
 text::DateTime ServerTime() {
     db::StoredProc& p = Form_Base->MyStoredProc1;
     p.StoredProcName = "MYDATETIME";

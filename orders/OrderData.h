@@ -7,6 +7,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "platform/db/db.h"
 #include "platform/ui/ui.h"
@@ -39,6 +40,10 @@ bool IsShowing(const ui::Form* f);
 
 // The configured own row height of the grids; 0 while it is off or not a number.
 int OwnRowHeight();
+
+// Stores the sums of an order's lines in its row (SUMMA, NEW_SUMMA) and commits;
+// no audit line. Returns the two sums.
+std::pair<double, double> StoreLineTotals(std::int64_t orderKod);
 
 // The database's time (MYDATETIME through the read-side procedure).
 text::DateTime ServerTime();

@@ -106,17 +106,7 @@ void TForm_Zakaz::ShowSumma() {
     if (!HasRow(zakaz)) return;
     const std::string key = std::to_string(CurrentOrderKod());
 
-    db::Query& sums = ReadStatement({"SELECT SUM(SUMMA), SUM(MY_SUMMA) FROM ZAKAZ_STR WHERE KOD_ZAKAZ = " + key});
-    const double s = sums.Fields(0).AsFloat();
-    const double ns = sums.Fields(1).AsFloat();
-    sums.Close();
-
-    StartWrite();
-    db::Query& w = WriteStatement({"UPDATE ZAKAZ SET SUMMA = :S, NEW_SUMMA = :NS WHERE KOD = " + key});
-    w.ParamByName("S").AsFloat(s);
-    w.ParamByName("NS").AsFloat(ns);
-    w.ExecSQL();
-    Form_Base->TransactionWrite.Commit();
+    const auto [s, ns] = StoreLineTotals(CurrentOrderKod());
 
     db::Query& r = ReadStatement({"SELECT SUMMA_NACENKA, KASSA_SUMMA FROM ZAKAZ WHERE KOD = " + key});
     double sn = 0.0, k = 0.0;
