@@ -1,0 +1,38 @@
+#include "orders/MenuRules.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "platform/text/codepage.h"
+
+namespace menu {
+
+std::string UpperText(std::string_view utf8) {
+    std::u32string s = text::utf8_to_u32(utf8);
+    for (char32_t& c : s) {
+        if ((c >= U'a' && c <= U'z') || (c >= U'\u0430' && c <= U'\u044F'))
+            c -= 0x20;
+        else if (c == U'\u0451')
+            c = U'\u0401';
+        else if (c >= U'\u0450' && c <= U'\u045F')
+            c -= 0x50;
+    }
+    return text::u32_to_utf8(s);
+}
+
+std::string PriceText(double cena, const std::string& rub, const std::string& kop) {
+    const std::int64_t total = std::llround(cena * 100.0);
+    const std::int64_t roubles = total / 100, kopecks = total % 100;
+    std::string k = (kopecks < 10 ? "0" : "") + std::to_string(kopecks);
+    if (roubles > 0) return std::to_string(roubles) + rub + " " + k + kop;
+    return k + kop;
+}
+
+bool AllDigits(std::string_view s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+}  // namespace menu
