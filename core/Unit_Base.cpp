@@ -7,6 +7,7 @@
 #include "core/Connection.h"
 #include "core/Gate_Vault.h"
 #include "core/Globals.h"
+#include "core/StaffPassword.h"
 #include "core/TemplateCache.h"
 #include "core/Unit_Main.h"
 #include "core/Unit_Util.h"
@@ -401,7 +402,8 @@ void TForm_Base::FirstAdministrator() {
                        "VALUES(:P_FIO, :P_LOGIN, :P_PASSW, :P_SCANCODE, :P_STATUS, :P_F)"};
         QWrite1.ParamByName("P_FIO").AsString("Администратор");
         QWrite1.ParamByName("P_LOGIN").AsString("Администратор");
-        QWrite1.ParamByName("P_PASSW").AsBytes(Form_Util->Encode1(Gate_Vault::ZMirrorPlumbCasks));
+        // No password yet: the marker, hashed as every password of this program.
+        QWrite1.ParamByName("P_PASSW").AsBytes(staff_password::Hash(Gate_Vault::ZMirrorPlumbCasks));
         QWrite1.ParamByName("P_SCANCODE").AsString("");
         QWrite1.ParamByName("P_STATUS").AsInteger(kStatusAdmin);
         QWrite1.ParamByName("P_F").AsBytes(Form_Util->Encode1(text::to_cp1251("0Администратор")));
