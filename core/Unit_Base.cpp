@@ -319,7 +319,8 @@ bool TForm_Base::Connect() {
         MyDB.Open();
     } catch (const db::Error&) {
         ui::ShowMessage(kConnectFailedText);
-        if (ui::Form* net = FindForm("TForm_Net")) net->ShowModal();
+        // Not when the connection settings themselves asked for this run.
+        if (ui::Form* net = FindForm("TForm_Net"); net && !net->Visible()) net->ShowModal();
         ui::ShowMessage(kRestartText);
         // Queued, so that at start-up the program ends once its loop runs.
         ui::Application::instance().Post([] {

@@ -245,6 +245,22 @@ public:
     // Shows (true) or hides (false) the desktop icons (kiosk restriction).
     void ShowDesktopIcons(bool show);
 
+    // ------------------------------------------------------------------ login, staff, connection (Main_Login.cpp)
+    void Btn_VhodClick(ui::Object& Sender);
+    void Btn_ScreenSaverClick(ui::Object& Sender);
+    void Btn_NetClick(ui::Object& Sender);
+    void Btn_NewUserClick(ui::Object& Sender);
+    void Btn_UpdUserClick(ui::Object& Sender);
+    void Btn_DelUserClick(ui::Object& Sender);
+    void JvDBGrid1GetCellParams(ui::Object& Sender, ui::CellParams& Params);
+    void JvDBGrid1DblClick(ui::Object& Sender);
+    // The sheets a user of this status works on.
+    SheetSet SheetsOfStatus(int status);
+    // The kiosk restriction as it applies to a user of this status.
+    void ApplyKioskRestriction(int status);
+    // The colour chooser of the selection-colour dialog.
+    ui::ColorDialog MyColorDialog{this, "MyColorDialog"};
+
     // ------------------------------------------------------------------ the write convention
     // Filled by the data module with its shared transactions and queries.
     WriteContext Writer;
@@ -257,6 +273,7 @@ public:
 
 private:
     void LoadLogos();
+    void BindLoginHandlers();
 };
 
 // The program's one instance; created first at start-up.
