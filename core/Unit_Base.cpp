@@ -5,13 +5,25 @@
 #include <string>
 
 #include "core/Connection.h"
+#include "core/FormLookup.h"
 #include "core/Gate_Vault.h"
 #include "core/Globals.h"
+#include "core/Settings.h"
 #include "core/StaffPassword.h"
 #include "core/TemplateCache.h"
 #include "core/Unit_Main.h"
+#include "core/Unit_Net.h"
+#include "core/Unit_NewSmena.h"
 #include "core/Unit_Util.h"
 #include "core/schema/upgrade/Upgrade.h"
+#include "orders/Unit_Menu.h"
+#include "orders/Unit_Vibor.h"
+#include "orders/Unit_Zakaz.h"
+#include "printing/Unit_DesignMenu.h"
+#include "printing/Unit_DesignZak.h"
+#include "printing/Unit_MyPrint.h"
+#include "printing/Unit_Print.h"
+#include "printing/Unit_VariantsPrint.h"
 #include "platform/automation/classes.h"
 #include "platform/shell/shell.h"
 #include "platform/text/codepage.h"
@@ -37,27 +49,17 @@ const char* const kFiscalDriverMissingText =
 
 namespace {
 
-// The windows whose controls the data module touches are reached by their
-// class and design names, so that the data module does not depend on every
-// unit of the program; a window or control that does not exist (a test with
-// a few windows) is simply skipped.
-ui::Form* FindForm(std::string_view className) {
-    ui::Application* app = ui::Application::current();
-    if (!app) return nullptr;
-    for (ui::Form* f : app->Forms())
-        if (f->className() == className) return f;
-    return nullptr;
+// The windows the data module reaches are found among the running
+// application's windows, so that a test with a few windows, or a window
+// not yet created, is simply skipped.
+template <class T>
+T* Window(std::string_view name) {
+    return dynamic_cast<T*>(forms::FindForm(name));
 }
 
 template <class T>
-T* Find(std::string_view className, const char* name) {
-    ui::Form* f = FindForm(className);
-    return f ? dynamic_cast<T*>(f->FindComponent(name)) : nullptr;
-}
-
-bool FormShowing(std::string_view className) {
-    ui::Form* f = FindForm(className);
-    return f && f->Showing();
+bool IsShowing(T* w) {
+    return w && w->Showing();
 }
 
 void Stop(ui::Timer* t) {
@@ -251,6 +253,16 @@ TForm_Base::~TForm_Base() {
 // ------------------------------------------------------------------ start-up
 
 void TForm_Base::FormCreate(ui::Object&) {
+    const auto started = std::chrono::steady_clock::now();
+    struct Timed {
+        std::chrono::steady_clock::time_point from;
+        std::chrono::steady_clock::duration& into;
+        ~Timed() { into = std::chrono::steady_clock::now() - from; }
+    } timed{started, LastStartDuration};
+    StartUp();
+}
+
+void TForm_Base::StartUp() {
     SaveFromScroll = false;
     PendingKitchenOrder = 0;
     if (MyDB.Connected()) MyDB.Close();
@@ -286,18 +298,32 @@ void TForm_Base::FormCreate(ui::Object&) {
 
     // Settings: every MY_PARAM row into the controls that own it.
     CloseIfOpen(QRead1);
-    QRead1.SQL = {"Select * FROM MY_PARAM"};
+    QRead1.SQL = {settings::kSettingsSql};
     QRead1.Open();
     QRead1.First();
     CloseIfOpen(QSmenaOpen);
     QSmenaOpen.Open();
-    QRead1.Close();
+    {
+        // Nothing of an earlier database's settings carries over, and
+        // nothing loaded is written back.
+        const bool ready = DataReady;
+        DataReady = false;
+        try {
+            settings::ResetSettingsToDefaults();
+            settings::LoadSettings(QRead1, &QSmena);
+        } catch (...) {
+            DataReady = ready;
+            throw;
+        }
+        DataReady = ready;
+    }
+    CloseIfOpen(QRead1);
 
     CleanTemplateCache();
     CreateFiscalDriver();
 
-    auto* rgKS = Find<ui::RadioGroup>("TForm_VariantsPrint", "RG_KS");
-    ArmPrintServer(rgKS && rgKS->ItemIndex() >= 2);
+    auto* variants = Window<TForm_VariantsPrint>("Form_VariantsPrint");
+    ArmPrintServer(variants && variants->RG_KS.ItemIndex() >= 2);
 }
 
 bool TForm_Base::ReadConnectionFiles() {
@@ -320,7 +346,7 @@ bool TForm_Base::Connect() {
     } catch (const db::Error&) {
         ui::ShowMessage(kConnectFailedText);
         // Not when the connection settings themselves asked for this run.
-        if (ui::Form* net = FindForm("TForm_Net"); net && !net->Visible()) net->ShowModal();
+        if (auto* net = Window<TForm_Net>("Form_Net"); net && !net->Visible()) net->ShowModal();
         ui::ShowMessage(kRestartText);
         // Queued, so that at start-up the program ends once its loop runs.
         ui::Application::instance().Post([] {
@@ -365,26 +391,18 @@ bool TForm_Base::UpgradeDatabase(int version) {
     ctx.MyDB = &MyDB;
     ctx.Writer = Form_Main ? Form_Main->Writer : WriteContext{};
     ctx.ProgramFolder = shell::program_dir();
-    if (auto* zak = FindForm("TForm_DesignZak")) {
-        auto text = [&](const char* name) {
-            auto* c = dynamic_cast<ui::Control*>(zak->FindComponent(name));
-            return c ? c->Text() : std::string();
-        };
-        ctx.DesignTexts.ZakNac = text("E_Nac");
-        ctx.DesignTexts.ZakSkid = text("E_Skid");
-        ctx.DesignTexts.ZakItog = text("E_Itog");
-        ctx.DesignTexts.ZakTab = text("E_Tab");
-        ctx.DesignTexts.ZakHead = text("M_Z");
-        ctx.DesignTexts.ZakTail = text("M_E");
+    if (auto* zak = Window<TForm_DesignZak>("Form_DesignZak")) {
+        ctx.DesignTexts.ZakNac = zak->E_Nac.Text();
+        ctx.DesignTexts.ZakSkid = zak->E_Skid.Text();
+        ctx.DesignTexts.ZakItog = zak->E_Itog.Text();
+        ctx.DesignTexts.ZakTab = zak->E_Tab.Text();
+        ctx.DesignTexts.ZakHead = zak->M_Z.Text();
+        ctx.DesignTexts.ZakTail = zak->M_E.Text();
     }
-    if (auto* menu = FindForm("TForm_DesignMenu")) {
-        auto text = [&](const char* name) {
-            auto* c = dynamic_cast<ui::Control*>(menu->FindComponent(name));
-            return c ? c->Text() : std::string();
-        };
-        ctx.DesignTexts.MenuHead = text("M_Z");
-        ctx.DesignTexts.MenuTail = text("M_E");
-        ctx.DesignTexts.MenuTab = text("E_T");
+    if (auto* menu = Window<TForm_DesignMenu>("Form_DesignMenu")) {
+        ctx.DesignTexts.MenuHead = menu->M_Z.Text();
+        ctx.DesignTexts.MenuTail = menu->M_E.Text();
+        ctx.DesignTexts.MenuTab = menu->E_T.Text();
     }
     UpgradeWindows host;
     return upgrade::UpgradeDatabase(ctx, host, version);
@@ -439,8 +457,8 @@ void TForm_Base::CleanTemplateCache() {
 }
 
 void TForm_Base::CreateFiscalDriver() {
-    auto* rgFR = Find<ui::RadioGroup>("TForm_MyPrint", "RG_FR");
-    if (!rgFR || rgFR->ItemIndex() != 1) return;
+    auto* myPrint = Window<TForm_MyPrint>("Form_MyPrint");
+    if (!myPrint || myPrint->RG_FR.ItemIndex() != 1) return;
     try {
         automation::ObjectPtr driver = automation::create_object("AddIn.FiscalPrinter");
         // The driver wants a window handle; a process-wide token stands in.
@@ -452,7 +470,7 @@ void TForm_Base::CreateFiscalDriver() {
     ui::Application& app = ui::Application::instance();
     app.MessageBox(kFiscalDriverMissingText, app.Title(), ui::MB_OK | ui::MB_ICONERROR);
     FiscalDriver = automation::Variant();
-    rgFR->ItemIndex(0);
+    myPrint->RG_FR.ItemIndex(0);
     if (Form_Main) {
         Form_Main->Btn_X.Enabled(false);
         Form_Main->Btn_Z.Enabled(false);
@@ -538,59 +556,67 @@ void TForm_Base::QSmenaCalcFields(db::Query& q) {
 }
 
 void TForm_Base::QMenuSpisokBeforeScroll(db::Query& q) {
+    auto* menu = Window<TForm_Menu>("Form_Menu");
+    auto* newSmena = Window<TForm_NewSmena>("Form_NewSmena");
     if (!DataReady || !Moving(q)) return;
-    if (FormShowing("TForm_Menu")) {
-        Stop(Find<ui::Timer>("TForm_Menu", "Timer_Open_Group"));
-        Stop(Find<ui::Timer>("TForm_Menu", "Timer_Open_Var"));
+    if (IsShowing(menu)) {
+        Stop(&menu->Timer_Open_Group);
+        Stop(&menu->Timer_Open_Var);
     }
-    if (FormShowing("TForm_NewSmena")) {
-        Stop(Find<ui::Timer>("TForm_NewSmena", "Timer_Open_Group"));
-        Stop(Find<ui::Timer>("TForm_NewSmena", "Timer_Open_Str"));
+    if (IsShowing(newSmena)) {
+        Stop(&newSmena->Timer_Open_Group);
+        Stop(&newSmena->Timer_Open_Str);
     }
 }
 
 void TForm_Base::QMenuSpisokAfterScroll(db::Query&) {
+    auto* menu = Window<TForm_Menu>("Form_Menu");
+    auto* newSmena = Window<TForm_NewSmena>("Form_NewSmena");
     if (!DataReady) return;
-    if (FormShowing("TForm_Menu")) {
+    if (IsShowing(menu)) {
         CloseIfOpen(QMenuGroup);
         CloseIfOpen(QMenuStr);
-        Grey(Find<ui::Control>("TForm_Menu", "GridGroup"));
-        Grey(Find<ui::Control>("TForm_Menu", "GridStr"));
-        Start(Find<ui::Timer>("TForm_Menu", "Timer_Open_Group"));
-        Start(Find<ui::Timer>("TForm_Menu", "Timer_Open_Var"));
+        Grey(&menu->GridGroup);
+        Grey(&menu->GridStr);
+        Start(&menu->Timer_Open_Group);
+        Start(&menu->Timer_Open_Var);
     }
-    if (FormShowing("TForm_NewSmena")) {
+    if (IsShowing(newSmena)) {
         CloseIfOpen(QMenuGroup);
         CloseIfOpen(QMenuStr);
-        Grey(Find<ui::Control>("TForm_NewSmena", "GridGroup"));
-        Grey(Find<ui::Control>("TForm_NewSmena", "GridStr"));
-        Start(Find<ui::Timer>("TForm_NewSmena", "Timer_Open_Group"));
+        Grey(&newSmena->GridGroup);
+        Grey(&newSmena->GridStr);
+        Start(&newSmena->Timer_Open_Group);
     }
 }
 
 void TForm_Base::QMenuGroupBeforeScroll(db::Query& q) {
+    auto* menu = Window<TForm_Menu>("Form_Menu");
+    auto* newSmena = Window<TForm_NewSmena>("Form_NewSmena");
     if (!DataReady || !Moving(q)) return;
-    if (FormShowing("TForm_Menu")) Stop(Find<ui::Timer>("TForm_Menu", "Timer_Open_Var"));
+    if (IsShowing(menu)) Stop(&menu->Timer_Open_Var);
     if (MainSheetActive(Form_Main->Sheet_Boss)) Form_Main->Timer_Open_Menu_Str.Enabled(false);
-    if (FormShowing("TForm_NewSmena")) Stop(Find<ui::Timer>("TForm_NewSmena", "Timer_Open_Str"));
+    if (IsShowing(newSmena)) Stop(&newSmena->Timer_Open_Str);
 }
 
 void TForm_Base::QMenuGroupAfterScroll(db::Query&) {
+    auto* menu = Window<TForm_Menu>("Form_Menu");
+    auto* newSmena = Window<TForm_NewSmena>("Form_NewSmena");
     if (!DataReady) return;
-    if (FormShowing("TForm_Menu")) {
+    if (IsShowing(menu)) {
         CloseIfOpen(QMenuStr);
-        Grey(Find<ui::Control>("TForm_Menu", "GridStr"));
-        Start(Find<ui::Timer>("TForm_Menu", "Timer_Open_Var"));
+        Grey(&menu->GridStr);
+        Start(&menu->Timer_Open_Var);
     }
     if (MainSheetActive(Form_Main->Sheet_Boss)) {
         CloseIfOpen(QMenuStr);
         Grey(&Form_Main->Grid_StrMenu);
         Form_Main->Timer_Open_Menu_Str.Enabled(true);
     }
-    if (FormShowing("TForm_NewSmena")) {
+    if (IsShowing(newSmena)) {
         CloseIfOpen(QMenuStr);
-        Grey(Find<ui::Control>("TForm_NewSmena", "GridStr"));
-        Start(Find<ui::Timer>("TForm_NewSmena", "Timer_Open_Str"));
+        Grey(&newSmena->GridStr);
+        Start(&newSmena->Timer_Open_Str);
     }
 }
 
@@ -627,10 +653,10 @@ void TForm_Base::QLsZakazAfterScroll(db::Query&) {
 
 void TForm_Base::QZakazAfterScroll(db::Query& q) {
     // Runs whatever DataReady is.
-    if (auto* cb = Find<ui::CheckBox>("TForm_Zakaz", "CB_EnableSkidka"))
-        cb->Enabled(!q.IsEmpty() && q.FieldByName("KOD_LS").AsInt64() > 0);
+    if (auto* zakaz = Window<TForm_Zakaz>("Form_Zakaz"))
+        zakaz->CB_EnableSkidka.Enabled(!q.IsEmpty() && q.FieldByName("KOD_LS").AsInt64() > 0);
     if (Form_Main && Form_Main->PageControl1.ActivePage() == &Form_Main->Sheet_Zakaz) {
-        auto* timerPZ = Find<ui::Timer>("TForm_Util", "TimerPZ");
+        ui::Timer* timerPZ = Form_Util ? &Form_Util->TimerPZ : nullptr;
         Stop(timerPZ);
         Form_Main->GridPZS.Enabled(false);
         Grey(&Form_Main->GridPZS);
@@ -646,30 +672,97 @@ void TForm_Base::QZakazAfterOpen(db::Query&) {
 
 void TForm_Base::QZakazStrAfterScroll(db::Query&) {
     // A quantity being typed belongs to the line it was typed for.
-    for (const char* form : {"TForm_Vibor", "TForm_Zakaz"}) {
-        if (!FormShowing(form)) continue;
-        if (auto* e = Find<ui::Edit>(form, "E_Klava")) e->Text("");
+    if (auto* vibor = Window<TForm_Vibor>("Form_Vibor"); IsShowing(vibor)) {
+        vibor->E_Klava.Text("");
+        vibor->DecimalTyped = false;
+    }
+    if (auto* zakaz = Window<TForm_Zakaz>("Form_Zakaz"); IsShowing(zakaz)) {
+        zakaz->E_Klava.Text("");
+        zakaz->DecimalTyped = false;
     }
 }
 
 void TForm_Base::QZakazStrAfterOpen(db::Query&) {
-    ApplyRowHeight(Find<ui::DataGrid>("TForm_Vibor", "GridStrZakaz"));
-    ApplyRowHeight(Find<ui::DataGrid>("TForm_Zakaz", "GridStrZakaz"));
+    if (auto* vibor = Window<TForm_Vibor>("Form_Vibor")) ApplyRowHeight(&vibor->GridStrZakaz);
+    if (auto* zakaz = Window<TForm_Zakaz>("Form_Zakaz")) ApplyRowHeight(&zakaz->GridStrZakaz);
 }
 
-void TForm_Base::QMenuSpisokAfterOpen(db::Query&) { ApplyRowHeight(Find<ui::DataGrid>("TForm_NewSmena", "GridSpisok")); }
-void TForm_Base::QMenuGroupAfterOpen(db::Query&) { ApplyRowHeight(Find<ui::DataGrid>("TForm_NewSmena", "GridGroup")); }
-void TForm_Base::QMenuStrAfterOpen(db::Query&) { ApplyRowHeight(Find<ui::DataGrid>("TForm_NewSmena", "GridStr")); }
-void TForm_Base::QPersonAfterOpen(db::Query&) { ApplyRowHeight(Find<ui::DataGrid>("TForm_NewSmena", "JvDBGrid1")); }
+void TForm_Base::QMenuSpisokAfterOpen(db::Query&) {
+    if (auto* w = Window<TForm_NewSmena>("Form_NewSmena")) ApplyRowHeight(&w->GridSpisok);
+}
+void TForm_Base::QMenuGroupAfterOpen(db::Query&) {
+    if (auto* w = Window<TForm_NewSmena>("Form_NewSmena")) ApplyRowHeight(&w->GridGroup);
+}
+void TForm_Base::QMenuStrAfterOpen(db::Query&) {
+    if (auto* w = Window<TForm_NewSmena>("Form_NewSmena")) ApplyRowHeight(&w->GridStr);
+}
+void TForm_Base::QPersonAfterOpen(db::Query&) {
+    if (auto* w = Window<TForm_NewSmena>("Form_NewSmena")) ApplyRowHeight(&w->JvDBGrid1);
+}
 
 void TForm_Base::QPersonAfterScroll(db::Query& q) {
     if (!DataReady || !Form_Main || q.IsEmpty()) return;
     Form_Main->C_Box_Status.ItemIndex(q.FieldByName("STATUS_PERSON").AsInteger() % 50);
 }
 
-void TForm_Base::QPrintSpisBeforeScroll(db::Query&) {}
-void TForm_Base::QPrintSpisAfterScroll(db::Query&) {}
-void TForm_Base::QPrintFormsBeforeScroll(db::Query&) {}
-void TForm_Base::QPrintFormsAfterScroll(db::Query&) {}
-void TForm_Base::QPrintVarBeforeScroll(db::Query&) {}
+// The template editor asks before a move drops its unsaved edits.
+void TForm_Base::AskSaveTemplate(TForm_Print& print) {
+    if (!print.Edited) return;
+    if (ui::Application::instance().MessageBox("Сохранить изменения ?", "", ui::MB_OKCANCEL) == ui::IDOK) {
+        SaveFromScroll = true;
+        print.BtnSave.Click();
+    }
+    // Saved or dropped, the edits are no longer pending.
+    print.Edited = false;
+    print.BtnSave.Enabled(false);
+    print.BtnCancel.Enabled(false);
+}
+
+void TForm_Base::QPrintSpisBeforeScroll(db::Query& q) {
+    auto* print = Window<TForm_Print>("Form_Print");
+    if (!DataReady || !IsShowing(print) || !Moving(q)) return;
+    print->Timer_Open_Forms.Enabled(false);
+    print->Timer_Open_Var.Enabled(false);
+    AskSaveTemplate(*print);
+}
+
+void TForm_Base::QPrintSpisAfterScroll(db::Query&) {
+    auto* print = Window<TForm_Print>("Form_Print");
+    if (!DataReady || !IsShowing(print)) return;
+    print->Timer_Open_Forms.Enabled(true);
+    for (ui::DataGrid* g : {&print->GridForms, &print->GridVar}) {
+        g->Enabled(false);
+        Grey(g);
+    }
+}
+
+void TForm_Base::QPrintFormsBeforeScroll(db::Query& q) {
+    auto* print = Window<TForm_Print>("Form_Print");
+    if (!DataReady || !IsShowing(print) || !Moving(q)) return;
+    print->Timer_Open_Var.Enabled(false);
+    AskSaveTemplate(*print);
+}
+
+void TForm_Base::QPrintFormsAfterScroll(db::Query& q) {
+    auto* print = Window<TForm_Print>("Form_Print");
+    if (!DataReady || !print) return;
+    if (IsShowing(print)) {
+        print->Timer_Open_Var.Enabled(true);
+        print->GridVar.Enabled(false);
+        Grey(&print->GridVar);
+    }
+    // A sample template is not edited, whether or not the editor shows.
+    const bool editable = q.IsEmpty() || q.FieldByName("OBRAZ").AsInteger() != 1;
+    print->GroupBox1.Enabled(editable);
+    print->GroupBox2.Enabled(editable);
+    print->BtnDelete.Enabled(editable);
+    print->BtnSave.Enabled(editable);
+}
+
+void TForm_Base::QPrintVarBeforeScroll(db::Query&) {
+    auto* print = Window<TForm_Print>("Form_Print");
+    if (!DataReady || !IsShowing(print)) return;
+    AskSaveTemplate(*print);
+}
+
 void TForm_Base::QPrintVarAfterScroll(db::Query&) {}

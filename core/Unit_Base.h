@@ -12,12 +12,15 @@
 // grids show a dataset through its data source:
 // `Grid.DataSource(&Form_Base->DSZakaz)`.
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
 #include "platform/db/db.h"
 #include "platform/ui/query_source.h"
 #include "platform/ui/ui.h"
+
+class TForm_Print;
 
 class TForm_Base : public ui::Form {
 public:
@@ -94,6 +97,9 @@ public:
     bool SaveFromScroll = false;
     bool& TemplateSaveOnScroll = SaveFromScroll;
 
+    // How long the last run of the start-up (FormCreate) took.
+    std::chrono::steady_clock::duration LastStartDuration{};
+
     // ------------------------------------------------------------------ handlers
     void FormCreate(ui::Object& Sender);
 
@@ -146,6 +152,7 @@ public:
     static db::StringList ShiftListSQL(bool descending);
 
 private:
+    void StartUp();
     bool ReadConnectionFiles();
     bool Connect();
     bool IdentityGate();
@@ -154,6 +161,7 @@ private:
     void CleanTemplateCache();
     void CreateFiscalDriver();
     void LockProgram();
+    void AskSaveTemplate(TForm_Print& print);
 };
 
 // The program's one instance; created late at start-up, after every window

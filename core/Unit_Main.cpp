@@ -315,7 +315,6 @@ void TForm_Main::FormCreate(ui::Object&) {
     SortDescending = false;
     PreOrderPeriodOn = false;
     FiscalStatusPending = true;
-    ManualScanEntry = false;
     QuickPanelLoaded = false;
     TouchPanelLoaded = false;
 
@@ -330,7 +329,7 @@ void TForm_Main::FormCreate(ui::Object&) {
     CurrentUserStatus = kStatusCashier;
 
     Caption(kProgramCaption);
-    ScanRouting = false;
+    ManualScanEntry = false;  // the scanner input's routing flag
 
     HideAllSheets();
     ShowSheets({}, Sheet_Hello);

@@ -228,8 +228,6 @@ public:
     serial::Port CommPortDriver1;
     // Rows and columns reached while a template is filled.
     int CellRow = 0, CellColumn = 0;
-    // The scanner input field routes its next change (set by the scanner link).
-    bool ScanRouting = false;
 
     // ------------------------------------------------------------------ handlers
     void FormCreate(ui::Object& Sender);

@@ -31,19 +31,28 @@ TForm_Util::TForm_Util()
     TimerPZ.Enabled(false);
 }
 
-void TForm_Util::SetGridFontSize(int size) {
-    static constexpr const char* kControls[] = {
+const std::vector<std::string_view>& TForm_Util::GridFontControls() {
+    static const std::vector<std::string_view> controls = {
         "Form_NewZakaz.GridPerson", "Form_NewZakaz.DateOpen", "Form_NewZakaz.TimeOpen", "Form_NewZakaz.CB_Names",
         "Form_Main.Grid_ZakazySmeny", "Form_Zakaz.GridStrZakaz", "Form_Vibor.Grid_Group", "Form_Vibor.Grid_Str",
         "Form_Vibor.GridStrZakaz", "Form_ToLS.GridLS", "Form_LSSmena.GridLS", "Form_NewSmena.GridSpisok",
         "Form_NewSmena.GridGroup", "Form_NewSmena.GridStr", "Form_NewSmena.JvDBGrid1",
     };
-    for (const char* path : kControls) forms::ControlAt<ui::Control>(path).Font().Size(size);
+    return controls;
+}
+
+const std::vector<std::string_view>& TForm_Util::NewZakazHeightControls() {
+    static const std::vector<std::string_view> controls = {"Form_NewZakaz.DateOpen", "Form_NewZakaz.TimeOpen",
+                                                           "Form_NewZakaz.CB_Names"};
+    return controls;
+}
+
+void TForm_Util::SetGridFontSize(int size) {
+    for (std::string_view path : GridFontControls()) forms::ControlAt<ui::Control>(path).Font().Size(size);
 }
 
 void TForm_Util::SetNewZakazHeight(int height) {
-    for (const char* path : {"Form_NewZakaz.DateOpen", "Form_NewZakaz.TimeOpen", "Form_NewZakaz.CB_Names"})
-        forms::ControlAt<ui::Control>(path).Height(height);
+    for (std::string_view path : NewZakazHeightControls()) forms::ControlAt<ui::Control>(path).Height(height);
 }
 
 std::string TForm_Util::TimeSeed() {

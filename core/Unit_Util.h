@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/ui/ui.h"
 
@@ -52,6 +53,9 @@ public:
     void SetGridFontSize(int size);
     // The height of the new-order dialog's date, time and table fields.
     void SetNewZakazHeight(int height);
+    // The controls each of them changes, as "Form_X.Control".
+    static const std::vector<std::string_view>& GridFontControls();
+    static const std::vector<std::string_view>& NewZakazHeightControls();
 
     // Seeding: positions 16..128 take their own numbers, positions 1..15 the
     // first 15 bytes of the seed (a time seed when the text is shorter), then

@@ -9,8 +9,10 @@ class TForm_Print : public ui::Form {
 public:
     TForm_Print();
 
+    ui::DataGrid GridSpis{this, "GridSpis"};
     ui::DataGrid GridForms{this, "GridForms"};
     ui::DataGrid GridVar{this, "GridVar"};
+    ui::Label L_Show_Edit{this, "L_Show_Edit"};
     ui::GroupBox GroupBox1{this, "GroupBox1"};
     ui::GroupBox GroupBox2{this, "GroupBox2"};
     ui::Button BtnNewSab{this, "BtnNewSab"};
@@ -26,6 +28,15 @@ public:
 
     // Set on every edit of the template, cleared when it is saved or dropped.
     bool Edited = false;
+
+    // The edited mark on (SE) and off (HE), with the save and cancel buttons.
+    void SE();
+    void HE();
+    // The current template row and variable row into the editor.
+    void Zap_Forma();
+    void Zap_Var();
+    void Timer_Open_FormsTimer(ui::Object& Sender);
+    void Timer_Open_VarTimer(ui::Object& Sender);
 };
 
 extern TForm_Print* Form_Print;

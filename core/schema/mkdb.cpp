@@ -1,4 +1,6 @@
-// vorlanto-mkdb PATH: creates a new, empty database of schema version 59.
+// vorlanto-mkdb [--no-sample] PATH: creates a new, empty database of schema
+// version 59, with the kitchen-section list's sample template that an
+// upgraded database gets (unless --no-sample).
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,13 +8,57 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "core/schema/schema.h"
+#include "core/schema/upgrade/Upgrade.h"
+#include "platform/db/db.h"
+#include "platform/office/classes.h"
+#include "platform/office/libreoffice.h"
+
+namespace {
+
+// The sample's workbook comes from the spreadsheet program. It is made in a
+// folder of our own, by a LibreOffice with a profile of its own, so that an
+// office the user runs is never touched.
+void add_kitchen_sample(const std::string& path) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/vorlanto-mkdb-XXXXXX";
+    if (!::mkdtemp(folder.data())) throw std::runtime_error("cannot make a temporary folder");
+    struct Remove {
+        std::string dir;
+        ~Remove() {
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+        }
+    } remove{folder};
+
+    office::LaunchOptions launch;
+    launch.profile_dir = folder + "/profile";
+    launch.display = office::LaunchOptions::Display::Headless;
+    office::configure(launch);
+    office::register_office_classes();
+
+    db::Database d(path);
+    d.Params = {"user_name=SYSDBA", "lc_ctype=WIN1251"};
+    d.Open();
+    {
+        upgrade::Session session(d);
+        upgrade::AddSectionSample(session.Context(folder));
+    }
+    d.Close();
+    office::stop_libreoffice();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 || argv[1][0] == '\0') {
-        std::fprintf(stderr, "usage: vorlanto-mkdb PATH\n");
+    const bool sample = !(argc == 3 && std::string(argv[1]) == "--no-sample");
+    const char* path = argc == 2 ? argv[1] : argc == 3 && !sample ? argv[2] : nullptr;
+    if (!path || path[0] == '\0') {
+        std::fprintf(stderr, "usage: vorlanto-mkdb PATH\n       vorlanto-mkdb --no-sample PATH\n");
         return 2;
     }
     // The embedded engine keeps lock files in a folder that an ordinary user
@@ -31,11 +77,20 @@ int main(int argc, char** argv) {
         ::setenv("FIREBIRD_LOCK", dir.c_str(), 1);
     }
     try {
-        schema::CreateDatabase(argv[1]);
+        schema::CreateDatabase(path);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vorlanto-mkdb: %s\n", e.what());
         return 1;
     }
-    std::printf("vorlanto-mkdb: created %s (schema version %d)\n", argv[1], schema::kVersion);
+    std::printf("vorlanto-mkdb: created %s (schema version %d)\n", path, schema::kVersion);
+    // Without the spreadsheet program the database is still complete; only
+    // kitchen tickets lack a template until one is imported.
+    if (sample) {
+        try {
+            add_kitchen_sample(path);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "vorlanto-mkdb: warning: no sample template for kitchen tickets: %s\n", e.what());
+        }
+    }
     return 0;
 }

@@ -33,6 +33,23 @@ bool BelowCurrentVersion(db::Database& database, db::Transaction& read) {
     return !v || BelowCurrentVersion(*v);
 }
 
+Session::Session(db::Database& database)
+    : MyDB(database), TransactionRead(database), TransactionWrite(database), QWrite1(database, TransactionWrite) {
+    TransactionRead.Params = {"read_committed", "rec_version", "nowait"};
+    TransactionWrite.Params = {"write", "consistency"};
+    TransactionRead.StartTransaction();
+}
+
+UpgradeContext Session::Context(const std::filesystem::path& programFolder) {
+    UpgradeContext ctx;
+    ctx.MyDB = &MyDB;
+    ctx.Writer.TransactionRead = &TransactionRead;
+    ctx.Writer.TransactionWrite = &TransactionWrite;
+    ctx.Writer.QWrite1 = &QWrite1;
+    ctx.ProgramFolder = programFolder;
+    return ctx;
+}
+
 namespace {
 
 Result failed(Result r, UpgradeHost& host, int step, std::string error) {

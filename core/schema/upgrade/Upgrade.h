@@ -8,6 +8,12 @@
 // row and commits, so a database is always at a well-defined version between
 // steps. A step that fails is rolled back and reported; the steps before it
 // stay, and the next start carries on from the last version written.
+//
+// The data module's start-up:
+//   const int v = upgrade::ReadSchemaVersion(MyDB, TransactionRead).value_or(0);
+//   if (upgrade::BelowCurrentVersion(v) && !UpgradeDatabase(v)) { hide Btn_Net, Btn_Vhod; stop; }
+// where TForm_Base.UpgradeDatabase fills an UpgradeContext from its own
+// objects and calls upgrade::UpgradeDatabase with its message boxes as host.
 
 #include <filesystem>
 #include <functional>
@@ -16,8 +22,8 @@
 #include <string_view>
 
 #include "core/RecordWriter.h"
-
-namespace db { class Database; class Transaction; }
+#include "platform/db/database.h"
+#include "platform/db/query.h"
 
 namespace upgrade {
 
@@ -80,6 +86,25 @@ struct UpgradeContext {
     DirectPrintTexts DesignTexts;
     // Empty: MakeSectionWorkbook.
     SectionWorkbookMaker MakeWorkbook;
+};
+
+// The data module's transactions and work query over one database, with the
+// data module's parameters, for code that runs the upgrade without the
+// program's data module (vorlanto-mkdb, tests). The read transaction is
+// started at once.
+class Session {
+public:
+    explicit Session(db::Database& database);
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    db::Database& MyDB;
+    db::Transaction TransactionRead;
+    db::Transaction TransactionWrite;
+    db::Query QWrite1;
+
+    // A context over these objects; the workbook maker is the default one.
+    UpgradeContext Context(const std::filesystem::path& programFolder);
 };
 
 enum class Outcome {

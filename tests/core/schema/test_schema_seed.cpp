@@ -138,7 +138,7 @@ protected:
 TEST_F(Mkdb, CreatesADatabaseOfVersion59) {
     const auto path = dir_ / "morvada.fdb";
     std::string out;
-    ASSERT_EQ(run(path.string(), &out), 0) << out;
+    ASSERT_EQ(run("--no-sample " + path.string(), &out), 0) << out;
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0660u);

@@ -13,20 +13,8 @@
 
 namespace test {
 
-DataModule::DataModule(db::Database& database)
-    : MyDB(database), TransactionRead(database), TransactionWrite(database), QWrite1(database, TransactionWrite) {
-    TransactionRead.Params = {"read_committed", "rec_version", "nowait"};
-    TransactionWrite.Params = {"write", "consistency"};
-    TransactionRead.StartTransaction();
-}
-
 upgrade::UpgradeContext DataModule::Context(const std::filesystem::path& programFolder) {
-    upgrade::UpgradeContext ctx;
-    ctx.MyDB = &MyDB;
-    ctx.Writer.TransactionRead = &TransactionRead;
-    ctx.Writer.TransactionWrite = &TransactionWrite;
-    ctx.Writer.QWrite1 = &QWrite1;
-    ctx.ProgramFolder = programFolder;
+    upgrade::UpgradeContext ctx = Session::Context(programFolder);
     ctx.DesignTexts = DesignTexts();
     ctx.MakeWorkbook = PlaceholderWorkbook;
     return ctx;

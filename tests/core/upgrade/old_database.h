@@ -18,15 +18,11 @@
 
 namespace test {
 
-// The data module's transactions and work query, with its parameters.
-class DataModule {
+// The data module's objects, with the design texts of DesignTexts and the
+// placeholder workbook maker in its contexts.
+class DataModule : public upgrade::Session {
 public:
-    explicit DataModule(db::Database& database);
-    db::Database& MyDB;
-    db::Transaction TransactionRead;
-    db::Transaction TransactionWrite;
-    db::Query QWrite1;
-
+    using Session::Session;
     upgrade::UpgradeContext Context(const std::filesystem::path& programFolder);
     // The version as the start-up reads it (0 when none).
     int Version();

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "core/schema/upgrade/Upgrade.h"
 #include "platform/office/classes.h"
 #include "platform/office/libreoffice.h"
@@ -29,6 +31,9 @@ TEST(SectionWorkbookOnLibreOffice, Step5StoresARealWorkbook) {
     const std::string bytes = shell::read_file(file);
     EXPECT_EQ(bytes.substr(0, 8), std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));  // a compound document
     EXPECT_EQ(t.rows("SELECT SHABLON FROM PRINT_FORMS WHERE KOD_SPISKA = 6"), (test::Rows{{bytes}}));
+    EXPECT_EQ(t.rows("SELECT V.NAMEVAR FROM PRINT_VARIABLES V JOIN PRINT_FORMS F ON F.KOD = V.KOD_FORMA"
+                     " WHERE F.KOD_SPISKA = 6 ORDER BY V.KOD"),
+              (test::Rows{{"oficiant"}, {"num_z"}, {"num"}, {"name"}, {"kolvo"}}));
 
     auto doc = office::libreoffice().load(office_test::file_url(file.string()), {{"Hidden", true}});
     EXPECT_GE(doc->sheet_count(), 2);
@@ -45,6 +50,30 @@ TEST(SectionWorkbookOnLibreOffice, AWorkbookThatCannotBeSavedFailsTheStep) {
     shell::write_file_atomic(folder.path() / "not a folder", "x");
     EXPECT_ANY_THROW(upgrade::MakeSectionWorkbook(folder.path() / "not a folder" / "1SECTION.xls"));
     EXPECT_EQ(shell::read_file(folder.path() / "not a folder"), "x");
+}
+
+// A database created new carries the same sample, its workbook made the
+// same way.
+TEST(SectionWorkbookOnLibreOffice, ANewDatabaseHasTheKitchenSample) {
+    test::TempFolder folder;
+    const std::filesystem::path path = folder.path() / "morvada.fdb";
+    const std::string log = (folder.path() / "mkdb.txt").string();
+    ASSERT_EQ(std::system((std::string(VORLANTO_MKDB) + " '" + path.string() + "' >'" + log + "' 2>&1").c_str()), 0);
+    EXPECT_EQ(shell::read_file(log).find("warning"), std::string::npos) << shell::read_file(log);
+
+    db::Database d(path.string());
+    d.Params = {"user_name=SYSDBA", "lc_ctype=WIN1251"};
+    d.Open();
+    const test::Rows forms =
+        test::TempDatabase::rows(d, "SELECT NAME_SHABLON, UNICNAME, SHABLON FROM PRINT_FORMS WHERE KOD_SPISKA = 6");
+    ASSERT_EQ(forms.size(), 1u);
+    EXPECT_EQ(forms[0][0], "Образец");
+    EXPECT_EQ(forms[0][1], "11");
+    EXPECT_EQ(forms[0][2].substr(0, 8), std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+    EXPECT_EQ(test::TempDatabase::rows(d, "SELECT COUNT(*) FROM PRINT_VARIABLES V JOIN PRINT_FORMS F"
+                                          " ON F.KOD = V.KOD_FORMA WHERE F.KOD_SPISKA = 6"),
+              (test::Rows{{"6"}}));
+    EXPECT_EQ(test::TempDatabase::rows(d, "SELECT COUNT(*) FROM PRINT_SPISOK WHERE KOD_SPISOK = 6"), (test::Rows{{"1"}}));
 }
 
 }  // namespace

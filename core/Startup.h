@@ -1,0 +1,46 @@
+#pragma once
+// The program's start-up: one copy per user session, every window created
+// in its fixed order (the data module, which connects and loads the
+// settings, near the end), the data-ready flag from the connection, then
+// the message loop until the main window closes.
+//
+// The program (app/main.cpp) calls RunProgram with the host's application.
+// Tests start the program headless the same way, step by step:
+//
+//   ui::HeadlessHost host;
+//   ui::Application app(host);
+//   vorlanto::StartProgram(app);   // windows created, DataReady set
+//   ... drive Form_Main, Form_Base ...
+
+#include <functional>
+
+#include "platform/ui/ui.h"
+
+namespace vorlanto {
+
+// The name of the marker of a running copy.
+inline constexpr const char* kSingleInstanceName = "one_inst_memfile_vorlanto";
+// The application's title: the caption of its message boxes.
+inline constexpr const char* kApplicationTitle = "Vorlanto";
+
+// Creates the program's windows in their order.
+using WindowCreator = std::function<void(ui::Application&)>;
+// Every window of the program.
+void CreateProgramWindows(ui::Application& app);
+
+enum class Start {
+    Started,     // the windows exist; DataReady tells whether the data can be used
+    SecondCopy,  // another copy runs in this session: nothing was created
+};
+
+// Claims the single-instance marker, sets DataReady to false, creates the
+// windows and sets DataReady to the data module's connection state. A
+// marker that cannot be made does not keep the program from starting.
+Start StartProgram(ui::Application& app, const WindowCreator& create = CreateProgramWindows);
+
+// StartProgram, then the message loop until the main window closes, then
+// the marker is given up. A second copy ends at once and silently. The
+// exit code is 0 in every case.
+int RunProgram(ui::Application& app, const WindowCreator& create = CreateProgramWindows);
+
+}  // namespace vorlanto

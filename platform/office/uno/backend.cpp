@@ -1,0 +1,292 @@
+#include "platform/office/uno/backend.h"
+
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/beans/XPropertySetInfo.hpp>
+#include <com/sun/star/bridge/UnoUrlResolver.hpp>
+#include <com/sun/star/connection/NoConnectException.hpp>
+#include <com/sun/star/document/MacroExecMode.hpp>
+#include <com/sun/star/frame/Desktop.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
+#include <com/sun/star/reflection/theCoreReflection.hpp>
+#include <cppuhelper/bootstrap.hxx>
+#include <osl/file.hxx>
+#include <rtl/bootstrap.hxx>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/office/uno/uno_document.h"
+
+namespace office::uno_module {
+
+using namespace css::uno;
+using rtl::OUString;
+
+namespace {
+
+std::atomic<bool> connection_lost{false};
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+std::string file_url(const std::string& path) {
+    OUString url;
+    if (osl::FileBase::getFileURLFromSystemPath(ustr(path), url) != osl::FileBase::E_None)
+        throw Error("not a usable path: " + path);
+    return utf8(url);
+}
+
+void make_dirs(const std::string& path) {
+    std::string cur;
+    std::stringstream ss(path);
+    std::string part;
+    if (!path.empty() && path[0] == '/') cur = "/";
+    while (std::getline(ss, part, '/')) {
+        if (part.empty()) continue;
+        cur += part + "/";
+        ::mkdir(cur.c_str(), 0700);
+    }
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) throw Error("cannot create the folder " + path);
+}
+
+std::string log_tail(const std::string& path) {
+    std::ifstream in(path);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (all.size() > 600) all = all.substr(all.size() - 600);
+    while (!all.empty() && (all.back() == '\n' || all.back() == '\r')) all.pop_back();
+    return all.empty() ? std::string() : ": " + all;
+}
+
+// Settings of a new profile: no first-start dialogs, no recovery, no
+// lock files beside the opened workbooks, and no macros from workbooks.
+const char* kProfileSettings = R"(<?xml version="1.0" encoding="UTF-8"?>
+<oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
+<item oor:path="/org.openoffice.Office.Common/Misc"><prop oor:name="ShowTipOfTheDay" oor:op="fuse"><value>false</value></prop></item>
+<item oor:path="/org.openoffice.Office.Common/Misc"><prop oor:name="FirstRun" oor:op="fuse"><value>false</value></prop></item>
+<item oor:path="/org.openoffice.Office.Common/Misc"><prop oor:name="UseLocking" oor:op="fuse"><value>false</value></prop></item>
+<item oor:path="/org.openoffice.Setup/Office"><prop oor:name="ooSetupInstCompleted" oor:op="fuse"><value>true</value></prop></item>
+<item oor:path="/org.openoffice.Office.Recovery/AutoSave"><prop oor:name="Enabled" oor:op="fuse"><value>false</value></prop></item>
+<item oor:path="/org.openoffice.Office.Recovery/RecoveryInfo"><prop oor:name="Enabled" oor:op="fuse"><value>false</value></prop></item>
+<item oor:path="/org.openoffice.Office.Common/Security/Scripting"><prop oor:name="MacroSecurityLevel" oor:op="fuse"><value>3</value></prop></item>
+<item oor:path="/org.openoffice.Office.Common/Save/Document"><prop oor:name="WarnAlienFormat" oor:op="fuse"><value>false</value></prop></item>
+</oor:items>
+)";
+
+void prepare_profile(const std::string& dir) {
+    make_dirs(dir + "/user");
+    std::string settings = dir + "/user/registrymodifications.xcu";
+    if (::access(settings.c_str(), F_OK) != 0) {
+        std::ofstream out(settings);
+        out << kProfileSettings;
+    }
+}
+
+}  // namespace
+
+void UnoBackend::bootstrap_local(const std::string& program_dir) {
+    if (local_.is()) return;
+    // Connecting needs the office's types in this process as well.
+    rtl::Bootstrap::set("URE_MORE_TYPES", ustr(file_url(program_dir + "/types/offapi.rdb")));
+    local_ = cppu::defaultBootstrap_InitialComponentContext(ustr(file_url(program_dir + "/unorc")));
+    converter_ = std::make_unique<Converter>(css::reflection::theCoreReflection::get(local_));
+}
+
+void UnoBackend::start(const LaunchOptions& options) {
+    std::lock_guard lock(mutex_);
+    start_locked(options);
+}
+
+void UnoBackend::start_locked(const LaunchOptions& options) {
+    if (connected_ && !connection_lost && process_.alive()) return;
+    if (connected_) stop_locked();
+    connection_lost = false;
+
+    const std::string program = options.program_dir + "/soffice.bin";
+    if (::access(program.c_str(), X_OK) != 0)
+        throw Error("LibreOffice is not installed: " + program + " was not found");
+    try {
+        bootstrap_local(options.program_dir);
+    } catch (const Exception& e) {
+        throw Error("LibreOffice cannot be used: " + utf8(e.Message));
+    }
+
+    prepare_profile(options.profile_dir);
+    static std::atomic<int> counter{0};
+    const std::string pipe = "vorlanto_" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
+    headless_ = options.display != LaunchOptions::Display::Windowed;
+    std::vector<std::string> args;
+    if (headless_) args.push_back("--headless");
+    for (const char* a : {"--invisible", "--norestore", "--nologo", "--nodefault", "--nolockcheck"}) args.push_back(a);
+    args.push_back("-env:UserInstallation=" + file_url(options.profile_dir));
+    args.push_back("--accept=pipe,name=" + pipe + ";urp;StarOffice.ComponentContext");
+    log_path_ = options.profile_dir + "/soffice.log";
+    process_.start(program, args, {"SAL_ENABLE_FILE_LOCKING=1"}, log_path_);
+
+    Reference<css::bridge::XUnoUrlResolver> resolver = css::bridge::UnoUrlResolver::create(local_);
+    const OUString url = ustr("uno:pipe,name=" + pipe + ";urp;StarOffice.ComponentContext");
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.start_timeout_ms);
+    for (;;) {
+        if (!process_.alive()) {
+            int code = process_.exit_status();
+            process_.stop();
+            throw Error("LibreOffice ended while starting (exit code " + std::to_string(code) + ")" + log_tail(log_path_));
+        }
+        try {
+            remote_.set(resolver->resolve(url), UNO_QUERY_THROW);
+            break;
+        } catch (const css::connection::NoConnectException&) {
+        } catch (const Exception& e) {
+            process_.stop();
+            throw Error("cannot connect to LibreOffice: " + utf8(e.Message));
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            process_.stop();
+            throw Error("LibreOffice did not start within " + std::to_string(options.start_timeout_ms / 1000) +
+                        " s" + log_tail(log_path_));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    try {
+        desktop_ = css::frame::Desktop::create(remote_);
+    } catch (const Exception& e) {
+        remote_.clear();
+        process_.stop();
+        throw Error("LibreOffice does not answer: " + utf8(e.Message));
+    }
+    {
+        std::lock_guard plock(props_mutex_);
+        props_.clear();
+        props_known_.clear();
+    }
+    connected_ = true;
+}
+
+bool UnoBackend::running() { return connected_ && !connection_lost && process_.alive(); }
+
+void UnoBackend::stop() {
+    std::vector<std::shared_ptr<UnoDocument>> docs;
+    {
+        std::lock_guard lock(mutex_);
+        if (!connected_) return;
+        for (auto& w : documents_)
+            if (auto d = w.lock()) docs.push_back(std::move(d));
+        documents_.clear();
+    }
+    // Documents the user looks at stay open, with their soffice; the rest
+    // go with it.
+    bool keep = false;
+    for (auto& d : docs) {
+        if (d->shown_to_user())
+            keep = true;
+        else
+            d->close_quietly();
+    }
+    docs.clear();
+    std::lock_guard lock(mutex_);
+    desktop_.clear();
+    remote_.clear();
+    connected_ = false;
+    process_.stop(keep);
+}
+
+void UnoBackend::stop_locked() {
+    desktop_.clear();
+    remote_.clear();
+    connected_ = false;
+    process_.stop();
+}
+
+const Converter& UnoBackend::converter() { return *converter_; }
+
+std::shared_ptr<Document> UnoBackend::load(const std::string& url, const NamedValues& options) {
+    std::lock_guard lock(mutex_);
+    if (!connected_ || connection_lost || !process_.alive())
+        throw Error("LibreOffice is not running");
+    NamedValues opts = options;
+    // Workbooks come from outside; their macros never run.
+    if (!find(opts, "MacroExecutionMode"))
+        opts.push_back({"MacroExecutionMode", std::int64_t{css::document::MacroExecMode::NEVER_EXECUTE}});
+    Reference<css::lang::XComponent> component;
+    try {
+        auto props = converter_->to_props(opts, {{"Hidden", cppu::UnoType<bool>::get()},
+                                                 {"AsTemplate", cppu::UnoType<bool>::get()},
+                                                 {"ReadOnly", cppu::UnoType<bool>::get()},
+                                                 {"FilterName", cppu::UnoType<OUString>::get()},
+                                                 {"Password", cppu::UnoType<OUString>::get()},
+                                                 {"MacroExecutionMode", cppu::UnoType<sal_Int16>::get()},
+                                                 {"UpdateDocMode", cppu::UnoType<sal_Int16>::get()}});
+        component = desktop_->loadComponentFromURL(ustr(url), "_blank", 0, props);
+    } catch (const css::lang::DisposedException& e) {
+        fail_runtime("open " + url, e, true);
+    } catch (const RuntimeException& e) {
+        fail_runtime("open " + url, e);
+    } catch (const Exception& e) {
+        throw Error("cannot open " + url + ": " + utf8(e.Message));
+    }
+    if (!component.is()) throw Error("cannot open " + url);
+    std::shared_ptr<UnoDocument> doc;
+    try {
+        doc = std::make_shared<UnoDocument>(this, component);
+    } catch (const Error&) {
+        try {
+            component->dispose();
+        } catch (...) {
+        }
+        throw;
+    } catch (const Exception& e) {
+        throw Error("cannot open " + url + ": " + utf8(e.Message));
+    }
+    documents_.erase(std::remove_if(documents_.begin(), documents_.end(), [](auto& w) { return w.expired(); }),
+                     documents_.end());
+    documents_.push_back(doc);
+    return doc;
+}
+
+std::optional<UnoBackend::PropInfo> UnoBackend::property_info(
+    Target t, const std::string& any_case, const std::function<Reference<XInterface>()>& sample) {
+    std::lock_guard lock(props_mutex_);
+    auto& known = props_[t];
+    if (!props_known_[t]) {
+        Reference<css::beans::XPropertySet> ps(sample(), UNO_QUERY_THROW);
+        const Sequence<css::beans::Property> all = ps->getPropertySetInfo()->getProperties();
+        for (const auto& p : all) known[lower(utf8(p.Name))] = {p.Name, p.Type};
+        props_known_[t] = true;
+    }
+    auto it = known.find(lower(any_case));
+    if (it == known.end()) return std::nullopt;
+    return it->second;
+}
+
+void UnoBackend::fail(const std::string& what, const Exception& e) {
+    std::string msg = utf8(e.Message);
+    auto at = msg.find(" at ./");  // LibreOffice appends its source position
+    if (at != std::string::npos) msg.erase(at);
+    throw Error(what + ": " + (msg.empty() ? std::string("LibreOffice refused the call") : msg));
+}
+
+void UnoBackend::fail_runtime(const std::string& what, const RuntimeException& e, bool disposed) {
+    if (disposed || !process_.alive()) {
+        connection_lost = true;
+        throw Error(what + ": LibreOffice has stopped");
+    }
+    fail(what, e);
+}
+
+}  // namespace office::uno_module
+
+extern "C" SAL_DLLPUBLIC_EXPORT office::uno_module::Backend* vorlanto_office_uno_backend() {
+    // Never destroyed: it must outlive every document, and UNO's own state
+    // has no defined order of destruction at exit.
+    static auto* backend = new office::uno_module::UnoBackend();
+    return backend;
+}
