@@ -286,6 +286,12 @@ TForm_Main::TForm_Main() : ui::Form("Form_Main") {
 }
 
 TForm_Main::~TForm_Main() {
+    // The sheets go after the controls on them: no sheet handler may run
+    // while the window is taken apart.
+    for (int i = 0; i < PageControl1.PageCount(); ++i) {
+        PageControl1.Pages(i).OnShow = nullptr;
+        PageControl1.Pages(i).OnHide = nullptr;
+    }
     if (Form_Main == this) Form_Main = nullptr;
 }
 

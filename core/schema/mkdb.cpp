@@ -17,6 +17,9 @@
 #include "platform/db/db.h"
 #include "platform/office/classes.h"
 #include "platform/office/libreoffice.h"
+#include "platform/shell/lsan_suppressions.h"
+
+VORLANTO_LSAN_SUPPRESSIONS()
 
 namespace {
 

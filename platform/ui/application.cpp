@@ -24,6 +24,7 @@ Application::Application(Host& host) : host_(host), mainThread_(std::this_thread
 }
 
 Application::~Application() {
+    destroying_ = true;
     // Last created first, each while the application still runs.
     while (!owned_.empty()) {
         FormPtr<Form> f = std::move(owned_.back());

@@ -80,6 +80,11 @@ public:
     void Run();
     void Terminate();
     bool Terminated() const { return terminated_; }
+    // True while the application destroys its forms: controls going away
+    // run no show, hide, enter or exit handlers then (those would read
+    // controls already destroyed), as the classic framework's destroying
+    // state did. OnDestroy still runs.
+    bool Destroying() const { return destroying_; }
     void ProcessMessages();
 
     // The classic message box: returns the id of the pressed button.
@@ -147,6 +152,7 @@ private:
     std::string title_;
     bool showMainForm_ = true;
     bool terminated_ = false;
+    bool destroying_ = false;
     std::mutex postMutex_;
     std::vector<std::function<void()>> posted_;
 };

@@ -311,7 +311,9 @@ void Control::exit() { runHandler(OnExit); }
 void Control::Click() { runHandler(OnClick); }
 
 void Control::runHandler(const NotifyEvent& h) {
-    if (h) h(*this);
+    if (!h) return;
+    if (Application* a = Application::current(); a && a->Destroying()) return;
+    h(*this);
 }
 
 void Control::guard(const std::function<void()>& f) {

@@ -3,6 +3,9 @@
 #include <cstdlib>
 
 #include "tests/support/firebird_env.h"
+#include "platform/shell/lsan_suppressions.h"
+
+VORLANTO_LSAN_SUPPRESSIONS()
 
 int main(int argc, char** argv) {
     // No display in CI; Qt-based tests render offscreen.

@@ -70,6 +70,25 @@ TEST_F(UiTest, APageIsActiveWhileItsTabIsHidden) {
     EXPECT_EQ(w.log, std::vector<std::string>{"hide Sheet_Boss"});
 }
 
+// At exit the forms are destroyed member by member: the sheets that become
+// active as others go must not run handlers that read controls already gone.
+TEST(UiShutdown, DestroyingAFormRunsNoShowOrHideHandlers) {
+    ui::HeadlessHost host;
+    std::vector<std::string> log;
+    {
+        ui::Application app{host};
+        PagedWindow* w = nullptr;
+        app.CreateForm(w);
+        w->Show();
+        w->PageControl1.ActivePage(&w->Sheet_Boss);
+        w->log.clear();
+        w->OnDestroy = [&](ui::Object&) { log.push_back("destroy"); };
+        for (ui::TabSheet* s : {&w->Sheet_Hello, &w->Sheet_Smena, &w->Sheet_Boss})
+            s->OnShow = s->OnHide = [&log, s](ui::Object&) { log.push_back(s->Name()); };
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"destroy"}));
+}
+
 TEST_F(UiTest, ATabSheetNeedsAPageControl) {
     ui::Form f;
     EXPECT_THROW(ui::TabSheet(&f, "Sheet_Wrong"), ui::InvalidOperation);
