@@ -41,6 +41,25 @@ bool AnyRow(const char* sql, std::int64_t kod) {
 
 }  // namespace
 
+void FocusControl(ui::Control& c) {
+    if (c.CanFocus()) c.SetFocus();
+}
+
+void ExecWrite(const db::StringList& sql, const std::function<void(db::Query&)>& bind) {
+    TForm_Base& base = *Form_Base;
+    db::Query& q = base.QWrite1;
+    try {
+        CloseIfOpen(q);
+        q.SetTransaction(base.TransactionWrite);
+        q.SQL = sql;
+        bind(q);
+        q.ExecSQL();
+    } catch (...) {
+        writer::RollbackQuietly(&base.TransactionWrite);
+        throw;
+    }
+}
+
 void TForm_Main::BindLoginHandlers() {
     Btn_Vhod.OnClick = ui::method(this, &TForm_Main::Btn_VhodClick);
     Btn_Net.OnClick = ui::method(this, &TForm_Main::Btn_NetClick);
@@ -318,18 +337,8 @@ void TForm_Main::Btn_DelUserClick(ui::Object&) {
             ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDOK)
         return;
 
-    TForm_Base& base = *Form_Base;
-    writer::StartWrite(base.TransactionWrite);
-    try {
-        CloseIfOpen(base.QWrite1);
-        base.QWrite1.SetTransaction(base.TransactionWrite);
-        base.QWrite1.SQL = {"DELETE FROM PERSON WHERE KOD = :K"};
-        base.QWrite1.ParamByName("K").AsInt64(kod);
-        base.QWrite1.ExecSQL();
-    } catch (...) {
-        writer::RollbackQuietly(&base.TransactionWrite);
-        throw;
-    }
+    writer::StartWrite(Form_Base->TransactionWrite);
+    ExecWrite({"DELETE FROM PERSON WHERE KOD = :K"}, [kod](db::Query& w) { w.ParamByName("K").AsInt64(kod); });
     WriteLog("Настройка", "Удаление пользователя " + fio);
     q.Close();
     q.Open();

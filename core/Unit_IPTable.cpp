@@ -66,19 +66,11 @@ void TForm_IPTable::BitBtn2Click(ui::Object&) {
                                                ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDOK)
         return;
     const std::string address = QIPTable.FieldByName("STRING_PARAM").AsString();
-    TForm_Base& base = *Form_Base;
-    writer::StartWrite(base.TransactionWrite);
-    try {
-        if (base.QWrite1.Active()) base.QWrite1.Close();
-        base.QWrite1.SetTransaction(base.TransactionWrite);
-        base.QWrite1.SQL = {"DELETE FROM MY_PARAM WHERE NAME_PARAM = :N AND STRING_PARAM = :S"};
-        base.QWrite1.ParamByName("N").AsString("iptable");
-        base.QWrite1.ParamByName("S").AsString(address);
-        base.QWrite1.ExecSQL();
-    } catch (...) {
-        writer::RollbackQuietly(&base.TransactionWrite);
-        throw;
-    }
+    writer::StartWrite(Form_Base->TransactionWrite);
+    ExecWrite({"DELETE FROM MY_PARAM WHERE NAME_PARAM = :N AND STRING_PARAM = :S"}, [&address](db::Query& w) {
+        w.ParamByName("N").AsString("iptable");
+        w.ParamByName("S").AsString(address);
+    });
     Form_Main->WriteLog("Настройки подключения", "Удалён доступный IP-адрес: " + address);
     OpenList();
 }

@@ -9,6 +9,7 @@
 // their behaviour.
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <set>
 #include <string_view>
@@ -281,6 +282,15 @@ extern TForm_Main* Form_Main;
 // windows are to be scaled, scale this one to the screen and centre it
 // over the main window.
 void CommonFormPrologue(ui::Form& form);
+
+// Gives `c` the focus when it can take it now; a window not shown yet, or a
+// disabled or hidden control, leaves the focus where it is.
+void FocusControl(ui::Control& c);
+
+// Runs one statement on the data module's QWrite1 in the write transaction
+// (started by the caller); `bind` sets its parameters. A failure rolls the
+// write transaction back before it goes on to the caller.
+void ExecWrite(const db::StringList& sql, const std::function<void(db::Query&)>& bind);
 
 // Whether the splash pictures name a logo: the first of the names given
 // that exists in `folder` (empty when none), in the order the loader tries

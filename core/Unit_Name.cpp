@@ -1,14 +1,8 @@
 #include "core/Unit_Name.h"
 
+#include "core/Unit_Main.h"
+
 TForm_Name* Form_Name = nullptr;
-
-namespace {
-
-void Focus(ui::Control& c) {
-    if (c.CanFocus()) c.SetFocus();
-}
-
-}  // namespace
 
 TForm_Name::TForm_Name() : ui::Form("Form_Name") {
     BorderStyle(ui::BorderStyle::Dialog);
@@ -32,25 +26,25 @@ TForm_Name::TForm_Name() : ui::Form("Form_Name") {
     BitBtn1.OnClick = ui::method(this, &TForm_Name::BitBtn1Click);
 }
 
-void TForm_Name::FormShow(ui::Object&) { Focus(Edit1); }
+void TForm_Name::FormShow(ui::Object&) { FocusControl(Edit1); }
 
 void TForm_Name::BitBtn1Click(ui::Object&) {
     if (Edit1.Text().empty()) {
         ui::ShowMessage("Поле не заполнено !");
-        Focus(Edit1);
+        FocusControl(Edit1);
         return;
     }
     if (Panel2.Visible()) {
         const std::string order = Edit2.Text();
         if (order.empty()) {
             ui::ShowMessage("Поле не заполнено !");
-            Focus(Edit2);
+            FocusControl(Edit2);
             return;
         }
         for (char c : order) {
             if (c < '0' || c > '9') {
                 ui::ShowMessage("Только положительные целые числа !");
-                Focus(Edit2);
+                FocusControl(Edit2);
                 return;
             }
         }

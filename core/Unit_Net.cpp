@@ -22,9 +22,6 @@ namespace {
 constexpr std::size_t kMinPathLength = 15;
 constexpr const char* kAddressMessage = "В поле должно быть не менее одной и не более трёх цифр";
 
-void Focus(ui::Control& c) {
-    if (c.CanFocus()) c.SetFocus();
-}
 
 std::size_t Length(const std::string& s) { return text::utf8_length(s); }
 
@@ -51,7 +48,7 @@ bool CheckAddressGroups(const std::array<ui::Edit*, 4>& groups) {
         const std::size_t n = Length(e->Text());
         if (n < 1 || n > 3) {
             ui::ShowMessage(kAddressMessage);
-            Focus(*e);
+            FocusControl(*e);
             return false;
         }
     }
@@ -59,7 +56,7 @@ bool CheckAddressGroups(const std::array<ui::Edit*, 4>& groups) {
         for (char c : e->Text()) {
             if (c < '0' || c > '9') {
                 ui::ShowMessage(kAddressMessage);
-                Focus(*e);
+                FocusControl(*e);
                 return false;
             }
         }
@@ -193,13 +190,13 @@ bool TForm_Net::WriteLocal() {
     const std::string path = E_Path.Text();
     if (Length(path) < kMinPathLength) {
         ui::ShowMessage("Укажите путь к базе данных !!!");
-        Focus(E_Path);
+        FocusControl(E_Path);
         return false;
     }
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
         ui::ShowMessage("По указанному пути файл не найден !!!");
-        Focus(E_Path);
+        FocusControl(E_Path);
         return false;
     }
     // The plain path: the embedded engine serves a local file.
@@ -216,7 +213,7 @@ bool TForm_Net::WriteNetwork() {
     if (Length(path) < kMinPathLength || path[0] != '/' || path.compare(0, 2, "//") == 0 ||
         !EndsWithDatabaseName(path)) {
         ui::ShowMessage("Путь к базе данных указан неверно !");
-        Focus(E_Path);
+        FocusControl(E_Path);
         return false;
     }
     shell::write_text_lines(NetFile(), {connection::kNetworkMode, JoinAddress(groups) + ":" + path});

@@ -30,7 +30,7 @@ TForm_Pass::TForm_Pass() : ui::Form("Form_Pass") {
 void TForm_Pass::FormCreate(ui::Object&) { CommonFormPrologue(*this); }
 
 void TForm_Pass::FormShow(ui::Object&) {
-    if (Edit1.CanFocus()) Edit1.SetFocus();
+    FocusControl(Edit1);
 }
 
 void TForm_Pass::BitBtn1Click(ui::Object&) {

@@ -22,9 +22,6 @@ constexpr const char* kAdminLogin = "Администратор";
 // NACENKA_PERCENT is a SMALLINT.
 constexpr int kMaxPercent = 32767;
 
-void Focus(ui::Control& c) {
-    if (c.CanFocus()) c.SetFocus();
-}
 
 bool OnlyDigits(const std::string& s) {
     if (s.empty()) return false;
@@ -127,7 +124,7 @@ void TForm_Person::FormCreate(ui::Object&) {
 }
 
 void TForm_Person::FormShow(ui::Object&) {
-    Focus(E_FIO);
+    FocusControl(E_FIO);
     if (E_Login.Text() != kAdminLogin) {
         E_FIO.ReadOnly(false);
         E_Login.ReadOnly(false);
@@ -161,7 +158,7 @@ bool TForm_Person::PasswordToStore(std::string& out) {
             ui::ShowMessage("Пароль содержит недопустимые символы !");
             E_Pass1.Clear();
             E_Pass2.Clear();
-            Focus(E_Pass1);
+            FocusControl(E_Pass1);
             return false;
         }
         out = staff_password::Store(*Form_Util, tip, staff_password::Expected(text::to_cp1251(typed)));
@@ -179,7 +176,7 @@ bool TForm_Person::PasswordToStore(std::string& out) {
         }
         // A hash cannot be turned back into the scramble the clients read.
         ui::ShowMessage("Для пользователя Java/Android введите пароль ещё раз !");
-        Focus(E_Pass1);
+        FocusControl(E_Pass1);
         return false;
     }
     if (tip == staff_password::kTipAndroid && storedTip == staff_password::kTipAndroid) {
@@ -202,39 +199,39 @@ void TForm_Person::BitBtn2Click(ui::Object&) {
 
     if (E_FIO.Text().empty()) {
         ui::ShowMessage("Не указаны Ф.И.О. сотрудника!");
-        Focus(E_FIO);
+        FocusControl(E_FIO);
         return;
     }
     if (status == kStatusAdmin && tip == 1) {
         ui::ShowMessage("Java/Android пользователь не может быть Администратором");
-        Focus(E_Login);
+        FocusControl(E_Login);
         return;
     }
     if (status >= kStatusCustomer && tip == 1) {
         ui::ShowMessage("Java/Android пользователь не может быть Заказчиком");
-        Focus(E_Login);
+        FocusControl(E_Login);
         return;
     }
     if (login.empty()) {
         ui::ShowMessage("Не указан логин сотрудника!");
-        Focus(E_Login);
+        FocusControl(E_Login);
         return;
     }
     if (editing && oldLogin == kAdminLogin && login != oldLogin) {
         ui::ShowMessage("Нельзя изменять логин \"Администратор\"");
-        Focus(E_Login);
+        FocusControl(E_Login);
         return;
     }
     const std::string percentText = E_PercentNacenka.Text();
     // Digits only, and small enough for the column.
     if (!OnlyDigits(percentText) || percentText.size() > 5 || std::stoi(percentText) > kMaxPercent) {
         ui::ShowMessage("Только положительное целое число или 0 !!!");
-        Focus(E_PercentNacenka);
+        FocusControl(E_PercentNacenka);
         return;
     }
     if (CB_EnabledNacenka.Checked() && E_NameNacenka.Text().empty()) {
         ui::ShowMessage("Забыли написать название автоматической наценки  !!!");
-        Focus(E_NameNacenka);
+        FocusControl(E_NameNacenka);
         return;
     }
     if (!editing || login != oldLogin) {
@@ -247,7 +244,7 @@ void TForm_Person::BitBtn2Click(ui::Object&) {
         q.Close();
         if (taken) {
             ui::ShowMessage("Сотрудник с таким логином уже есть в базе ! Введите другой логин.");
-            Focus(E_Login);
+            FocusControl(E_Login);
             return;
         }
     }
@@ -255,7 +252,7 @@ void TForm_Person::BitBtn2Click(ui::Object&) {
     if (E_Pass1.Text().empty() && !keep) {
         if (ui::Application::instance().MessageBox("Вы действительно не хотите этому сотруднику присвоить пароль?",
                                                    "Отсутствие пароля", ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDOK) {
-            Focus(E_Pass1);
+            FocusControl(E_Pass1);
             return;
         }
     }
@@ -263,7 +260,7 @@ void TForm_Person::BitBtn2Click(ui::Object&) {
         ui::ShowMessage("Несовпадают пароли в первом и втором поле. Повторите ввод!");
         E_Pass1.Clear();
         E_Pass2.Clear();
-        Focus(E_Pass1);
+        FocusControl(E_Pass1);
         return;
     }
     std::string passw;

@@ -82,7 +82,7 @@ void TForm_Psw::BitBtn1Click(ui::Object&) {
             EPsw.Clear();
             EPsw2.Clear();
         }
-        if (EPsw.CanFocus()) EPsw.SetFocus();
+        FocusControl(EPsw);
     };
     if (RadioGroup1.ItemIndex() == 1) {
         const std::string p = EPsw.Text();

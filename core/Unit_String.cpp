@@ -1,6 +1,7 @@
 #include "core/Unit_String.h"
 
 #include "accounts/Unit_TableInfoLS.h"
+#include "core/Unit_Main.h"
 #include "platform/text/codepage.h"
 
 TForm_String* Form_String = nullptr;
@@ -30,7 +31,7 @@ TForm_String::TForm_String() : ui::Form("Form_String") {
 }
 
 void TForm_String::FormShow(ui::Object&) {
-    if (Edit1.CanFocus()) Edit1.SetFocus();
+    FocusControl(Edit1);
 }
 
 void TForm_String::BitBtn1Click(ui::Object&) {
@@ -38,7 +39,7 @@ void TForm_String::BitBtn1Click(ui::Object&) {
     if (Form_TableInfoLS && Form_TableInfoLS->Showing() && length > kMaxInfoLength) {
         ui::ShowMessage("Длинна записи не более 100 символов !  У вас получилось " + std::to_string(length) +
                         " символов.");
-        if (Edit1.CanFocus()) Edit1.SetFocus();
+        FocusControl(Edit1);
         return;
     }
     ModalResult(ui::mrOk);

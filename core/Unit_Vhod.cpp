@@ -17,9 +17,6 @@ TForm_Vhod* Form_Vhod = nullptr;
 
 namespace {
 
-void Focus(ui::Control& c) {
-    if (c.CanFocus()) c.SetFocus();
-}
 
 // Program text as the database keeps it; a character with no CP1251 code
 // cannot be part of any stored password or login.
@@ -114,11 +111,11 @@ void TForm_Vhod::FormShow(ui::Object&) {
     TypedPassword.clear();
     if (Form_ComOrKey && Form_ComOrKey->RG_Interface.ItemIndex() == 1) {
         Edit3.Enabled(true);
-        Focus(Edit3);
+        FocusControl(Edit3);
     } else {
         Edit3.Text("");
         Edit3.Enabled(false);
-        Focus(Edit1);
+        FocusControl(Edit1);
     }
 }
 
@@ -141,7 +138,7 @@ void TForm_Vhod::BitBtn3Click(ui::Object&) {
     Form_Klava->ShowModal();
     Form_Klava->Edit1.PasswordChar(mask);
     Edit1.Text(Form_Klava->Edit1.Text());
-    Focus(Edit1);
+    FocusControl(Edit1);
 }
 
 void TForm_Vhod::SpeedButton1Click(ui::Object&) {
@@ -154,12 +151,12 @@ void TForm_Vhod::SpeedButton1Click(ui::Object&) {
             Form_VhodHelp->Show();
         }
     }
-    if (Edit3.Enabled()) Focus(Edit3);
+    if (Edit3.Enabled()) FocusControl(Edit3);
 }
 
 void TForm_Vhod::ComboBox1Enter(ui::Object&) { ComboBox1.DroppedDown(true); }
 
-void TForm_Vhod::ComboBox1Select(ui::Object&) { Focus(Edit1); }
+void TForm_Vhod::ComboBox1Select(ui::Object&) { FocusControl(Edit1); }
 
 void TForm_Vhod::Edit3Change(ui::Object&) {
     // Every character restarts the wait: the card is complete one second
@@ -205,7 +202,7 @@ void TForm_Vhod::CardRead(const std::string& code) {
     const int row = list.Active() ? RowOfKod(list, kod) : -1;
     if (row < 0) {
         ui::ShowMessage("Нет такого пользователя !!!");
-        Focus(ComboBox1);
+        FocusControl(ComboBox1);
         return;
     }
     list.SetRecNo(row + 1);
@@ -221,7 +218,7 @@ void TForm_Vhod::CheckLogin() {
         const int row = list.Active() ? RowOfLogin(list, TypedLogin) : -1;
         if (row < 0 || list.FieldByName("LOGIN").AsStringAt(row) != ComboBox1.Text()) {
             ui::ShowMessage("Нет такого пользователя !!!");
-            Focus(ComboBox1);
+            FocusControl(ComboBox1);
             return;
         }
         list.SetRecNo(row + 1);
@@ -253,14 +250,14 @@ void TForm_Vhod::CheckRow(bool passwordVerified) {
     const std::string passw = list.FieldByName("PASSW").AsBytes();
     if (passw.size() < staff_password::kMinStoredLength) {
         ui::ShowMessage("Пароль пользователя испорчен, обратитесь к администратору !!!");
-        Focus(Edit1);
+        FocusControl(Edit1);
         return;
     }
     if (!passwordVerified) {
         const std::optional<std::string> typed = ToCp1251(TypedPassword);
         if (!typed || !staff_password::Matches(*Form_Util, passw, staff_password::Expected(*typed))) {
             ui::ShowMessage("Неверный пароль!");
-            Focus(Edit1);
+            FocusControl(Edit1);
             return;
         }
     }

@@ -1,6 +1,7 @@
 #include "scanner_link/Unit_Scan.h"
 
 #include "core/Unit_Base.h"
+#include "core/Unit_Main.h"
 #include "core/Unit_Person.h"
 #include "core/Unit_Util.h"
 #include "platform/text/codepage.h"
@@ -44,7 +45,7 @@ void TForm_Scan::Restart() {
 
 void TForm_Scan::FormShow(ui::Object&) {
     Restart();
-    if (Edit3.CanFocus()) Edit3.SetFocus();
+    FocusControl(Edit3);
 }
 
 void TForm_Scan::Edit3KeyDown(ui::Object&, int& Key, ui::ShiftState) {
