@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "core/Startup.h"
+#include "platform/office/classes.h"
 #include "platform/shell/lsan_suppressions.h"
 #include "platform/ui/application.h"
 #include "platform/ui_qt/qt_host.h"
@@ -20,6 +21,9 @@ int main(int argc, char** argv) {
     try {
         uiqt::QtHost host(argc, argv);
         ui::Application app(host);
+        // Templates, reports and the upgrade's sample workbook reach the
+        // spreadsheet through these ProgIDs; LibreOffice starts on first use.
+        office::register_office_classes();
         return vorlanto::RunProgram(app);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vorlanto: %s\n", e.what());
