@@ -105,6 +105,11 @@ void UpdateRecord(const WriteContext& ctx, const R_Record& rec) {
 }
 
 void WriteLog(const WriteContext& ctx, std::string_view area, std::string_view text) {
+    AppendLog(ctx, area, text);
+    rolling_back(ctx, [&] { ctx.TransactionWrite->Commit(); });
+}
+
+void AppendLog(const WriteContext& ctx, std::string_view area, std::string_view text) {
     require(ctx, true);
     rolling_back(ctx, [&] {
         db::Query& q = *ctx.QWriteLog;
@@ -121,7 +126,6 @@ void WriteLog(const WriteContext& ctx, std::string_view area, std::string_view t
         q.ParamByName("TX").AsString(text::utf8_prefix(text, kLogTextWidth));
         q.Prepare();
         q.ExecSQL();
-        ctx.TransactionWrite->Commit();
     });
 }
 

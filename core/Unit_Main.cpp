@@ -282,6 +282,9 @@ TForm_Main::TForm_Main() : ui::Form("Form_Main") {
     Timer_Open_Menu_Str.OnTimer = ui::method(this, &TForm_Main::Timer_Open_Menu_StrTimer);
     TimerOpenLsZakaz.OnTimer = ui::method(this, &TForm_Main::TimerOpenLsZakazTimer);
     TimerOpenLsStr.OnTimer = ui::method(this, &TForm_Main::TimerOpenLsStrTimer);
+    SetupShiftSheet();
+    SetupSettingsSheet();
+    SetupLogSheet();
     BindLoginHandlers();
 }
 
