@@ -249,6 +249,7 @@ void TForm_Main::Btn_NewUserClick(ui::Object&) {
     p.CB_Status.Enabled(true);
     p.IsNew = 1;
     p.KeepPassword = false;
+    p.E_Pass1.Hint("");
     p.E_FIO.Clear();
     p.E_Login.Clear();
     p.E_Pass1.Clear();
@@ -294,6 +295,9 @@ void TForm_Main::Btn_UpdUserClick(ui::Object&) {
     } else {
         p.KeepPassword = staff_password::Unscramble(*Form_Util, tip, passw) != staff_password::Expected("");
     }
+    const char* keepHint = "Пароль задан. Оставьте поля пустыми, чтобы его не менять";
+    p.E_Pass1.Hint(p.KeepPassword ? keepHint : "");
+    p.E_Pass1.ShowHint(p.KeepPassword);
 
     // The status shown is the stored one only while the integrity text
     // agrees with it (a hidden user's too, without its 50).

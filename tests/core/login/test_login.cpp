@@ -15,6 +15,7 @@
 #include "core/Unit_Vhod.h"
 #include "core/Unit_VhodHelp.h"
 #include "orders/Unit_Beep.h"
+#include "orders/Unit_Klava.h"
 #include "orders/Unit_Prg2.h"
 #include "platform/shell/shell.h"
 #include "platform/text/codepage.h"
@@ -175,8 +176,20 @@ TEST_F(LoginTest, TheListHoldsStaffInLoginOrderAndStaysOnTheAcceptedRow) {
         EXPECT_EQ(f.Edit1.Text(), "");
         EXPECT_EQ(f.ActiveControl(), &f.Edit1);
         EXPECT_FALSE(f.Edit3.Enabled());
-        f.ComboBox1.Text("waiter");
-        f.Edit1.Text("555");
+        // Choosing a login moves on to the password.
+        host().click(f.ComboBox1);
+        f.ComboBox1.userSelect(2);
+        EXPECT_EQ(f.ComboBox1.Text(), "waiter");
+        EXPECT_EQ(f.ActiveControl(), &f.Edit1);
+        // The password typed on the on-screen keypad, masked.
+        host().expectModal<TForm_Klava>([](TForm_Klava& k) {
+            EXPECT_EQ(k.Edit1.PasswordChar(), U'#');
+            k.Edit1.Text("555");
+            k.ModalResult(ui::mrOk);
+        });
+        host().click(f.BitBtn3);
+        EXPECT_EQ(f.Edit1.Text(), "555");
+        EXPECT_EQ(Form_Klava->Edit1.PasswordChar(), U'\0');
         host().click(f.BitBtn1);
         EXPECT_EQ(Form_Base->QRead1.FieldByName("LOGIN").AsString(), "waiter");
     });
