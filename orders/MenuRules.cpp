@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/Unit_Base.h"
 #include "platform/text/codepage.h"
 
 namespace menu {
@@ -33,6 +34,32 @@ bool AllDigits(std::string_view s) {
     for (char c : s)
         if (c < '0' || c > '9') return false;
     return true;
+}
+
+std::int64_t NewKey() {
+    db::Query& q = Form_Base->QRead1;
+    if (q.Active()) q.Close();
+    q.SQL = {"SELECT GEN_ID(MY_GEN, 1) FROM RDB$DATABASE"};
+    q.Open();
+    const std::int64_t k = q.Fields(0).AsInt64();
+    q.Close();
+    return k;
+}
+
+db::Query& WriteQuery(const db::StringList& sql) {
+    db::Query& q = Form_Base->QWrite1;
+    if (q.Active()) q.Close();
+    q.SetTransaction(Form_Base->TransactionWrite);
+    q.SQL = sql;
+    return q;
+}
+
+R_Field& AddField(R_Record& r, const std::string& name, std::int32_t type) {
+    R_Field& f = r.Fields.at(static_cast<std::size_t>(r.Count++));
+    f = R_Field{};
+    f.Name = name;
+    f.FieldType = type;
+    return f;
 }
 
 }  // namespace menu

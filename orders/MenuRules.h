@@ -2,8 +2,12 @@
 // Rules of the menu shared by the menu windows: which lists are received,
 // the refusal texts, the case-free search text and the printed price.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "core/Record.h"
+#include "platform/db/db.h"
 
 namespace menu {
 
@@ -27,5 +31,12 @@ std::string PriceText(double cena, const std::string& rub, const std::string& ko
 
 // Only the characters 0..9, and at least one.
 bool AllDigits(std::string_view s);
+
+// The shared write helpers of the menu windows, on the data module's objects:
+// a new key from MY_GEN, QWrite1 on the write transaction with a new text,
+// and one more typed field of a record.
+std::int64_t NewKey();
+db::Query& WriteQuery(const db::StringList& sql);
+R_Field& AddField(R_Record& r, const std::string& name, std::int32_t type);
 
 }  // namespace menu

@@ -19,31 +19,8 @@ void CloseIfOpen(db::Query& q) {
 
 bool HasRow(db::Query& q) { return q.Active() && !q.IsEmpty(); }
 
-std::int64_t NewKey() {
-    db::Query& q = Form_Base->QRead1;
-    CloseIfOpen(q);
-    q.SQL = {"SELECT GEN_ID(MY_GEN, 1) FROM RDB$DATABASE"};
-    q.Open();
-    const std::int64_t k = q.Fields(0).AsInt64();
-    q.Close();
-    return k;
-}
 
-db::Query& Write(const db::StringList& sql) {
-    db::Query& q = Form_Base->QWrite1;
-    CloseIfOpen(q);
-    q.SetTransaction(Form_Base->TransactionWrite);
-    q.SQL = sql;
-    return q;
-}
 
-R_Field& Add(R_Record& r, const std::string& name, std::int32_t type) {
-    R_Field& f = r.Fields[static_cast<std::size_t>(r.Count++)];
-    f = R_Field{};
-    f.Name = name;
-    f.FieldType = type;
-    return f;
-}
 
 }  // namespace
 
@@ -67,17 +44,17 @@ void TForm_Menu::BtnCopyClick(ui::Object&) {
     // One transaction for the whole copy: its audit line commits it.
     writer::StartWrite(Form_Base->TransactionWrite);
     try {
-        const std::int64_t list = NewKey();
-        db::Query& ql = Write({"Insert into SPISOK_MENU (KOD, NAME_MENU, DATE_MENU, STATUS) VALUES(:K, :N, :D, :S)"});
+        const std::int64_t list = menu::NewKey();
+        db::Query& ql = menu::WriteQuery({"Insert into SPISOK_MENU (KOD, NAME_MENU, DATE_MENU, STATUS) VALUES(:K, :N, :D, :S)"});
         ql.ParamByName("K").AsInt64(list);
         ql.ParamByName("N").AsString(name);
         ql.ParamByName("D").AsDateTime(d.DateTimePicker1.Date());
         ql.ParamByName("S").AsInteger(menu::kMadeHere);
         ql.ExecSQL();
         for (groups.First(); !groups.Eof(); groups.Next()) {
-            const std::int64_t group = NewKey();
+            const std::int64_t group = menu::NewKey();
             db::Query& qg =
-                Write({"Insert into MENU_GROUP (KOD, KOD_SPISOK_MENU, NAME_GROUP, MY_SORT) VALUES(:K, :KS, :N, :S)"});
+                menu::WriteQuery({"Insert into MENU_GROUP (KOD, KOD_SPISOK_MENU, NAME_GROUP, MY_SORT) VALUES(:K, :KS, :N, :S)"});
             qg.ParamByName("K").AsInt64(group);
             qg.ParamByName("KS").AsInt64(list);
             qg.ParamByName("N").AsString(groups.FieldByName("NAME_GROUP").AsString());
@@ -90,21 +67,21 @@ void TForm_Menu::BtnCopyClick(ui::Object&) {
             for (dishes.First(); !dishes.Eof(); dishes.Next()) {
                 R_Record rec;
                 rec.TableName = "MENU_STR";
-                Add(rec, "KOD_MENU_GROUP", kFieldInteger).IntValue = group;
-                Add(rec, "NAME", kFieldString).StrValue = dishes.FieldByName("NAME").AsString();
-                Add(rec, "VIHOD", kFieldString).StrValue = dishes.FieldByName("VIHOD").AsString();
-                Add(rec, "CENA", kFieldFloat).FloatValue = dishes.FieldByName("CENA").AsFloat();
-                Add(rec, "MAX_PERCENT", kFieldInteger).IntValue = dishes.FieldByName("MAX_PERCENT").AsInteger();
+                menu::AddField(rec, "KOD_MENU_GROUP", kFieldInteger).IntValue = group;
+                menu::AddField(rec, "NAME", kFieldString).StrValue = dishes.FieldByName("NAME").AsString();
+                menu::AddField(rec, "VIHOD", kFieldString).StrValue = dishes.FieldByName("VIHOD").AsString();
+                menu::AddField(rec, "CENA", kFieldFloat).FloatValue = dishes.FieldByName("CENA").AsFloat();
+                menu::AddField(rec, "MAX_PERCENT", kFieldInteger).IntValue = dishes.FieldByName("MAX_PERCENT").AsInteger();
                 if (dishes.FieldByName("LIMIT").IsNull())
-                    Add(rec, "LIMIT", kFieldNull);
+                    menu::AddField(rec, "LIMIT", kFieldNull);
                 else
-                    Add(rec, "LIMIT", kFieldFloat).FloatValue = dishes.FieldByName("LIMIT").AsFloat();
-                Add(rec, "STATUS", kFieldString).StrValue = dishes.FieldByName("STATUS").AsString();
-                Add(rec, "DOP", kFieldString).StrValue = dishes.FieldByName("DOP").AsString();
-                Add(rec, "KOD_MENU", kFieldInteger).IntValue = list;
-                Add(rec, "SECTION", kFieldInteger).IntValue = dishes.FieldByName("SECTION").AsInteger();
+                    menu::AddField(rec, "LIMIT", kFieldFloat).FloatValue = dishes.FieldByName("LIMIT").AsFloat();
+                menu::AddField(rec, "STATUS", kFieldString).StrValue = dishes.FieldByName("STATUS").AsString();
+                menu::AddField(rec, "DOP", kFieldString).StrValue = dishes.FieldByName("DOP").AsString();
+                menu::AddField(rec, "KOD_MENU", kFieldInteger).IntValue = list;
+                menu::AddField(rec, "SECTION", kFieldInteger).IntValue = dishes.FieldByName("SECTION").AsInteger();
                 const std::int64_t kod = Form_Main->InsertRecord(rec);
-                db::Query& qc = Write({"UPDATE MENU_STR SET KOD_BLUDO_MEROV_PROGRAM = :K WHERE KOD = :K"});
+                db::Query& qc = menu::WriteQuery({"UPDATE MENU_STR SET KOD_BLUDO_MEROV_PROGRAM = :K WHERE KOD = :K"});
                 qc.ParamByName("K").AsInt64(kod);
                 qc.ExecSQL();
             }

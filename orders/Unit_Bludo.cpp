@@ -6,6 +6,7 @@
 #include "core/RecordWriter.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
+#include "orders/MenuRules.h"
 #include "orders/Unit_EditCena.h"
 #include "orders/Unit_Klava.h"
 #include "platform/text/format.h"
@@ -28,13 +29,6 @@ void Refuse(ui::Edit& field, const char* text) {
     if (field.CanFocus()) field.SetFocus();
 }
 
-R_Field& Add(R_Record& r, const std::string& name, std::int32_t type) {
-    R_Field& f = r.Fields[static_cast<std::size_t>(r.Count++)];
-    f = R_Field{};
-    f.Name = name;
-    f.FieldType = type;
-    return f;
-}
 
 }  // namespace
 
@@ -145,37 +139,29 @@ void TForm_Bludo::BitBtn1Click(ui::Object&) {
     // reported and nothing is written.
     R_Record rec;
     rec.TableName = "MENU_STR";
-    Add(rec, "KOD_MENU_GROUP", kFieldInteger).IntValue =
+    menu::AddField(rec, "KOD_MENU_GROUP", kFieldInteger).IntValue =
         NewDish ? groups.FieldByName("KOD").AsInt64() : dishes.FieldByName("KOD_MENU_GROUP").AsInt64();
-    Add(rec, "NAME", kFieldString).StrValue = E_Name.Text();
-    Add(rec, "VIHOD", kFieldString).StrValue = E_Vihod.Text();
-    Add(rec, "CENA", kFieldFloat).FloatValue = text::str_to_float(E_Cena.Text());
-    Add(rec, "MAX_PERCENT", kFieldInteger).IntValue = text::str_to_int32(E_PSkidka.Text());
+    menu::AddField(rec, "NAME", kFieldString).StrValue = E_Name.Text();
+    menu::AddField(rec, "VIHOD", kFieldString).StrValue = E_Vihod.Text();
+    menu::AddField(rec, "CENA", kFieldFloat).FloatValue = text::str_to_float(E_Cena.Text());
+    menu::AddField(rec, "MAX_PERCENT", kFieldInteger).IntValue = text::str_to_int32(E_PSkidka.Text());
     if (E_Limit.Text().empty())
-        Add(rec, "LIMIT", kFieldNull);
+        menu::AddField(rec, "LIMIT", kFieldNull);
     else
-        Add(rec, "LIMIT", kFieldFloat).FloatValue = text::str_to_float(E_Limit.Text());
-    Add(rec, "STATUS", kFieldString).StrValue = CB_Status.Checked() ? "1" : "0";
-    Add(rec, "DOP", kFieldString).StrValue = E_Dop.Text();
-    Add(rec, "KOD_MENU", kFieldInteger).IntValue = lists.FieldByName("KOD").AsInt64();
-    Add(rec, "SECTION", kFieldInteger).IntValue = text::str_to_int32(E_Section.Text());
+        menu::AddField(rec, "LIMIT", kFieldFloat).FloatValue = text::str_to_float(E_Limit.Text());
+    menu::AddField(rec, "STATUS", kFieldString).StrValue = CB_Status.Checked() ? "1" : "0";
+    menu::AddField(rec, "DOP", kFieldString).StrValue = E_Dop.Text();
+    menu::AddField(rec, "KOD_MENU", kFieldInteger).IntValue = lists.FieldByName("KOD").AsInt64();
+    menu::AddField(rec, "SECTION", kFieldInteger).IntValue = text::str_to_int32(E_Section.Text());
     if (!NewDish && !HasRow(dishes)) return;
 
     writer::StartWrite(Form_Base->TransactionWrite);
     if (NewDish) {
-        db::Query& g = Form_Base->QRead1;
-        if (g.Active()) g.Close();
-        g.SQL = {"SELECT GEN_ID(MY_GEN, 1) FROM RDB$DATABASE"};
-        g.Open();
-        const std::int64_t kod = g.Fields(0).AsInt64();
-        g.Close();
-        db::Query& q = Form_Base->QWrite1;
-        if (q.Active()) q.Close();
-        q.SetTransaction(Form_Base->TransactionWrite);
-        q.SQL = {"INSERT INTO MENU_STR (KOD) VALUES (:K)"};
+        const std::int64_t kod = menu::NewKey();
+        db::Query& q = menu::WriteQuery({"INSERT INTO MENU_STR (KOD) VALUES (:K)"});
         q.ParamByName("K").AsInt64(kod);
         q.ExecSQL();
-        Add(rec, "KOD_BLUDO_MEROV_PROGRAM", kFieldInteger).IntValue = kod;
+        menu::AddField(rec, "KOD_BLUDO_MEROV_PROGRAM", kFieldInteger).IntValue = kod;
         rec.KOD = kod;
     } else {
         rec.KOD = dishes.FieldByName("KOD").AsInt64();
