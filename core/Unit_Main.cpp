@@ -285,6 +285,7 @@ TForm_Main::TForm_Main() : ui::Form("Form_Main") {
     SetupShiftSheet();
     SetupSettingsSheet();
     SetupLogSheet();
+    BindLoginHandlers();
 }
 
 TForm_Main::~TForm_Main() {
