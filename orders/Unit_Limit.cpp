@@ -133,3 +133,9 @@ void TForm_Limit::WriteLimit(const db::Value& limit) {
     Form_Base->TransactionWrite.Commit();
     ReopenAt(QStr, kod);
 }
+
+TForm_Limit::~TForm_Limit() {
+    // The grids go after the sources declared behind them.
+    Grid_Group.DataSource(nullptr);
+    Grid_Str.DataSource(nullptr);
+}

@@ -9,6 +9,7 @@
 class TForm_Limit : public ui::Form {
 public:
     TForm_Limit();
+    ~TForm_Limit() override;
 
     ui::DataGrid Grid_Group{this, "Grid_Group"};
     ui::DataGrid Grid_Str{this, "Grid_Str"};

@@ -72,6 +72,8 @@ void TForm_NewZakaz::BitBtn1Click(ui::Object&) {
 void TForm_NewZakaz::CB_NamesEnter(ui::Object&) { CB_Names.DroppedDown(true); }
 
 void TForm_NewZakaz::FormHide(ui::Object&) {
+    // The data module may go before this window at exit.
+    GridPerson.DataSource(nullptr);
     if (!Form_Base) return;
     db::Query& p = Form_Base->QPerson;
     const std::int64_t kod = HasRow(p) ? p.FieldByName("KOD").AsInt64() : 0;

@@ -386,6 +386,8 @@ void TForm_Vibor::FormShow(ui::Object&) {
 
 void TForm_Vibor::FormHide(ui::Object&) {
     TimerOpenStr.Enabled(false);
+    // The data module may go before this window at exit.
+    GridStrZakaz.DataSource(nullptr);
     CloseIfOpen(QGroup);
     CloseIfOpen(QStr);
 }
@@ -504,4 +506,11 @@ void TForm_Vibor::BtnPlusClick(ui::Object&) {
 void TForm_Vibor::Btn_ScreenSaverClick(ui::Object&) {
     ReturnToSplash = true;
     ModalResult(ui::mrCancel);
+}
+
+TForm_Vibor::~TForm_Vibor() {
+    // The grids go after the sources declared behind them.
+    Grid_Group.DataSource(nullptr);
+    Grid_Str.DataSource(nullptr);
+    GridStrZakaz.DataSource(nullptr);
 }

@@ -12,6 +12,7 @@
 class TForm_Vibor : public ui::Form {
 public:
     TForm_Vibor();
+    ~TForm_Vibor() override;
 
     ui::Label Label1{this, "Label1"};
     ui::DataGrid Grid_Group{this, "Grid_Group"};

@@ -1,7 +1,7 @@
 #pragma once
-// Stand-in for the kitchen-ticket operations the order screens call until the
-// kitchen printing lands: each call is recorded (tests read the record) and
-// nothing is printed.
+// Kitchen-section services the order screens call. Small stand-ins until the
+// kitchen printing itself lands: the dialog's section boxes are set up from the
+// sections' modes, and tickets are recorded (tests read the record), not printed.
 
 #include <cstdint>
 #include <string>
@@ -9,7 +9,14 @@
 
 #include "platform/db/db.h"
 
+class TForm_Section;
+
 namespace section_services {
+
+// Sections whose mode (TForm_MyPrint.RGS<k>) is 1 are unavailable: both of
+// their boxes are unticked and disabled; any other section prints (first box
+// ticked and enabled, second unticked but enabled).
+void PrepareSections(TForm_Section& section);
 
 struct KitchenNotice {
     std::int64_t lineKod = 0;
