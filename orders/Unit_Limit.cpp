@@ -37,6 +37,25 @@ TForm_Limit::TForm_Limit() : ui::Form("Form_Limit") {
     Grid_Str.OnDblClick = BtnPlus.OnClick;
     BtnClear.OnClick = ui::method(this, &TForm_Limit::BtnClearClick);
     Grid_Group.OnDblClick = [this](ui::Object& s) { TimerOpenStrTimer(s); };
+    QGroup.BeforeScroll = [this](db::Query& q) { QGroupBeforeScroll(q); };
+    QGroup.AfterScroll = [this](db::Query& q) { QGroupAfterScroll(q); };
+}
+
+void TForm_Limit::QGroupBeforeScroll(db::Query& q) {
+    if (!Showing() || !HasRow(q) || q.RecNo() <= 1 || q.RecNo() >= q.RecordCount()) return;
+    TimerOpenStr.Enabled(false);
+    CloseIfOpen(QStr);
+    Grid_Str.Enabled(false);
+}
+
+void TForm_Limit::QGroupAfterScroll(db::Query&) {
+    if (!Showing()) return;
+    // The dish list follows only once the group stays put for a moment.
+    CloseIfOpen(QStr);
+    Grid_Str.Enabled(false);
+    Grid_Str.Color(ui::clBtnFace);
+    TimerOpenStr.Enabled(false);
+    TimerOpenStr.Enabled(true);
 }
 
 void TForm_Limit::OpenDishes() {
