@@ -9,7 +9,7 @@ ui::Memo& MenuTail() { return Form_DesignMenu->M_E; }
 }  // namespace
 
 #include <cmath>
-#include <stdexcept>
+#include <memory>
 #include <string>
 
 #include "core/PrintLine.h"
@@ -20,6 +20,7 @@ ui::Memo& MenuTail() { return Form_DesignMenu->M_E; }
 #include "orders/Unit_Menu.h"
 #include "platform/print/printer.h"
 #include "platform/text/codepage.h"
+#include "printing/Template_Services.h"
 #include "printing/Unit_VariantsPrint.h"
 
 namespace {
@@ -33,6 +34,20 @@ std::size_t FittingChars(print::Canvas& c, const std::u32string& s, int width) {
     return n;
 }
 
+// The progress window for the length of a printout, closed also when it fails.
+struct GaugeShown {
+    explicit GaugeShown(int groups) {
+        Form_Gauge->Gauge1.MaxValue(groups);
+        Form_Gauge->Gauge1.Progress(0);
+        Form_Gauge->Show();
+    }
+    ~GaugeShown() {
+        Form_Gauge->Gauge1.Progress(0);
+        Form_Gauge->Hide();
+    }
+    void Step(int n) { Form_Gauge->Gauge1.Progress(n); }
+};
+
 }  // namespace
 
 void TForm_Menu::BtnPrintClick(ui::Object&) {
@@ -45,9 +60,63 @@ void TForm_Menu::BtnPrintClick(ui::Object&) {
 }
 
 void TForm_Menu::PrintMenuTemplate() {
-    // The spreadsheet template services of the printing subsystem are not
-    // part of this program yet: say so instead of printing nothing.
-    throw std::runtime_error("Печать меню по шаблону недоступна: выберите прямую печать");
+    db::Query& groups = Form_Base->QMenuGroup;
+    db::Query& dishes = Form_Base->QMenuStr;
+    if (!groups.Active()) OpenGroups(Form_Base->QMenuSpisok.FieldByName("KOD").AsInt64());
+    // The default template of the menu's template list, and its variables.
+    db::Query& form = Form_Base->QRead4;
+    db::Query& vars = Form_Base->QRead5;
+    for (db::Query* q : {&form, &vars})
+        if (q->Active()) q->Close();
+    form.SQL = {"SELECT * FROM PRINT_FORMS WHERE KOD_SPISKA = 1 AND DEFAUL = 1"};
+    form.Open();
+    vars.SQL = {"SELECT * FROM PRINT_VARIABLES WHERE KOD_FORMA = :K"};
+    vars.ParamByName("K").AsInt64(form.IsEmpty() ? 0 : form.FieldByName("KOD").AsInt64());
+    vars.Open();
+
+    template_services::Services& t = template_services::services();
+    std::unique_ptr<template_services::Document> doc;
+    int row = t.OpenTemplate(doc, form);
+    auto put = [&](const char* name, const std::string& value, int& counter, int advance) {
+        R_Field f;
+        f.Name = name;
+        f.FieldType = kFieldString;
+        f.StrValue = value;
+        t.PutTemplateVar(doc.get(), f, form, vars, counter, advance);
+    };
+    {
+        R_Field date;
+        date.Name = "date";
+        date.FieldType = kFieldDate;
+        date.DateValue = text::now();
+        int own = 1;
+        t.PutTemplateVar(doc.get(), date, form, vars, own, 0);
+    }
+    const std::string rub = Form_Main->E_Rub.Text(), kop = Form_Main->E_Kop.Text();
+    auto gauge = std::make_unique<GaugeShown>(groups.Active() ? groups.RecordCount() : 0);
+    std::string lastPartner = "-999";
+    int step = 0;
+    if (groups.Active())
+        for (groups.First(); !groups.Eof(); groups.Next()) {
+            gauge->Step(++step);
+            const std::string partner = groups.FieldByName("KOD_PARTNER_MEROV_PROGRAM").AsString();
+            if (partner != lastPartner) {
+                put("partner", groups.FieldByName("NAME_PARTNER_MEROV_PROGRAM").AsString(), row, 2);
+                lastPartner = partner;
+            }
+            if (groups.FieldByName("STATUS").AsString() != "1") continue;
+            put("namegr", groups.FieldByName("NAME_GROUP").AsString(), row, 2);
+            OpenDishes(groups.FieldByName("KOD").AsInt64());
+            for (dishes.First(); !dishes.Eof(); dishes.Next()) {
+                if (dishes.FieldByName("STATUS").AsString() != "1") continue;
+                put("name", dishes.FieldByName("NAME").AsString(), row, 0);
+                put("vihod", dishes.FieldByName("VIHOD").AsString(), row, 0);
+                put("cena", menu::PriceText(dishes.FieldByName("CENA").AsFloat(), rub, kop), row, 1);
+            }
+        }
+    t.MoveTemplateTail(doc.get(), form.IsEmpty() ? std::string() : form.FieldByName("TAIL_YX").AsString(), row);
+    gauge.reset();
+    t.FinishTemplate(doc.get(), form, true, row);
 }
 
 void TForm_Menu::PrintMenuDirect() {
@@ -65,10 +134,7 @@ void TForm_Menu::PrintMenuDirect() {
     const bool lines = Form_PrintParam->LineExist.Checked();
     const std::string rub = Form_Main->E_Rub.Text(), kop = Form_Main->E_Kop.Text();
 
-    ui::Gauge& gauge = Form_Gauge->Gauge1;
-    gauge.MaxValue(groups.Active() ? groups.RecordCount() : 0);
-    gauge.Progress(0);
-    Form_Gauge->Show();
+    auto gauge = std::make_unique<GaugeShown>(groups.Active() ? groups.RecordCount() : 0);
     printer.begin_doc();
     print::Canvas& c = printer.canvas();
     c.font.style = font.Style();
@@ -87,7 +153,7 @@ void TForm_Menu::PrintMenuDirect() {
     int step = 0;
     if (groups.Active())
         for (groups.First(); !groups.Eof(); groups.Next()) {
-            gauge.Progress(++step);
+            gauge->Step(++step);
             const std::string partner = groups.FieldByName("KOD_PARTNER_MEROV_PROGRAM").AsString();
             if (partner != lastPartner) {
                 c.font.style = font.Style() | print::Bold;
@@ -124,6 +190,4 @@ void TForm_Menu::PrintMenuDirect() {
         ++line;
     }
     printer.end_doc();
-    gauge.Progress(0);
-    Form_Gauge->Hide();
 }
