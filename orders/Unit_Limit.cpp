@@ -42,20 +42,11 @@ TForm_Limit::TForm_Limit() : ui::Form("Form_Limit") {
 }
 
 void TForm_Limit::QGroupBeforeScroll(db::Query& q) {
-    if (!Showing() || !HasRow(q) || q.RecNo() <= 1 || q.RecNo() >= q.RecordCount()) return;
-    TimerOpenStr.Enabled(false);
-    CloseIfOpen(QStr);
-    Grid_Str.Enabled(false);
+    if (Showing()) DishReload{QStr, Grid_Str, TimerOpenStr}.BeforeGroupMove(q);
 }
 
 void TForm_Limit::QGroupAfterScroll(db::Query&) {
-    if (!Showing()) return;
-    // The dish list follows only once the group stays put for a moment.
-    CloseIfOpen(QStr);
-    Grid_Str.Enabled(false);
-    Grid_Str.Color(ui::clBtnFace);
-    TimerOpenStr.Enabled(false);
-    TimerOpenStr.Enabled(true);
+    if (Showing()) DishReload{QStr, Grid_Str, TimerOpenStr}.Hold();
 }
 
 void TForm_Limit::OpenDishes() {
@@ -105,11 +96,7 @@ void TForm_Limit::CB_ContextClick(ui::Object& Sender) {
 }
 
 void TForm_Limit::E_ContextKeyUp(ui::Object&, int& Key, ui::ShiftState) {
-    if (Key == 38 || Key == 40) return;
-    Grid_Str.Enabled(false);
-    Grid_Str.Color(ui::clBtnFace);
-    TimerOpenStr.Enabled(false);
-    TimerOpenStr.Enabled(true);
+    if (Key != 38 && Key != 40) DishReload{QStr, Grid_Str, TimerOpenStr}.Hold();
 }
 
 void TForm_Limit::E_ContextKeyDown(ui::Object&, int&, ui::ShiftState) {

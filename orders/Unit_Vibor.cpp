@@ -551,9 +551,6 @@ const ScrollButton kScrollButtons[] = {
     {&TForm_Vibor::BitBtn10, true, 0, 150}, {&TForm_Vibor::BitBtn9, true, 1, 150},
     {&TForm_Vibor::BitBtn8, true, 1, 100},  {&TForm_Vibor::BitBtn7, true, 1, 60},
 };
-
-// The list's cursor is at its first or last row: a move would not change it.
-bool AtEnd(const db::Query& q) { return !HasRow(q) || q.RecNo() <= 1 || q.RecNo() >= q.RecordCount(); }
 }  // namespace
 
 void TForm_Vibor::SetupScrollButtons() {
@@ -586,22 +583,14 @@ void TForm_Vibor::Timer_ScrollTimer(ui::Object&) { ScrollOne(QStr); }
 void TForm_Vibor::TimerScroll2Timer(ui::Object&) { ScrollOne(QGroup); }
 
 void TForm_Vibor::QGroupBeforeScroll(db::Query& q) {
-    if (!Showing() || AtEnd(q)) return;
-    TimerOpenStr.Enabled(false);
-    CloseIfOpen(QStr);
-    Grid_Str.Enabled(false);
+    if (Showing()) DishReload{QStr, Grid_Str, TimerOpenStr}.BeforeGroupMove(q);
 }
 
 void TForm_Vibor::QGroupAfterScroll(db::Query&) {
     if (!Showing()) return;
-    // The dish list follows only once the group stays put for a moment.
-    CloseIfOpen(QStr);
-    Grid_Str.Enabled(false);
-    Grid_Str.Color(ui::clBtnFace);
     E_Klava.Text("");
     DecimalTyped = false;
-    TimerOpenStr.Enabled(false);
-    TimerOpenStr.Enabled(true);
+    DishReload{QStr, Grid_Str, TimerOpenStr}.Hold();
 }
 
 void TForm_Vibor::QStrAfterScroll(db::Query& q) {
@@ -611,11 +600,7 @@ void TForm_Vibor::QStrAfterScroll(db::Query& q) {
 }
 
 void TForm_Vibor::E_ContextKeyUp(ui::Object&, int& Key, ui::ShiftState) {
-    if (Key == 38 || Key == 40) return;
-    Grid_Str.Enabled(false);
-    Grid_Str.Color(ui::clBtnFace);
-    TimerOpenStr.Enabled(false);
-    TimerOpenStr.Enabled(true);
+    if (Key != 38 && Key != 40) DishReload{QStr, Grid_Str, TimerOpenStr}.Hold();
 }
 
 void TForm_Vibor::E_ContextKeyDown(ui::Object&, int&, ui::ShiftState) { TimerOpenStr.Enabled(false); }
