@@ -53,6 +53,8 @@ void TForm_TableInfoLS::FormShow(ui::Object& Sender) { CB_ContextClick(Sender); 
 void TForm_TableInfoLS::CB_ContextClick(ui::Object&) {
     if (Q1.Active()) Q1.Close();
     const bool context = CB_Context.Checked();
+    Q1.SetDatabase(Form_Base->MyDB);
+    Q1.SetTransaction(Form_Base->TransactionRead);
     Q1.SQL = {"SELECT KOD, STRING_PARAM FROM MY_PARAM", "WHERE NAME_PARAM = :NP"};
     // The typed text is a value, never part of the statement.
     if (context) Q1.SQL.Add("AND UPPER(STRING_PARAM) CONTAINING UPPER(CAST(:CT AS VARCHAR(100)))");
