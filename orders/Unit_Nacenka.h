@@ -22,6 +22,7 @@ public:
     ui::Button BtnDelSkid{&TabSheet2, "BtnDelSkid"};
     ui::Button BtnCancelSkid{&TabSheet2, "BtnCancelSkid"};
     db::Query Q;
+    db::Query Q1;
 };
 
 extern TForm_Nacenka* Form_Nacenka;

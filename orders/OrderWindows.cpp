@@ -1,0 +1,97 @@
+#include "orders/OrderWindows.h"
+
+#include "core/Globals.h"
+#include "core/Unit_Base.h"
+#include "core/Unit_Main.h"
+#include "platform/text/format.h"
+
+namespace zakaz_ui {
+
+void CloseIfOpen(db::Query& q) {
+    if (q.Active()) q.Close();
+}
+
+void Reopen(db::Query& q) {
+    CloseIfOpen(q);
+    q.Open();
+}
+
+bool ReopenAt(db::Query& q, std::int64_t kod) {
+    Reopen(q);
+    q.Last();
+    q.First();
+    return q.Locate("KOD", db::Value(static_cast<long long>(kod)));
+}
+
+bool HasRow(const db::Query& q) { return q.Active() && !q.IsEmpty(); }
+
+bool Showing(const ui::Form* f) { return f && f->Showing(); }
+
+bool Confirm(const std::string& text, const std::string& caption) {
+    return ui::Application::instance().MessageBox(text, caption, ui::MB_OKCANCEL | ui::MB_ICONQUESTION) == ui::IDOK;
+}
+
+void Focus(ui::Control& c) {
+    if (c.CanFocus()) c.SetFocus();
+}
+
+db::Query& WriteStatement(std::initializer_list<std::string> lines) {
+    db::Query& q = Form_Base->QWrite1;
+    CloseIfOpen(q);
+    q.SetTransaction(Form_Base->TransactionWrite);
+    q.SQL.Clear();
+    for (const std::string& l : lines) q.SQL.Add(l);
+    return q;
+}
+
+db::Query& ReadStatement(std::initializer_list<std::string> lines) {
+    db::Query& q = Form_Base->QRead1;
+    CloseIfOpen(q);
+    q.SQL.Clear();
+    for (const std::string& l : lines) q.SQL.Add(l);
+    return q;
+}
+
+std::int64_t OrderKod() {
+    db::Query& z = Form_Base->QZakaz;
+    return HasRow(z) ? z.FieldByName("KOD").AsInt64() : 0;
+}
+
+int OrderStatus() { return static_cast<int>(Form_Base->QZakaz.FieldByName("STATUS").AsInteger()); }
+
+std::string OrderNumber() { return Form_Base->QZakaz.FieldByName("NUMBER_ZAKAZ").AsString(); }
+
+bool OrderHasAccount() {
+    db::Field& f = Form_Base->QZakaz.FieldByName("KOD_LS");
+    return !f.IsNull() && f.AsInt64() > 0;
+}
+
+bool ShiftSheetActive() { return Form_Main && Form_Main->PageControl1.ActivePage() == &Form_Main->Sheet_Smena; }
+bool AccountsSheetActive() { return Form_Main && Form_Main->PageControl1.ActivePage() == &Form_Main->Sheet_LS; }
+bool PreOrderSheetActive() { return Form_Main && Form_Main->PageControl1.ActivePage() == &Form_Main->Sheet_Zakaz; }
+bool FastFood() { return Form_Main && Form_Main->CB_FastFood.Checked(); }
+
+void NumberEntry::Digit(int d) const { field.Text(field.Text() + std::to_string(d)); }
+
+void NumberEntry::Separator() const {
+    if (decimalTyped) return;
+    field.Text(field.Text() + std::string(1, text::locale().decimal_separator));
+    decimalTyped = true;
+}
+
+void NumberEntry::Back() const {
+    std::string t = field.Text();
+    if (t.empty()) return;
+    if (t.back() == text::locale().decimal_separator) decimalTyped = false;
+    t.pop_back();
+    field.Text(t);
+}
+
+void NumberEntry::Clear() const {
+    field.Text("");
+    decimalTyped = false;
+}
+
+std::string Money(double v) { return text::format_float("0.00", v); }
+
+}  // namespace zakaz_ui
