@@ -9,6 +9,7 @@
 // their behaviour.
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <set>
 #include <string_view>
@@ -318,6 +319,22 @@ public:
     void E_ParContextKeyUp(ui::Object& Sender, int& Key, ui::ShiftState Shift);
     void Timer_OpenLogTimer(ui::Object& Sender);
 
+    // ------------------------------------------------------------------ login, staff, connection (Main_Login.cpp)
+    void Btn_VhodClick(ui::Object& Sender);
+    void Btn_ScreenSaverClick(ui::Object& Sender);
+    void Btn_NetClick(ui::Object& Sender);
+    void Btn_NewUserClick(ui::Object& Sender);
+    void Btn_UpdUserClick(ui::Object& Sender);
+    void Btn_DelUserClick(ui::Object& Sender);
+    void JvDBGrid1GetCellParams(ui::Object& Sender, ui::CellParams& Params);
+    void JvDBGrid1DblClick(ui::Object& Sender);
+    // The sheets a user of this status works on.
+    SheetSet SheetsOfStatus(int status);
+    // The kiosk restriction as it applies to a user of this status.
+    void ApplyKioskRestriction(int status);
+    // The colour chooser of the selection-colour dialog.
+    ui::ColorDialog MyColorDialog{this, "MyColorDialog"};
+
     // ------------------------------------------------------------------ the write convention
     // Filled by the data module with its shared transactions and queries.
     WriteContext Writer;
@@ -335,6 +352,7 @@ private:
     void SetupShiftSheet();
     void SetupSettingsSheet();
     void SetupLogSheet();
+    void BindLoginHandlers();
 };
 
 // The program's one instance; created first at start-up.
@@ -344,6 +362,15 @@ extern TForm_Main* Form_Main;
 // windows are to be scaled, scale this one to the screen and centre it
 // over the main window.
 void CommonFormPrologue(ui::Form& form);
+
+// Gives `c` the focus when it can take it now; a window not shown yet, or a
+// disabled or hidden control, leaves the focus where it is.
+void FocusControl(ui::Control& c);
+
+// Runs one statement on the data module's QWrite1 in the write transaction
+// (started by the caller); `bind` sets its parameters. A failure rolls the
+// write transaction back before it goes on to the caller.
+void ExecWrite(const db::StringList& sql, const std::function<void(db::Query&)>& bind);
 
 // Whether the splash pictures name a logo: the first of the names given
 // that exists in `folder` (empty when none), in the order the loader tries
