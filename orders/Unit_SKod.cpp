@@ -3,6 +3,7 @@
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
 #include "orders/OrderWindows.h"
+#include "orders/Unit_Prg.h"
 
 TForm_SKod* Form_SKod = nullptr;
 
@@ -75,5 +76,7 @@ void TForm_SKod::BitBtn12Click(ui::Object&) {
         return;
     }
     QRead1.First();
-    if (AddFoundDish) AddFoundDish(QRead1);
+    // The quick panel adds it; the fast-food panel takes found dishes once
+    // it is built.
+    if (zakaz_ui::Showing(Form_Prg)) Form_Prg->AddFoundDish(QRead1);
 }

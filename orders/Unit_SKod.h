@@ -1,8 +1,6 @@
 #pragma once
 // The dish-code keypad of the quick panels; the scanner also feeds it.
 
-#include <functional>
-
 #include "platform/db/db.h"
 #include "platform/ui/ui.h"
 
@@ -26,10 +24,6 @@ public:
     ui::Button Btn_Back{this, "Btn_Back"};
     // The dish found by its code.
     db::Query QRead1;
-
-    // Called with the found dish current in QRead1 by the panel that shows
-    // (the fast-food panel first); unset while no panel takes dishes.
-    std::function<void(db::Query&)> AddFoundDish;
 
     void FormCreate(ui::Object& Sender);
     void FormShow(ui::Object& Sender);

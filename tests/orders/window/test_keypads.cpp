@@ -4,7 +4,9 @@
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
 #include "orders/Unit_Klava.h"
+#include "orders/PanelRows.h"
 #include "orders/Unit_Kolvo.h"
+#include "orders/Unit_Prg.h"
 #include "orders/Unit_SKod.h"
 #include "orders/Unit_Zakaz.h"
 #include "tests/orders/window/order_fixture.h"
@@ -71,20 +73,28 @@ TEST_F(Keypads, NumericKeypadStartsEmptyAndTakesOneSeparator) {
 TEST_F(Keypads, DishCodeKeypad) {
     TForm_SKod& k = *Form_SKod;
     std::vector<std::string> added;
-    k.AddFoundDish = [&](db::Query& q) { added.push_back(q.FieldByName("NAME").AsString()); };
+    const panels::OrderLinks saved = panels::Links();
+    panels::Links().WriteLine = [&](db::Query& dish, std::int64_t, double) {
+        added.push_back(dish.FieldByName("NAME").AsString());
+        return panels::LineWrite{true, 1};
+    };
     for (int key : {int('2'), 96 + 2, ui::vk::Back, int('2')}) {
         int kk = key;
         k.FormKeyDown(k, kk, 0);
     }
     EXPECT_EQ(k.Edit1.Text(), "22");
-    k.BitBtn12.Click();
+    host().expectModal<TForm_Prg>([&](TForm_Prg& p) {
+        k.BitBtn12.Click();
+        EXPECT_EQ(k.Edit1.Text(), "");
+        k.Edit1.Text("33");
+        k.BitBtn12.Click();
+        p.ModalResult(ui::mrCancel);
+    });
+    host().clearMessageBoxes();
+    Form_Prg->ShowModal();
+    panels::Links() = saved;
     EXPECT_EQ(added, (std::vector<std::string>{"Чай"}));
-    EXPECT_EQ(k.Edit1.Text(), "");
-    k.Edit1.Text("33");
-    k.BitBtn12.Click();
     EXPECT_EQ(Messages(), (std::vector<std::string>{"Блюдо с указанным кодом в действующем меню не найдено !"}));
-    EXPECT_EQ(added.size(), 1u);
-    k.AddFoundDish = nullptr;
 }
 
 }  // namespace
