@@ -4,6 +4,8 @@
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
 #include "orders/Unit_Klava.h"
+#include "orders/Unit_Klaviatura.h"
+#include "orders/Unit_Vibor.h"
 #include "orders/PanelRows.h"
 #include "orders/Unit_Kolvo.h"
 #include "orders/Unit_Prg.h"
@@ -95,6 +97,47 @@ TEST_F(Keypads, DishCodeKeypad) {
     panels::Links() = saved;
     EXPECT_EQ(added, (std::vector<std::string>{"Чай"}));
     EXPECT_EQ(Messages(), (std::vector<std::string>{"Блюдо с указанным кодом в действующем меню не найдено !"}));
+}
+
+TEST_F(Keypads, LetterKeyboardTypesLowerCaseAndAddsTheFoundDish) {
+    TForm_Klaviatura& k = *Form_Klaviatura;
+    TForm_Vibor& v = *Form_Vibor;
+    k.FormShow(k);
+    EXPECT_FALSE(k.Btn_OKS.Enabled());
+    EXPECT_EQ(k.Btn_RU.Caption(), "EN");
+    v.TimerOpenStr.Enabled(false);
+    k.Btn_Space.Click();
+    EXPECT_FALSE(v.TimerOpenStr.Enabled());
+    // Ч, Ё, then Latin W and a colon.
+    k.Letter(25).Click();
+    k.Letter(33).Click();
+    EXPECT_TRUE(v.TimerOpenStr.Enabled());
+    k.Btn_EN.Click();
+    EXPECT_EQ(k.Btn_RU.Caption(), "RU");
+    k.Letter(2).Click();
+    k.Letter(22).Click();
+    EXPECT_EQ(v.E_Context.Text(), " чёw:");
+    EXPECT_TRUE(k.Btn_OKS.Enabled());
+    k.Btn_BackSpace.Click();
+    EXPECT_EQ(v.E_Context.Text(), " чёw");
+    k.Btn_EN.Click();
+
+    db::Query& q = v.QStr;
+    q.Close();
+    q.SetTransaction(Form_Base->TransactionRead);
+    q.SQL = {"SELECT * FROM MENU_STR WHERE NAME = 'Чай'"};
+    q.Open();
+    for (ui::Button* b : {&k.Digit(2), &k.Btn_Koma, &k.Btn_Koma, &k.Digit(5)}) b->Click();
+    EXPECT_EQ(k.E_Klava.Text(), "2,5");
+    k.Btn_OKS.Click();
+    EXPECT_EQ(k.Caption(), "Виртуальная клавиатура." + std::string(22, ' ') +
+                               "Добавлено блюдо < Чай > в количестве 2,5 п.");
+    EXPECT_EQ(one("SELECT COUNT(*) FROM ZAKAZ_STR WHERE NAME_BLUDO = 'Чай' AND KOLVO = 2.5"), "1");
+    EXPECT_EQ(k.E_Klava.Text(), "");
+    k.Btn_Koma.Click();
+    EXPECT_EQ(k.E_Klava.Text(), ",");
+    k.Letter(1).Click();
+    EXPECT_EQ(k.Caption(), "Виртуальная клавиатура");
 }
 
 }  // namespace
