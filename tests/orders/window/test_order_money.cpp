@@ -28,13 +28,6 @@ protected:
         host().expectModal<TForm_Nacenka>([=](TForm_Nacenka& n) {
             db::Query& q = markup ? n.Q : n.Q1;
             EXPECT_EQ(n.PageControl1.ActivePage(), markup ? &n.TabSheet1 : &n.TabSheet2);
-            if (!q.Active()) {
-                q.SetTransaction(Form_Base->TransactionRead);
-                q.SQL = {"SELECT KOD, STRING_PARAM, INTEGER_PARAM FROM MY_PARAM",
-                         std::string("WHERE NAME_PARAM = '") + (markup ? "nacenka" : "TableSkidkaSumma") + "'",
-                         "ORDER BY INTEGER_PARAM"};
-                q.Open();
-            }
             q.Locate("INTEGER_PARAM", db::Value(value));
             n.ModalResult(ok ? ui::mrOk : ui::mrCancel);
         });
