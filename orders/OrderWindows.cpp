@@ -92,6 +92,21 @@ void NumberEntry::Clear() const {
     decimalTyped = false;
 }
 
+void SetUpDigitKeys(const DigitKeys& keys, const ui::NotifyEvent& click, const ui::KeyEvent& key) {
+    for (int d = 0; d < 10; ++d) {
+        keys[d]->Caption(std::to_string(d));
+        keys[d]->Tag(d);
+        keys[d]->OnClick = click;
+        if (key) keys[d]->OnKeyDown = key;
+    }
+}
+
+int KeyDigit(int key) {
+    if (key >= 48 && key <= 57) return key - 48;
+    if (key >= 96 && key <= 105) return key - 96;
+    return -1;
+}
+
 std::string Money(double v) { return text::format_float("0.00", v); }
 
 }  // namespace zakaz_ui

@@ -3,6 +3,7 @@
 // datasets, questions, the write statement on QWrite1, the current order's
 // fields and the number entry of the on-screen keypads.
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -50,6 +51,13 @@ struct NumberEntry {
     void Back() const;
     void Clear() const;
 };
+
+// The ten digit keys of a keypad, 0 to 9: captioned and tagged with their
+// digit, with the window's click (and key) handler.
+using DigitKeys = std::array<ui::Button*, 10>;
+void SetUpDigitKeys(const DigitKeys& keys, const ui::NotifyEvent& click, const ui::KeyEvent& key = {});
+// The digit of a virtual key of the main row or the numeric pad; -1 for others.
+int KeyDigit(int key);
 
 // "0.00" of the system's locale.
 std::string Money(double v);

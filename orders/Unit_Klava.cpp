@@ -17,13 +17,9 @@ TForm_Klava::TForm_Klava() : ui::Form("Form_Klava") {
     BitBtn12.Kind(ui::BitBtnKind::OK);
     BitBtn13.Caption("Отмена");
     BitBtn13.Kind(ui::BitBtnKind::Cancel);
-    ui::Button* digits[] = {&Btn_Zero, &Btn_One, &Btn_Two,   &Btn_Three, &Btn_Four,
-                            &Btn_Five, &Btn_Six, &Btn_Seven, &Btn_Eight, &Btn_Nine};
-    for (int i = 0; i < 10; ++i) {
-        digits[i]->Caption(std::to_string(i));
-        digits[i]->Tag(i);
-        digits[i]->OnClick = ui::method(this, &TForm_Klava::Btn_OneClick);
-    }
+    zakaz_ui::SetUpDigitKeys({&Btn_Zero, &Btn_One, &Btn_Two, &Btn_Three, &Btn_Four, &Btn_Five, &Btn_Six, &Btn_Seven,
+                              &Btn_Eight, &Btn_Nine},
+                             ui::method(this, &TForm_Klava::Btn_OneClick));
     Btn_Koma.Caption(",");
     Btn_Koma.OnClick = ui::method(this, &TForm_Klava::Btn_KomaClick);
     Btn_Back.OnClick = ui::method(this, &TForm_Klava::Btn_BackClick);

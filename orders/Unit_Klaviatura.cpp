@@ -48,13 +48,12 @@ TForm_Klaviatura::TForm_Klaviatura() : ui::Form("Form_Klaviatura") {
         b->Tag(n);
         b->OnClick = ui::method(this, &TForm_Klaviatura::LetterClick);
     }
+    zakaz_ui::DigitKeys keys{};
     for (int d = 0; d < 10; ++d) {
-        auto& b = digits_[d];
-        b = std::make_unique<ui::Button>(this, "Btn_Digit" + std::to_string(d));
-        b->Caption(std::to_string(d));
-        b->Tag(d);
-        b->OnClick = ui::method(this, &TForm_Klaviatura::DigitClick);
+        digits_[d] = std::make_unique<ui::Button>(this, "Btn_Digit" + std::to_string(d));
+        keys[d] = digits_[d].get();
     }
+    zakaz_ui::SetUpDigitKeys(keys, ui::method(this, &TForm_Klaviatura::DigitClick));
     E_Nabor.ReadOnly(true);
     E_Klava.ReadOnly(true);
     Btn_OKS.Caption("OK");

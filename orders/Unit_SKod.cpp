@@ -14,13 +14,7 @@ TForm_SKod::TForm_SKod() : ui::Form("Form_SKod") {
     BitBtn12.ModalResult(ui::mrOk);
     BitBtn13.Caption(".");
     BitBtn13.Kind(ui::BitBtnKind::Cancel);
-    ui::Button* digits[] = {&Btn_Zero, &Btn_One, &Btn_Two,   &Btn_Three, &Btn_Four,
-                            &Btn_Five, &Btn_Six, &Btn_Seven, &Btn_Eight, &Btn_Nine};
-    for (int i = 0; i < 10; ++i) {
-        digits[i]->Caption(std::to_string(i));
-        digits[i]->Tag(i);
-        digits[i]->OnClick = ui::method(this, &TForm_SKod::Btn_OneClick);
-    }
+    zakaz_ui::SetUpDigitKeys(Digits(), ui::method(this, &TForm_SKod::Btn_OneClick));
     Btn_Back.OnClick = ui::method(this, &TForm_SKod::Btn_BackClick);
     BitBtn12.OnClick = ui::method(this, &TForm_SKod::BitBtn12Click);
     KeyPreview(true);
@@ -29,17 +23,17 @@ TForm_SKod::TForm_SKod() : ui::Form("Form_SKod") {
     OnShow = ui::method(this, &TForm_SKod::FormShow);
 }
 
+std::array<ui::Button*, 10> TForm_SKod::Digits() {
+    return {&Btn_Zero, &Btn_One, &Btn_Two, &Btn_Three, &Btn_Four, &Btn_Five, &Btn_Six, &Btn_Seven, &Btn_Eight, &Btn_Nine};
+}
+
 void TForm_SKod::FormCreate(ui::Object&) { CommonFormPrologue(*this); }
 
 void TForm_SKod::FormShow(ui::Object&) { zakaz_ui::CloseIfOpen(QRead1); }
 
 void TForm_SKod::FormKeyDown(ui::Object&, int& Key, ui::ShiftState) {
-    ui::Button* digits[] = {&Btn_Zero, &Btn_One, &Btn_Two,   &Btn_Three, &Btn_Four,
-                            &Btn_Five, &Btn_Six, &Btn_Seven, &Btn_Eight, &Btn_Nine};
-    if (Key >= 48 && Key <= 57)
-        digits[Key - 48]->Click();
-    else if (Key >= 96 && Key <= 105)
-        digits[Key - 96]->Click();
+    if (const int d = zakaz_ui::KeyDigit(Key); d >= 0)
+        Digits()[d]->Click();
     else if (Key == ui::vk::Back)
         Btn_Back.Click();
     else

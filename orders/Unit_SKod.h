@@ -1,6 +1,8 @@
 #pragma once
 // The dish-code keypad of the quick panels; the scanner also feeds it.
 
+#include <array>
+
 #include "platform/db/db.h"
 #include "platform/ui/ui.h"
 
@@ -31,6 +33,9 @@ public:
     void Btn_OneClick(ui::Object& Sender);
     void Btn_BackClick(ui::Object& Sender);
     void BitBtn12Click(ui::Object& Sender);
+
+private:
+    std::array<ui::Button*, 10> Digits();
 };
 
 extern TForm_SKod* Form_SKod;

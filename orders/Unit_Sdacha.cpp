@@ -14,14 +14,8 @@ TForm_Sdacha::TForm_Sdacha() : ui::Form("Form_Sdacha") {
     Label2.Caption("Сдача");
     Btn_Exit.ModalResult(ui::mrCancel);
     Btn_Koma.Caption(",");
-    ui::Button* digits[] = {&Btn_Zero, &Btn_One, &Btn_Two,   &Btn_Three, &Btn_Four,
-                            &Btn_Five, &Btn_Six, &Btn_Seven, &Btn_Eight, &Btn_Nine};
-    for (int i = 0; i < 10; ++i) {
-        digits[i]->Caption(std::to_string(i));
-        digits[i]->Tag(i);
-        digits[i]->OnClick = ui::method(this, &TForm_Sdacha::Btn_OneClick);
-        digits[i]->OnKeyDown = ui::method(this, &TForm_Sdacha::Btn_OneKeyDown);
-    }
+    zakaz_ui::SetUpDigitKeys(Digits(), ui::method(this, &TForm_Sdacha::Btn_OneClick),
+                             ui::method(this, &TForm_Sdacha::Btn_OneKeyDown));
     for (ui::Button* b : {&Btn_Koma, &Btn_Back, &Btn_Exit, &Btn_Close})
         b->OnKeyDown = ui::method(this, &TForm_Sdacha::Btn_OneKeyDown);
     Btn_Koma.OnClick = ui::method(this, &TForm_Sdacha::Btn_KomaClick);
@@ -30,6 +24,10 @@ TForm_Sdacha::TForm_Sdacha() : ui::Form("Form_Sdacha") {
     OnCreate = ui::method(this, &TForm_Sdacha::FormCreate);
     OnShow = ui::method(this, &TForm_Sdacha::FormShow);
     OnHide = ui::method(this, &TForm_Sdacha::FormHide);
+}
+
+zakaz_ui::DigitKeys TForm_Sdacha::Digits() {
+    return {&Btn_Zero, &Btn_One, &Btn_Two, &Btn_Three, &Btn_Four, &Btn_Five, &Btn_Six, &Btn_Seven, &Btn_Eight, &Btn_Nine};
 }
 
 void TForm_Sdacha::FormCreate(ui::Object&) { CommonFormPrologue(*this); }
@@ -83,12 +81,8 @@ void TForm_Sdacha::Btn_BackClick(ui::Object&) {
 
 void TForm_Sdacha::Btn_OneKeyDown(ui::Object&, int& Key, ui::ShiftState) {
     FirstKey();
-    ui::Button* digits[] = {&Btn_Zero, &Btn_One, &Btn_Two,   &Btn_Three, &Btn_Four,
-                            &Btn_Five, &Btn_Six, &Btn_Seven, &Btn_Eight, &Btn_Nine};
-    if (Key >= 48 && Key <= 57)
-        digits[Key - 48]->Click();
-    else if (Key >= 96 && Key <= 105)
-        digits[Key - 96]->Click();
+    if (const int d = zakaz_ui::KeyDigit(Key); d >= 0)
+        Digits()[d]->Click();
     else if (Key == 8)
         Btn_Back.Click();
     else if (Key == 110 || Key == 190 || Key == 191 || Key == 188)

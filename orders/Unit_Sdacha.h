@@ -1,6 +1,8 @@
 #pragma once
 // The change calculator; its close button closes the order.
 
+#include <array>
+
 #include "platform/ui/ui.h"
 
 class TForm_Sdacha : public ui::Form {
@@ -44,6 +46,7 @@ public:
     void Btn_CloseClick(ui::Object& Sender);
 
 private:
+    std::array<ui::Button*, 10> Digits();
     void FirstKey();
 };
 

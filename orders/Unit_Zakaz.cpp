@@ -240,13 +240,8 @@ TForm_Zakaz::TForm_Zakaz() : ui::Form("Form_Zakaz") {
     Btn_Vibor.Caption("Выбор");
     BitBtn1.Caption("Время");
     E_Klava.ReadOnly(true);
-    ui::Button* digits[] = {&Btn_Zero, &Btn_One, &Btn_Two,   &Btn_Three, &Btn_Four,
-                            &Btn_Five, &Btn_Six, &Btn_Seven, &Btn_Eight, &Btn_Nine};
-    for (int i = 0; i < 10; ++i) {
-        digits[i]->Caption(std::to_string(i));
-        digits[i]->Tag(i);
-        digits[i]->OnClick = ui::method(this, &TForm_Zakaz::Btn_OneClick);
-    }
+    const DigitKeys digits = Digits();
+    SetUpDigitKeys(digits, ui::method(this, &TForm_Zakaz::Btn_OneClick), ui::method(this, &TForm_Zakaz::EditKolvo));
     Btn_Koma.Caption(",");
     Btn_Kod.Caption("K");
     Btn_Sdacha.Caption("Сдача");
@@ -295,7 +290,6 @@ TForm_Zakaz::TForm_Zakaz() : ui::Form("Form_Zakaz") {
                             &Btn05,        &Btn_Vibor,       &BitBtn1,  &Btn_Koma, &Btn_Back,   &Btn_OKS,
                             &BtnAddPorc,   &Btn_Kod};
     for (ui::Control* k : keyed) k->OnKeyDown = ui::method(this, &TForm_Zakaz::EditKolvo);
-    for (ui::Button* d : digits) d->OnKeyDown = ui::method(this, &TForm_Zakaz::EditKolvo);
 }
 
 // ------------------------------------------------------------------ creation and enabling
@@ -452,16 +446,9 @@ void TForm_Zakaz::EditKolvo(ui::Object&, int& Key, ui::ShiftState) {
     if (!CanEdit || !HasRow(Lines()) || !HasRow(Order())) return;
     if (!(OrderStatus() < 2 || ItogiShowing())) return;
     const int k = Key;
-    auto digit = [this](int d) {
-        ui::Button* digits[] = {&Btn_Zero, &Btn_One, &Btn_Two,   &Btn_Three, &Btn_Four,
-                                &Btn_Five, &Btn_Six, &Btn_Seven, &Btn_Eight, &Btn_Nine};
-        digits[d]->Click();
+    if (const int d = KeyDigit(k); d >= 0) {
+        Digits()[d]->Click();
         Focus(Btn_OKS);
-    };
-    if (k >= 48 && k <= 57) {
-        digit(k - 48);
-    } else if (k >= 96 && k <= 105) {
-        digit(k - 96);
     } else if (k == 13) {
         Btn_OKS.Click();
         Focus(GridStrZakaz);
@@ -503,6 +490,10 @@ void TForm_Zakaz::QuantityDialog(bool plus) {
     ShowSumma();
     if (Lines().Active()) Lines().Locate("KOD", db::Value(static_cast<long long>(line)));
     Focus(GridStrZakaz);
+}
+
+zakaz_ui::DigitKeys TForm_Zakaz::Digits() {
+    return {&Btn_Zero, &Btn_One, &Btn_Two, &Btn_Three, &Btn_Four, &Btn_Five, &Btn_Six, &Btn_Seven, &Btn_Eight, &Btn_Nine};
 }
 
 bool TForm_Zakaz::KeypadActive(bool forBack) const {

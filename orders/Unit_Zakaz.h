@@ -3,6 +3,8 @@
 // module's QZakaz. The openers set CanEdit, MarkupPercent and JustOpened before they
 // show it; OrderGone tells them afterwards that the order was deleted elsewhere.
 
+#include <array>
+
 #include "platform/db/db.h"
 #include "platform/ui/ui.h"
 
@@ -105,6 +107,7 @@ public:
     void BtnLSClick(ui::Object& Sender);
 
 private:
+    std::array<ui::Button*, 10> Digits();
     // The keypad takes keys (else a key clears the entry).
     bool KeypadActive(bool forBack = false) const;
     void ClearEntry();
