@@ -8,6 +8,8 @@
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
 #include "orders/Unit_Zakaz.h"
+#include "platform/automation/object.h"
+#include "platform/fiscal_sim/fiscal_sim.h"
 #include "platform/text/codepage.h"
 #include "printing/Printing_Services.h"
 #include "printing/Unit_MyPrint.h"
@@ -130,6 +132,72 @@ TEST_F(OrderClosing, DeferralClosesWithoutShiftAndLogs) {
                                                        "Касса: 270,00"}));
     EXPECT_FALSE(w.BtnOtlog.Enabled());
     EXPECT_FALSE(w.Btn_Add.Enabled());
+}
+
+class LocalReceipt : public OrderClosing {
+protected:
+    LocalReceipt() {
+        journal_ = std::string(std::getenv("VORLANTO_HOME")) + "fiscal-journal.txt";
+        ::setenv("VORLANTO_FISCAL_JOURNAL", journal_.c_str(), 1);
+        fiscal_sim::register_builtin();
+        driver_ = automation::create_object("AddIn.FiscalPrinter");
+        FiscalDriver = automation::Variant(driver_);
+        Form_MyPrint->RG_FR.ItemIndex(1);
+        Form_VariantsPrint->RG_KS.ItemIndex(0);
+    }
+    ~LocalReceipt() override {
+        FiscalDriver = automation::Variant();
+        driver_.reset();
+        fiscal_sim::unregister_builtin();
+        ::unsetenv("VORLANTO_FISCAL_JOURNAL");
+    }
+    // The receipt's item and discount lines.
+    std::vector<std::string> Receipt() {
+        std::ifstream in(journal_);
+        std::vector<std::string> out;
+        // Each line starts with the register's date and time.
+        for (std::string l; std::getline(in, l);)
+            if (l.size() > 20 && (l.compare(20, 14, "ПОЗИЦИЯ") == 0 || l.compare(20, 12, "СКИДКА") == 0))
+                out.push_back(l.substr(20));
+        return out;
+    }
+    std::string journal_;
+    automation::ObjectPtr driver_;
+};
+
+TEST_F(LocalReceipt, GroupedItemsMarkupAndDiscount) {
+    AddLine(Order(), Dish(0), "Борщ", 120, 1);
+    exec("UPDATE ZAKAZ_STR SET PERCENT = 10, ENABLE_PERCENT = 1 WHERE NAME_BLUDO = 'Чай'");
+    Set("PERCENT_NACENKA", "10");
+    Set("NAME_NACENKA", "'Банкет'");
+    Form_VariantsPrint->CB_GroupStrings.Checked(true);
+    Load();
+    host().answerMessageBox(ui::IDOK, kCloseQuestion);
+    w.BtnClose.Click();
+    // Two lines of one dish at one price are one item; the markup is an item
+    // of its own; the line discount goes as a discount on the receipt.
+    EXPECT_EQ(Receipt(), (std::vector<std::string>{"ПОЗИЦИЯ \"Борщ\" 120.00 x 3.000 = 360.00 ОТДЕЛ 0",
+                                                   "ПОЗИЦИЯ \"Чай\" 30.00 x 1.000 = 30.00 ОТДЕЛ 0",
+                                                   "ПОЗИЦИЯ \"Банкет\" 39.00 x 1.000 = 39.00 ОТДЕЛ 0",
+                                                   "СКИДКА НА ЧЕК 3.00"}));
+    EXPECT_EQ(OrderColumn("STATUS"), "3");
+}
+
+TEST_F(LocalReceipt, ADriverErrorLeavesTheOrderOpen) {
+    // A register of its own that runs out of paper at the receipt's start.
+    const std::string failing = journal_ + ".failing";
+    ::setenv("VORLANTO_FISCAL_JOURNAL", failing.c_str(), 1);
+    ::setenv("VORLANTO_FISCAL_FAIL", "NewDocument:1:-3:Нет бумаги", 1);
+    driver_ = automation::create_object("AddIn.FiscalPrinter");
+    FiscalDriver = automation::Variant(driver_);
+    ::unsetenv("VORLANTO_FISCAL_FAIL");
+    host().answerMessageBox(ui::IDOK, kCloseQuestion);
+    w.BtnClose.Click();
+    EXPECT_EQ(Messages(), (std::vector<std::string>{
+                              kCloseQuestion,
+                              "Проблемы с фискальным регистратором. Драйвер ККМ Сообщает об ошибке: \"Нет бумаги\""}));
+    EXPECT_EQ(OrderColumn("STATUS"), "1");
+    EXPECT_TRUE(NewLogLines().empty());
 }
 
 }  // namespace
