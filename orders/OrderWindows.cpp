@@ -5,51 +5,10 @@
 #include "core/Unit_Main.h"
 #include "platform/text/format.h"
 
-namespace zakaz_ui {
-
-void CloseIfOpen(db::Query& q) {
-    if (q.Active()) q.Close();
-}
-
-void Reopen(db::Query& q) {
-    CloseIfOpen(q);
-    q.Open();
-}
-
-bool ReopenAt(db::Query& q, std::int64_t kod) {
-    Reopen(q);
-    q.Last();
-    q.First();
-    return q.Locate("KOD", db::Value(static_cast<long long>(kod)));
-}
-
-bool HasRow(const db::Query& q) { return q.Active() && !q.IsEmpty(); }
-
-bool Showing(const ui::Form* f) { return f && f->Showing(); }
-
-bool Confirm(const std::string& text, const std::string& caption) {
-    return ui::Application::instance().MessageBox(text, caption, ui::MB_OKCANCEL | ui::MB_ICONQUESTION) == ui::IDOK;
-}
+namespace orders {
 
 void Focus(ui::Control& c) {
     if (c.CanFocus()) c.SetFocus();
-}
-
-db::Query& WriteStatement(std::initializer_list<std::string> lines) {
-    db::Query& q = Form_Base->QWrite1;
-    CloseIfOpen(q);
-    q.SetTransaction(Form_Base->TransactionWrite);
-    q.SQL.Clear();
-    for (const std::string& l : lines) q.SQL.Add(l);
-    return q;
-}
-
-db::Query& ReadStatement(std::initializer_list<std::string> lines) {
-    db::Query& q = Form_Base->QRead1;
-    CloseIfOpen(q);
-    q.SQL.Clear();
-    for (const std::string& l : lines) q.SQL.Add(l);
-    return q;
 }
 
 std::int64_t OrderKod() {
@@ -109,4 +68,4 @@ int KeyDigit(int key) {
 
 std::string Money(double v) { return text::format_float("0.00", v); }
 
-}  // namespace zakaz_ui
+}  // namespace orders

@@ -1,33 +1,20 @@
 #pragma once
-// Small routines the order-entry windows share: reopening the shared
-// datasets, questions, the write statement on QWrite1, the current order's
-// fields and the number entry of the on-screen keypads.
+// What the order window and its keypads share beyond the dataset steps of
+// OrderData.h: the current order's fields, the main window's sheets and the
+// number entry of the on-screen keypads.
 
 #include <array>
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 
+#include "orders/OrderData.h"
 #include "platform/db/db.h"
 #include "platform/ui/ui.h"
 
-namespace zakaz_ui {
+namespace orders {
 
-void CloseIfOpen(db::Query& q);
-void Reopen(db::Query& q);
-// Closes, reopens with every row fetched and moves to the row of that key.
-bool ReopenAt(db::Query& q, std::int64_t kod);
-bool HasRow(const db::Query& q);
-bool Showing(const ui::Form* f);
-// OK and Cancel; true for OK.
-bool Confirm(const std::string& text, const std::string& caption);
 // Focuses the control when it can take the focus (a hidden window cannot).
 void Focus(ui::Control& c);
-
-// A statement of the shared write transaction on QWrite1, not yet run.
-db::Query& WriteStatement(std::initializer_list<std::string> lines);
-// A reading statement on QRead1, opened.
-db::Query& ReadStatement(std::initializer_list<std::string> lines);
 
 // The order current in QZakaz.
 std::int64_t OrderKod();
@@ -62,4 +49,4 @@ int KeyDigit(int key);
 // "0.00" of the system's locale.
 std::string Money(double v);
 
-}  // namespace zakaz_ui
+}  // namespace orders

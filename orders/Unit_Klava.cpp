@@ -17,7 +17,7 @@ TForm_Klava::TForm_Klava() : ui::Form("Form_Klava") {
     BitBtn12.Kind(ui::BitBtnKind::OK);
     BitBtn13.Caption("Отмена");
     BitBtn13.Kind(ui::BitBtnKind::Cancel);
-    zakaz_ui::SetUpDigitKeys({&Btn_Zero, &Btn_One, &Btn_Two, &Btn_Three, &Btn_Four, &Btn_Five, &Btn_Six, &Btn_Seven,
+    orders::SetUpDigitKeys({&Btn_Zero, &Btn_One, &Btn_Two, &Btn_Three, &Btn_Four, &Btn_Five, &Btn_Six, &Btn_Seven,
                               &Btn_Eight, &Btn_Nine},
                              ui::method(this, &TForm_Klava::Btn_OneClick));
     Btn_Koma.Caption(",");
@@ -30,33 +30,33 @@ TForm_Klava::TForm_Klava() : ui::Form("Form_Klava") {
 
 void TForm_Klava::FormCreate(ui::Object&) { CommonFormPrologue(*this); }
 
-void TForm_Klava::FormShow(ui::Object&) { zakaz_ui::NumberEntry{Edit1, DecimalTyped}.Clear(); }
+void TForm_Klava::FormShow(ui::Object&) { orders::NumberEntry{Edit1, DecimalTyped}.Clear(); }
 
 void TForm_Klava::Btn_OneClick(ui::Object& Sender) {
-    zakaz_ui::NumberEntry{Edit1, DecimalTyped}.Digit(static_cast<int>(dynamic_cast<ui::Control&>(Sender).Tag()));
-    zakaz_ui::Focus(BitBtn12);
+    orders::NumberEntry{Edit1, DecimalTyped}.Digit(static_cast<int>(dynamic_cast<ui::Control&>(Sender).Tag()));
+    orders::Focus(BitBtn12);
 }
 
-void TForm_Klava::Btn_KomaClick(ui::Object&) { zakaz_ui::NumberEntry{Edit1, DecimalTyped}.Separator(); }
+void TForm_Klava::Btn_KomaClick(ui::Object&) { orders::NumberEntry{Edit1, DecimalTyped}.Separator(); }
 
-void TForm_Klava::Btn_BackClick(ui::Object&) { zakaz_ui::NumberEntry{Edit1, DecimalTyped}.Back(); }
+void TForm_Klava::Btn_BackClick(ui::Object&) { orders::NumberEntry{Edit1, DecimalTyped}.Back(); }
 
 void TForm_Klava::BitBtn12Click(ui::Object&) {
-    using zakaz_ui::Showing;
+    using orders::IsShowing;
     db::Query& lines = Form_Base->QZakazStr;
-    if (Showing(Form_Prg) || !Showing(Form_Zakaz) || Showing(Form_Kolvo) || Edit1.Text().empty() ||
-        !zakaz_ui::HasRow(lines))
+    if (IsShowing(Form_Prg) || !IsShowing(Form_Zakaz) || IsShowing(Form_Kolvo) || Edit1.Text().empty() ||
+        !orders::HasRow(lines))
         return;
     Form_Kolvo->E_Kolvo.Text(Edit1.Text());
     db::Query& limit = Form_Kolvo->QReadLimit;
-    zakaz_ui::CloseIfOpen(limit);
+    orders::CloseIfOpen(limit);
     limit.SQL = {"SELECT KOD, LIMIT, NAME FROM MENU_STR WHERE KOD = :KB"};
     limit.ParamByName("KB").AsInt64(lines.FieldByName("KOD_BLUDO").AsInt64());
     limit.Open();
     if (Form_Vibor->ApplyKolvo()) {
-        zakaz_ui::NumberEntry{Edit1, DecimalTyped}.Clear();
+        orders::NumberEntry{Edit1, DecimalTyped}.Clear();
         if (lines.Active() && lines.RecNo() < lines.RecordCount()) lines.Next();
     }
     limit.Close();
-    zakaz_ui::Focus(Form_Zakaz->GridStrZakaz);
+    orders::Focus(Form_Zakaz->GridStrZakaz);
 }

@@ -48,12 +48,12 @@ TForm_Klaviatura::TForm_Klaviatura() : ui::Form("Form_Klaviatura") {
         b->Tag(n);
         b->OnClick = ui::method(this, &TForm_Klaviatura::LetterClick);
     }
-    zakaz_ui::DigitKeys keys{};
+    orders::DigitKeys keys{};
     for (int d = 0; d < 10; ++d) {
         digits_[d] = std::make_unique<ui::Button>(this, "Btn_Digit" + std::to_string(d));
         keys[d] = digits_[d].get();
     }
-    zakaz_ui::SetUpDigitKeys(keys, ui::method(this, &TForm_Klaviatura::DigitClick));
+    orders::SetUpDigitKeys(keys, ui::method(this, &TForm_Klaviatura::DigitClick));
     E_Nabor.ReadOnly(true);
     E_Klava.ReadOnly(true);
     Btn_OKS.Caption("OK");
@@ -150,15 +150,15 @@ void TForm_Klaviatura::Btn_ClearClick(ui::Object&) {
 }
 
 void TForm_Klaviatura::DigitClick(ui::Object& Sender) {
-    zakaz_ui::NumberEntry{E_Klava, DecimalTyped}.Digit(static_cast<int>(dynamic_cast<ui::Control&>(Sender).Tag()));
+    orders::NumberEntry{E_Klava, DecimalTyped}.Digit(static_cast<int>(dynamic_cast<ui::Control&>(Sender).Tag()));
 }
-void TForm_Klaviatura::Btn_KomaClick(ui::Object&) { zakaz_ui::NumberEntry{E_Klava, DecimalTyped}.Separator(); }
-void TForm_Klaviatura::Btn_BackClick(ui::Object&) { zakaz_ui::NumberEntry{E_Klava, DecimalTyped}.Back(); }
+void TForm_Klaviatura::Btn_KomaClick(ui::Object&) { orders::NumberEntry{E_Klava, DecimalTyped}.Separator(); }
+void TForm_Klaviatura::Btn_BackClick(ui::Object&) { orders::NumberEntry{E_Klava, DecimalTyped}.Back(); }
 
 void TForm_Klaviatura::Btn_OKSClick(ui::Object&) {
     if (Form_Zakaz->CheckZakazStatus()) return;
     db::Query& dishes = Form_Vibor->QStr;
-    if (!E_Nabor.Text().empty() && zakaz_ui::HasRow(dishes)) {
+    if (!E_Nabor.Text().empty() && orders::HasRow(dishes)) {
         const std::string typed = E_Klava.Text();
         double kolvo = 1;
         if (!typed.empty() && !text::try_str_to_float(typed, kolvo)) kolvo = 0;
@@ -170,7 +170,7 @@ void TForm_Klaviatura::Btn_OKSClick(ui::Object&) {
                     (typed.empty() ? std::string("1") : typed) + " п.");
         }
     }
-    zakaz_ui::NumberEntry{E_Klava, DecimalTyped}.Clear();
+    orders::NumberEntry{E_Klava, DecimalTyped}.Clear();
 }
 
 void TForm_Klaviatura::Btn_SectionClick(ui::Object&) {
@@ -183,7 +183,7 @@ void TForm_Klaviatura::Btn_ScreenSaverClick(ui::Object&) { ReturnToSplash = true
 
 void TForm_Klaviatura::ScrollStep() {
     db::Query& q = Form_Vibor->QStr;
-    if (!zakaz_ui::HasRow(q) || ScrollDirection == 0) return;
+    if (!orders::HasRow(q) || ScrollDirection == 0) return;
     if (ScrollDirection < 0 ? q.Bof() || q.RecNo() <= 1 : q.Eof() || q.RecNo() >= q.RecordCount()) {
         TimerScroll.Enabled(false);
         return;

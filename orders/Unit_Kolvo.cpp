@@ -54,18 +54,18 @@ double Value(const std::string& s) {
     return text::try_str_to_float(s, v) ? v : 0;
 }
 
-bool OrderGoneOrClosed() { return zakaz_ui::Showing(Form_Zakaz) && Form_Zakaz->CheckZakazStatus(); }
+bool OrderGoneOrClosed() { return orders::IsShowing(Form_Zakaz) && Form_Zakaz->CheckZakazStatus(); }
 
 }  // namespace
 
-void TForm_Kolvo::Add(double delta) { E_Kolvo.Text(zakaz_ui::Money(Value(E_Kolvo.Text()) + delta)); }
+void TForm_Kolvo::Add(double delta) { E_Kolvo.Text(orders::Money(Value(E_Kolvo.Text()) + delta)); }
 
 void TForm_Kolvo::Minus() {
     const double v = Value(E_Kolvo.Text());
-    if (zakaz_ui::Showing(Form_Zakaz)) {
-        if (v > 1) E_Kolvo.Text(zakaz_ui::Money(v - 1));
+    if (orders::IsShowing(Form_Zakaz)) {
+        if (v > 1) E_Kolvo.Text(orders::Money(v - 1));
     } else if (v > 0) {
-        E_Kolvo.Text(v - 1 < 0 ? std::string("0") : zakaz_ui::Money(v - 1));
+        E_Kolvo.Text(v - 1 < 0 ? std::string("0") : orders::Money(v - 1));
     }
 }
 
@@ -110,7 +110,7 @@ void TForm_Kolvo::BtnOkClick(ui::Object&) {
         if (bad) E_Kolvo.Text("");
         return;
     }
-    if (zakaz_ui::Showing(Form_Limit) && Form_Monitor->CheckBox3.Checked()) {
+    if (orders::IsShowing(Form_Limit) && Form_Monitor->CheckBox3.Checked()) {
         double minimum = 0;
         if (text::try_str_to_float(Form_Monitor->Edit1.Text(), minimum) && v < minimum) {
             ui::ShowMessage("Вы не можете назначить лимит меньше заявленного в настройках минимального лимита !");

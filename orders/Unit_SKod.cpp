@@ -14,7 +14,7 @@ TForm_SKod::TForm_SKod() : ui::Form("Form_SKod") {
     BitBtn12.ModalResult(ui::mrOk);
     BitBtn13.Caption(".");
     BitBtn13.Kind(ui::BitBtnKind::Cancel);
-    zakaz_ui::SetUpDigitKeys(Digits(), ui::method(this, &TForm_SKod::Btn_OneClick));
+    orders::SetUpDigitKeys(Digits(), ui::method(this, &TForm_SKod::Btn_OneClick));
     Btn_Back.OnClick = ui::method(this, &TForm_SKod::Btn_BackClick);
     BitBtn12.OnClick = ui::method(this, &TForm_SKod::BitBtn12Click);
     KeyPreview(true);
@@ -29,10 +29,10 @@ std::array<ui::Button*, 10> TForm_SKod::Digits() {
 
 void TForm_SKod::FormCreate(ui::Object&) { CommonFormPrologue(*this); }
 
-void TForm_SKod::FormShow(ui::Object&) { zakaz_ui::CloseIfOpen(QRead1); }
+void TForm_SKod::FormShow(ui::Object&) { orders::CloseIfOpen(QRead1); }
 
 void TForm_SKod::FormKeyDown(ui::Object&, int& Key, ui::ShiftState) {
-    if (const int d = zakaz_ui::KeyDigit(Key); d >= 0)
+    if (const int d = orders::KeyDigit(Key); d >= 0)
         Digits()[d]->Click();
     else if (Key == ui::vk::Back)
         Btn_Back.Click();
@@ -55,13 +55,13 @@ void TForm_SKod::Btn_BackClick(ui::Object&) {
 void TForm_SKod::BitBtn12Click(ui::Object&) {
     const std::string code = Edit1.Text();
     if (code.empty()) return;
-    zakaz_ui::CloseIfOpen(QRead1);
+    orders::CloseIfOpen(QRead1);
     QRead1.SetTransaction(Form_Base->TransactionRead);
     QRead1.SQL = {"Select MENU_STR.*, MENU_GROUP.NAME_PARTNER_MEROV_PROGRAM from MENU_STR",
                   "JOIN MENU_GROUP ON MENU_GROUP.KOD = MENU_STR.KOD_MENU_GROUP",
                   "WHERE MENU_GROUP.KOD_SPISOK_MENU = :KSM AND MENU_STR.S_KOD = :SK AND MENU_STR.STATUS > '0'"};
     QRead1.ParamByName("KSM").AsInt64(
-        zakaz_ui::HasRow(Form_Base->QSmenaOpen) ? Form_Base->QSmenaOpen.FieldByName("KOD_MENU").AsInt64() : 0);
+        orders::HasRow(Form_Base->QSmenaOpen) ? Form_Base->QSmenaOpen.FieldByName("KOD_MENU").AsInt64() : 0);
     QRead1.ParamByName("SK").AsString(code);
     QRead1.Open();
     Edit1.Text("");
@@ -72,5 +72,5 @@ void TForm_SKod::BitBtn12Click(ui::Object&) {
     QRead1.First();
     // The quick panel adds it; the fast-food panel takes found dishes once
     // it is built.
-    if (zakaz_ui::Showing(Form_Prg)) Form_Prg->AddFoundDish(QRead1);
+    if (orders::IsShowing(Form_Prg)) Form_Prg->AddFoundDish(QRead1);
 }

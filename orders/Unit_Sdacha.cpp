@@ -14,7 +14,7 @@ TForm_Sdacha::TForm_Sdacha() : ui::Form("Form_Sdacha") {
     Label2.Caption("Сдача");
     Btn_Exit.ModalResult(ui::mrCancel);
     Btn_Koma.Caption(",");
-    zakaz_ui::SetUpDigitKeys(Digits(), ui::method(this, &TForm_Sdacha::Btn_OneClick),
+    orders::SetUpDigitKeys(Digits(), ui::method(this, &TForm_Sdacha::Btn_OneClick),
                              ui::method(this, &TForm_Sdacha::Btn_OneKeyDown));
     for (ui::Button* b : {&Btn_Koma, &Btn_Back, &Btn_Exit, &Btn_Close})
         b->OnKeyDown = ui::method(this, &TForm_Sdacha::Btn_OneKeyDown);
@@ -26,7 +26,7 @@ TForm_Sdacha::TForm_Sdacha() : ui::Form("Form_Sdacha") {
     OnHide = ui::method(this, &TForm_Sdacha::FormHide);
 }
 
-zakaz_ui::DigitKeys TForm_Sdacha::Digits() {
+orders::DigitKeys TForm_Sdacha::Digits() {
     return {&Btn_Zero, &Btn_One, &Btn_Two, &Btn_Three, &Btn_Four, &Btn_Five, &Btn_Six, &Btn_Seven, &Btn_Eight, &Btn_Nine};
 }
 
@@ -34,7 +34,7 @@ void TForm_Sdacha::FormCreate(ui::Object&) { CommonFormPrologue(*this); }
 
 void TForm_Sdacha::FormShow(ui::Object&) {
     ClearOnFirstKey = true;
-    zakaz_ui::Focus(Btn_Close.Enabled() ? static_cast<ui::Control&>(Btn_Close) : Btn_Exit);
+    orders::Focus(Btn_Close.Enabled() ? static_cast<ui::Control&>(Btn_Close) : Btn_Exit);
 }
 
 void TForm_Sdacha::FormHide(ui::Object&) {
@@ -57,31 +57,31 @@ void TForm_Sdacha::CalcChange() {
     double tendered = 0;
     // A lone separator reads as nothing tendered yet.
     if (!text::try_str_to_float(Panel1.Caption(), tendered)) tendered = 0;
-    Panel2.Caption(zakaz_ui::Money(tendered - TotalToPay));
-    zakaz_ui::Focus(Btn_Close.Enabled() ? static_cast<ui::Control&>(Btn_Close) : Btn_Exit);
+    Panel2.Caption(orders::Money(tendered - TotalToPay));
+    orders::Focus(Btn_Close.Enabled() ? static_cast<ui::Control&>(Btn_Close) : Btn_Exit);
 }
 
 void TForm_Sdacha::Btn_OneClick(ui::Object& Sender) {
     FirstKey();
-    zakaz_ui::NumberEntry{Panel1, DecimalTyped}.Digit(static_cast<int>(dynamic_cast<ui::Control&>(Sender).Tag()));
+    orders::NumberEntry{Panel1, DecimalTyped}.Digit(static_cast<int>(dynamic_cast<ui::Control&>(Sender).Tag()));
     CalcChange();
 }
 
 void TForm_Sdacha::Btn_KomaClick(ui::Object&) {
     FirstKey();
-    zakaz_ui::NumberEntry{Panel1, DecimalTyped}.Separator();
+    orders::NumberEntry{Panel1, DecimalTyped}.Separator();
     CalcChange();
 }
 
 void TForm_Sdacha::Btn_BackClick(ui::Object&) {
     FirstKey();
-    zakaz_ui::NumberEntry{Panel1, DecimalTyped}.Back();
+    orders::NumberEntry{Panel1, DecimalTyped}.Back();
     CalcChange();
 }
 
 void TForm_Sdacha::Btn_OneKeyDown(ui::Object&, int& Key, ui::ShiftState) {
     FirstKey();
-    if (const int d = zakaz_ui::KeyDigit(Key); d >= 0)
+    if (const int d = orders::KeyDigit(Key); d >= 0)
         Digits()[d]->Click();
     else if (Key == 8)
         Btn_Back.Click();
@@ -91,7 +91,7 @@ void TForm_Sdacha::Btn_OneKeyDown(ui::Object&, int& Key, ui::ShiftState) {
 
 void TForm_Sdacha::Btn_CloseClick(ui::Object&) {
     FirstKey();
-    if (zakaz_ui::Showing(Form_Prg2)) {
+    if (orders::IsShowing(Form_Prg2)) {
         Form_Zakaz->CanEdit = true;
         Form_Zakaz->BtnCloseClick(Form_Zakaz->BtnClose);
         Form_Prg2->Btn_Percent.Caption("%");

@@ -27,7 +27,7 @@ namespace {
 
 bool Refuse(const char* text, ui::Edit& field) {
     ui::ShowMessage(text);
-    zakaz_ui::Focus(field);
+    orders::Focus(field);
     return true;
 }
 

@@ -47,10 +47,10 @@ db::Query* TForm_Time::ChosenLines() {
         Form_Main->CB_FastFood.Checked() && Form_Main->CB_FF2.Checked() && CurrentUserStatus > kStatusChief;
     if (fastFood2) {
         db::Query& q = Form_Prg2->QZS;
-        return zakaz_ui::HasRow(q) ? &q : nullptr;
+        return orders::HasRow(q) ? &q : nullptr;
     }
     db::Query& q = Form_Base->QZakazStr;
-    if (!zakaz_ui::HasRow(q) || q.FieldByName("PRINT_SECTION").AsInteger() > 2) return nullptr;
+    if (!orders::HasRow(q) || q.FieldByName("PRINT_SECTION").AsInteger() > 2) return nullptr;
     return &q;
 }
 
@@ -60,7 +60,7 @@ namespace {
 void StoreServingTime(db::Query& lines, const text::DateTime* moment) {
     const std::int64_t kod = lines.FieldByName("KOD").AsInt64();
     writer::StartWrite(Form_Base->TransactionWrite);
-    db::Query& w = zakaz_ui::WriteStatement({moment ? "UPDATE ZAKAZ_STR SET END_TIME = :ET WHERE KOD = :K"
+    db::Query& w = orders::WriteStatement({moment ? "UPDATE ZAKAZ_STR SET END_TIME = :ET WHERE KOD = :K"
                                                     : "UPDATE ZAKAZ_STR SET END_TIME = NULL WHERE KOD = :K"});
     if (moment) w.ParamByName("ET").AsDateTime(*moment);
     w.ParamByName("K").AsInt64(kod);
@@ -72,7 +72,7 @@ void StoreServingTime(db::Query& lines, const text::DateTime* moment) {
         writer::RollbackQuietly(&Form_Base->TransactionWrite);
         throw;
     }
-    zakaz_ui::ReopenAt(lines, kod);
+    orders::ReopenAt(lines, kod);
 }
 
 }  // namespace
@@ -93,7 +93,7 @@ void TForm_Time::BitBtn1Click(ui::Object&) {
 void TForm_Time::BitBtn2Click(ui::Object&) {
     db::Query* lines = ChosenLines();
     if (!lines) return;
-    if (!zakaz_ui::Confirm("Вы действительно хотите убрать время подачи выбранного блюда ?", "Время подачи")) return;
+    if (!orders::Confirm("Вы действительно хотите убрать время подачи выбранного блюда ?", "Время подачи")) return;
     StoreServingTime(*lines, nullptr);
 }
 

@@ -29,7 +29,7 @@
 #include "printing/Unit_VariantsPrint.h"
 #include "printing/Unit_White.h"
 
-using namespace zakaz_ui;
+using namespace orders;
 
 TForm_Zakaz* Form_Zakaz = nullptr;
 
@@ -52,8 +52,8 @@ constexpr int kCloseAttempts = 50;
 db::Query& Lines() { return Form_Base->QZakazStr; }
 db::Query& Order() { return Form_Base->QZakaz; }
 
-bool ItogiShowing() { return Showing(Form_Itogi); }
-bool Prg2Showing() { return Showing(Form_Prg2); }
+bool ItogiShowing() { return IsShowing(Form_Itogi); }
+bool Prg2Showing() { return IsShowing(Form_Prg2); }
 
 std::string Str(db::Query& q, const char* f) { return q.FieldByName(f).AsString(); }
 
@@ -352,9 +352,8 @@ void TForm_Zakaz::FormShow(ui::Object&) {
     }
 
     if (ItogiShowing()) {
-        db::Query& q = ReadStatement({"Select KOD from SPISOK_MENU WHERE KOD = :KM"});
-        q.ParamByName("KM").AsInt64(z.FieldByName("KOD_MENU").AsInt64());
-        q.Open();
+        db::Query& q = ReadStatement({"Select KOD from SPISOK_MENU WHERE KOD = :KM"},
+                                     [&](db::Query& r) { r.ParamByName("KM").AsInt64(z.FieldByName("KOD_MENU").AsInt64()); });
         const bool menuThere = !q.IsEmpty();
         q.Close();
         Btn_Add.Enabled(menuThere);
@@ -492,7 +491,7 @@ void TForm_Zakaz::QuantityDialog(bool plus) {
     Focus(GridStrZakaz);
 }
 
-zakaz_ui::DigitKeys TForm_Zakaz::Digits() {
+orders::DigitKeys TForm_Zakaz::Digits() {
     return {&Btn_Zero, &Btn_One, &Btn_Two, &Btn_Three, &Btn_Four, &Btn_Five, &Btn_Six, &Btn_Seven, &Btn_Eight, &Btn_Nine};
 }
 
@@ -653,9 +652,8 @@ void TForm_Zakaz::BtnCloseClick(ui::Object&) {
     if (!CanEdit || CheckZakazStatus()) return;
     const std::int64_t kod = OrderKod();
     {
-        db::Query& q = ReadStatement({"SELECT KASSA FROM ZAKAZ WHERE KOD = :K"});
-        q.ParamByName("K").AsInt64(kod);
-        q.Open();
+        db::Query& q = ReadStatement({"SELECT KASSA FROM ZAKAZ WHERE KOD = :K"},
+                                     [&](db::Query& r) { r.ParamByName("K").AsInt64(kod); });
         const double kassa = q.IsEmpty() ? 0 : q.FieldByName("KASSA").AsFloat();
         q.Close();
         if (kassa < 0) {

@@ -64,11 +64,11 @@ public:
     // The order's markup percent shown on Btn_Nacenka.
     int MarkupPercent = 0;
 
-    // ------------------------------------------------------------------ order services
-    // True when the order was deleted or closed elsewhere: the caller stops.
+    // Order services every order-editing screen uses (Zakaz_Core.cpp).
+    // True when the loaded order was deleted or closed meanwhile: the caller stops.
     bool CheckZakazStatus();
-    // A copy of the dataset's current line with quantity 0.
-    void AddZakazStr(db::Query& DataSet);
+    // A copy of the current line of `lines` with quantity 0, with its audit line.
+    void AddZakazStr(db::Query& lines);
     // Stores the line totals in the order row and shows every total.
     void ShowSumma();
 
@@ -111,7 +111,6 @@ private:
     // The keypad takes keys (else a key clears the entry).
     bool KeypadActive(bool forBack = false) const;
     void ClearEntry();
-    void AppendEntry(const std::string& s);
     // The three quantity buttons; `kind` 0 half a portion, 1 the typed
     // number, 2 the typed number added.
     void QuantityButton(int kind);

@@ -8,7 +8,7 @@
 #include "orders/Unit_Sdacha.h"
 #include "orders/Unit_Skidka.h"
 #include "orders/Unit_Zakaz.h"
-#include "tests/orders/window/order_fixture.h"
+#include "tests/orders/window/window_fixture.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "orders/Unit_Prg.h"
 #include "orders/Unit_SKod.h"
 #include "orders/Unit_Zakaz.h"
-#include "tests/orders/window/order_fixture.h"
+#include "tests/orders/window/window_fixture.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "printing/Unit_Section.h"
 #include "printing/Unit_VariantsPrint.h"
 #include "printing/Unit_White.h"
-#include "tests/orders/window/order_fixture.h"
+#include "tests/orders/window/window_fixture.h"
 
 namespace {
 

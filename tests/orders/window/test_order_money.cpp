@@ -7,7 +7,7 @@
 #include "core/Unit_Main.h"
 #include "orders/Unit_Nacenka.h"
 #include "orders/Unit_Zakaz.h"
-#include "tests/orders/window/order_fixture.h"
+#include "tests/orders/window/window_fixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "orders/Unit_Kolvo.h"
 #include "orders/Unit_Prg.h"
 #include "orders/Unit_Zakaz.h"
-#include "tests/orders/window/order_fixture.h"
+#include "tests/orders/window/window_fixture.h"
 
 namespace {
 
@@ -139,7 +139,7 @@ TEST_F(OrderWindow, DishCodeNotInTheMenuIsReported) {
 TEST_F(OrderWindow, DishCodeAddsOnePortion) {
     w.E_Klava.Text("22");
     w.Btn_Kod.Click();
-    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
     EXPECT_EQ(Lines(), "Борщ 2 0; Чай 1 0; Чай 1 0; ");
     EXPECT_EQ(w.L_Summa.Caption(), "300,00");
 }

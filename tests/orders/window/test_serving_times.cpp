@@ -6,7 +6,7 @@
 #include "orders/Unit_Time.h"
 #include "orders/Unit_Zakaz.h"
 #include "platform/text/format.h"
-#include "tests/orders/window/order_fixture.h"
+#include "tests/orders/window/window_fixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/orders/window/order_fixture.h"
+#include "tests/orders/window/window_fixture.h"
 
 #include "core/Globals.h"
 #include "core/Unit_Base.h"
@@ -19,7 +19,7 @@ OrderWindowTest::OrderWindowTest() {
     const char* dishes[3][4] = {{"Борщ", "120", "11", "1"}, {"Чай", "30", "22", "1"}, {"Салат", "80", "33", "0"}};
     for (int i = 0; i < 3; ++i) {
         exec("INSERT INTO MENU_STR (KOD, KOD_MENU_GROUP, NAME, CENA, MAX_PERCENT, LIMIT, STATUS, S_KOD, SECTION, MY_TIME)"
-             " VALUES (GEN_ID(MY_GEN, 1), " + S(group_) + ", '" + dishes[i][0] + "', " + dishes[i][1] + ", 0, 0, '" +
+             " VALUES (GEN_ID(MY_GEN, 1), " + S(group_) + ", '" + dishes[i][0] + "', " + dishes[i][1] + ", 0, NULL, '" +
              dishes[i][3] + "', '" + dishes[i][2] + "', 1, 15)");
         dishes_[i] = std::stoll(one("SELECT MAX(KOD) FROM MENU_STR"));
     }
@@ -63,19 +63,9 @@ std::string OrderWindowTest::OrderColumn(const std::string& column) {
 }
 
 void OrderWindowTest::Load(std::int64_t order, bool canEdit) {
+    // The shift sheet's list, as the opener finds it.
+    Form_Main->Sheet_SmenaShow(Form_Main->Sheet_Smena);
     db::Query& z = Form_Base->QZakaz;
-    z.Close();
-    z.SQL = {"select Zakaz.Kod, Zakaz.Kod_Smena, Zakaz.Kod_Menu,",
-             "Zakaz.Kod_Person, Zakaz.Status, Zakaz.Number_Zakaz,",
-             "Zakaz.Info_Zakaz, Zakaz.Date_Open, Zakaz.Time_Open,",
-             "Zakaz.Date_Close, Zakaz.Time_Close, Zakaz.Kod_Ls, Zakaz.Tip_Ls,",
-             "Zakaz.Percent, Zakaz.Flag_Skidka, Zakaz.Summa, Zakaz.New_Summa,",
-             "Zakaz.Skidka, Zakaz.Kassa, Zakaz.Percent_Nacenka, Zakaz.Summa_Nacenka, Zakaz.NAME_NACENKA, "
-             "ZAKAZ.KOD_SMENA_CLOSE, ZAKAZ.MY_INFO, ZAKAZ.KASSA_SUMMA, PERSON.FIO, PERSON.TIP, LS.FIO",
-             "from ZAKAZ", "Join Person On Zakaz.Kod_Person = Person.Kod", "LEFT OUTER Join LS On Zakaz.Kod_LS = LS.Kod",
-             "where Zakaz.KOD_SMENA = :K"};
-    z.ParamByName("K").AsInt64(shift_);
-    z.Open();
     ASSERT_TRUE(z.Locate("KOD", db::Value(static_cast<long long>(order))));
     db::Query& l = Form_Base->QZakazStr;
     l.Close();
