@@ -12,7 +12,6 @@ TForm_Klava* Form_Klava = nullptr;
 
 TForm_Klava::TForm_Klava() : ui::Form("Form_Klava") {
     Edit1.ReadOnly(true);
-    Edit1.PasswordChar(U'#');
     BitBtn12.Caption("OK");
     BitBtn12.Kind(ui::BitBtnKind::OK);
     BitBtn13.Caption("Отмена");
