@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/db/db.h"
+#include "platform/ui/picture.h"
 
 namespace panels {
 
@@ -29,12 +30,19 @@ struct OrderLinks {
     // True: the order was deleted or closed meanwhile, the caller stops.
     std::function<bool()> OrderStopped;
     std::function<void()> ShowTotals;
+    // Readies the change dialog for a fresh entry against `total`.
+    std::function<void(double total)> PrepareChange;
 };
 OrderLinks& Links();
 // The same, null-safe.
 LineWrite WriteLine(db::Query& dish, std::int64_t lineKey, double quantity);
 bool OrderStopped();
 void ShowTotals();
+void PrepareChange(double total);
+
+// The next order number of the open shift, committed at once (a failed order
+// insert afterwards leaves the number used).
+std::int64_t NextOrderNumber();
 
 inline constexpr const char* kAuditArea = "Панель выбора";
 inline constexpr const char* kDishMissingText =
@@ -71,6 +79,11 @@ void InsertButtonRow(const std::string& key, std::int64_t dishCode, const std::s
 
 // A stored colour: not greater than 0 is the default face.
 std::int32_t FaceColour(std::int32_t stored);
+
+// Icons are stored as Windows bitmap file images (24 bits a pixel).
+std::string BitmapFromPicture(const ui::Picture& p);
+// Throws when the bytes are not a readable bitmap.
+ui::Picture PictureFromBitmap(const std::string& bytes);
 
 // Latin and Cyrillic letters upper-cased; anything else unchanged.
 std::string UpperText(const std::string& utf8);
