@@ -287,6 +287,7 @@ TForm_Main::TForm_Main() : ui::Form("Form_Main") {
     SetupShiftSheet();
     SetupSettingsSheet();
     SetupLogSheet();
+    SetupOrdersSheet();
     BindLoginHandlers();
 }
 

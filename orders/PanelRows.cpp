@@ -5,6 +5,8 @@
 #include "core/RecordWriter.h"
 #include "core/Unit_Base.h"
 #include "orders/Unit_Sdacha.h"
+#include "orders/Unit_Vibor.h"
+#include "orders/Unit_Zakaz.h"
 #include "platform/picture/picture.h"
 #include "platform/text/format.h"
 #include "platform/ui/ui.h"
@@ -17,14 +19,20 @@ OrderLinks& Links() {
 }
 
 LineWrite WriteLine(db::Query& dish, std::int64_t lineKey, double quantity) {
-    if (!Links().WriteLine) throw std::logic_error("the order-line writer is not connected to the dish panels");
-    return Links().WriteLine(dish, lineKey, quantity);
+    if (Links().WriteLine) return Links().WriteLine(dish, lineKey, quantity);
+    LineWrite w;
+    w.lineKey = lineKey;
+    w.done = Form_Vibor->SetZakazStr(dish, w.lineKey, quantity);
+    return w;
 }
 
-bool OrderStopped() { return Links().OrderStopped ? Links().OrderStopped() : false; }
+bool OrderStopped() { return Links().OrderStopped ? Links().OrderStopped() : Form_Zakaz->CheckZakazStatus(); }
 
 void ShowTotals() {
-    if (Links().ShowTotals) Links().ShowTotals();
+    if (Links().ShowTotals)
+        Links().ShowTotals();
+    else
+        Form_Zakaz->ShowSumma();
 }
 
 void PrepareChange(double total) {
@@ -146,8 +154,14 @@ std::vector<StoredButton> LoadStoredButtons(const std::string& prefix, int maxBu
     return out;
 }
 
+db::Query& DishQuery() {
+    static db::Query q;
+    return q;
+}
+
 bool FindTodaysDish(db::Query& q, std::int64_t dishCode) {
     if (q.Active()) q.Close();
+    q.SetTransaction(Form_Base->TransactionRead);
     q.SQL = {"SELECT * FROM MENU_STR",
              "WHERE KOD_BLUDO_MEROV_PROGRAM = :KB AND STATUS > '0' AND KOD_MENU = :KM"};
     q.ParamByName("KB").AsInt64(dishCode);

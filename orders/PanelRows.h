@@ -22,9 +22,9 @@ struct LineWrite {
     std::int64_t lineKey = 0;
 };
 
-// The order window and the line writer as the panels use them. The program
-// points them at TForm_Vibor.SetZakazStr, TForm_Zakaz.CheckZakazStatus and
-// TForm_Zakaz.ShowSumma; tests may put their own in.
+// The order window and the line writer as the panels use them: unset, they are
+// TForm_Vibor.SetZakazStr, TForm_Zakaz.CheckZakazStatus and TForm_Zakaz.ShowSumma
+// (and the change dialog's own fields); a test may put its own in.
 struct OrderLinks {
     std::function<LineWrite(db::Query& dish, std::int64_t lineKey, double quantity)> WriteLine;
     // True: the order was deleted or closed meanwhile, the caller stops.
@@ -34,7 +34,7 @@ struct OrderLinks {
     std::function<void(double total)> PrepareChange;
 };
 OrderLinks& Links();
-// The same, null-safe.
+// Through the links when set, else the order window's own routines.
 LineWrite WriteLine(db::Query& dish, std::int64_t lineKey, double quantity);
 bool OrderStopped();
 void ShowTotals();
@@ -64,6 +64,10 @@ struct StoredButton {
 // dish is on (STATUS 1) in the open shift's menu; a row whose dish is missing
 // stays stored and is left out here.
 std::vector<StoredButton> LoadStoredButtons(const std::string& prefix, int maxButton);
+
+// The panels' own query for the pressed dish: the line writer works with the
+// shared read queries itself, so the dish row must not sit in one of them.
+db::Query& DishQuery();
 
 // Selects into `q` the dish of the open shift's menu with that costing-program
 // code and STATUS > '0' (the line writer's source row); true when found.

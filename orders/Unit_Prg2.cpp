@@ -353,7 +353,7 @@ bool TForm_Prg2::OrderPress(int n) {
     if (Form_Main->CB_Beep.Checked()) ui::Beep(600, 7);
     const Cell& c = CellAt(n);
     c.panel->Enabled(false);
-    db::Query& dish = Form_Base->QRead1;
+    db::Query& dish = panels::DishQuery();
     if (!panels::FindTodaysDish(dish, s.DishCode)) {
         ui::ShowMessage(panels::kDishMissingText);
         dish.Close();
@@ -394,7 +394,7 @@ void TForm_Prg2::Button1Click(ui::Object& Sender) {
     CellState& s = state(n);
     std::int32_t shown = 0;
     if (!text::try_str_to_int32(c.counter->Caption(), shown) || shown < 1) return;
-    db::Query& dish = Form_Base->QRead1;
+    db::Query& dish = panels::DishQuery();
     if (!panels::FindTodaysDish(dish, s.DishCode)) {
         // The line cannot be written without its dish row: nothing changes.
         ui::ShowMessage(panels::kDishMissingText);
