@@ -195,16 +195,7 @@ namespace {
 TEST_F(QuickPanel, PressesWriteThroughTheOrderLineWriter) {
     panels::Links() = {};
     const std::int64_t order = AddOrder(shift, 1, 1);
-    db::Query& orders = Form_Base->QZakaz;
-    orders.Close();
-    std::vector<std::string> lines;
-    for (std::size_t i = 0; i + 2 < orders.SQL.Count(); ++i) lines.push_back(orders.SQL[i]);
-    orders.SQL = {};
-    for (const std::string& l : lines) orders.SQL.Add(l);
-    orders.SQL.Add("LEFT OUTER Join LS On Zakaz.Kod_LS = LS.Kod");
-    orders.SQL.Add("where Zakaz.KOD_SMENA = :K");
-    orders.ParamByName("K").AsInt64(shift);
-    orders.Open();
+    db::Query& orders = OpenShiftOrders();
     ASSERT_TRUE(orders.Locate("KOD", db::Value(order)));
     WithPanel([&](TForm_Prg& p) {
         host().click(p.Button(1));

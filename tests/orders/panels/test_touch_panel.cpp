@@ -116,17 +116,7 @@ TEST_F(TouchPanel, CodeEntryPressesTheDishsCellOrAddsASeparateLine) {
 }
 
 TEST_F(TouchPanel, ANewOrderIsNumberedWrittenAndCancelledThroughDelZakaz) {
-    // The shift's order list as the shift sheet leaves it.
-    db::Query& orders = Form_Base->QZakaz;
-    orders.Close();
-    std::vector<std::string> lines;
-    for (std::size_t i = 0; i + 2 < orders.SQL.Count(); ++i) lines.push_back(orders.SQL[i]);
-    orders.SQL = {};
-    for (const std::string& l : lines) orders.SQL.Add(l);
-    orders.SQL.Add("LEFT OUTER Join LS On Zakaz.Kod_LS = LS.Kod");
-    orders.SQL.Add("where Zakaz.KOD_SMENA = :K");
-    orders.ParamByName("K").AsInt64(shift);
-    orders.Open();
+    OpenShiftOrders();
     Form_Main->Visible(false);
     WithPanel([&](TForm_Prg2& p) {
         EXPECT_TRUE(p.Btn_Open.Enabled());
