@@ -5,10 +5,12 @@
 
 #include <memory>
 
+#include "core/Unit_Gauge.h"
 #include "core/Unit_Main.h"
 #include "core/Unit_Name.h"
 #include "orders/MenuRules.h"
 #include "platform/print/recording.h"
+#include "printing/Template_Services.h"
 #include "printing/Unit_VariantsPrint.h"
 #include "tests/orders/menu/menu_fixture.h"
 
@@ -127,6 +129,71 @@ TEST_F(MenuCopy, LongDishNamesWrapUnderTheirYieldAndPrice) {
     // Every piece on its own line, below the previous one.
     for (std::size_t i = 1; i < pieces.size(); ++i) EXPECT_GT(pieces[i]->y1, pieces[i - 1]->y1);
     print::set_printer(nullptr);
+}
+
+// Records what the template printout asks of the template services.
+class RecordingTemplates : public template_services::Services {
+public:
+    explicit RecordingTemplates(std::vector<std::string>& log) : log_(log) {}
+    int OpenTemplate(std::unique_ptr<template_services::Document>& doc, db::Query& form) override {
+        doc = std::make_unique<template_services::Document>();
+        log_.push_back("open " + form.FieldByName("KOD").AsString());
+        return 5;
+    }
+    void PutTemplateVar(template_services::Document*, const R_Field& f, db::Query&, db::Query&, int& row,
+                        int advance) override {
+        log_.push_back(std::to_string(row) + " " + f.Name + (f.Name == "date" ? "" : "=" + f.StrValue));
+        if (advance != 0) ++row;
+    }
+    void MoveTemplateTail(template_services::Document*, const std::string& tail, int row) override {
+        log_.push_back("tail " + tail + " " + std::to_string(row));
+    }
+    void FinishTemplate(template_services::Document*, db::Query&, bool show, int row) override {
+        log_.push_back("finish " + std::to_string(show) + " " + std::to_string(row));
+    }
+
+private:
+    std::vector<std::string>& log_;
+};
+
+TEST_F(MenuCopy, TemplatePrintFillsTheMenuVariables) {
+    exec("INSERT INTO PRINT_FORMS (KOD, KOD_SPISKA, DEFAUL, TAIL_YX) VALUES (9001, 1, 1, 'A20')");
+    exec("UPDATE MENU_GROUP SET KOD_PARTNER_MEROV_PROGRAM = 4, NAME_PARTNER_MEROV_PROGRAM = 'Склад' WHERE KOD = " +
+         std::to_string(closed_));
+    std::vector<std::string> log;
+    template_services::set_services(std::make_unique<RecordingTemplates>(log));
+    Form_Main->E_Rub.Text("р.");
+    Form_Main->E_Kop.Text("к.");
+    InMenu([&](TForm_Menu& m) {
+        Select(m, list_, hot_);
+        m.BtnPrint.Click();
+    });
+    template_services::set_services(nullptr);
+    // The closed group's partner heading comes first; the group itself is not printed.
+    EXPECT_EQ(log, (std::vector<std::string>{"open 9001", "1 date", "5 partner=Склад", "6 partner=Кухня",
+                                             "7 namegr=Горячее", "8 name=Борщ", "8 vihod=200", "8 cena=120р. 50к.",
+                                             "tail A20 9", "finish 1 9"}));
+    EXPECT_FALSE(Form_Gauge->Showing());
+}
+
+TEST_F(MenuCopy, APrinterThatFailsLeavesNoProgressWindow) {
+    print::RecordingPrinter::Options o;
+    o.fail_begin = true;
+    print::set_printer(std::make_unique<print::RecordingPrinter>(o));
+    InMenu([&](TForm_Menu& m) {
+        Select(m, list_, hot_);
+        EXPECT_ANY_THROW(m.PrintMenuDirect());
+    });
+    print::set_printer(nullptr);
+    EXPECT_FALSE(Form_Gauge->Showing());
+}
+
+TEST_F(MenuCopy, TemplatePrintWithoutTemplateServicesSaysSo) {
+    InMenu([&](TForm_Menu& m) {
+        Select(m, list_, hot_);
+        EXPECT_THROW(m.BtnPrint.Click(), std::runtime_error);
+    });
+    EXPECT_FALSE(Form_Gauge->Showing());
 }
 
 }  // namespace
