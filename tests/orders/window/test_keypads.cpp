@@ -125,7 +125,8 @@ TEST_F(Keypads, LetterKeyboardTypesLowerCaseAndAddsTheFoundDish) {
     db::Query& q = v.QStr;
     q.Close();
     q.SetTransaction(Form_Base->TransactionRead);
-    q.SQL = {"SELECT * FROM MENU_STR WHERE NAME = 'Чай'"};
+    q.SQL = {"SELECT MENU_STR.*, MENU_GROUP.NAME_PARTNER_MEROV_PROGRAM FROM MENU_STR",
+             "JOIN MENU_GROUP ON MENU_GROUP.KOD = MENU_STR.KOD_MENU_GROUP WHERE MENU_STR.NAME = 'Чай'"};
     q.Open();
     for (ui::Button* b : {&k.Digit(2), &k.Btn_Koma, &k.Btn_Koma, &k.Digit(5)}) b->Click();
     EXPECT_EQ(k.E_Klava.Text(), "2,5");
