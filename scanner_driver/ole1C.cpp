@@ -53,14 +53,7 @@ void Tole1C::BuildMemberTables() {
 automation::HResult Tole1C::Attach(automation::ObjectPtr host) {
     TScaner& s = GetScaner();
     s.SetClientFlags(s.GetClientFlags() | CF_1C);
-    AsyncEvent_ = nullptr;
-    Host_.reset();
-    if (host) {
-        if (auto* events = automation::query<IAsyncEvent>(*host, IID_IAsyncEvent)) {
-            Host_ = std::move(host);
-            AsyncEvent_ = events;
-        }
-    }
+    AsyncEvent_ = TakeInterface<IAsyncEvent>(std::move(host), IID_IAsyncEvent, Host_);
     if (AsyncEvent_) {
         automation::HResult h = AsyncEvent_->SetQueueDepth(kQueueDepth);
         if (automation::failed(h)) return h;

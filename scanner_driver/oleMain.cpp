@@ -195,14 +195,7 @@ automation::HResult TRekonvel::Connect(automation::ObjectPtr client) {
         TScaner& s = GetScaner();
         s.ClearEvents();
         s.SetClientFlags(s.GetClientFlags() | CF_LINK);
-        Client_ = nullptr;
-        ClientObject_.reset();
-        if (client) {
-            if (auto* page = automation::query<IPageEvent>(*client, IID_IPageEvent)) {
-                ClientObject_ = std::move(client);
-                Client_ = page;
-            }
-        }
+        Client_ = TakeInterface<IPageEvent>(std::move(client), IID_IPageEvent, ClientObject_);
         return automation::hr::S_OK;
     } catch (const automation::Error& e) {
         return e.code();

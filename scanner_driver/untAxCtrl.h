@@ -43,6 +43,17 @@ struct TControlWindows {
 
 void SetControlWindows(TControlWindows windows);
 
+// Asks a client's object for one of its native interfaces and keeps the
+// object while the interface is held; with none, both are dropped.
+template <class I>
+I* TakeInterface(automation::ObjectPtr object, const char* iid, automation::ObjectPtr& holder) {
+    holder.reset();
+    if (!object) return nullptr;
+    I* i = automation::query<I>(*object, iid);
+    if (i) holder = std::move(object);
+    return i;
+}
+
 // The control's property pages in the property frame (nothing without a frame).
 void ShowPropertyPages(automation::Object& control, const std::vector<std::string>& pages);
 void ShowAboutBox(const std::string& title, const std::vector<std::string>& lines);

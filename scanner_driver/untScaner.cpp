@@ -352,6 +352,12 @@ void TScaner::DetachLink(TScanerLink& link) {
 
 void TScaner::DeliverEvent(const TEventRec& event) {
     if (Links_.empty()) return;
+    // An event deleted while it was on its way (the queue emptied, its
+    // device deleted) is not delivered: the client could not select it.
+    {
+        TScanerEvents::Guard list(Events_);
+        if (list->IndexOfId(event.EventID) < 0) return;
+    }
     Links_.front()->RaiseEvent(event);
 }
 

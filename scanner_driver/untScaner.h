@@ -164,7 +164,8 @@ public:
     void AttachLink(TScanerLink& link);
     void DetachLink(TScanerLink& link);
     std::size_t LinkCount() const { return Links_.size(); }
-    // On the core's thread: the first link raises its handler.
+    // On the core's thread: the first link raises its handler, when the
+    // event is still queued.
     void DeliverEvent(const TEventRec& event);
 
     // The activity check (one tick of the timer).

@@ -3,9 +3,12 @@
 #include "scanner_driver/untError.h"
 #include "scanner_driver/untScaner.h"
 #include "tests/platform/registry/scoped_config_home.h"
-#include "tests/scanner_driver/fake_device.h"
+#include "tests/scanner_driver/driver_support.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 using namespace lomvex;
 using lomvex_test::FakeDevice;
@@ -23,14 +26,6 @@ protected:
         core.reset();
         for (std::uint8_t t = 0; t <= 3; ++t) UnregisterDeviceClass(t);
         SetForegroundProbe({});
-    }
-    std::int32_t CodeOf(const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const EDriverError& e) {
-            return e.Code();
-        }
-        return 0;
     }
     FakeDevice& Object() { return static_cast<FakeDevice&>(core->Devices().GetCurrent()->DeviceObject()); }
 
@@ -77,15 +72,15 @@ TEST_F(DriverCore, WritesOutsideTheValidSetsAreRefused) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         std::int32_t before = c.read();
-        EXPECT_EQ(CodeOf(c.write), c.code);
+        EXPECT_EQ(lomvex_test::DriverCodeOf(c.write), c.code);
         if (c.code != 0) {
             EXPECT_EQ(c.read(), before);
         }
     }
     EXPECT_EQ(s.GetModel(), 5);
     EXPECT_EQ(s.GetDeviceDescription(), "Ресторанная клавиатура");
-    EXPECT_EQ(CodeOf([&] { s.SetCurrentDeviceName(std::string(21, 'x')); }), -6);
-    EXPECT_EQ(CodeOf([&] { s.SetCurrentDeviceName("Зал"); }), 0);
+    EXPECT_EQ(lomvex_test::DriverCodeOf([&] { s.SetCurrentDeviceName(std::string(21, 'x')); }), -6);
+    EXPECT_EQ(lomvex_test::DriverCodeOf([&] { s.SetCurrentDeviceName("Зал"); }), 0);
     // Writes leave the stored result alone.
     EXPECT_EQ(s.GetResultCode(), -8);
     EXPECT_EQ(s.GetResultDescription(), "Невозможно удалить устройство");
@@ -139,7 +134,7 @@ TEST_F(DriverCore, SelectingAndDeletingEvents) {
     EXPECT_EQ(s.GetScanData(), "123");
     EXPECT_EQ(s.CurrentEvent().Model, 0);
     EXPECT_EQ(s.CurrentEvent().DeviceNumber, 1);
-    EXPECT_EQ(CodeOf([&] { s.SetEventNumber(5); }), -6);
+    EXPECT_EQ(lomvex_test::DriverCodeOf([&] { s.SetEventNumber(5); }), -6);
     EXPECT_EQ(s.GetEventNumber(), 1);   // the previous event stays selected
     EXPECT_EQ(s.GetDataCount(), 1);
     EXPECT_EQ(s.DeleteEvent(), 0);
@@ -163,7 +158,7 @@ TEST_F(DriverCore, SelectingAnEventMakesItsDeviceCurrent) {
     TEventRec orphan;
     orphan.DeviceNumber = 50;
     s.Events().Add(orphan);
-    EXPECT_EQ(CodeOf([&] { s.SetEventNumber(2); }), -9);
+    EXPECT_EQ(lomvex_test::DriverCodeOf([&] { s.SetEventNumber(2); }), -9);
     EXPECT_EQ(s.GetEventNumber(), 1);
 }
 
@@ -186,13 +181,8 @@ TEST_F(DriverCore, WritingToThePort) {
 TEST_F(DriverCore, EnablingADeviceWhosePortIsBusy) {
     TScaner& s = *core;
     bench.busyPorts.insert(1);
-    try {
-        s.SetDeviceEnabled(true);
-        ADD_FAILURE();
-    } catch (const EDriverError& e) {
-        EXPECT_EQ(e.Code(), -3);
-        EXPECT_STREQ(e.what(), "Порт недоступен");
-    }
+    EXPECT_EQ(lomvex_test::DriverErrorOf([&] { s.SetDeviceEnabled(true); }),
+              std::make_pair(-3, std::string("Порт недоступен")));
     EXPECT_FALSE(s.GetDeviceEnabled());
     EXPECT_EQ(s.GetResultCode(), 0);
 }
@@ -230,6 +220,29 @@ TEST_F(DriverCore, OnlyTheFirstLinkReceivesEvents) {
     EXPECT_EQ(first, (std::vector<std::string>{"1", "2"}));
     EXPECT_EQ(second, (std::vector<std::string>{"3"}));
     EXPECT_EQ(s.GetDataCount(), 3);   // delivered events stay queued
+}
+
+TEST_F(DriverCore, AnEventDeletedOnItsWayIsNotDelivered) {
+    TScaner& s = *core;
+    std::vector<std::string> got;
+    TScanerLink link;
+    link.OnEvent = [&](const TEventRec& e) { got.push_back(e.ScanData); };
+    link.SetScaner(&s);
+    s.SendEvent("stale");
+    // The delivery thread takes it and waits for this thread ...
+    for (int i = 0; i < 20000; ++i) {
+        {
+            TScanerEvents::Guard list(s.Events());
+            if (list->FirstUnsent() == nullptr) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // ... which empties the queue before it takes the hand-over.
+    s.ClearEvents();
+    s.SendEvent("fresh");
+    ASSERT_TRUE(PumpUntil([&] { return !got.empty(); }));
+    EXPECT_EQ(got, std::vector<std::string>{"fresh"});
+    EXPECT_EQ(s.GetResultCode(), 0);
 }
 
 TEST_F(DriverCore, DevicesFollowTheForegroundProcess) {

@@ -3,7 +3,7 @@
 #include "platform/text/format.h"
 #include "scanner_driver/untError.h"
 #include "scanner_driver/untScanerDevice.h"
-#include "tests/scanner_driver/fake_device.h"
+#include "tests/scanner_driver/driver_support.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +11,8 @@ using namespace lomvex;
 
 namespace {
 
-std::int32_t CodeOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const EDriverError& e) {
-        return e.Code();
-    }
-    return 0;
-}
+using lomvex_test::DriverErrorOf;
+using lomvex_test::DriverCodeOf;
 
 std::vector<int> Numbers(const TCustomDevices& list) {
     std::vector<int> n;
@@ -87,13 +81,9 @@ TEST(DriverDevices, SelectionAndNamesAreChecked) {
         {"21 characters", [&] { list.GetItem(0).SetName("Кухня-раздача-зал-012"); }, -6},
         {"number 100 for a device", [&] { list.GetItem(0).SetNumber(100); }, -6},
     };
-    for (const auto& c : cases) EXPECT_EQ(CodeOf(c.f), c.code) << c.label;
+    for (const auto& c : cases) EXPECT_EQ(DriverCodeOf(c.f), c.code) << c.label;
     EXPECT_EQ(list.GetItem(0).GetName(), "Кухня-раздача-зал-01");
-    try {
-        list.SetCurrentNumber(7);
-    } catch (const EDriverError& e) {
-        EXPECT_STREQ(e.what(), "Логическое устройство не найдено");
-    }
+    EXPECT_EQ(DriverErrorOf([&] { list.SetCurrentNumber(7); }).second, "Логическое устройство не найдено");
 }
 
 class DeviceTypeChange : public ::testing::Test {
@@ -160,20 +150,9 @@ TEST_F(DeviceTypeChange, FramesArriveStampedWithTypeAndNumber) {
 TEST(DriverDevices, WithoutItsClassADeviceCannotOpen) {
     TScanerDevices list;
     TScanerDevice& d = list.AddScanerDevice();
-    try {
-        d.SetEnabled(true);
-        ADD_FAILURE();
-    } catch (const EDriverError& e) {
-        EXPECT_EQ(e.Code(), -3);
-        EXPECT_STREQ(e.what(), "Порт недоступен");
-    }
+    EXPECT_EQ(DriverErrorOf([&] { d.SetEnabled(true); }), std::make_pair(-3, std::string("Порт недоступен")));
     EXPECT_FALSE(d.GetEnabled());
-    try {
-        d.WriteData("x");
-        ADD_FAILURE();
-    } catch (const EDriverError& e) {
-        EXPECT_EQ(e.Code(), -11);
-    }
+    EXPECT_EQ(DriverCodeOf([&] { d.WriteData("x"); }), -11);
     d.WriteData("");   // nothing to write is no error
 }
 

@@ -1,7 +1,7 @@
 // The event queue and the delivery thread.
 #include "scanner_driver/untError.h"
 #include "scanner_driver/untEventThread.h"
-#include "tests/scanner_driver/fake_device.h"
+#include "tests/scanner_driver/driver_support.h"
 
 #include <gtest/gtest.h>
 

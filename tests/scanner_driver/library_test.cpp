@@ -11,7 +11,7 @@
 #include "scanner_driver/untAddinIntf.h"
 #include "scanner_driver/untAxCtrl.h"
 #include "tests/platform/registry/scoped_config_home.h"
-#include "tests/scanner_driver/fake_device.h"
+#include "tests/scanner_driver/driver_support.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +21,7 @@
 #include <sstream>
 
 using namespace lomvex;
+using lomvex_test::ReadFile;
 using automation::ObjectPtr;
 using automation::Variant;
 using lomvex_test::FakeDevice;
@@ -86,13 +87,6 @@ public:
     std::vector<std::string> posts;
     int flushes = 0;
 };
-
-std::string ReadFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 class DriverLibrary : public ::testing::Test {
 protected:

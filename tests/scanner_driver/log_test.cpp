@@ -4,6 +4,7 @@
 #include "scanner_driver/LogFile.h"
 #include "scanner_driver/untUtils.h"
 #include "tests/platform/registry/scoped_config_home.h"
+#include "tests/scanner_driver/driver_support.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,15 +13,9 @@
 #include <sstream>
 
 using namespace lomvex;
+using lomvex_test::ReadFile;
 
 namespace {
-
-std::string ReadFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 class DriverLog : public ::testing::Test {
 protected:

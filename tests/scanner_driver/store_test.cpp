@@ -3,7 +3,7 @@
 #include "platform/registry/registry.h"
 #include "scanner_driver/untScaner.h"
 #include "tests/platform/registry/scoped_config_home.h"
-#include "tests/scanner_driver/fake_device.h"
+#include "tests/scanner_driver/driver_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #pragma once
-// A device object for the tests: it "opens" unless its port is marked busy,
+// Test support for the driver. FakeDevice is a device object for the tests: it "opens" unless its port is marked busy,
 // keeps what a client writes, and raises frames from a worker thread of its
 // own that hands them to the owner thread, as a port's event thread does.
 // The bench knows every fake alive, so a test can reach the object behind a
@@ -12,9 +12,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -102,6 +105,25 @@ inline FakeDevice* FakeBench::OnPort(int port) const {
     for (auto* d : alive)
         if (d->GetPortNumber() == port) return d;
     return nullptr;
+}
+
+// The code and message of the driver error that f raises; {0, ""} when none.
+inline std::pair<std::int32_t, std::string> DriverErrorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const lomvex::EDriverError& e) {
+        return {e.Code(), e.what()};
+    }
+    return {0, ""};
+}
+
+inline std::int32_t DriverCodeOf(const std::function<void()>& f) { return DriverErrorOf(f).first; }
+
+inline std::string ReadFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
 }
 
 // Processes this thread's messages until pred holds; false after a generous
