@@ -5,16 +5,6 @@
 
 namespace lomvex {
 
-const char* const LIBID_Scaner = "{691870D4-592F-11D3-B029-0000E8DBEDCE}";
-const char* const IID_IScaner50 = "{9EE812C6-E98F-11D2-AF3E-0000E8DBEDCE}";
-const char* const DIID_IScanerEvents = "{691870D6-592F-11D3-B029-0000E8DBEDCE}";
-const char* const IID_IScaner54 = "{8EE25383-3155-493A-BEA0-3FA7D75B17CD}";
-const char* const CLASS_Rekonvel = "{691870D7-592F-11D3-B029-0000E8DBEDCE}";
-const char* const IID_IPageEvent = "{EF8B4142-5C49-11D3-9D4B-0000E8DBEDCE}";
-const char* const CLASS_PropertyPage = "{3721A3F9-605D-11D3-9D57-0000E8DBEDCE}";
-const char* const kProgID = "AddIn.Rekonvel";
-const char* const kLibraryHelp = "Pelgor: Драйвер сканера штрих-кода";
-const char* const kDataEventHelp = "Событие от устройства";
 
 namespace {
 

@@ -19,16 +19,16 @@
 
 namespace lomvex {
 
-extern const char* const LIBID_Scaner;          // {691870D4-592F-11D3-B029-0000E8DBEDCE}
-extern const char* const IID_IScaner50;         // {9EE812C6-E98F-11D2-AF3E-0000E8DBEDCE}
-extern const char* const DIID_IScanerEvents;    // {691870D6-592F-11D3-B029-0000E8DBEDCE}
-extern const char* const IID_IScaner54;         // {8EE25383-3155-493A-BEA0-3FA7D75B17CD}
-extern const char* const CLASS_Rekonvel;        // {691870D7-592F-11D3-B029-0000E8DBEDCE}
-extern const char* const IID_IPageEvent;        // {EF8B4142-5C49-11D3-9D4B-0000E8DBEDCE}
-extern const char* const CLASS_PropertyPage;    // {3721A3F9-605D-11D3-9D57-0000E8DBEDCE}
-extern const char* const kProgID;               // "AddIn.Rekonvel"
-extern const char* const kLibraryHelp;          // "Pelgor: Драйвер сканера штрих-кода"
-extern const char* const kDataEventHelp;        // "Событие от устройства"
+inline constexpr const char* LIBID_Scaner = "{691870D4-592F-11D3-B029-0000E8DBEDCE}";
+inline constexpr const char* IID_IScaner50 = "{9EE812C6-E98F-11D2-AF3E-0000E8DBEDCE}";
+inline constexpr const char* DIID_IScanerEvents = "{691870D6-592F-11D3-B029-0000E8DBEDCE}";
+inline constexpr const char* IID_IScaner54 = "{8EE25383-3155-493A-BEA0-3FA7D75B17CD}";
+inline constexpr const char* CLASS_Rekonvel = "{691870D7-592F-11D3-B029-0000E8DBEDCE}";
+inline constexpr const char* IID_IPageEvent = "{EF8B4142-5C49-11D3-9D4B-0000E8DBEDCE}";
+inline constexpr const char* CLASS_PropertyPage = "{3721A3F9-605D-11D3-9D57-0000E8DBEDCE}";
+inline constexpr const char* kProgID = "AddIn.Rekonvel";
+inline constexpr const char* kLibraryHelp = "Pelgor: Драйвер сканера штрих-кода";
+inline constexpr const char* kDataEventHelp = "Событие от устройства";
 
 constexpr automation::DispId DISPID_DataEvent = 1;
 constexpr automation::DispId DISPID_AboutBox = -552;

@@ -5,9 +5,6 @@
 
 namespace lomvex {
 
-const char* const IID_IAddinLifecycle = "{AB634001-F13D-11D0-A459-004095E1DAEA}";
-const char* const IID_IAddinMembers = "{AB634003-F13D-11D0-A459-004095E1DAEA}";
-const char* const IID_IAsyncEvent = "{AB634004-F13D-11D0-A459-004095E1DAEA}";
 
 namespace hr = automation::hr;
 

@@ -13,9 +13,9 @@
 
 namespace lomvex {
 
-extern const char* const IID_IAddinLifecycle;   // {AB634001-F13D-11D0-A459-004095E1DAEA}
-extern const char* const IID_IAddinMembers;     // {AB634003-F13D-11D0-A459-004095E1DAEA}
-extern const char* const IID_IAsyncEvent;       // {AB634004-F13D-11D0-A459-004095E1DAEA}
+inline constexpr const char* IID_IAddinLifecycle = "{AB634001-F13D-11D0-A459-004095E1DAEA}";
+inline constexpr const char* IID_IAddinMembers = "{AB634003-F13D-11D0-A459-004095E1DAEA}";
+inline constexpr const char* IID_IAsyncEvent = "{AB634004-F13D-11D0-A459-004095E1DAEA}";
 
 constexpr automation::HResult S_FALSE = 1;
 

@@ -4,7 +4,6 @@
 
 namespace lomvex {
 
-const char* const IID_IDriverHost = "{301EE526-8B57-463E-8CD4-BDA2EFFED92A}";
 
 namespace {
 std::mutex g_windows_mutex;

@@ -17,7 +17,7 @@
 
 namespace lomvex {
 
-extern const char* const IID_IDriverHost;   // {301EE526-8B57-463E-8CD4-BDA2EFFED92A}
+inline constexpr const char* IID_IDriverHost = "{301EE526-8B57-463E-8CD4-BDA2EFFED92A}";
 
 class IDriverHost {
 public:

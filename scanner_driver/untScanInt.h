@@ -11,7 +11,7 @@ namespace lomvex {
 class TScaner;
 
 // {59E290D2-6FF8-11D3-9D7A-0000E8DBEDCE}
-extern const char* const IID_IScanerObjectInternal;
+inline constexpr const char* IID_IScanerObjectInternal = "{59E290D2-6FF8-11D3-9D7A-0000E8DBEDCE}";
 
 class IScanerObjectInternal {
 public:

@@ -12,7 +12,6 @@
 
 namespace lomvex {
 
-const char* const IID_IScanerObjectInternal = "{59E290D2-6FF8-11D3-9D7A-0000E8DBEDCE}";
 
 // --- the activity timer -----------------------------------------------------------------
 
