@@ -21,11 +21,14 @@ inline constexpr std::int32_t kFieldNull = 6;
 struct R_Field {
     std::string Name;           // column; the parameter is "P" + Name
     std::int32_t FieldType = 0;
-    std::string StrValue;       // UTF-8
+    std::string StrValue;       // UTF-8; raw bytes when Raw is set
     std::int64_t IntValue = 0;
     double FloatValue = 0.0;
     text::DateTime DateValue;
     text::DateTime TimeValue;
+    // A string field whose StrValue holds stored bytes written unconverted
+    // (scrambled texts, password hashes), not program text.
+    bool Raw = false;
 };
 
 inline constexpr std::size_t kMaxRecordFields = 60;

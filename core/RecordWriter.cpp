@@ -20,7 +20,10 @@ void bind_fields(db::Query& q, const R_Record& rec) {
     for (std::int32_t i = 0; i < rec.Count; ++i) {
         const R_Field& f = rec.Fields[i];
         switch (f.FieldType) {
-            case kFieldString: q.ParamByName("P" + f.Name).AsString(f.StrValue); break;
+            case kFieldString:
+                if (f.Raw) q.ParamByName("P" + f.Name).AsBytes(f.StrValue);
+                else q.ParamByName("P" + f.Name).AsString(f.StrValue);
+                break;
             case kFieldInteger: q.ParamByName("P" + f.Name).AsInt64(f.IntValue); break;
             case kFieldFloat: q.ParamByName("P" + f.Name).AsFloat(f.FloatValue); break;
             case kFieldDate: q.ParamByName("P" + f.Name).AsDateTime(f.DateValue); break;
@@ -102,6 +105,11 @@ void UpdateRecord(const WriteContext& ctx, const R_Record& rec) {
 }
 
 void WriteLog(const WriteContext& ctx, std::string_view area, std::string_view text) {
+    AppendLog(ctx, area, text);
+    rolling_back(ctx, [&] { ctx.TransactionWrite->Commit(); });
+}
+
+void AppendLog(const WriteContext& ctx, std::string_view area, std::string_view text) {
     require(ctx, true);
     rolling_back(ctx, [&] {
         db::Query& q = *ctx.QWriteLog;
@@ -118,7 +126,6 @@ void WriteLog(const WriteContext& ctx, std::string_view area, std::string_view t
         q.ParamByName("TX").AsString(text::utf8_prefix(text, kLogTextWidth));
         q.Prepare();
         q.ExecSQL();
-        ctx.TransactionWrite->Commit();
     });
 }
 

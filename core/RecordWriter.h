@@ -49,6 +49,9 @@ void UpdateRecord(const WriteContext& ctx, const R_Record& rec);
 // transaction. Texts longer than their columns are cut to the column width
 // (in characters), so a long text never makes the user's action fail.
 void WriteLog(const WriteContext& ctx, std::string_view area, std::string_view text);
+// The same audit line without the commit, for an action that writes several
+// lines and commits them together with the last one.
+void AppendLog(const WriteContext& ctx, std::string_view area, std::string_view text);
 
 // Rolls the write transaction back when active; a failure of the rollback
 // itself is swallowed (the caller is already reporting the first error).

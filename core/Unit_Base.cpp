@@ -9,6 +9,7 @@
 #include "core/Gate_Vault.h"
 #include "core/Globals.h"
 #include "core/Settings.h"
+#include "core/StaffPassword.h"
 #include "core/TemplateCache.h"
 #include "core/Unit_Main.h"
 #include "core/Unit_Net.h"
@@ -344,7 +345,8 @@ bool TForm_Base::Connect() {
         MyDB.Open();
     } catch (const db::Error&) {
         ui::ShowMessage(kConnectFailedText);
-        if (auto* net = Window<TForm_Net>("Form_Net")) net->ShowModal();
+        // Not when the connection settings themselves asked for this run.
+        if (auto* net = Window<TForm_Net>("Form_Net"); net && !net->Visible()) net->ShowModal();
         ui::ShowMessage(kRestartText);
         // Queued, so that at start-up the program ends once its loop runs.
         ui::Application::instance().Post([] {
@@ -419,7 +421,8 @@ void TForm_Base::FirstAdministrator() {
                        "VALUES(:P_FIO, :P_LOGIN, :P_PASSW, :P_SCANCODE, :P_STATUS, :P_F)"};
         QWrite1.ParamByName("P_FIO").AsString("Администратор");
         QWrite1.ParamByName("P_LOGIN").AsString("Администратор");
-        QWrite1.ParamByName("P_PASSW").AsBytes(Form_Util->Encode1(Gate_Vault::ZMirrorPlumbCasks));
+        // No password yet: the marker, hashed as every password of this program.
+        QWrite1.ParamByName("P_PASSW").AsBytes(staff_password::Hash(Gate_Vault::ZMirrorPlumbCasks));
         QWrite1.ParamByName("P_SCANCODE").AsString("");
         QWrite1.ParamByName("P_STATUS").AsInteger(kStatusAdmin);
         QWrite1.ParamByName("P_F").AsBytes(Form_Util->Encode1(text::to_cp1251("0Администратор")));

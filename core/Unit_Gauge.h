@@ -1,5 +1,6 @@
 #pragma once
-// The progress window, shown without modality while long work runs.
+// The progress window "Ход выполнения", shown without modality while long
+// work runs; the caller sets the gauge's maximum and progress.
 
 #include "platform/ui/ui.h"
 
@@ -8,6 +9,8 @@ public:
     TForm_Gauge();
 
     ui::Gauge Gauge1{this, "Gauge1"};
+
+    void FormShow(ui::Object& Sender);
 };
 
 extern TForm_Gauge* Form_Gauge;

@@ -1,5 +1,7 @@
 #include "core/Unit_Main.h"
 
+#include "orders/Unit_Menu.h"
+
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -282,9 +284,20 @@ TForm_Main::TForm_Main() : ui::Form("Form_Main") {
     Timer_Open_Menu_Str.OnTimer = ui::method(this, &TForm_Main::Timer_Open_Menu_StrTimer);
     TimerOpenLsZakaz.OnTimer = ui::method(this, &TForm_Main::TimerOpenLsZakazTimer);
     TimerOpenLsStr.OnTimer = ui::method(this, &TForm_Main::TimerOpenLsStrTimer);
+    SetupShiftSheet();
+    SetupSettingsSheet();
+    SetupLogSheet();
+    SetupOrdersSheet();
+    BindLoginHandlers();
 }
 
 TForm_Main::~TForm_Main() {
+    // The sheets go after the controls on them: no sheet handler may run
+    // while the window is taken apart.
+    for (int i = 0; i < PageControl1.PageCount(); ++i) {
+        PageControl1.Pages(i).OnShow = nullptr;
+        PageControl1.Pages(i).OnHide = nullptr;
+    }
     if (Form_Main == this) Form_Main = nullptr;
 }
 
@@ -422,6 +435,11 @@ void TForm_Main::Timer_Open_Menu_StrTimer(ui::Object&) {
     Timer_Open_Menu_Str.Enabled(false);
     if (!Form_Base) return;
     db::Query& groups = Form_Base->QMenuGroup;
+    // The menu window's opener also applies its context search.
+    if (Form_Menu && Form_Menu->Showing()) {
+        if (groups.Active()) Form_Menu->OpenDishes(groups.IsEmpty() ? 0 : groups.FieldByName("KOD").AsInt64());
+        return;
+    }
     if (groups.Active() && !groups.IsEmpty()) Form_Base->OpenDishes(groups.FieldByName("KOD").AsInt64());
     Grid_StrMenu.Color(ui::clWindow);
 }

@@ -9,6 +9,7 @@
 // their behaviour.
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <set>
 #include <string_view>
@@ -243,6 +244,115 @@ public:
     // Shows (true) or hides (false) the desktop icons (kiosk restriction).
     void ShowDesktopIcons(bool show);
 
+    // ------------------------------------------------------------------ shift chief's sheet (Main_Shift.cpp)
+    void BtnNewSClick(ui::Object& Sender);
+    void BtnCloseSClick(ui::Object& Sender);
+    void M_CloseSmenaClick(ui::Object& Sender);
+    void BtnDelSClick(ui::Object& Sender);
+    void M_DelSmenaClick(ui::Object& Sender);
+    void M_OtmSmenaClick(ui::Object& Sender);
+    void M_ChangeMenuClick(ui::Object& Sender);
+    void PopupSmenaPopup(ui::Object& Sender);
+    void Btn_SortClick(ui::Object& Sender);
+    void BtnItogiSClick(ui::Object& Sender);
+    void BtnMenuClick(ui::Object& Sender);
+    void Sheet_BossShow(ui::Object& Sender);
+    void GridSmenaGetCellParams(ui::Object& Sender, ui::CellParams& Params);
+    void GridSmenaDblClick(ui::Object& Sender);
+    void Grid_GroupMenuDblClick(ui::Object& Sender);
+    void Btn_OpenCloseSmenaClick(ui::Object& Sender);
+    // The fiscal register's X and Z reports (Main_Fiscal.cpp).
+    void Btn_XClick(ui::Object& Sender);
+    void Btn_ZClick(ui::Object& Sender);
+
+    // ------------------------------------------------------------------ settings sheet (Main_Settings.cpp)
+    void UpdateCheckParam(ui::Object& Sender);
+    void CB_OgranichenieClick(ui::Object& Sender);
+    void CB_NoCopyClick(ui::Object& Sender);
+    void CB_DoublePrintClick(ui::Object& Sender);
+    void CB_FastFoodClick(ui::Object& Sender);
+    void CB_FF2Click(ui::Object& Sender);
+    void CB_PasswordOnlyClick(ui::Object& Sender);
+    void CB_ItogiClick(ui::Object& Sender);
+    void CB_BeepClick(ui::Object& Sender);
+    void CB_DelStrZClick(ui::Object& Sender);
+    void CB_DelZClick(ui::Object& Sender);
+    void CB_ZakazNaLSClick(ui::Object& Sender);
+    void CB_ClearLSClick(ui::Object& Sender);
+    void SB_NumberCopyUpClick(ui::Object& Sender);
+    void SB_NumberCopyDownClick(ui::Object& Sender);
+    void RG_PrintCloseClick(ui::Object& Sender);
+    void SB_DaysUpClick(ui::Object& Sender);
+    void SB_DaysDownClick(ui::Object& Sender);
+    void RadioGroupRodClick(ui::Object& Sender);
+    void E_RubExit(ui::Object& Sender);
+    void E_KopExit(ui::Object& Sender);
+    void RG_LanguageClick(ui::Object& Sender);
+    void CB_FontSizeClick(ui::Object& Sender);
+    void SB_FontSizeUpClick(ui::Object& Sender);
+    void SB_FontSizeDownClick(ui::Object& Sender);
+    void CB_RowHeightClick(ui::Object& Sender);
+    void SB_RowHeightUpClick(ui::Object& Sender);
+    void SB_RowHeightDownClick(ui::Object& Sender);
+    void Btn_NamesClick(ui::Object& Sender);
+    void Btn_NewPercentClick(ui::Object& Sender);
+    void Btn_DelPercentClick(ui::Object& Sender);
+    void BtnShabClick(ui::Object& Sender);
+    void BtnSetupScanClick(ui::Object& Sender);
+    void Btn_NacenkaClick(ui::Object& Sender);
+    void Btn_MonitorClick(ui::Object& Sender);
+    void Btn_EditCenaClick(ui::Object& Sender);
+    void BitBtn8Click(ui::Object& Sender);
+    void BtnSectionClick(ui::Object& Sender);
+
+    // ------------------------------------------------------------------ audit-log sheet (Main_Log.cpp)
+    // Builds the log query and the filter label from the filter state and opens it.
+    void OpenLog();
+    void Sheet_LogShow(ui::Object& Sender);
+    void BitBtn1Click(ui::Object& Sender);
+    void BitBtn2Click(ui::Object& Sender);
+    void BitBtn3Click(ui::Object& Sender);
+    void BitBtn4Click(ui::Object& Sender);
+    void BitBtn5Click(ui::Object& Sender);
+    void BitBtn7Click(ui::Object& Sender);
+    void CB_ParContextClick(ui::Object& Sender);
+    void E_ParContextKeyUp(ui::Object& Sender, int& Key, ui::ShiftState Shift);
+    void Timer_OpenLogTimer(ui::Object& Sender);
+
+    // ------------------------------------------------------------------ shift orders sheet (Main_Orders.cpp)
+    void Sheet_SmenaShow(ui::Object& Sender);
+    void Grid_ZakazySmenyGetCellParams(ui::Object& Sender, ui::CellParams& Params);
+    void Btn_reReadClick(ui::Object& Sender);
+    void M_SetupTableSmenaClick(ui::Object& Sender);
+    void N1Click(ui::Object& Sender);
+    void BtnHelpMultiselectionClick(ui::Object& Sender);
+    void Grid_ZakazySmenyMouseUp(ui::Object& Sender);
+    void Grid_ZakazySmenyMouseWheelDown(ui::Object& Sender);
+    void BtnSetupColorSelectionClick(ui::Object& Sender);
+    void Btn_ChangeNameClick(ui::Object& Sender);
+    void Btn_LimitClick(ui::Object& Sender);
+    void Btn_NewZakClick(ui::Object& Sender);
+    void Btn_OpenZakazClick(ui::Object& Sender);
+    void Grid_ZakazySmenyDblClick(ui::Object& Sender);
+    void Btn_DeleteZakazClick(ui::Object& Sender);
+    void Button_ItogiClick(ui::Object& Sender);
+
+    // ------------------------------------------------------------------ login, staff, connection (Main_Login.cpp)
+    void Btn_VhodClick(ui::Object& Sender);
+    void Btn_ScreenSaverClick(ui::Object& Sender);
+    void Btn_NetClick(ui::Object& Sender);
+    void Btn_NewUserClick(ui::Object& Sender);
+    void Btn_UpdUserClick(ui::Object& Sender);
+    void Btn_DelUserClick(ui::Object& Sender);
+    void JvDBGrid1GetCellParams(ui::Object& Sender, ui::CellParams& Params);
+    void JvDBGrid1DblClick(ui::Object& Sender);
+    // The sheets a user of this status works on.
+    SheetSet SheetsOfStatus(int status);
+    // The kiosk restriction as it applies to a user of this status.
+    void ApplyKioskRestriction(int status);
+    // The colour chooser of the selection-colour dialog.
+    ui::ColorDialog MyColorDialog{this, "MyColorDialog"};
+
     // ------------------------------------------------------------------ the write convention
     // Filled by the data module with its shared transactions and queries.
     WriteContext Writer;
@@ -255,6 +365,14 @@ public:
 
 private:
     void LoadLogos();
+    // The design of the shift chief's, settings and audit-log sheets: their
+    // grid columns and handlers (in the files of their handlers).
+    void SetupShiftSheet();
+    void SetupSettingsSheet();
+    void SetupLogSheet();
+    void SetupOrdersSheet();
+
+    void BindLoginHandlers();
 };
 
 // The program's one instance; created first at start-up.
@@ -264,6 +382,15 @@ extern TForm_Main* Form_Main;
 // windows are to be scaled, scale this one to the screen and centre it
 // over the main window.
 void CommonFormPrologue(ui::Form& form);
+
+// Gives `c` the focus when it can take it now; a window not shown yet, or a
+// disabled or hidden control, leaves the focus where it is.
+void FocusControl(ui::Control& c);
+
+// Runs one statement on the data module's QWrite1 in the write transaction
+// (started by the caller); `bind` sets its parameters. A failure rolls the
+// write transaction back before it goes on to the caller.
+void ExecWrite(const db::StringList& sql, const std::function<void(db::Query&)>& bind);
 
 // Whether the splash pictures name a logo: the first of the names given
 // that exists in `folder` (empty when none), in the order the loader tries

@@ -1,6 +1,7 @@
 #pragma once
-// The shared name dialog: a text, optionally a date and a whole order number.
-// Callers set the caption and show or hide the date picker and the order panel.
+// The shared name dialog: a text, optionally a date and a whole order
+// number. Callers set the caption and show or hide the date picker and the
+// order panel, show the dialog modally and read the fields afterwards.
 
 #include "platform/ui/ui.h"
 
@@ -15,6 +16,9 @@ public:
     ui::Edit Edit2{&Panel2, "Edit2"};
     ui::BitBtn BitBtn1{this, "BitBtn1"};
     ui::BitBtn BitBtn2{this, "BitBtn2"};
+
+    void FormShow(ui::Object& Sender);
+    void BitBtn1Click(ui::Object& Sender);
 };
 
 extern TForm_Name* Form_Name;

@@ -4,10 +4,20 @@ TForm_Names* Form_Names = nullptr;
 
 TForm_Names::TForm_Names() : ui::Form("Form_Names") {
     Caption("Таблица наименований");
+    SetBounds(0, 0, 420, 460);
+    Memo_Names.SetBounds(12, 12, 390, 350);
     Memo_Names.ScrollBars(ui::ScrollStyle::Both);
+    Memo_Names.WordWrap(false);
+    Btn_Clear.SetBounds(12, 376, 120, 34);
     Btn_Clear.Caption("Удалить всё");
+    Btn_Save.SetBounds(147, 376, 120, 34);
     Btn_Save.Caption("Записать");
     Btn_Save.ModalResult(ui::mrOk);
+    Btn_Cancel.SetBounds(282, 376, 120, 34);
     Btn_Cancel.Caption("Отмена");
     Btn_Cancel.ModalResult(ui::mrCancel);
+    Btn_Cancel.Cancel(true);
+    Btn_Clear.OnClick = ui::method(this, &TForm_Names::Btn_ClearClick);
 }
+
+void TForm_Names::Btn_ClearClick(ui::Object&) { Memo_Names.Lines().Clear(); }

@@ -1,5 +1,7 @@
 #pragma once
-// The table-name list: one table or guest name per line of Memo_Names.
+// The table-name list "Таблица наименований": one table or guest name per
+// line of Memo_Names. The caller fills the memo and takes it back only when
+// the window closes with "Записать".
 
 #include "platform/ui/ui.h"
 
@@ -11,6 +13,8 @@ public:
     ui::Button Btn_Clear{this, "Btn_Clear"};
     ui::Button Btn_Save{this, "Btn_Save"};
     ui::Button Btn_Cancel{this, "Btn_Cancel"};
+
+    void Btn_ClearClick(ui::Object& Sender);
 };
 
 extern TForm_Names* Form_Names;

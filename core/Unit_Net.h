@@ -1,6 +1,13 @@
 #pragma once
-// The connection settings: work mode and database path (Net.txt), the database
-// password (psw.txt) and the allowed servers.
+// The connection settings "Настройка программы для работы в сети": local or
+// network operation and the database path (Net.txt), the database password
+// (TForm_Psw, psw.txt) and the allowed servers (TForm_IPTable). Local mode
+// names the database by its file path, served by the embedded engine;
+// network mode by the server's numeric address, ":" and the file's path on
+// that server.
+
+#include <array>
+#include <string>
 
 #include "platform/ui/ui.h"
 
@@ -8,13 +15,46 @@ class TForm_Net : public ui::Form {
 public:
     TForm_Net();
 
+    ui::Label Label1{this, "Label1"};
     ui::RadioGroup RadioGroup1{this, "RadioGroup1"};
-    ui::Edit Edit1{this, "Edit1"};
+    ui::Label Label2{this, "Label2"};
+    ui::Edit E_Path{this, "E_Path"};
     ui::SpeedButton SpeedButton1{this, "SpeedButton1"};
+    ui::Label Label3{this, "Label3"};
+    ui::Edit E_IP1{this, "E_IP1"};
+    ui::Edit E_IP2{this, "E_IP2"};
+    ui::Edit E_IP3{this, "E_IP3"};
+    ui::Edit E_IP4{this, "E_IP4"};
     ui::BitBtn BtnOK{this, "BtnOK"};
+    ui::BitBtn BitBtn1{this, "BitBtn1"};
+    ui::BitBtn Btn_Default{this, "Btn_Default"};
     ui::BitBtn BitBtn2{this, "BitBtn2"};
     ui::BitBtn BitBtn3{this, "BitBtn3"};
-    ui::BitBtn Btn_Default{this, "Btn_Default"};
+
+    void FormShow(ui::Object& Sender);
+    void FormHide(ui::Object& Sender);
+    void RadioGroup1Click(ui::Object& Sender);
+    void Btn_DefaultClick(ui::Object& Sender);
+    void SpeedButton1Click(ui::Object& Sender);
+    void BtnOKClick(ui::Object& Sender);
+    void BitBtn2Click(ui::Object& Sender);
+    void BitBtn3Click(ui::Object& Sender);
+
+    // The database path of a new installation: the program folder's file.
+    static std::string DefaultDatabasePath();
+
+private:
+    // The local mode's checks of the path and the writing of Net.txt;
+    // false (after the message) when the path is refused.
+    bool WriteLocal();
+    bool WriteNetwork();
 };
 
 extern TForm_Net* Form_Net;
+
+// The four groups of a server address, checked in order: 1 to 3 characters
+// each, then digits only each. The first field that fails gets the message
+// and the focus; false then.
+bool CheckAddressGroups(const std::array<ui::Edit*, 4>& groups);
+// The groups joined by ".".
+std::string JoinAddress(const std::array<ui::Edit*, 4>& groups);

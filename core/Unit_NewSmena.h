@@ -4,6 +4,7 @@
 // timers while the menu list or group moves.
 
 #include <cstdint>
+#include <string>
 
 #include "platform/ui/ui.h"
 
@@ -29,6 +30,26 @@ public:
     std::int64_t MarkedMenuKod = 0;
     // The shift being opened.
     std::int64_t NewShiftKod = 0;
+
+    void FormCreate(ui::Object& Sender);
+    void FormShow(ui::Object& Sender);
+    void FormHide(ui::Object& Sender);
+    void BitBtn1Click(ui::Object& Sender);
+    void Timer_Open_GroupTimer(ui::Object& Sender);
+    void Timer_Open_StrTimer(ui::Object& Sender);
+    void GridSpisokGetCellParams(ui::Object& Sender, ui::CellParams& Params);
+    void GridGroupGetCellParams(ui::Object& Sender, ui::CellParams& Params);
+    void GridStrGetCellParams(ui::Object& Sender, ui::CellParams& Params);
+
+    // The question OK asks, and the audit text of the opening (the question
+    // without its first 29 and last 13 characters).
+    std::string ConfirmationText() const;
+    static std::string OpeningLogText(const std::string& confirmation);
 };
 
 extern TForm_NewSmena* Form_NewSmena;
+
+// Opens the menu lists a shift may be opened with (only those received from
+// the costing program while ONLY_MEROV is on) in the shared QMenuSpisok,
+// newest first, with `order` as its ordering; false when there is none.
+bool OpenShiftMenuLists(const char* order);

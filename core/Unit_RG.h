@@ -1,6 +1,6 @@
 #pragma once
-// The generic choice dialog: the caller sets the group's caption and items and reads
-// the chosen index.
+// The generic choice dialog "Выбор": the caller sets the group's caption and
+// items, shows it modally and reads the chosen index.
 
 #include "platform/ui/ui.h"
 
@@ -11,6 +11,8 @@ public:
     ui::RadioGroup RadioGroup1{this, "RadioGroup1"};
     ui::BitBtn BitBtn1{this, "BitBtn1"};
     ui::BitBtn BitBtn2{this, "BitBtn2"};
+
+    void FormCreate(ui::Object& Sender);
 };
 
 extern TForm_RG* Form_RG;

@@ -1,12 +1,46 @@
 #include "core/Unit_String.h"
 
+#include "accounts/Unit_TableInfoLS.h"
+#include "core/Unit_Main.h"
+#include "platform/text/codepage.h"
+
 TForm_String* Form_String = nullptr;
 
+namespace {
+
+// A line of the account information table.
+constexpr std::size_t kMaxInfoLength = 100;
+
+}  // namespace
+
 TForm_String::TForm_String() : ui::Form("Form_String") {
+    BorderStyle(ui::BorderStyle::Dialog);
+    SetBounds(0, 0, 520, 130);
+    Edit1.SetBounds(16, 16, 480, 28);
     Edit1.Font().Height(-16);
     Edit1.Font().Style(ui::fsBold);
-    BitBtn1.Caption("OK");
+    BitBtn1.SetBounds(16, 60, 220, 34);
     BitBtn1.Kind(ui::BitBtnKind::OK);
-    BitBtn2.Caption("Отмена");
+    BitBtn1.ModalResult(ui::mrNone);  // closes once the text is checked
+    BitBtn1.Caption("OK");
+    BitBtn2.SetBounds(276, 60, 220, 34);
     BitBtn2.Kind(ui::BitBtnKind::Cancel);
+    BitBtn2.Caption("Отмена");
+    OnShow = ui::method(this, &TForm_String::FormShow);
+    BitBtn1.OnClick = ui::method(this, &TForm_String::BitBtn1Click);
+}
+
+void TForm_String::FormShow(ui::Object&) {
+    FocusControl(Edit1);
+}
+
+void TForm_String::BitBtn1Click(ui::Object&) {
+    const std::size_t length = text::utf8_length(Edit1.Text());
+    if (Form_TableInfoLS && Form_TableInfoLS->Showing() && length > kMaxInfoLength) {
+        ui::ShowMessage("Длинна записи не более 100 символов !  У вас получилось " + std::to_string(length) +
+                        " символов.");
+        FocusControl(Edit1);
+        return;
+    }
+    ModalResult(ui::mrOk);
 }

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/automation/object.h"
 #include "platform/ui/ui.h"
 
 // The texts below are fixed for an installation: a text stored with other
@@ -56,6 +57,28 @@ public:
     // The controls each of them changes, as "Form_X.Control".
     static const std::vector<std::string_view>& GridFontControls();
     static const std::vector<std::string_view>& NewZakazHeightControls();
+
+    // Sums in words for bills and the order window: the amount in words,
+    // then the currency names, in the language and gender that the settings
+    // sheet's controls hold at the moment of the call.
+    std::string SummaPropis(double amount);
+    static std::string NumberPropisRu(std::string_view number, int wordGender);
+    static std::string NumberPropisUa(std::string_view number, int wordGender);
+    // Puts the text into the label's caption, a carriage return in place of
+    // each blank that ends more than 27 characters since the last break; an
+    // empty text leaves the caption as it is.
+    static void WrapLabel(const std::string& text, ui::Label& label);
+
+    // The OpenOffice service manager, one per program, with the border
+    // structures that callers fill in and pass back; OONewSpreadsheet keeps
+    // a new hidden spreadsheet and its first two sheets (the second may be
+    // missing: a new document can have one sheet). A failure to create the
+    // service manager reaches the caller as the automation error.
+    bool OOConnect();
+    void OODisconnect();
+    bool OONewSpreadsheet();
+    automation::ObjectPtr OOServiceManager, OOTableBorder, OOBorderLine;
+    automation::ObjectPtr OODocument, OOSheet1, OOSheet2;
 
     // Seeding: positions 16..128 take their own numbers, positions 1..15 the
     // first 15 bytes of the seed (a time seed when the text is shorter), then

@@ -1,5 +1,7 @@
 #pragma once
-// The help window of the login.
+// The hint of the login window "Сразу после установки паролей нет !!!": one
+// picture telling a new installation's users how to log in the first time.
+// The login window's hint button shows and hides it.
 
 #include "platform/ui/ui.h"
 
@@ -7,6 +9,7 @@ class TForm_VhodHelp : public ui::Form {
 public:
     TForm_VhodHelp();
 
+    ui::Image Image1{this, "Image1"};
 };
 
 extern TForm_VhodHelp* Form_VhodHelp;

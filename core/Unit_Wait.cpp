@@ -6,5 +6,7 @@ TForm_Wait::TForm_Wait() : ui::Form("Form_Wait") {
     Caption("Думаю!");
     BorderStyle(ui::BorderStyle::Dialog);
     FormStyle(ui::FormStyle::StayOnTop);
+    SetBounds(0, 0, 240, 160);
+    Image1.Align(ui::Align::Client);
     Image1.Stretch(true);
 }

@@ -1,6 +1,11 @@
 #pragma once
-// The card-scan dialog: a new card is read twice into the hidden fields Edit1 and
-// Edit2 and handed to the staff or account editor that opened it.
+// The card-scan dialog "Сканирование карточки": a new card is read twice
+// and handed, scrambled, to the staff editor that opened it. Until the
+// scanner connection routes the readers here, a reading is what is typed
+// into Edit3 (a keyboard-wedge reader types there too) ended by Enter; the
+// two readings are kept in the hidden fields Edit1 and Edit2.
+
+#include <string>
 
 #include "platform/ui/ui.h"
 
@@ -15,6 +20,18 @@ public:
     ui::Button Button1{this, "Button1"};
     ui::Timer Timer1{this, "Timer1"};
     ui::Timer Timer2{this, "Timer2"};
+
+    // The last card accepted, scrambled with EncodeFixed.
+    std::string Code;
+
+    void FormShow(ui::Object& Sender);
+    void Edit3KeyDown(ui::Object& Sender, int& Key, ui::ShiftState Shift);
+
+    // One reading of the card.
+    void Reading(const std::string& code);
+
+private:
+    void Restart();
 };
 
 extern TForm_Scan* Form_Scan;

@@ -23,11 +23,12 @@ std::filesystem::path newFolder() {
 
 }  // namespace
 
-ProgramFixture::ProgramFixture() : folder_(newFolder()), db_(std::make_unique<TempDatabase>()) {
+ProgramFixture::ProgramFixture(std::unique_ptr<ui::HeadlessHost> host)
+    : folder_(newFolder()), db_(std::make_unique<TempDatabase>()), host_(std::move(host)) {
     setenv("VORLANTO_HOME", (folder_.string() + "/").c_str(), 1);
     PointNetTxtAt(db_->path());
     ResetGlobals();
-    app_ = std::make_unique<ui::Application>(host_);
+    app_ = std::make_unique<ui::Application>(*host_);
     CreateAllForms(*app_);
     DataReady = true;
 }

@@ -15,11 +15,13 @@ namespace test {
 
 class ProgramFixture {
 public:
-    ProgramFixture();
+    // `host` replaces the plain headless host (a test that watches the
+    // message boxes brings its own).
+    explicit ProgramFixture(std::unique_ptr<ui::HeadlessHost> host = std::make_unique<ui::HeadlessHost>());
     ~ProgramFixture();
 
     TempDatabase& database() { return *db_; }
-    ui::HeadlessHost& host() { return host_; }
+    ui::HeadlessHost& host() { return *host_; }
     ui::Application& app() { return *app_; }
     const std::filesystem::path& folder() const { return folder_; }
 
@@ -29,7 +31,7 @@ public:
 private:
     std::filesystem::path folder_;
     std::unique_ptr<TempDatabase> db_;
-    ui::HeadlessHost host_;
+    std::unique_ptr<ui::HeadlessHost> host_;
     std::unique_ptr<ui::Application> app_;
 };
 

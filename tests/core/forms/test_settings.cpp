@@ -276,8 +276,11 @@ TEST_F(Settings, LoadingWritesNothingBack) {
 TEST_F(Settings, ValueRowsFollowTheirColumns) {
     // NULL counts as 0 and as an empty text; of two rows of one name the last decides.
     Fill(program.database(), {{"SIMPLY_ZAK", "NULL"}, {"NAME_KOP"}, {"ROD", "1"}, {"ROD", "2"}, {"DisZakTabE", "1"}});
+    // Set as a load would, so that the sheet's handlers write nothing.
+    DataReady = false;
     Form_Main->CB_SimplyZak.Checked(true);
     Form_Main->E_Kop.Text("x");
+    DataReady = true;
     Load();
     EXPECT_FALSE(Form_Main->CB_SimplyZak.Checked());
     EXPECT_EQ(Form_Main->E_Kop.Text(), "");

@@ -9,6 +9,7 @@
 #include "core/Globals.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
+#include "printing/Unit_Print.h"
 #include "tests/support/program.h"
 #include "tests/support/temp_database.h"
 
@@ -186,6 +187,48 @@ TEST_F(DatasetsTest, AccountsSheetShowsTheKindsAndWaitsForTheOrders) {
     ls.Prior();
     EXPECT_EQ(Form_Main->E_TipLs.Text(), "Перекрывающий");
     EXPECT_EQ(Form_Main->E_TipSkidki.Text(), "Постоянная");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DatasetsTest, LeavingAnEditedTemplateAsksToSave) {
+    t.exec("INSERT INTO PRINT_FORMS (KOD, OBRAZ, KOD_SPISKA, NAME_SHABLON, UNICNAME) VALUES (1, 0, 1, 'А', 1)");
+    t.exec("INSERT INTO PRINT_FORMS (KOD, OBRAZ, KOD_SPISKA, NAME_SHABLON, UNICNAME) VALUES (2, 1, 1, 'Б', 2)");
+    ASSERT_EQ(p.Start(), vorlanto::Start::Started);
+    Form_Print->Show();
+    db::Query& forms = Form_Base->QPrintForms;
+    forms.Open();
+    forms.First();
+    forms.Next();  // the second row leaves the beginning: a real move from now on
+    Form_Print->Edited = true;
+    p.host.answerMessageBox(ui::IDCANCEL, "Сохранить изменения ?");
+    forms.Prior();
+    ASSERT_EQ(p.host.messageBoxes().size(), 1u);
+    EXPECT_EQ(p.host.messageBoxes()[0].caption, "");
+    EXPECT_EQ(p.host.messageBoxes()[0].flags & ui::MB_TYPEMASK, ui::MB_OKCANCEL);
+    // Cancel drops the edits and the move goes on.
+    EXPECT_FALSE(Form_Print->Edited);
+    EXPECT_FALSE(Form_Base->SaveFromScroll);
+    EXPECT_EQ(forms.RecNo(), 1);
+    EXPECT_TRUE(Form_Print->Timer_Open_Var.Enabled());
+    EXPECT_FALSE(Form_Print->GridVar.Enabled());
+    // A template that is a sample is not edited.
+    EXPECT_TRUE(Form_Print->GroupBox1.Enabled());
+    forms.Next();
+    EXPECT_FALSE(Form_Print->GroupBox1.Enabled());
+    EXPECT_FALSE(Form_Print->BtnDelete.Enabled());
+}
+
+TEST_F(DatasetsTest, AReconnectRunsTheWholeStartUpAgain) {
+    ASSERT_EQ(p.Start(), vorlanto::Start::Started);
+    Form_Base->FormCreate(*Form_Base);
+    EXPECT_TRUE(Form_Base->MyDB.Connected());
+    EXPECT_TRUE(DataReady);
+    EXPECT_EQ(t.rows("SELECT COUNT(*) FROM MY_LOG WHERE TEXT = 'Открытие программы \"Vorlanto\"'"), (test::Rows{{"2"}}));
+    EXPECT_EQ(t.rows("SELECT COUNT(*) FROM PERSON"), (test::Rows{{"1"}}));
+    EXPECT_EQ(Form_Base->QSmena.RecordCount(), 10);
 }
 
 }  // namespace

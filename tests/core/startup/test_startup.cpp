@@ -15,6 +15,7 @@
 
 #include "core/Gate_Vault.h"
 #include "core/Globals.h"
+#include "core/StaffPassword.h"
 #include "core/Startup.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
@@ -52,11 +53,11 @@ TEST_F(StartupTest, NewDatabaseGetsOneAdministratorAndTheStartLine) {
 
     EXPECT_EQ(t.rows("SELECT FIO, LOGIN, SCANCODE, STATUS_PERSON FROM PERSON"),
               (test::Rows{{"Администратор", "Администратор", "", "0"}}));
-    // No password: the marker, scrambled; the integrity text: status and login.
+    // No password: the marker, hashed; the integrity text: status and login.
     db::Query& q = Form_Base->QRead1;
     q.SQL = {"SELECT PASSW, F FROM PERSON"};
     q.Open();
-    EXPECT_EQ(Form_Util->Decode1(q.FieldByName("PASSW").AsBytes()), Gate_Vault::ZMirrorPlumbCasks);
+    EXPECT_TRUE(staff_password::VerifyHash(q.FieldByName("PASSW").AsBytes(), Gate_Vault::ZMirrorPlumbCasks));
     EXPECT_EQ(Form_Util->Decode1(q.FieldByName("F").AsBytes()), text::to_cp1251("0Администратор"));
     q.Close();
 

@@ -1,0 +1,548 @@
+// The shift chief's sheet of the main window: the shift list with the menu of
+// the selected shift, and the life of a shift: opening, closing (with the Z
+// report), the rollover of the orders sheet, deletion, marking as sent, the
+// replacement of the open shift's menu and the sort order of the lists.
+
+#include <functional>
+#include <string>
+
+#include "accounts/Unit_Itogi.h"
+#include "core/Globals.h"
+#include "core/RecordWriter.h"
+#include "core/ShiftRules.h"
+#include "core/Unit_Base.h"
+#include "core/Unit_Main.h"
+#include "core/Unit_NewSmena.h"
+#include "core/Unit_Period.h"
+#include "orders/Unit_Menu.h"
+#include "printing/Unit_MyPrint.h"
+#include "printing/Unit_VariantsPrint.h"
+#include "platform/text/format.h"
+
+namespace {
+
+const char* const kChiefArea = "Начальник смены";
+const char* const kDeleteCaption = "Удаление смен";
+
+void CloseIfOpen(db::Query& q) {
+    if (q.Active()) q.Close();
+}
+
+void Reopen(db::Query& q) {
+    CloseIfOpen(q);
+    q.Open();
+}
+
+bool Confirm(const std::string& text, const std::string& caption) {
+    return ui::Application::instance().MessageBox(text, caption, ui::MB_OKCANCEL | ui::MB_ICONQUESTION) == ui::IDOK;
+}
+
+bool HasRow(db::Query& q) { return q.Active() && !q.IsEmpty(); }
+
+// A statement of the shared write transaction on QWrite1.
+db::Query& WriteStatement(std::initializer_list<std::string> lines) {
+    db::Query& q = Form_Base->QWrite1;
+    CloseIfOpen(q);
+    q.SetTransaction(Form_Base->TransactionWrite);
+    q.SQL.Clear();
+    for (const std::string& l : lines) q.SQL.Add(l);
+    return q;
+}
+
+// A reading statement on QRead1: true when it finds a row.
+bool Finds(std::initializer_list<std::string> lines, const std::function<void(db::Query&)>& bind = {}) {
+    db::Query& q = Form_Base->QRead1;
+    CloseIfOpen(q);
+    q.SQL.Clear();
+    for (const std::string& l : lines) q.SQL.Add(l);
+    if (bind) bind(q);
+    q.Open();
+    const bool found = !q.IsEmpty();
+    q.Close();
+    return found;
+}
+
+std::string Field(db::Query& q, const char* name) { return q.FieldByName(name).AsString(); }
+
+std::string LogDate(text::DateTime d) { return text::format_datetime("dd.mm.yyyy", d); }
+
+bool PrintServer() { return Form_VariantsPrint && Form_VariantsPrint->RG_KS.ItemIndex() == 2; }
+bool FiscalRegisterUsed() { return Form_MyPrint && Form_MyPrint->RG_FR.ItemIndex() > 0; }
+
+void LocateShift(std::int64_t kod) {
+    db::Query& q = Form_Base->QSmena;
+    if (HasRow(q)) q.Locate("KOD", db::Value(static_cast<long long>(kod)));
+}
+
+// Stops the print server's poll for the length of a close and starts it
+// again on every way out when this workstation is the print server.
+class PrintServerPause {
+public:
+    PrintServerPause() { Form_Base->Timer_Start.Enabled(false); }
+    ~PrintServerPause() {
+        if (PrintServer()) Form_Base->Timer_Start.Enabled(true);
+    }
+    PrintServerPause(const PrintServerPause&) = delete;
+    PrintServerPause& operator=(const PrintServerPause&) = delete;
+};
+
+}  // namespace
+
+// ------------------------------------------------------------------ design
+
+void TForm_Main::SetupShiftSheet() {
+    ui::GridColumns& c = GridSmena.Columns();
+    c.Add("DATE_OPEN", "Дата", 70);
+    c.Add("FIO", "Нач. смены", 120);
+    c.Add("SUMMA_ZAKAZOV", "Сумма", 70);
+    c.Add("SKIDKA", "Скидка", 60);
+    c.Add("NACENKA", "Наценка", 60);
+    c.Add("TAKE_FROM_LS", "С лиц.сч.", 60);
+    c.Add("SEND_TO_LS", "На лиц.сч.", 60);
+    c.Add("KASSA", "Касса", 70);
+    // Shown only with the cash-desk settings of the accounts.
+    c.Add("REAL_KASSA", "Наличные", 70).Visible(false);
+    ui::GridColumn& dolg = c.Add("Dolg", "СкидСумм", 70);
+    dolg.DisplayFormat("#.00");
+    dolg.Visible(false);
+    Grid_GroupMenu.Columns().Add("NAME_GROUP", "Наименование гуппы блюд", 280);
+    Grid_StrMenu.Columns().Add("NAME", "Наименование блюда", 280);
+    Grid_StrMenu.Columns().Add("CENA", "Цена", 70);
+
+    BtnMenu.Caption("Меню");
+    BtnMenu.Hint("Работа с меню");
+    BtnItogiS.Hint("Итоги смен");
+    Btn_Sort.Caption("Сортировка");
+    Btn_Sort.Hint("Изменить сортировку смен");
+    Btn_X.Caption("X-отчёт");
+    Btn_Z.Caption("Z-отчёт");
+    Btn_OpenCloseSmena.Hint("Закрытие старой и открытие новой смены");
+
+    BtnNewS.OnClick = ui::method(this, &TForm_Main::BtnNewSClick);
+    BtnCloseS.OnClick = ui::method(this, &TForm_Main::BtnCloseSClick);
+    M_CloseSmena.OnClick = ui::method(this, &TForm_Main::M_CloseSmenaClick);
+    BtnDelS.OnClick = ui::method(this, &TForm_Main::BtnDelSClick);
+    M_DelSmena.OnClick = ui::method(this, &TForm_Main::M_DelSmenaClick);
+    M_OtmSmena.OnClick = ui::method(this, &TForm_Main::M_OtmSmenaClick);
+    M_ChangeMenu.OnClick = ui::method(this, &TForm_Main::M_ChangeMenuClick);
+    PopupSmena.OnPopup = ui::method(this, &TForm_Main::PopupSmenaPopup);
+    Btn_Sort.OnClick = ui::method(this, &TForm_Main::Btn_SortClick);
+    BtnItogiS.OnClick = ui::method(this, &TForm_Main::BtnItogiSClick);
+    BtnMenu.OnClick = ui::method(this, &TForm_Main::BtnMenuClick);
+    Sheet_Boss.OnShow = ui::method(this, &TForm_Main::Sheet_BossShow);
+    GridSmena.OnGetCellParams = ui::method(this, &TForm_Main::GridSmenaGetCellParams);
+    GridSmena.OnDblClick = ui::method(this, &TForm_Main::GridSmenaDblClick);
+    Grid_GroupMenu.OnDblClick = ui::method(this, &TForm_Main::Grid_GroupMenuDblClick);
+    Btn_OpenCloseSmena.OnClick = ui::method(this, &TForm_Main::Btn_OpenCloseSmenaClick);
+    Btn_X.OnClick = ui::method(this, &TForm_Main::Btn_XClick);
+    Btn_Z.OnClick = ui::method(this, &TForm_Main::Btn_ZClick);
+}
+
+// ------------------------------------------------------------------ the sheet
+
+void TForm_Main::Sheet_BossShow(ui::Object&) {
+    if (!DataReady || !Form_Base) return;
+    Reopen(Form_Base->QSmena);
+    Timer_Open_MenuTimer(*this);
+}
+
+void TForm_Main::GridSmenaDblClick(ui::Object&) { Timer_Open_MenuTimer(*this); }
+void TForm_Main::Grid_GroupMenuDblClick(ui::Object&) { Timer_Open_Menu_StrTimer(*this); }
+
+void TForm_Main::GridSmenaGetCellParams(ui::Object&, ui::CellParams& p) {
+    const int status = Form_Base->QSmena.FieldByName("STATUS").AsIntegerAt(p.Row);
+    // Closed shifts grey; those whose totals went out also bold.
+    if (status > 10) p.Background = ui::clBtnFace;
+    if (status > 20 && status <= 30) p.Font.Style(p.Font.Style() | ui::fsBold);
+}
+
+void TForm_Main::PopupSmenaPopup(ui::Object&) {
+    db::Query& q = Form_Base->QSmena;
+    const bool open = HasRow(q) && q.FieldByName("STATUS").AsInteger() <= 10;
+    M_CloseSmena.Enabled(open);
+    M_ChangeMenu.Enabled(open);
+}
+
+void TForm_Main::BtnItogiSClick(ui::Object&) { Form_Itogi->ShowModal(); }
+
+void TForm_Main::BtnMenuClick(ui::Object&) {
+    Form_Menu->ShowModal();
+    Sheet_BossShow(*this);
+}
+
+void TForm_Main::Btn_SortClick(ui::Object&) {
+    const bool descending = !Finds({"SELECT KOD FROM MY_PARAM WHERE NAME_PARAM = :N"},
+                                   [](db::Query& q) { q.ParamByName("N").AsString("sorting_desc"); });
+    db::Query& shifts = Form_Base->QSmena;
+    CloseIfOpen(shifts);
+    shifts.SQL = TForm_Base::ShiftListSQL(descending);
+    SortDescending = descending;
+    shifts.Open();
+
+    // The order is kept for the next start; no audit line.
+    writer::StartWrite(Form_Base->TransactionWrite);
+    try {
+        db::Query& w = WriteStatement({descending ? "INSERT INTO MY_PARAM (NAME_PARAM) VALUES (:N)"
+                                                  : "DELETE FROM MY_PARAM WHERE NAME_PARAM = :N"});
+        w.ParamByName("N").AsString("sorting_desc");
+        w.ExecSQL();
+        Form_Base->TransactionWrite.Commit();
+    } catch (...) {
+        writer::RollbackQuietly(&Form_Base->TransactionWrite);
+        throw;
+    }
+
+    // The totals window reopens its list itself.
+    db::Query& totals = Form_Itogi->QSmenaI;
+    CloseIfOpen(totals);
+    totals.SQL.SetText(shifts.SQL.Text());
+}
+
+// ------------------------------------------------------------------ opening
+
+void TForm_Main::BtnNewSClick(ui::Object&) {
+    if (!OpenShiftMenuLists("ORDER BY KOD DESCENDING")) {
+        ui::ShowMessage(
+            "Для открытия смены нет меню! Если у вас в настройках разрешено использовать меню только которые получены "
+            "из \"Merovik\" то меню набранные вручную или скопированые для открытия смены не могут быть использованы !");
+        return;
+    }
+    if (Finds({"Select STATUS from SMENA WHERE STATUS < 3"})) {
+        ui::ShowMessage("У Вас уже открыта смена !");
+        return;
+    }
+
+    // The newest shift's menu is drawn marked in the dialog.
+    db::Query& read = Form_Base->QRead1;
+    CloseIfOpen(read);
+    read.SQL = {"SELECT MAX(KOD) AS MAX_KOD FROM SMENA"};
+    read.Open();
+    std::int64_t marked = read.FieldByName("MAX_KOD").AsInt64();
+    read.Close();
+    if (marked > 0) {
+        read.SQL = {"SELECT KOD_MENU FROM SMENA WHERE KOD = " + std::to_string(marked)};
+        read.Open();
+        marked = read.IsEmpty() ? 0 : read.FieldByName("KOD_MENU").AsInt64();
+        read.Close();
+    }
+    Form_NewSmena->MarkedMenuKod = marked;
+
+    Form_NewSmena->ShowModal();
+
+    // Whatever the dialog's result: the panels reload their menu, and the
+    // print queue of the old shift goes.
+    QuickPanelLoaded = false;
+    TouchPanelLoaded = false;
+    Reopen(Form_Base->QSmenaOpen);
+    writer::StartWrite(Form_Base->TransactionWrite);
+    try {
+        shift_rules::EmptyPrintQueue("Новая смена");
+        Form_Base->TransactionWrite.Commit();
+    } catch (...) {
+        writer::RollbackQuietly(&Form_Base->TransactionWrite);
+        throw;
+    }
+}
+
+// ------------------------------------------------------------------ closing
+
+void TForm_Main::M_CloseSmenaClick(ui::Object& Sender) { BtnCloseSClick(Sender); }
+
+void TForm_Main::BtnCloseSClick(ui::Object&) {
+    PrintServerPause pause;
+    ShiftCloseDone = false;
+    db::Query& shifts = Form_Base->QSmena;
+    if (!HasRow(shifts)) return;
+    if (shifts.FieldByName("STATUS").AsInteger() > 10) {
+        ui::ShowMessage("Эта смена уже закрыта !");
+        return;
+    }
+    const std::int64_t kod = shifts.FieldByName("KOD").AsInt64();
+    const std::string openOrders = "SELECT KOD FROM ZAKAZ WHERE KOD_SMENA = " + std::to_string(kod) + " AND STATUS = 1";
+    const char* const kOpenOrdersText = "В смене остались открытые заказы, закрытие смены невозможно !";
+    if (Finds({openOrders})) {
+        ui::ShowMessage(kOpenOrdersText);
+        return;
+    }
+    if (!Confirm("Подтвердите закрытие смены !", "Закрытие смены")) return;
+
+    // The list row as shown before the close.
+    const std::string logText = "Закрыта смена Н/Смены " + Field(shifts, "FIO") + ", Сумма " +
+                                Field(shifts, "SUMMA_ZAKAZOV") + ", Скидка " + Field(shifts, "SKIDKA") +
+                                ", С Л/счетов " + Field(shifts, "TAKE_FROM_LS") + ", На Л/Счета " +
+                                Field(shifts, "SEND_TO_LS") + ", Касса " + Field(shifts, "KASSA");
+
+    // Another workstation may have closed the shift or opened an order in it
+    // since the list was read: both are tested again inside the transaction
+    // that closes it, behind the lock on the shift's row.
+    const char* refusal = nullptr;
+    shift_rules::RetryOnConflict([&] {
+        refusal = nullptr;
+        writer::StartWrite(Form_Base->TransactionWrite);
+        try {
+            db::Query& w = WriteStatement({"SELECT STATUS FROM SMENA WHERE KOD = " + std::to_string(kod) + " WITH LOCK"});
+            w.Open();
+            const bool closed = w.IsEmpty() || w.FieldByName("STATUS").AsInteger() > 10;
+            w.Close();
+            if (closed) refusal = "Эта смена уже закрыта !";
+            if (!refusal) {
+                db::Query& orders = WriteStatement({openOrders});
+                orders.Open();
+                if (!orders.IsEmpty()) refusal = kOpenOrdersText;
+                orders.Close();
+            }
+            if (refusal) {
+                Form_Base->TransactionWrite.Rollback();
+                return;
+            }
+            db::StoredProc& proc = Form_Base->MyStoredProc;
+            proc.StoredProcName = "CLOSE_SMENA";
+            proc.ParamByName("KOD_SMENA").AsInt64(kod);
+            proc.ExecProc();
+            shift_rules::EmptyPrintQueue(kChiefArea);
+        } catch (...) {
+            writer::RollbackQuietly(&Form_Base->TransactionWrite);
+            throw;
+        }
+        WriteLog(kChiefArea, logText);
+    });
+    if (refusal) {
+        ui::ShowMessage(refusal);
+        return;
+    }
+
+    Reopen(shifts);
+    LocateShift(kod);
+    Reopen(Form_Base->QSmenaOpen);
+    ShiftCloseDone = true;
+
+    // The register's own shift; its outcome leaves the closed shift as it is.
+    if (FiscalRegisterUsed() &&
+        Confirm("Выдать Z-отчёт (закрытие смены на кассовом аппарате) ???", "Закрытие смены"))
+        Btn_ZClick(*this);
+}
+
+void TForm_Main::Btn_OpenCloseSmenaClick(ui::Object& Sender) {
+    db::Query& shifts = Form_Base->QSmena;
+    db::Query& open = Form_Base->QSmenaOpen;
+    if (shifts.Active()) {
+        shifts.Last();
+        shifts.First();
+        if (HasRow(open)) LocateShift(open.FieldByName("KOD").AsInt64());
+    }
+    if (HasRow(open))
+        BtnCloseSClick(Sender);
+    else
+        ShiftCloseDone = true;
+    // A refused or cancelled close never leads to a second open shift.
+    if (!ShiftCloseDone) return;
+    BtnNewSClick(Sender);
+    Reopen(shifts);
+    if (Sheet_Smena.OnShow) Sheet_Smena.OnShow(Sheet_Smena);
+}
+
+// ------------------------------------------------------------------ deleting
+
+void TForm_Main::M_DelSmenaClick(ui::Object& Sender) { BtnDelSClick(Sender); }
+
+void TForm_Main::BtnDelSClick(ui::Object&) {
+    if (CurrentUserStatus > kStatusAdmin) {
+        ui::ShowMessage("Удаление смен доступно только пользователям со статусом \"Администратор\" !");
+        return;
+    }
+    db::Query& shifts = Form_Base->QSmena;
+    if (!HasRow(shifts)) return;
+    if (Form_Period->ShowModal() != ui::mrOk) return;
+    const bool allClosed = CB_DelSmena2.Checked();
+
+    if (Form_Period->RadioGroup1.ItemIndex() == 1) {
+        const text::DateTime start = text::date_of(Form_Period->DateStart.DateTime());
+        const text::DateTime end = text::date_of(Form_Period->DateEnd.DateTime());
+        if (!Confirm("Вы действительно желаете удалить смены за период с " + text::date_to_str(start) + " по " +
+                         text::date_to_str(end) + " ?",
+                     kDeleteCaption))
+            return;
+        auto inPeriod = [&](const char* limit) {
+            return Finds({"SELECT STATUS FROM SMENA Where DATE_OPEN >= :DS AND DATE_OPEN <= :DE AND STATUS < " +
+                          std::string(limit)},
+                         [&](db::Query& q) {
+                             q.ParamByName("DS").AsDateTime(start);
+                             q.ParamByName("DE").AsDateTime(end);
+                         });
+        };
+        if (inPeriod("10") &&
+            !Confirm("В указанном периоде обнаружена открытая смена, она удаляться не будет ! Все остальные смены будут "
+                     "удалены. Продолжить удаление или отменить ?",
+                     kDeleteCaption))
+            return;
+        if (!allClosed && inPeriod("20") &&
+            !Confirm("В указанном периоде обнаружены закрытые смены, с непереданными в \"Merovik\" итогами, они "
+                     "удаляться не будут ! Все остальные смены будут удалены. Продолжить удаление или отменить ?",
+                     kDeleteCaption))
+            return;
+        writer::StartWrite(Form_Base->TransactionWrite);
+        try {
+            db::StoredProc& proc = Form_Base->MyStoredProc;
+            proc.StoredProcName = "DEL_SMENA_PERIOD";
+            proc.ParamByName("ST").AsDateTime(start);
+            proc.ParamByName("EN").AsDateTime(end);
+            proc.ParamByName("STATUS").AsInteger(allClosed ? 20 : 30);
+            proc.ExecProc();
+        } catch (...) {
+            writer::RollbackQuietly(&Form_Base->TransactionWrite);
+            throw;
+        }
+        WriteLog(kChiefArea, "Удалены смены за период с " + LogDate(start) + " по " + LogDate(end));
+    } else {
+        const int status = shifts.FieldByName("STATUS").AsInteger();
+        if (status < 10) {
+            ui::ShowMessage("Открытую смену нельзя удалить !");
+            return;
+        }
+        if (!allClosed && status < 20) {
+            // The first letter and the one-letter word are Latin, as the
+            // users have always seen them.
+            ui::ShowMessage("Cмену c непереданными итогами нельзя удалить !");
+            return;
+        }
+        if (!Confirm("Вы действительно желаете удалить выбраную смену ?", kDeleteCaption)) return;
+        const std::string logText = "Удалена смена. Н/Смены: " + Field(shifts, "FIO") + ", Открыта: " +
+                                    Field(shifts, "DATE_OPEN") + ", Сумма: " + Field(shifts, "SUMMA_ZAKAZOV") +
+                                    ", Скидка: " + Field(shifts, "SKIDKA") + ", Касса: " +
+                                    Field(shifts, "NEW_SUMMA_ZAKAZOV");
+        writer::StartWrite(Form_Base->TransactionWrite);
+        try {
+            db::StoredProc& proc = Form_Base->MyStoredProc;
+            proc.StoredProcName = "DEL_SMENA";
+            proc.ParamByName("KOD_SMENA").AsInt64(shifts.FieldByName("KOD").AsInt64());
+            proc.ExecProc();
+        } catch (...) {
+            writer::RollbackQuietly(&Form_Base->TransactionWrite);
+            throw;
+        }
+        WriteLog(kChiefArea, logText);
+    }
+    Reopen(shifts);
+    if (!shifts.IsEmpty()) shifts.Last();
+}
+
+// ------------------------------------------------------------------ marking as sent
+
+void TForm_Main::M_OtmSmenaClick(ui::Object&) {
+    db::Query& shifts = Form_Base->QSmena;
+    if (!HasRow(shifts)) return;
+    const int status = shifts.FieldByName("STATUS").AsInteger();
+    if (status < 10) {
+        ui::ShowMessage("Эту смена надо сначала закрыть !");
+        return;
+    }
+    if (status > 20) {
+        ui::ShowMessage("Эту смена уже имеет статус \"Отправлена\" !");
+        return;
+    }
+    if (!Confirm("Подтвердите смену статуса смены с \"Закрытая\" на \"Отправленая\" без реальной отправки итогов в "
+                 "\"Merovik !",
+                 "Смена статуса смены"))
+        return;
+    const std::int64_t kod = shifts.FieldByName("KOD").AsInt64();
+    const std::string logText = "Статус смены изменён на \"Отправлена\" без отправки " + Field(shifts, "FIO") +
+                                ", Сумма " + Field(shifts, "SUMMA_ZAKAZOV") + ", Скидка " + Field(shifts, "SKIDKA") +
+                                ", С Л/счетов " + Field(shifts, "TAKE_FROM_LS") + ", На Л/Счета " +
+                                Field(shifts, "SEND_TO_LS") + ", Касса " + Field(shifts, "KASSA");
+    writer::StartWrite(Form_Base->TransactionWrite);
+    try {
+        WriteStatement({"UPDATE SMENA SET STATUS = " + std::to_string(status + 10) + "  Where KOD = " +
+                        std::to_string(kod)})
+            .ExecSQL();
+    } catch (...) {
+        writer::RollbackQuietly(&Form_Base->TransactionWrite);
+        throw;
+    }
+    WriteLog(kChiefArea, logText);
+    Reopen(shifts);
+    LocateShift(kod);
+}
+
+// ------------------------------------------------------------------ menu replacement
+
+void TForm_Main::M_ChangeMenuClick(ui::Object&) {
+    db::Query& shifts = Form_Base->QSmena;
+    if (!HasRow(shifts)) return;
+    if (!OpenShiftMenuLists("ORDER BY KOD DESCENDING")) {
+        ui::ShowMessage(
+            "Нет меню для замены! Если у вас в настройках разрешено использовать меню только которые получены из "
+            "\"Merovik\" то меню набранные вручную или скопированые для открытия смены не могут быть использованы !");
+        return;
+    }
+    const std::int64_t kod = shifts.FieldByName("KOD").AsInt64();
+    const std::string dateOpen = Field(shifts, "DATE_OPEN");
+    const std::string chief = Field(shifts, "FIO");
+
+    // The dialog shows the shift's chief and date, fixed.
+    db::Query& person = Form_Base->QPerson;
+    if (HasRow(person)) {
+        const std::int64_t chiefKod = shifts.FieldByName("KOD_PERSON").AsInt64();
+        for (person.First(); !person.Eof(); person.Next())
+            if (person.FieldByName("KOD").AsInt64() == chiefKod) break;
+    }
+    TForm_NewSmena& dialog = *Form_NewSmena;
+    dialog.JvDBGrid1.Enabled(false);
+    dialog.DateTimePicker1.Enabled(false);
+    dialog.DateTimePicker1.DateTime(shifts.FieldByName("DATE_OPEN").AsDateTime());
+
+    db::Query& read = Form_Base->QRead1;
+    CloseIfOpen(read);
+    read.SQL = {"SELECT KOD_MENU FROM SMENA WHERE STATUS < 10"};
+    read.Open();
+    dialog.MarkedMenuKod = read.IsEmpty() ? 0 : read.FieldByName("KOD_MENU").AsInt64();
+    read.Close();
+
+    dialog.MenuPickOnly = true;
+    int result = ui::mrNone;
+    try {
+        result = dialog.ShowModal();
+    } catch (...) {
+        dialog.MenuPickOnly = false;
+        dialog.JvDBGrid1.Enabled(true);
+        dialog.DateTimePicker1.Enabled(true);
+        throw;
+    }
+    dialog.MenuPickOnly = false;
+    dialog.JvDBGrid1.Enabled(true);
+    dialog.DateTimePicker1.Enabled(true);
+    if (result != ui::mrOk) return;
+
+    db::Query& list = Form_Base->QMenuSpisok;
+    const std::int64_t menu = list.FieldByName("KOD").AsInt64();
+    const std::int64_t menuMerov = list.FieldByName("KOD_MENU").AsInt64();
+    writer::StartWrite(Form_Base->TransactionWrite);
+    try {
+        db::Query& w = WriteStatement(
+            {"UPDATE SMENA SET KOD_MENU = :KM, KOD_MENU_MEROV = :KC WHERE KOD = " + std::to_string(kod)});
+        w.ParamByName("KM").AsInt64(menu);
+        w.ParamByName("KC").AsInt64(menuMerov);
+        w.ExecSQL();
+        // Every order of the shift, the basket included.
+        db::Query& z = WriteStatement({"UPDATE ZAKAZ SET KOD_MENU = :KM WHERE KOD_SMENA = " + std::to_string(kod)});
+        z.ParamByName("KM").AsInt64(menu);
+        z.ExecSQL();
+    } catch (...) {
+        writer::RollbackQuietly(&Form_Base->TransactionWrite);
+        throw;
+    }
+    WriteLog(kChiefArea, "Замена меню в открытой смене. Смена \"" + dateOpen + "\", нач.смены - \"" + chief + "\"");
+
+    Reopen(shifts);
+    shifts.Last();
+    shifts.First();
+    LocateShift(kod);
+    Reopen(Form_Base->QSmenaOpen);
+    for (db::Query* q : {&Form_Base->QMenuSpisok, &Form_Base->QMenuGroup, &Form_Base->QMenuStr}) CloseIfOpen(*q);
+    CloseIfOpen(person);
+    person.SQL = {"SELECT * FROM PERSON ORDER BY FIO"};
+    person.Open();
+    Timer_Open_MenuTimer(*this);
+    QuickPanelLoaded = false;
+    TouchPanelLoaded = false;
+    ui::ShowMessage("Меню в смене заменено !");
+}

@@ -1,0 +1,97 @@
+#include "core/SettingRows.h"
+
+#include <stdexcept>
+
+#include "core/RecordWriter.h"
+#include "core/Settings.h"
+#include "core/Unit_Base.h"
+#include "core/Unit_Main.h"
+
+namespace setting_rows {
+namespace {
+
+const settings::Key& KeyOf(std::string_view key) {
+    const settings::Key* k = settings::FindKey(key);
+    if (!k) throw std::logic_error("no setting " + std::string(key) + " in the settings catalogue");
+    return *k;
+}
+
+const char* ColumnName(settings::Column c) {
+    switch (c) {
+        case settings::Column::Integer: return "INTEGER_PARAM";
+        case settings::Column::String: return "STRING_PARAM";
+        case settings::Column::Memo: return "MEMO_PARAM";
+        case settings::Column::Float: return "FLOAT_PARAM";
+        case settings::Column::Date: return "DATE_PARAM";
+        default: break;
+    }
+    throw std::logic_error("the setting has no value column");
+}
+
+void Bind(db::Param& p, const Value& v) {
+    if (const auto* i = std::get_if<std::int64_t>(&v))
+        p.AsInt64(*i);
+    else
+        p.AsString(std::get<std::string>(v));
+}
+
+db::Query& Statement(std::initializer_list<std::string> lines) {
+    db::Query& q = Form_Base->QWrite1;
+    if (q.Active()) q.Close();
+    q.SetTransaction(Form_Base->TransactionWrite);
+    q.SQL.Clear();
+    for (const std::string& l : lines) q.SQL.Add(l);
+    return q;
+}
+
+void DeleteRows(std::string_view key) {
+    db::Query& q = Statement({"DELETE FROM MY_PARAM WHERE NAME_PARAM = :NP"});
+    q.ParamByName("NP").AsString(key);
+    q.ExecSQL();
+}
+
+}  // namespace
+
+void Switch(std::string_view key, bool on) {
+    const settings::Key& k = KeyOf(key);
+    if (k.kind != settings::Kind::Presence && !(k.kind == settings::Kind::Replaced && !on))
+        throw std::logic_error(std::string(key) + " is not switched by its presence");
+    if (!on) return DeleteRows(key);
+    db::Query& q = Statement({"INSERT INTO MY_PARAM (NAME_PARAM) VALUES(:NP)"});
+    q.ParamByName("NP").AsString(key);
+    q.ExecSQL();
+}
+
+void Store(std::string_view key, settings::Column valueColumn, const Value& value) {
+    const settings::Key& k = KeyOf(key);
+    const std::string column = ColumnName(valueColumn);
+    if (k.kind == settings::Kind::Value) {
+        db::Query& q = Statement({"UPDATE MY_PARAM SET " + column + " = :V WHERE NAME_PARAM = :NP"});
+        Bind(q.ParamByName("V"), value);
+        q.ParamByName("NP").AsString(key);
+        q.ExecSQL();
+        return;
+    }
+    if (k.kind != settings::Kind::Replaced) throw std::logic_error(std::string(key) + " holds no value");
+    // One row, whatever an earlier fault left behind.
+    DeleteRows(key);
+    db::Query& q = Statement({"INSERT INTO MY_PARAM (NAME_PARAM, " + column + ") VALUES(:NP, :V)"});
+    q.ParamByName("NP").AsString(key);
+    Bind(q.ParamByName("V"), value);
+    q.ExecSQL();
+}
+
+void WriteSetting(const std::function<void()>& write, std::string_view area, std::string_view text) {
+    db::Transaction& tr = Form_Base->TransactionWrite;
+    writer::StartWrite(tr);
+    try {
+        write();
+        if (area.empty()) tr.Commit();
+    } catch (...) {
+        writer::RollbackQuietly(&tr);
+        throw;
+    }
+    if (!area.empty()) Form_Main->WriteLog(area, text);
+}
+
+}  // namespace setting_rows

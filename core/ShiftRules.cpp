@@ -1,0 +1,89 @@
+#include "core/ShiftRules.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/RecordWriter.h"
+#include "core/Unit_Base.h"
+#include "core/Unit_Main.h"
+
+namespace shift_rules {
+
+namespace {
+
+// Firebird's status codes for losing a race on a row.
+constexpr long kDeadlock = 335544336;
+constexpr long kLockConflict = 335544345;
+constexpr long kUpdateConflict = 335544451;
+
+db::Query& WriteQuery(std::initializer_list<const char*> lines) {
+    db::Query& q = Form_Base->QWrite1;
+    if (q.Active()) q.Close();
+    q.SetTransaction(Form_Base->TransactionWrite);
+    q.SQL.Clear();
+    for (const char* l : lines) q.SQL.Add(l);
+    return q;
+}
+
+}  // namespace
+
+void LockShiftOpening(db::Query& write) {
+    if (write.Active()) write.Close();
+    write.SQL = {kOpeningLockSql};
+    write.Open();
+    write.Close();
+}
+
+bool ShiftOpen(db::Query& q) {
+    if (q.Active()) q.Close();
+    q.SQL = {"Select STATUS from SMENA WHERE STATUS < 3"};
+    q.Open();
+    const bool open = !q.IsEmpty();
+    q.Close();
+    return open;
+}
+
+bool IsConflict(const db::Error& e) {
+    const long c = e.GDSCode();
+    if (c == kDeadlock || c == kLockConflict || c == kUpdateConflict) return true;
+    const std::string text = e.what();
+    return text.find("update conflicts with concurrent update") != std::string::npos;
+}
+
+void RetryOnConflict(const std::function<void()>& attempt) {
+    try {
+        attempt();
+        return;
+    } catch (const db::Error& e) {
+        if (!IsConflict(e)) throw;
+        writer::RollbackQuietly(&Form_Base->TransactionWrite);
+    }
+    attempt();
+}
+
+std::string LostReceiptText(std::int64_t kodZakaz, const std::string& numberZakaz) {
+    return "Из очереди печати удалён не выданный фискальный чек заказа № " +
+           (numberZakaz.empty() ? std::string("?") : numberZakaz) + " (код заказа " + std::to_string(kodZakaz) +
+           "). Зарегистрируйте чек вручную";
+}
+
+void EmptyPrintQueue(std::string_view area) {
+    std::vector<std::pair<std::int64_t, std::string>> lost;
+    {
+        db::Query& q = WriteQuery({"SELECT ACTIONS_TURN.KOD_ZAKAZ, ZAKAZ.NUMBER_ZAKAZ FROM ACTIONS_TURN",
+                                   "LEFT OUTER JOIN ZAKAZ ON ZAKAZ.KOD = ACTIONS_TURN.KOD_ZAKAZ",
+                                   "WHERE ACTIONS_TURN.KOD_ACTION = 20 AND ACTIONS_TURN.STATUS > 0",
+                                   "ORDER BY ACTIONS_TURN.KOD"});
+        q.Open();
+        for (int row = 0; row < q.RecordCount(); ++row)
+            lost.emplace_back(q.FieldByName("KOD_ZAKAZ").AsInt64At(row),
+                              q.FieldByName("NUMBER_ZAKAZ").IsNullAt(row) ? std::string()
+                                                                          : q.FieldByName("NUMBER_ZAKAZ").AsStringAt(row));
+        q.Close();
+    }
+    WriteQuery({"DELETE FROM ACTIONS_TURN"}).ExecSQL();
+    for (const auto& [kod, number] : lost) writer::AppendLog(Form_Main->Writer, area, LostReceiptText(kod, number));
+}
+
+}  // namespace shift_rules

@@ -1,0 +1,38 @@
+#pragma once
+// Rules of the shift life cycle that the shift dialogs and the chief's sheet
+// share: at most one open shift on every workstation of the database, and
+// the print queue emptied when a shift opens or closes.
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "platform/db/db.h"
+
+namespace shift_rules {
+
+// Openings of a shift on all workstations take this row lock in their write
+// transaction before they look for an open shift: a second opening waits for
+// the first and then fails with an update conflict, so a retry sees the shift
+// the first one opened. Run on a query of the write transaction.
+inline constexpr const char* kOpeningLockSql =
+    "SELECT KOD FROM MY_PARAM WHERE NAME_PARAM = 'ONLY_MEROV' WITH LOCK";
+void LockShiftOpening(db::Query& write);
+// Whether a shift is open, as the transaction of `q` sees it.
+bool ShiftOpen(db::Query& q);
+
+// A write that lost a race with another workstation (a lock or update
+// conflict, a deadlock): worth one more try in a fresh transaction.
+bool IsConflict(const db::Error& e);
+// Runs `attempt`; after a conflict it rolls the shared write transaction back
+// and runs it once more. A second failure goes to the caller.
+void RetryOnConflict(const std::function<void()>& attempt);
+
+// Empties the print queue in the shared write transaction. A fiscal receipt
+// still waiting in it would be lost without trace: each one gets an audit
+// line naming its order (area `area`), not yet committed.
+void EmptyPrintQueue(std::string_view area);
+// The audit text for such a receipt.
+std::string LostReceiptText(std::int64_t kodZakaz, const std::string& numberZakaz);
+
+}  // namespace shift_rules

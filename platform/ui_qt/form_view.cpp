@@ -1,0 +1,184 @@
+// A form as a top-level window. Its Left/Top place the window (frame
+// included, as the classic window position), Width/Height are the client
+// area the controls are laid out in.
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QWindow>
+
+#include "platform/ui/application.h"
+#include "platform/ui_qt/convert.h"
+#include "platform/ui_qt/qt_host.h"
+#include "platform/ui_qt/views.h"
+
+namespace uiqt {
+
+namespace {
+
+// The offscreen platform has no stacking of windows (and says so on each raise).
+void raiseWindow(QWidget* w) {
+    static const bool stacked = QGuiApplication::platformName() != QLatin1String("offscreen");
+    if (stacked) w->raise();
+}
+
+class FormView : public ControlView {
+public:
+    using ControlView::ControlView;
+
+protected:
+    ui::Form& model() const { return static_cast<ui::Form&>(control_); }
+
+    QWidget* createWidget(QWidget*) override {
+        auto* w = new QWidget(nullptr, Qt::Window);
+        w->setFocusPolicy(Qt::NoFocus);
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        return w;
+    }
+
+    void apply(ui::Prop p) override {
+        switch (p) {
+            case ui::Prop::BorderStyle:
+            case ui::Prop::BorderIcons:
+            case ui::Prop::FormStyle: applyFlags(); break;
+            case ui::Prop::WindowState:
+                if (widget_->isVisible()) widget_->setWindowState(qtState());
+                break;
+            case ui::Prop::Active:
+                if (model().Active() && widget_->isVisible()) {
+                    raiseWindow(widget_);
+                    widget_->activateWindow();
+                }
+                break;
+            default: ControlView::apply(p);
+        }
+    }
+
+    Qt::WindowStates qtState() const {
+        switch (model().WindowState()) {
+            case ui::WindowState::Maximized: return Qt::WindowMaximized;
+            case ui::WindowState::Minimized: return Qt::WindowMinimized;
+            default: return Qt::WindowNoState;
+        }
+    }
+
+    bool fixedSize() const {
+        ui::BorderStyle b = model().BorderStyle();
+        return b != ui::BorderStyle::Sizeable && b != ui::BorderStyle::SizeToolWin;
+    }
+
+    void applyFlags() {
+        ui::Form& f = model();
+        Qt::WindowFlags flags = Qt::Window;
+        ui::BorderStyle b = f.BorderStyle();
+        if (b == ui::BorderStyle::ToolWindow || b == ui::BorderStyle::SizeToolWin) flags = Qt::Tool;
+        if (b == ui::BorderStyle::None) {
+            flags |= Qt::FramelessWindowHint;
+        } else {
+            flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+            ui::BorderIcons icons = f.BorderIcons();
+            if (icons & ui::biSystemMenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+            // A dialog frame has no minimise or maximise button.
+            if (b != ui::BorderStyle::Dialog && (icons & ui::biSystemMenu)) {
+                if (icons & ui::biMinimize) flags |= Qt::WindowMinimizeButtonHint;
+                if (icons & ui::biMaximize) flags |= Qt::WindowMaximizeButtonHint;
+            }
+        }
+        if (f.FormStyle() == ui::FormStyle::StayOnTop) flags |= Qt::WindowStaysOnTopHint;
+        if (widget_->windowFlags() == flags) return;
+        bool shown = widget_->isVisible();
+        widget_->setWindowFlags(flags);  // hides the window
+        applyGeometry();
+        if (shown) widget_->show();
+    }
+
+    void applyGeometry() override {
+        ui::Form& f = model();
+        QSize size(f.Width(), f.Height());
+        if (fixedSize()) {
+            widget_->setFixedSize(size);
+        } else {
+            widget_->setMinimumSize(0, 0);
+            widget_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        }
+        // Always set, even when equal to Qt's defaults: a window never
+        // resized or moved explicitly is fitted to its children and placed
+        // by Qt when it is shown.
+        widget_->resize(size);
+        widget_->move(f.Left(), f.Top());
+    }
+
+    void applyCaption() override { widget_->setWindowTitle(qs(control_.Caption())); }
+
+    void applyVisible() override {
+        ui::Form& f = model();
+        bool want = f.Visible();
+        if (want == widget_->isVisible()) return;
+        if (!want) {
+            widget_->hide();
+            widget_->setWindowModality(Qt::NonModal);
+            return;
+        }
+        if (f.modal()) {
+            // Qt blocks the other windows as the model does; the dialog
+            // stays above the window it was opened from.
+            QWidget* owner = r_.dialogParent();
+            widget_->setWindowModality(Qt::ApplicationModal);
+            if (owner && owner != widget_) {
+                widget_->winId();
+                if (QWindow* h = widget_->windowHandle(); h && owner->windowHandle())
+                    h->setTransientParent(owner->windowHandle());
+            }
+        }
+        applyGeometry();
+        widget_->setWindowState(qtState());
+        widget_->show();
+        raiseWindow(widget_);
+        if (f.Active()) widget_->activateWindow();
+        r_.syncFocus(&f);
+    }
+
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == widget_) {
+            switch (e->type()) {
+                case QEvent::Close:
+                    // The model decides: it hides the window, or keeps it.
+                    e->ignore();
+                    input([this] { model().userClose(); });
+                    return true;
+                case QEvent::WindowActivate: {
+                    QPointer<ControlView> self(this);
+                    if (!model().Active()) input([this] { model().userActivate(); });
+                    if (self) r_.syncFocus(&model());
+                    return false;
+                }
+                case QEvent::WindowStateChange:
+                    if (syncing_ == 0 && widget_->isVisible()) {
+                        Qt::WindowStates st = widget_->windowState();
+                        ui::WindowState s = st & Qt::WindowMinimized   ? ui::WindowState::Minimized
+                                            : st & Qt::WindowMaximized ? ui::WindowState::Maximized
+                                                                       : ui::WindowState::Normal;
+                        if (s != model().WindowState()) input([&] { model().WindowState(s); });
+                    }
+                    return false;
+                case QEvent::Move:
+                case QEvent::Resize:
+                    if (e->spontaneous() && syncing_ == 0 && widget_->isVisible()) {
+                        QPoint p = widget_->pos();
+                        QSize s = widget_->size();
+                        ui::Form& f = model();
+                        if (p != QPoint(f.Left(), f.Top()) || s != QSize(f.Width(), f.Height()))
+                            input([&] { f.userMoved(p.x(), p.y(), s.width(), s.height()); });
+                    }
+                    return false;
+                default: break;
+            }
+        }
+        return ControlView::eventFilter(o, e);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<ControlView> makeFormView(Renderer& r, ui::Control& c) { return std::make_unique<FormView>(r, c); }
+
+}  // namespace uiqt
