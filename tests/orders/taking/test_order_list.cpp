@@ -125,6 +125,29 @@ TEST_F(OrderList, PurposeChangeWithItsRights) {
     EXPECT_EQ(Messages(), Lines{"Нельзя поменять наименование корзины смены"});
 }
 
+TEST_F(OrderList, TheDialogsSwitchLetsStaffChangePurposes) {
+    host().expectModal<TForm_ChangeName>([](TForm_ChangeName& d) {
+        EXPECT_TRUE(d.CB_Smena.Enabled());  // the administrator's
+        d.CB_Smena.Checked(true);
+        d.CB_Smena.Checked(false);
+        d.CB_Smena.Checked(true);
+        d.ModalResult(ui::mrCancel);
+    });
+    ShowList(AddOrderFor(AdminKod(), 1));
+    Form_Main->Btn_ChangeName.Click();
+    EXPECT_EQ(one("SELECT COUNT(*) FROM MY_PARAM WHERE NAME_PARAM = 'smenaklienta'"), "1");
+    EXPECT_EQ(NewLogLines(), (Lines{"Настройки|Смене разрешено изменять владельца заказа",
+                                   "Настройки|Смене запрещено изменять владельца заказа",
+                                   "Настройки|Смене разрешено изменять владельца заказа"}));
+    LogInAs(AdminKod(), kStatusChief, "Администратор");
+    host().expectModal<TForm_ChangeName>([](TForm_ChangeName& d) {
+        EXPECT_FALSE(d.CB_Smena.Enabled());
+        EXPECT_TRUE(d.CB_Smena.Checked());
+        d.ModalResult(ui::mrCancel);
+    });
+    Form_Main->Btn_ChangeName.Click();
+}
+
 TEST_F(OrderList, VisibilityModeIsStoredOnlyAboveZero) {
     for (int mode : {2, 0}) {
         host().expectModal<TForm_SetupSmena>([=](TForm_SetupSmena& d) {
