@@ -24,6 +24,7 @@
 #include "platform/shell/files.h"
 #include "platform/shell/shell.h"
 #include "printing/Printing_Services.h"
+#include "printing/Section_Services.h"
 #include "printing/Unit_MyPrint.h"
 #include "printing/Unit_Section.h"
 #include "printing/Unit_VariantsPrint.h"
@@ -575,7 +576,9 @@ void TForm_Zakaz::Btn_KodClick(ui::Object&) {
     q.SQL = {"Select MENU_STR.*, MENU_GROUP.NAME_PARTNER_MEROV_PROGRAM from MENU_STR",
              "JOIN MENU_GROUP ON MENU_GROUP.KOD = MENU_STR.KOD_MENU_GROUP",
              "WHERE MENU_GROUP.KOD_SPISOK_MENU = :KSM AND MENU_STR.S_KOD = :SK AND MENU_STR.STATUS > '0'"};
-    q.ParamByName("KSM").AsInt64(Form_Base->QSmenaOpen.FieldByName("KOD_MENU").AsInt64());
+    // Without an open shift no menu is in force and no dish is found.
+    db::Query& shift = Form_Base->QSmenaOpen;
+    q.ParamByName("KSM").AsInt64(HasRow(shift) ? shift.FieldByName("KOD_MENU").AsInt64() : 0);
     q.ParamByName("SK").AsString(code);
     q.Open();
     ClearEntry();
@@ -627,7 +630,7 @@ void TForm_Zakaz::Btn_ViborClick(ui::Object&) {
 
 void TForm_Zakaz::BtnPrintSectionClick(ui::Object&) {
     if (!CanEdit || CheckZakazStatus()) return;
-    printing::PrepareSections();
+    section_services::PrepareSections(*Form_Section);
     Form_Section->ShowModal();
 }
 
