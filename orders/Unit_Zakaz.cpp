@@ -618,6 +618,7 @@ void TForm_Zakaz::Btn_ViborClick(ui::Object&) {
     if (!CanEdit || CheckZakazStatus()) return;
     if (FastFood() && Form_Main->CB_FF2.Checked()) {
         Form_Prg2->OrderOpen = true;
+        Form_Prg2->UpdateOrderButtons();
         Form_Prg2->ShowModal();
         Form_Prg2->Btn_Open.Enabled(true);
         Form_Prg2->Btn_Percent.Enabled(true);
@@ -732,7 +733,9 @@ void TForm_Zakaz::BtnOtlogClick(ui::Object&) {
         Form_Prg2->Panel999.Caption("");
         Form_Prg2->Panel999.Color(ui::clBtnFace);
         Form_Prg2->PageControl1.Enabled(false);
+        Form_Prg2->ClearCounts();
         Form_Prg2->OrderOpen = false;
+        Form_Prg2->UpdateOrderButtons();
         BtnExit.Click();
     }
 }
