@@ -286,6 +286,7 @@ TForm_Main::TForm_Main() : ui::Form("Form_Main") {
     SetupSettingsSheet();
     SetupLogSheet();
     BindLoginHandlers();
+    BindScanHandlers();
 }
 
 TForm_Main::~TForm_Main() {
