@@ -1,5 +1,7 @@
 #include "core/Unit_Main.h"
 
+#include "orders/Unit_Menu.h"
+
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -285,6 +287,7 @@ TForm_Main::TForm_Main() : ui::Form("Form_Main") {
     SetupShiftSheet();
     SetupSettingsSheet();
     SetupLogSheet();
+    SetupOrdersSheet();
     BindLoginHandlers();
     BindScanHandlers();
 }
@@ -433,6 +436,11 @@ void TForm_Main::Timer_Open_Menu_StrTimer(ui::Object&) {
     Timer_Open_Menu_Str.Enabled(false);
     if (!Form_Base) return;
     db::Query& groups = Form_Base->QMenuGroup;
+    // The menu window's opener also applies its context search.
+    if (Form_Menu && Form_Menu->Showing()) {
+        if (groups.Active()) Form_Menu->OpenDishes(groups.IsEmpty() ? 0 : groups.FieldByName("KOD").AsInt64());
+        return;
+    }
     if (groups.Active() && !groups.IsEmpty()) Form_Base->OpenDishes(groups.FieldByName("KOD").AsInt64());
     Grid_StrMenu.Color(ui::clWindow);
 }

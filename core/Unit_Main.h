@@ -321,6 +321,24 @@ public:
     void E_ParContextKeyUp(ui::Object& Sender, int& Key, ui::ShiftState Shift);
     void Timer_OpenLogTimer(ui::Object& Sender);
 
+    // ------------------------------------------------------------------ shift orders sheet (Main_Orders.cpp)
+    void Sheet_SmenaShow(ui::Object& Sender);
+    void Grid_ZakazySmenyGetCellParams(ui::Object& Sender, ui::CellParams& Params);
+    void Btn_reReadClick(ui::Object& Sender);
+    void M_SetupTableSmenaClick(ui::Object& Sender);
+    void N1Click(ui::Object& Sender);
+    void BtnHelpMultiselectionClick(ui::Object& Sender);
+    void Grid_ZakazySmenyMouseUp(ui::Object& Sender);
+    void Grid_ZakazySmenyMouseWheelDown(ui::Object& Sender);
+    void BtnSetupColorSelectionClick(ui::Object& Sender);
+    void Btn_ChangeNameClick(ui::Object& Sender);
+    void Btn_LimitClick(ui::Object& Sender);
+    void Btn_NewZakClick(ui::Object& Sender);
+    void Btn_OpenZakazClick(ui::Object& Sender);
+    void Grid_ZakazySmenyDblClick(ui::Object& Sender);
+    void Btn_DeleteZakazClick(ui::Object& Sender);
+    void Button_ItogiClick(ui::Object& Sender);
+
     // ------------------------------------------------------------------ login, staff, connection (Main_Login.cpp)
     void Btn_VhodClick(ui::Object& Sender);
     void Btn_ScreenSaverClick(ui::Object& Sender);
@@ -354,6 +372,8 @@ private:
     void SetupShiftSheet();
     void SetupSettingsSheet();
     void SetupLogSheet();
+    void SetupOrdersSheet();
+
     void BindLoginHandlers();
     void BindScanHandlers();
 };

@@ -1,11 +1,174 @@
 #include "orders/Unit_Bludo.h"
 
+#include <string>
+
+#include "core/Record.h"
+#include "core/RecordWriter.h"
+#include "core/Unit_Base.h"
+#include "core/Unit_Main.h"
+#include "orders/MenuRules.h"
+#include "orders/Unit_EditCena.h"
+#include "orders/Unit_Klava.h"
+#include "platform/text/format.h"
+
 TForm_Bludo* Form_Bludo = nullptr;
+
+namespace {
+
+bool HasRow(db::Query& q) { return q.Active() && !q.IsEmpty(); }
+
+// Digits, and the decimal separator when `sep` is given.
+bool OnlyDigits(const std::string& s, char sep = 0) {
+    for (char c : s)
+        if (!(c >= '0' && c <= '9') && !(sep != 0 && c == sep)) return false;
+    return true;
+}
+
+void Refuse(ui::Edit& field, const char* text) {
+    ui::ShowMessage(text);
+    if (field.CanFocus()) field.SetFocus();
+}
+
+
+}  // namespace
 
 TForm_Bludo::TForm_Bludo() : ui::Form("Form_Bludo") {
     Caption("Блюдо");
+    Label_Name.Caption("Наименование блюда");
+    Label_Dop.Caption("Дополнительная характеристика");
+    Label_Vihod.Caption("Выход");
+    Label_Cena.Caption("Цена");
+    Btn_Cena.Caption("1,2,3, ...9");
+    Label_PSkidka.Caption("Макс. % скидки");
+    Label_Skod.Caption("Штрих-код");
+    E_Skod.ReadOnly(true);
+    Label_Section.Caption("№ секции");
+    Label_Limit.Caption("Лимит -->");
+    CB_Status.Caption("Активно (будет печататься в меню и выбираться в заказах)");
     BitBtn1.Caption("OK");
     BitBtn1.Kind(ui::BitBtnKind::OK);
+    // The editor closes only after the dish is written.
+    BitBtn1.ModalResult(ui::mrNone);
     BitBtn2.Caption("Отмена");
     BitBtn2.Kind(ui::BitBtnKind::Cancel);
+    OnShow = ui::method(this, &TForm_Bludo::FormShow);
+    BitBtn1.OnClick = ui::method(this, &TForm_Bludo::BitBtn1Click);
+    Btn_Cena.OnClick = ui::method(this, &TForm_Bludo::Btn_CenaClick);
+}
+
+void TForm_Bludo::PrepareNewDish() {
+    Caption("Новое блюдо");
+    for (ui::Edit* e : {&E_Name, &E_Dop, &E_Vihod, &E_Cena}) e->Text("");
+    E_PSkidka.Text("0");
+    CB_Status.Checked(true);
+    NewDish = true;
+    for (ui::Control* c : std::initializer_list<ui::Control*>{&E_Name, &E_Dop, &E_Vihod, &E_Cena, &E_PSkidka, &E_Skod,
+                                                              &E_Section, &E_Limit, &CB_Status, &Btn_Cena})
+        c->Enabled(true);
+}
+
+void TForm_Bludo::PrepareChangeDish(bool receivedList) {
+    const bool all = !receivedList;
+    Caption(all ? "Все поля доступны для корректировки !" : "Разрешена частичная корректировка параметров блюда !");
+    for (ui::Control* c : std::initializer_list<ui::Control*>{&E_Name, &E_Dop, &E_Vihod, &E_Cena, &E_PSkidka, &E_Skod,
+                                                              &Btn_Cena})
+        c->Enabled(all);
+    for (ui::Control* c : std::initializer_list<ui::Control*>{&E_Section, &E_Limit, &CB_Status}) c->Enabled(true);
+    db::Query& d = Form_Base->QMenuStr;
+    // Prices of some kitchen sections may change even in a received list.
+    const int section = d.FieldByName("SECTION").AsInteger();
+    if (section >= 1 && section <= 5 && Form_EditCena && Form_EditCena->Box(section).Checked()) {
+        E_Cena.Enabled(true);
+        Btn_Cena.Enabled(true);
+    }
+    E_Name.Text(d.FieldByName("NAME").AsString());
+    E_Dop.Text(d.FieldByName("DOP").AsString());
+    E_Vihod.Text(d.FieldByName("VIHOD").AsString());
+    E_Cena.Text(text::float_to_str(d.FieldByName("CENA").AsFloat()));
+    E_PSkidka.Text(d.FieldByName("MAX_PERCENT").AsString());
+    E_Skod.Text(d.FieldByName("S_KOD").AsString());
+    E_Section.Text(d.FieldByName("SECTION").AsString());
+    E_Limit.Text(d.FieldByName("LIMIT").IsNull() ? std::string() : text::float_to_str(d.FieldByName("LIMIT").AsFloat()));
+    CB_Status.Checked(d.FieldByName("STATUS").AsString() == "1");
+    NewDish = false;
+}
+
+void TForm_Bludo::FormShow(ui::Object&) {
+    ui::Edit& first = E_Name.Enabled() ? E_Name : E_Limit;
+    if (first.CanFocus()) first.SetFocus();
+}
+
+void TForm_Bludo::Btn_CenaClick(ui::Object&) {
+    TForm_Klava& k = *Form_Klava;
+    k.Edit1.PasswordChar(0);
+    k.ShowModal();
+    double v = 0;
+    if (!k.Edit1.Text().empty() && text::try_str_to_float(k.Edit1.Text(), v) && v > 0) E_Cena.Text(k.Edit1.Text());
+}
+
+void TForm_Bludo::BitBtn1Click(ui::Object&) {
+    const char sep = text::locale().decimal_separator;
+    if (E_Name.Text().empty()) return Refuse(E_Name, "Нет названия блюда !");
+    if (E_Cena.Text().empty()) return Refuse(E_Cena, "Нет цены блюда !");
+    if (!OnlyDigits(E_Cena.Text(), sep)) return Refuse(E_Cena, "Только положительное число !");
+    {
+        std::int64_t p = 0;
+        if (!OnlyDigits(E_PSkidka.Text()) || (text::try_str_to_int(E_PSkidka.Text(), p) && p > 100) ||
+            (!E_PSkidka.Text().empty() && !text::try_str_to_int(E_PSkidka.Text(), p)))
+            return Refuse(E_PSkidka, "Только положительное целое число в диапазоне 0 - 100 !");
+    }
+    if (!E_Limit.Text().empty() && !OnlyDigits(E_Limit.Text(), sep))
+        return Refuse(E_Limit, "Только число положительное число !");
+    {
+        const std::string& s = E_Section.Text();
+        bool bad = false;
+        for (char c : s)
+            if (c < '0' || c > '5') bad = true;
+        std::int64_t n = 0;
+        if (!bad && !s.empty()) {
+            if (!text::try_str_to_int(s, n) || n >= 6) bad = true;
+        }
+        if (bad) return Refuse(E_Section, "Только положительное целое число в диапазоне 1 - 5 !");
+        if (!s.empty() && n == 0) E_Section.Text("1");
+    }
+
+    db::Query& dishes = Form_Base->QMenuStr;
+    db::Query& groups = Form_Base->QMenuGroup;
+    db::Query& lists = Form_Base->QMenuSpisok;
+    // Every conversion before the write: a field that does not convert is
+    // reported and nothing is written.
+    R_Record rec;
+    rec.TableName = "MENU_STR";
+    menu::AddField(rec, "KOD_MENU_GROUP", kFieldInteger).IntValue =
+        NewDish ? groups.FieldByName("KOD").AsInt64() : dishes.FieldByName("KOD_MENU_GROUP").AsInt64();
+    menu::AddField(rec, "NAME", kFieldString).StrValue = E_Name.Text();
+    menu::AddField(rec, "VIHOD", kFieldString).StrValue = E_Vihod.Text();
+    menu::AddField(rec, "CENA", kFieldFloat).FloatValue = text::str_to_float(E_Cena.Text());
+    menu::AddField(rec, "MAX_PERCENT", kFieldInteger).IntValue = text::str_to_int32(E_PSkidka.Text());
+    if (E_Limit.Text().empty())
+        menu::AddField(rec, "LIMIT", kFieldNull);
+    else
+        menu::AddField(rec, "LIMIT", kFieldFloat).FloatValue = text::str_to_float(E_Limit.Text());
+    menu::AddField(rec, "STATUS", kFieldString).StrValue = CB_Status.Checked() ? "1" : "0";
+    menu::AddField(rec, "DOP", kFieldString).StrValue = E_Dop.Text();
+    menu::AddField(rec, "KOD_MENU", kFieldInteger).IntValue = lists.FieldByName("KOD").AsInt64();
+    menu::AddField(rec, "SECTION", kFieldInteger).IntValue = text::str_to_int32(E_Section.Text());
+    if (!NewDish && !HasRow(dishes)) return;
+
+    writer::StartWrite(Form_Base->TransactionWrite);
+    if (NewDish) {
+        const std::int64_t kod = menu::NewKey();
+        db::Query& q = menu::WriteQuery({"INSERT INTO MENU_STR (KOD) VALUES (:K)"});
+        q.ParamByName("K").AsInt64(kod);
+        q.ExecSQL();
+        menu::AddField(rec, "KOD_BLUDO_MEROV_PROGRAM", kFieldInteger).IntValue = kod;
+        rec.KOD = kod;
+    } else {
+        rec.KOD = dishes.FieldByName("KOD").AsInt64();
+    }
+    Form_Main->UpdateRecord(rec);
+    Form_Main->WriteLog("Блюдо", std::string(NewDish ? "Создано новое блюдо < " : "Изменены характеристики блюда < ") +
+                                     E_Name.Text() + " >.  Выход: " + E_Vihod.Text() + ", Цена: " + E_Cena.Text() +
+                                     ", Макс. % скидки: " + E_PSkidka.Text() + ", Лимит: " + E_Limit.Text());
+    ModalResult(ui::mrOk);
 }

@@ -1,5 +1,12 @@
 #include "orders/Unit_EditCena.h"
 
+#include <string>
+
+#include "core/Globals.h"
+#include "core/RecordWriter.h"
+#include "core/Unit_Base.h"
+#include "core/Unit_Main.h"
+
 TForm_EditCena* Form_EditCena = nullptr;
 
 TForm_EditCena::TForm_EditCena() : ui::Form("Form_EditCena") {
@@ -13,4 +20,47 @@ TForm_EditCena::TForm_EditCena() : ui::Form("Form_EditCena") {
     BitBtn1.Kind(ui::BitBtnKind::OK);
     BitBtn2.Caption("Отмена");
     BitBtn2.Kind(ui::BitBtnKind::Cancel);
+    OnShow = ui::method(this, &TForm_EditCena::FormShow);
+    for (int n = 1; n <= 5; ++n) Box(n).OnClick = ui::method(this, &TForm_EditCena::CheckBoxClick);
+    BitBtn2.OnClick = ui::method(this, &TForm_EditCena::BitBtn2Click);
+}
+
+ui::CheckBox& TForm_EditCena::Box(int n) {
+    switch (n) {
+    case 1: return CheckBox1;
+    case 2: return CheckBox2;
+    case 3: return CheckBox3;
+    case 4: return CheckBox4;
+    default: return CheckBox5;
+    }
+}
+
+void TForm_EditCena::FormShow(ui::Object&) {
+    for (int n = 1; n <= 5; ++n) SavedStates[static_cast<std::size_t>(n - 1)] = Box(n).Checked();
+}
+
+void TForm_EditCena::CheckBoxClick(ui::Object& Sender) {
+    // Start-up sets the boxes from the table.
+    if (!DataReady || !Form_Base || !Form_Main) return;
+    auto& box = dynamic_cast<ui::CheckBox&>(Sender);
+    const std::string name = "EditCenaSection" + box.Name().substr(box.Name().size() - 1);
+    writer::StartWrite(Form_Base->TransactionWrite);
+    db::Query& q = Form_Base->QWrite1;
+    if (q.Active()) q.Close();
+    q.SetTransaction(Form_Base->TransactionWrite);
+    q.SQL = {box.Checked() ? "INSERT INTO MY_PARAM (NAME_PARAM) VALUES (:N)" : "DELETE FROM MY_PARAM WHERE NAME_PARAM = :N"};
+    q.ParamByName("N").AsString(name);
+    q.ExecSQL();
+    Form_Main->WriteLog("Настройки", std::string(box.Checked() ? "Добавлен параметр разрешающий менять цену меню для секции № "
+                                                               : "Удалён параметр разрешающий менять цену меню для секции № ") +
+                                         box.Caption());
+}
+
+void TForm_EditCena::BitBtn2Click(ui::Object&) {
+    ui::ShowMessage("Параметры будут восстановлены");
+    // Each restored box stores itself again, so the log records the reversal.
+    for (int n = 1; n <= 5; ++n) {
+        const bool saved = SavedStates[static_cast<std::size_t>(n - 1)];
+        if (Box(n).Checked() != saved) Box(n).Checked(saved);
+    }
 }

@@ -18,6 +18,13 @@ public:
     ui::BitBtn BitBtn1{this, "BitBtn1"};
     ui::BitBtn BitBtn2{this, "BitBtn2"};
 
+    // The box of kitchen section n (1..5).
+    ui::CheckBox& Box(int n);
+
+    void FormShow(ui::Object& Sender);
+    void CheckBoxClick(ui::Object& Sender);
+    void BitBtn2Click(ui::Object& Sender);
+
     // The five check states when the window was shown.
     std::array<bool, 5> SavedStates{};
 };

@@ -1,6 +1,9 @@
 #pragma once
-// The group fill of the quick panel set-up, starting at ButtonNumber.
+// The group fill of the quick-selection panel's set-up: fills consecutive buttons,
+// from the pressed one (Tag) on, with every dish of one menu group, column by
+// column within each tab.
 
+#include "platform/ui/query_source.h"
 #include "platform/ui/ui.h"
 
 class TForm_Group : public ui::Form {
@@ -8,12 +11,27 @@ public:
     TForm_Group();
 
     ui::DataGrid Grid_Str{this, "Grid_Str"};
-    ui::Button Btn_Color{this, "Btn_Color"};
+    // A panel that acts as the colour button; its colour is the fill colour.
+    ui::Panel Btn_Color{this, "Btn_Color"};
+    ui::Image Image1{&Btn_Color, "Image1"};
+    ui::Label Label1{&Btn_Color, "Label1"};
     ui::BitBtn Btn_Ok{this, "Btn_Ok"};
-    ui::BitBtn BitBtn2{this, "BitBtn2"};
+    ui::BitBtn Btn_Cancel{this, "Btn_Cancel"};
 
-    // The first button the fill starts at.
-    int ButtonNumber = 0;
+    // Button number of the i-th position (1-based) of a fill: down the columns
+    // of one tab, then on to the next tab.
+    static int ButtonNumber(int i);
+
+    void FormCreate(ui::Object& Sender);
+    void FormShow(ui::Object& Sender);
+    void FormHide(ui::Object& Sender);
+    void Btn_OkClick(ui::Object& Sender);
+    void Btn_ColorClick(ui::Object& Sender);
+    void Btn_ColorMouseDown(ui::Object& Sender, ui::MouseButton Button, ui::ShiftState Shift, int X, int Y);
+    void Btn_ColorMouseUp(ui::Object& Sender, ui::MouseButton Button, ui::ShiftState Shift, int X, int Y);
+
+private:
+    bool pressed_ = false;
 };
 
 extern TForm_Group* Form_Group;

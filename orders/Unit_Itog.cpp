@@ -1,5 +1,15 @@
 #include "orders/Unit_Itog.h"
 
+#include "accounts/Report_Services.h"
+#include "accounts/Unit_Itogi.h"
+#include "accounts/Unit_ItogiPrint.h"
+#include "core/Globals.h"
+#include "core/Unit_Base.h"
+#include "core/Unit_Main.h"
+#include "orders/OrderData.h"
+
+using namespace orders;
+
 TForm_Itog* Form_Itog = nullptr;
 
 TForm_Itog::TForm_Itog() : ui::Form("Form_Itog") {
@@ -16,4 +26,43 @@ TForm_Itog::TForm_Itog() : ui::Form("Form_Itog") {
     Edit8.ReadOnly(true);
     Btn_Print.Caption("Печать итогов открытой смены");
     CB_PrtItog.Caption("Разрешить сотрудникам печатать итоги смены.");
+    OnShow = ui::method(this, &TForm_Itog::FormShow);
+    CB_PrtItog.OnClick = ui::method(this, &TForm_Itog::CB_PrtItogClick);
+    Btn_Print.OnClick = ui::method(this, &TForm_Itog::Btn_PrintClick);
+}
+
+void TForm_Itog::FormShow(ui::Object&) {
+    if (!DataReady) return;
+    const bool admin = CurrentUserStatus < kStatusChief;
+    CB_PrtItog.Enabled(admin);
+    CB_PrtItog.Visible(admin);
+    const bool print = CB_PrtItog.Checked();
+    Btn_Print.Enabled(print);
+    Btn_Print.Visible(print);
+}
+
+void TForm_Itog::CB_PrtItogClick(ui::Object& Sender) {
+    if (!DataReady) return;
+    const bool on = CB_PrtItog.Checked();
+    StartWrite();
+    db::Query& w = WriteStatement({on ? "INSERT INTO MY_PARAM (NAME_PARAM) VALUES (:NP)"
+                                      : "DELETE FROM MY_PARAM WHERE NAME_PARAM = :NP"});
+    w.ParamByName("NP").AsString("SmenaPrtItog");
+    w.ExecSQL();
+    Form_Main->WriteLog("Настройки", on ? "Разрешено сотрудникам печатать итоги смены"
+                                        : "Запрещено сотрудникам печатать итоги смены");
+    FormShow(Sender);
+}
+
+void TForm_Itog::Btn_PrintClick(ui::Object&) {
+    Form_ItogiPrint->RadioGroup1.ItemIndex(0);
+    Form_ItogiPrint->RadioGroup2.ItemIndex(0);
+    db::Query& s = Form_Itogi->QSmenaI;
+    CloseIfOpen(s);
+    s.SQL = {"select Smena.*, Person.Fio From Smena", "Left outer Join Person On Smena.Kod_Person = Person.Kod",
+             "WHERE SMENA.STATUS < 10"};
+    s.Open();
+    if (!s.IsEmpty()) report_services::PrintShiftTotals();
+    CloseIfOpen(s);
+    s.SQL = Form_Base->QSmena.SQL;
 }

@@ -19,6 +19,10 @@ public:
     ui::Edit Edit8{&GroupBox2, "Edit8"};
     ui::Button Btn_Print{this, "Btn_Print"};
     ui::CheckBox CB_PrtItog{this, "CB_PrtItog"};
+
+    void FormShow(ui::Object& Sender);
+    void CB_PrtItogClick(ui::Object& Sender);
+    void Btn_PrintClick(ui::Object& Sender);
 };
 
 extern TForm_Itog* Form_Itog;

@@ -1,6 +1,7 @@
 #pragma once
-// Who may set dish limits, the minimum limit, and two switches kept for the kitchen
-// monitor program.
+// The limit settings: who may set dish limits, a minimum for a limit, and two
+// switches kept for the kitchen-monitor program. Each check box writes its
+// setting when clicked; OK stores the minimum.
 
 #include "platform/ui/ui.h"
 
@@ -16,6 +17,9 @@ public:
     ui::CheckBox CheckBox4{this, "CheckBox4"};
     ui::BitBtn BitBtn1{this, "BitBtn1"};
     ui::BitBtn BitBtn2{this, "BitBtn2"};
+
+    void CheckBoxClick(ui::Object& Sender);
+    void BitBtn1Click(ui::Object& Sender);
 };
 
 extern TForm_Monitor* Form_Monitor;

@@ -1,12 +1,85 @@
 #include "orders/Unit_NewZakaz.h"
 
+#include "core/Globals.h"
+#include "core/Unit_Base.h"
+#include "core/Unit_Main.h"
+#include "orders/OrderData.h"
+
+using namespace orders;
+
 TForm_NewZakaz* Form_NewZakaz = nullptr;
+
+namespace {
+
+// Orders go to the logged-in user.
+bool OnLoggedInUser() { return Form_Main->CB_SimplyZak.Checked() || Form_Main->CB_FastFood.Checked(); }
+
+void WalkToLoggedInUser() {
+    db::Query& p = Form_Base->QPerson;
+    p.First();
+    LocateKod(p, CurrentUserKod);
+}
+
+}  // namespace
 
 TForm_NewZakaz::TForm_NewZakaz() : ui::Form("Form_NewZakaz") {
     Caption("Оформление нового заказа");
+    GridPerson.Columns().Add("FIO", "Кто обслуживает", 200);
     TimeOpen.Kind(ui::DateTimeKind::Time);
+    CB_Names.Style(ui::ComboBoxStyle::DropDown);
     BitBtn1.Caption("OK");
-    BitBtn1.Kind(ui::BitBtnKind::OK);
+    BitBtn1.Default(true);
     BitBtn2.Caption("Отмена");
     BitBtn2.Kind(ui::BitBtnKind::Cancel);
+    BitBtn3.Kind(ui::BitBtnKind::OK);
+    BitBtn3.Visible(false);
+    OnShow = ui::method(this, &TForm_NewZakaz::FormShow);
+    OnHide = ui::method(this, &TForm_NewZakaz::FormHide);
+    BitBtn1.OnClick = ui::method(this, &TForm_NewZakaz::BitBtn1Click);
+    CB_Names.OnEnter = ui::method(this, &TForm_NewZakaz::CB_NamesEnter);
+}
+
+void TForm_NewZakaz::FormShow(ui::Object&) {
+    if (!Form_Base || !Form_Main) return;
+    if (GridPerson.DataSource() != &Form_Base->DSPerson) GridPerson.DataSource(&Form_Base->DSPerson);
+    db::Query& p = Form_Base->QPerson;
+    CloseIfOpen(p);
+    p.SQL = {"SELECT * FROM PERSON WHERE STATUS_PERSON < 4 ORDER BY FIO"};
+    p.Open();
+    p.First();
+    LocateKod(p, CurrentUserKod);
+    DateOpen.DateTime(text::today());
+    TimeOpen.DateTime(text::now());
+    CB_Names.Enabled(Form_Main->CB_NameClient.Checked());
+    GridPerson.Enabled(!OnLoggedInUser());
+    if (const int h = OwnRowHeight(); h > 0) {
+        GridPerson.RowHeight(h);
+        DateOpen.Height(h);
+        TimeOpen.Height(h);
+        CB_Names.Height(h);
+    }
+    if (Form_Main->CB_FastFood.Checked() && CurrentUserStatus > kStatusChief) WalkToLoggedInUser();
+}
+
+void TForm_NewZakaz::BitBtn1Click(ui::Object&) {
+    if (Form_Main->CB_NameClient.Checked() && CB_Names.Text().empty() &&
+        !Confirm("Вы не заполнили поле \"Чей заказ\", продолжить ?", "Новый заказ"))
+        return;
+    if (OnLoggedInUser()) WalkToLoggedInUser();
+    BitBtn3.Click();
+}
+
+void TForm_NewZakaz::CB_NamesEnter(ui::Object&) { CB_Names.DroppedDown(true); }
+
+void TForm_NewZakaz::FormHide(ui::Object&) {
+    // The data module may go before this window at exit.
+    GridPerson.DataSource(nullptr);
+    if (!Form_Base) return;
+    db::Query& p = Form_Base->QPerson;
+    const std::int64_t kod = HasRow(p) ? p.FieldByName("KOD").AsInt64() : 0;
+    CloseIfOpen(p);
+    p.SQL = {"SELECT * FROM PERSON"};
+    p.Open();
+    p.First();
+    LocateKod(p, kod);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The new-order dialog: who serves the order, when it opens and for which table or
-// guest. It writes nothing; the new-order operations read its choices.
+// guest. It writes nothing; the new-order operations read its choices: the current
+// row of the data module's QPerson, CB_Names, DateOpen and TimeOpen.
 
 #include "platform/ui/ui.h"
 
@@ -15,6 +16,11 @@ public:
     ui::BitBtn BitBtn1{this, "BitBtn1"};
     ui::BitBtn BitBtn2{this, "BitBtn2"};
     ui::BitBtn BitBtn3{this, "BitBtn3"};
+
+    void FormShow(ui::Object& Sender);
+    void FormHide(ui::Object& Sender);
+    void BitBtn1Click(ui::Object& Sender);
+    void CB_NamesEnter(ui::Object& Sender);
 };
 
 extern TForm_NewZakaz* Form_NewZakaz;

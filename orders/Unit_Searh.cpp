@@ -1,11 +1,51 @@
 #include "orders/Unit_Searh.h"
 
+#include "core/Unit_Base.h"
+#include "orders/MenuRules.h"
+#include "platform/text/format.h"
+
 TForm_Searh* Form_Searh = nullptr;
 
 TForm_Searh::TForm_Searh() : ui::Form("Form_Searh") {
     Caption("Введите код блюда");
-    BitBtn1.Caption("OK");
-    BitBtn1.Kind(ui::BitBtnKind::OK);
-    BitBtn2.Caption("Отмена");
-    BitBtn2.Kind(ui::BitBtnKind::Cancel);
+    BtnSearh.Caption("Найти");
+    BtnSearh.Default(true);
+    BtnExit.Caption("Выход");
+    BtnExit.Kind(ui::BitBtnKind::Cancel);
+    OnShow = ui::method(this, &TForm_Searh::FormShow);
+    BtnSearh.OnClick = ui::method(this, &TForm_Searh::BtnSearhClick);
+}
+
+void TForm_Searh::FormShow(ui::Object&) {
+    Edit1.Text("");
+    if (Edit1.CanFocus()) Edit1.SetFocus();
+}
+
+void TForm_Searh::BtnSearhClick(ui::Object&) {
+    const std::string code = Edit1.Text();
+    auto focus = [this] {
+        if (Edit1.CanFocus()) Edit1.SetFocus();
+    };
+    if (code.empty()) return focus();
+    if (!menu::AllDigits(code)) {
+        ui::ShowMessage("Код - это целое положительное число без пробелов !!!");
+        return focus();
+    }
+    // A code too long for a dish code belongs to no dish.
+    std::int64_t kod = 0;
+    std::string name;
+    bool found = false;
+    if (text::try_str_to_int(code, kod)) {
+        db::Query& q = Form_Base->QRead1;
+        if (q.Active()) q.Close();
+        q.SQL = {"SELECT MENU_STR.NAME FROM MENU_STR", "WHERE MENU_STR.KOD_BLUDO_MEROV_PROGRAM = :K",
+                 "ORDER BY MENU_STR.KOD"};
+        q.ParamByName("K").AsInt64(kod);
+        q.Open();
+        found = !q.IsEmpty();
+        if (found) name = q.FieldByName("NAME").AsString();
+        q.Close();
+    }
+    ui::ShowMessage(found ? "Код <" + code + "> принадлежит блюду \"" + name + "\"" : "Блюдо с таким кодом не найдено !");
+    focus();
 }

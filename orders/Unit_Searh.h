@@ -1,5 +1,5 @@
 #pragma once
-// Which dish has a given dish code.
+// Which dish has a given dish code, in any menu list.
 
 #include "platform/ui/ui.h"
 
@@ -8,8 +8,11 @@ public:
     TForm_Searh();
 
     ui::Edit Edit1{this, "Edit1"};
-    ui::BitBtn BitBtn1{this, "BitBtn1"};
-    ui::BitBtn BitBtn2{this, "BitBtn2"};
+    ui::BitBtn BtnSearh{this, "BtnSearh"};
+    ui::BitBtn BtnExit{this, "BtnExit"};
+
+    void FormShow(ui::Object& Sender);
+    void BtnSearhClick(ui::Object& Sender);
 };
 
 extern TForm_Searh* Form_Searh;

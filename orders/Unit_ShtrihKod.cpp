@@ -1,10 +1,41 @@
 #include "orders/Unit_ShtrihKod.h"
 
+#include "core/Unit_Base.h"
+#include "core/Unit_Main.h"
+
 TForm_ShtrihKod* Form_ShtrihKod = nullptr;
 
 TForm_ShtrihKod::TForm_ShtrihKod() : ui::Form("Form_ShtrihKod") {
     Caption("Введите штрихкод вручную или считайте его сканером");
     BitBtn1.Caption("OK");
+    BitBtn1.Default(true);
     BitBtn2.Caption("Отмена");
     BitBtn2.Kind(ui::BitBtnKind::Cancel);
+    OnCreate = ui::method(this, &TForm_ShtrihKod::FormCreate);
+    BitBtn1.OnClick = ui::method(this, &TForm_ShtrihKod::BitBtn1Click);
+}
+
+void TForm_ShtrihKod::FormCreate(ui::Object&) { CommonFormPrologue(*this); }
+
+void TForm_ShtrihKod::BitBtn1Click(ui::Object&) {
+    const std::string code = Edit1.Text();
+    if (!code.empty()) {
+        db::Query& open = Form_Base->QSmenaOpen;
+        const std::int64_t menu = open.Active() && !open.IsEmpty() ? open.FieldByName("KOD_MENU").AsInt64() : 0;
+        db::Query& q = Form_Base->QRead1;
+        if (q.Active()) q.Close();
+        q.SQL = {"SELECT * FROM MENU_STR WHERE KOD_MENU = :KM AND S_KOD = :SK"};
+        q.ParamByName("KM").AsInt64(menu);
+        q.ParamByName("SK").AsString(code);
+        q.Open();
+        const bool taken = !q.IsEmpty();
+        const std::string name = taken ? q.FieldByName("NAME").AsString() : std::string();
+        q.Close();
+        if (taken) {
+            ui::ShowMessage("В выбраном меню уквзанный Вами штрихкод уже назначен продукту < " + name +
+                            " >, операция отменена !!!");
+            return;
+        }
+    }
+    ModalResult(ui::mrOk);
 }

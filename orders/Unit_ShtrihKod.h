@@ -1,5 +1,6 @@
 #pragma once
-// The barcode of a dish, typed or scanned.
+// The barcode of a dish, typed or scanned. OK refuses a code that a dish of
+// the open shift's menu already has.
 
 #include "platform/ui/ui.h"
 
@@ -10,6 +11,9 @@ public:
     ui::Edit Edit1{this, "Edit1"};
     ui::BitBtn BitBtn1{this, "BitBtn1"};
     ui::BitBtn BitBtn2{this, "BitBtn2"};
+
+    void FormCreate(ui::Object& Sender);
+    void BitBtn1Click(ui::Object& Sender);
 };
 
 extern TForm_ShtrihKod* Form_ShtrihKod;

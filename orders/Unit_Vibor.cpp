@@ -1,8 +1,103 @@
 #include "orders/Unit_Vibor.h"
 
+#include <string>
+
+#include "accounts/Unit_Itogi.h"
+#include "core/Globals.h"
+#include "core/Unit_Base.h"
+#include "core/Unit_Main.h"
+#include "orders/OrderData.h"
+#include "orders/Unit_Klaviatura.h"
+#include "orders/Unit_Kolvo.h"
+#include "orders/Unit_Prg.h"
+#include "orders/Unit_Prg2.h"
+#include "orders/Unit_Zakaz.h"
+#include "printing/Section_Services.h"
+#include "printing/Unit_MyPrint.h"
+#include "printing/Unit_Section.h"
+#include "platform/text/format.h"
+
+using namespace orders;
+
 TForm_Vibor* Form_Vibor = nullptr;
 
+namespace {
+
+const char* const kArea = "Выбор блюд";
+const char* const kStrFrom =
+    "Select MENU_STR.*, MENU_GROUP.NAME_PARTNER_MEROV_PROGRAM from MENU_STR "
+    "LEFT OUTER JOIN MENU_GROUP ON MENU_GROUP.KOD = MENU_STR.KOD_MENU_GROUP";
+
+db::Query& Zakaz() { return Form_Base->QZakaz; }
+db::Query& Lines() { return Form_Base->QZakazStr; }
+
+// "Заказ № 5, Обслуживает: Иванов[, Л/Сч: Петров]"
+std::string LogHead() {
+    std::string s = "Заказ № " + Zakaz().FieldByName("NUMBER_ZAKAZ").AsString() +
+                    ", Обслуживает: " + Zakaz().FieldByName("FIO").AsString();
+    if (Zakaz().FieldByName("KOD_LS").AsInt64() > 0) s += ", Л/Сч: " + Zakaz().FieldByName("FIO1").AsString();
+    return s;
+}
+
+// The line's discount percent from the order's account.
+std::int64_t LinePercent(db::Query& dishes) {
+    const db::Field& ls = Zakaz().FieldByName("KOD_LS");
+    if (ls.IsNull() || ls.AsInt64() <= 0) return 0;
+    const std::int64_t order = Zakaz().FieldByName("PERCENT").AsInt64();
+    if (Zakaz().FieldByName("TIP_LS").AsInteger() != 1) return order;
+    const std::int64_t dish = dishes.FieldByName("MAX_PERCENT").AsInt64();
+    return dish < order ? dish : order;
+}
+
+// Portions taken (positive) or given back (negative). Computed in the database,
+// so that several workstations selling the same dish keep a true remainder.
+void ConsumeLimit(std::int64_t dishKod, double taken) {
+    db::Query& w = WriteStatement({"UPDATE MENU_STR SET LIMIT = LIMIT - :D WHERE KOD = :K AND LIMIT IS NOT NULL"});
+    w.ParamByName("D").AsFloat(taken);
+    w.ParamByName("K").AsInt64(dishKod);
+    w.ExecSQL();
+}
+
+void SetField(int i, const char* name, std::int32_t type) {
+    R_Field& f = SharedRecord.Fields[static_cast<std::size_t>(i)];
+    f = R_Field{};
+    f.Name = name;
+    f.FieldType = type;
+}
+void SetInt(int i, const char* name, std::int64_t v) {
+    SetField(i, name, kFieldInteger);
+    SharedRecord.Fields[static_cast<std::size_t>(i)].IntValue = v;
+}
+void SetStr(int i, const char* name, const std::string& v) {
+    SetField(i, name, kFieldString);
+    SharedRecord.Fields[static_cast<std::size_t>(i)].StrValue = v;
+}
+void SetFloat(int i, const char* name, double v) {
+    SetField(i, name, kFieldFloat);
+    SharedRecord.Fields[static_cast<std::size_t>(i)].FloatValue = v;
+}
+
+bool ItogiShowing() { return IsShowing(Form_Itogi); }
+
+bool LinesEmpty() { return !HasRow(Lines()); }
+
+}  // namespace
+
 TForm_Vibor::TForm_Vibor() : ui::Form("Form_Vibor") {
+    Caption("Выбор блюд для заказа");
+    Label1.Caption("Используйте клавиши: Enter,  Insert,   Delete,   Esc,   +,  -,  цифры, стрелки и двойной клик мышкой");
+    Grid_Group.Columns().Add("NAME_GROUP", "Наименование группы", 200);
+    Grid_Str.Columns().Add("NAME", "Наименование блюда", 200);
+    Grid_Str.Columns().Add("DOP", "Доп.характеристика", 120);
+    Grid_Str.Columns().Add("CENA", "Цена", 60).DisplayFormat("#.00");
+    Grid_Str.Columns().Add("LIMIT", "Лимит", 50);
+    for (auto [f, t] : {std::pair<const char*, const char*>{"NAME_BLUDO", "Наименование"}, {"KOLVO", "Кол-во"},
+                        {"CENA", "Цена"}, {"MY_PERCENT", "% скидки"}, {"MY_CENA", "Цена - %"}, {"MY_SUMMA", "Сумма"}})
+        GridStrZakaz.Columns().Add(f, t, 70);
+    Grid_Group.DataSource(&DSGroup);
+    Grid_Str.DataSource(&DSStr);
+    E_Partner.ReadOnly(true);
+    CB_Context.Caption("Контекстный поиск  ");
     E_Context.Enabled(false);
     E_Context.Color(ui::clBtnFace);
     E_Klava.ReadOnly(true);
@@ -12,8 +107,410 @@ TForm_Vibor::TForm_Vibor() : ui::Form("Form_Vibor") {
     BtnPrintSection.Caption("Секции");
     BitBtn13.Caption("Поиск");
     BitBtn14.Caption("Выбор");
+    BtnExit.Hint("Выйти из выбора блюд в предыдущее окно");
     BtnExit.ModalResult(ui::mrOk);
-    Btn_ScreenSaver.ModalResult(ui::mrCancel);
+    Btn_ScreenSaver.Cancel(true);
     TimerOpenStr.Enabled(false);
     TimerOpenStr.Interval(350);
+    int digit = 0;
+    for (ui::Button* b : {&Btn_Zero, &Btn_One, &Btn_Two, &Btn_Three, &Btn_Four, &Btn_Five, &Btn_Six, &Btn_Seven,
+                          &Btn_Eight, &Btn_Nine}) {
+        b->Caption(std::to_string(digit));
+        b->Tag(digit++);
+        b->OnClick = ui::method(this, &TForm_Vibor::DigitClick);
+    }
+    Btn_Koma.Caption(",");
+
+    OnShow = ui::method(this, &TForm_Vibor::FormShow);
+    OnHide = ui::method(this, &TForm_Vibor::FormHide);
+    TimerOpenStr.OnTimer = ui::method(this, &TForm_Vibor::TimerOpenStrTimer);
+    CB_Context.OnClick = ui::method(this, &TForm_Vibor::CB_ContextClick);
+    BtnAdd.OnClick = ui::method(this, &TForm_Vibor::BtnAddClick);
+    Grid_Str.OnDblClick = BtnAdd.OnClick;
+    BtnDelete.OnClick = ui::method(this, &TForm_Vibor::BtnDeleteClick);
+    Btn_Koma.OnClick = ui::method(this, &TForm_Vibor::Btn_KomaClick);
+    Btn_Back.OnClick = ui::method(this, &TForm_Vibor::Btn_BackClick);
+    Btn_OKS.OnClick = ui::method(this, &TForm_Vibor::Btn_OKSClick);
+    Btn_Add.OnClick = ui::method(this, &TForm_Vibor::Btn_AddClick);
+    BtnPlus.OnClick = ui::method(this, &TForm_Vibor::BtnPlusClick);
+    Btn_ScreenSaver.OnClick = ui::method(this, &TForm_Vibor::Btn_ScreenSaverClick);
+}
+
+// ------------------------------------------------------------------ the order-line writer
+
+bool TForm_Vibor::SetZakazStr(db::Query& dishes, std::int64_t& lineKey, double quantity) {
+    const bool del = lineKey > 0 && quantity == 0.0;
+    double old = 0.0;
+    if (lineKey > 0) {
+        db::Query& q = ReadStatement({"SELECT KOLVO FROM ZAKAZ_STR WHERE KOD = " + std::to_string(lineKey)});
+        if (!q.IsEmpty()) old = q.FieldByName("KOLVO").AsFloat();
+        q.Close();
+    }
+    const std::string name = dishes.FieldByName("NAME").AsString();
+    const bool limited = !dishes.FieldByName("LIMIT").IsNull();
+    const double limit = limited ? dishes.FieldByName("LIMIT").AsFloat() : 0.0;
+    if (limited && quantity > limit + old) {
+        Inform("Лимит блюда << " + name + " >> не позволяет, добавить в заказ запрошеное вами количество !");
+        return false;
+    }
+    const std::int64_t dishKod = dishes.FieldByName("KOD").AsInt64();
+    const std::int64_t groupKod = dishes.FieldByName("KOD_MENU_GROUP").AsInt64();
+    std::string groupName, partnerName;
+    std::int64_t partnerKod = 0;
+    {
+        db::Query& g = ReadStatement({"SELECT * FROM MENU_GROUP WHERE KOD = " + std::to_string(groupKod)});
+        if (!g.IsEmpty()) {
+            groupName = g.FieldByName("NAME_GROUP").AsString();
+            partnerName = g.FieldByName("NAME_PARTNER_MEROV_PROGRAM").AsString();
+            partnerKod = g.FieldByName("KOD_PARTNER_MEROV_PROGRAM").AsInt64();
+        }
+        g.Close();
+    }
+    // A new line takes everything that is left of a dish with less than one portion.
+    if (lineKey == 0 && limited && limit < 1) quantity = limit;
+
+    R_Record& r = SharedRecord;
+    r.TableName = "ZAKAZ_STR";
+    r.Count = 15;
+    SetInt(0, "KOD_ZAKAZ", Zakaz().FieldByName("KOD").AsInt64());
+    SetInt(1, "KOD_BLUDO", dishKod);
+    SetStr(2, "NAME_BLUDO", name);
+    SetInt(3, "PERCENT", LinePercent(dishes));
+    SetInt(4, "ENABLE_PERCENT", Form_Zakaz && Form_Zakaz->CB_EnableSkidka.Checked() ? 1 : 0);
+    SetFloat(5, "CENA", dishes.FieldByName("CENA").AsFloat());
+    SetFloat(6, "KOLVO", quantity);
+    SetInt(7, "KOD_GROUP", groupKod);
+    SetStr(8, "NAME_GROUP", groupName);
+    SetStr(9, "NAME_PARTNER", partnerName);
+    SetInt(10, "KOD_PARTNER", partnerKod);
+    SetInt(11, "KOD_BLUDO_MEROV", dishes.FieldByName("KOD_BLUDO_MEROV_PROGRAM").AsInt64());
+    SetInt(12, "SECTION", dishes.FieldByName("SECTION").AsInt64());
+    SetInt(13, "MY_TIME", dishes.FieldByName("MY_TIME").AsInt64());
+    SetInt(14, "MY_ALARM", dishes.FieldByName("MY_ALARM").AsInt64());
+
+    StartWrite();
+    const char* verb;
+    const bool adding = lineKey == 0;
+    if (del) {
+        db::Query& w = WriteStatement({"DELETE FROM ZAKAZ_STR WHERE KOD = :K"});
+        w.ParamByName("K").AsInt64(lineKey);
+        w.ExecSQL();
+        r.KOD = 0;
+        verb = ". Удалена строка: < ";
+    } else if (!adding) {
+        r.KOD = lineKey;
+        Form_Main->UpdateRecord(r);
+        verb = ". Изменена строка: < ";
+    } else {
+        r.KOD = Form_Main->InsertRecord(r);
+        verb = ". Добавлена строка: < ";
+        db::StoredProc& p = Form_Base->MyStoredProc;
+        p.StoredProcName = "BLUDO_START_TIME";
+        p.ParamByName("KOD").AsInt64(r.KOD);
+        p.ExecProc();
+    }
+    const std::int64_t key = r.KOD;
+    if (limited) ConsumeLimit(dishKod, adding ? quantity : quantity - old);
+    Form_Main->WriteLog(kArea, LogHead() + verb + name + " > Количество = " + text::float_to_str(quantity));
+
+    if (limited) {
+        if (Form_Base->QMenuStr.Active()) Reopen(Form_Base->QMenuStr);
+        if (QStr.Active()) ReopenAt(QStr, dishKod);
+    }
+    Reopen(Lines());
+    if (!IsShowing(Form_Prg2)) {
+        if (adding)
+            Lines().Last();
+        else
+            LocateKod(Lines(), lineKey);
+    }
+    lineKey = key;
+    return true;
+}
+
+bool TForm_Vibor::ApplyKolvo() {
+    db::Query& lim = Form_Kolvo->QReadLimit;
+    const std::string typed = Form_Kolvo->E_Kolvo.Text();
+    double wanted = 0.0;
+    // The dialog lets only digits and one separator through; anything else is no quantity.
+    if (!text::try_str_to_float(typed, wanted)) return false;
+    const double old = Lines().FieldByName("KOLVO").AsFloat();
+    const bool limited = HasRow(lim) && !lim.FieldByName("LIMIT").IsNull();
+    if (limited && wanted - old > lim.FieldByName("LIMIT").AsFloat()) {
+        Inform("Запрашиваемое количество порций блюда << " + lim.FieldByName("NAME").AsString() +
+               " >> превышает лимит ! Количество оставшихся порций -->  " + lim.FieldByName("LIMIT").AsString());
+        return false;
+    }
+    const std::int64_t line = Lines().FieldByName("KOD").AsInt64();
+    const std::string dish = Lines().FieldByName("NAME_BLUDO").AsString();
+    StartWrite();
+    db::Query& w = WriteStatement({"UPDATE ZAKAZ_STR SET KOLVO = :K WHERE KOD = :KS"});
+    w.ParamByName("K").AsFloat(wanted);
+    w.ParamByName("KS").AsInt64(line);
+    w.ExecSQL();
+    if (limited) ConsumeLimit(lim.FieldByName("KOD").AsInt64(), wanted - old);
+    Form_Main->WriteLog(kArea, LogHead() + ". В строке: < " + dish + " > изменено количество = " + typed);
+    ReopenAt(Lines(), line);
+    if (Showing() && HasRow(QStr) && !QStr.FieldByName("LIMIT").IsNull())
+        ReopenAt(QStr, lim.FieldByName("KOD").AsInt64());
+    return true;
+}
+
+void TForm_Vibor::BtnDeleteClick(ui::Object&) {
+    if (Form_Zakaz->CheckZakazStatus() || LinesEmpty()) return;
+    db::Query& line = Lines();
+    const bool printed = line.FieldByName("PRINT_SECTION").AsInteger() > 0;
+    if (CurrentUserStatus > kStatusChief) {
+        if (Form_Main->CB_DelStrZ.Checked())
+            return Inform("Удаление строки заказа доступно пользователю со статусом \"Начальник смены\" или "
+                          "\"Администратор\" !");
+        if (Form_Main->CB_DelNS.Checked() && printed)
+            return Inform("Удаление отпечатанной на кухню строки доступно только начальнику смены или администратору "
+                          "!!!");
+    }
+    if (!Confirm("Вы действительно хотите удалить эту строчку из заказа ?", "Удаление строки заказа")) return;
+
+    const std::int64_t lineKod = line.FieldByName("KOD").AsInt64();
+    const std::string dish = line.FieldByName("NAME_BLUDO").AsString();
+    const double kolvo = line.FieldByName("KOLVO").AsFloat();
+    const std::int64_t dishKod = line.FieldByName("KOD_BLUDO").AsInt64();
+
+    if (Form_Main->CB_PrintDel.Checked() && printed && !ItogiShowing()) {
+        db::Query& one = Form_Base->QRead3;
+        auto notice = [&](int section) {
+            ReopenAt(one, lineKod);
+            if (!HasRow(one) || section < 1 || section > TForm_MyPrint::SectionCount) return;
+            if (Form_MyPrint->RGS(section).ItemIndex() != 0) {
+                section_services::PrintSectionCom(one, section, true);
+            } else {
+                std::int32_t scale = 100;
+                if (!text::try_str_to_int32(Form_MyPrint->ES(section).Text(), scale)) scale = 100;
+                section_services::PrintSectionShablon(one, section, scale, Form_MyPrint->PS(section).Caption(), true);
+            }
+        };
+        CloseIfOpen(one);
+        one.SQL = {"SELECT * FROM ZAKAZ_STR WHERE KOD = :KOD"};
+        one.ParamByName("KOD").AsInt64(lineKod);
+        one.Open();
+        if (HasRow(one)) {
+            notice(one.FieldByName("SECTION").AsInteger());
+            if (Form_Section->CB_AllPrintSection.Checked())
+                notice(Form_Section->RB_AllPrintSection.ItemIndex() + 1);
+        }
+        CloseIfOpen(one);
+    }
+
+    StartWrite();
+    {
+        db::Query& w = WriteStatement({"UPDATE MENU_STR SET LIMIT = LIMIT + :D WHERE KOD = :K AND LIMIT IS NOT NULL"});
+        w.ParamByName("D").AsFloat(kolvo);
+        w.ParamByName("K").AsInt64(dishKod);
+        w.ExecSQL();
+    }
+    const std::int64_t shift = ItogiShowing() && HasRow(Form_Itogi->QSmenaI)
+                                   ? Form_Itogi->QSmenaI.FieldByName("KOD").AsInt64()
+                                   : Form_Base->QSmenaOpen.FieldByName("KOD").AsInt64();
+    db::Query& b = WriteStatement({"SELECT KOD FROM ZAKAZ WHERE KOD_SMENA = :KS AND NUMBER_ZAKAZ = 0"});
+    b.ParamByName("KS").AsInt64(shift);
+    b.Open();
+    const bool basketFound = !b.IsEmpty();
+    const std::int64_t basket = basketFound ? b.FieldByName("KOD").AsInt64() : 0;
+    b.Close();
+    if (basketFound) {
+        db::Query& mv = WriteStatement({"UPDATE ZAKAZ_STR SET KOD_ZAKAZ = :KB, NAME_PARTNER = :NP WHERE KOD = :K"});
+        mv.ParamByName("KB").AsInt64(basket);
+        mv.ParamByName("NP").AsString(
+            BasketNote(Zakaz().FieldByName("NUMBER_ZAKAZ").AsInt64(), ServerTime(), CurrentUserFio));
+        mv.ParamByName("K").AsInt64(lineKod);
+        mv.ExecSQL();
+        // The basket's own shift is recomputed (a corrected closed shift's
+        // basket belongs to that shift, not to the open one).
+        db::StoredProc& p = Form_Base->MyStoredProc;
+        p.StoredProcName = "UPDATE_ZAKAZ";
+        p.ParamByName("KOD_ZAKAZA").AsString(std::to_string(basket));
+        p.ParamByName("KOD_SMENA").AsString(std::to_string(shift));
+        p.ExecProc();
+    } else {
+        db::Query& d = WriteStatement({"DELETE FROM ZAKAZ_STR WHERE KOD = :K"});
+        d.ParamByName("K").AsInt64(lineKod);
+        d.ExecSQL();
+    }
+    Form_Main->WriteLog(kArea, LogHead() + ". Удалена строка: < " + dish + " > Количество = " +
+                                   text::float_to_str(kolvo));
+    Reopen(Lines());
+    if (QGroup.Active()) OpenDishes();
+    Form_Zakaz->ShowSumma();
+}
+
+// ------------------------------------------------------------------ the window
+
+void TForm_Vibor::OpenDishes() {
+    TimerOpenStr.Enabled(false);
+    CloseIfOpen(QStr);
+    QStr.SQL = {kStrFrom, "WHERE MENU_STR.KOD_MENU_GROUP = :KMG AND MENU_STR.STATUS > '0' ORDER BY MENU_STR.NAME"};
+    QStr.ParamByName("KMG").AsInt64(HasRow(QGroup) ? QGroup.FieldByName("KOD").AsInt64() : 0);
+    QStr.Open();
+    if (const int h = OwnRowHeight(); h > 0) Grid_Str.RowHeight(h);
+    Grid_Str.Enabled(true);
+    Grid_Str.Color(ui::clWindow);
+}
+
+void TForm_Vibor::OpenSearch() {
+    TimerOpenStr.Enabled(false);
+    CloseIfOpen(QStr);
+    QStr.SQL = {kStrFrom,
+                "WHERE MENU_STR.KOD_MENU = :KM AND MENU_STR.STATUS > '0' AND UPPER(MENU_STR.NAME) CONTAINING "
+                "UPPER(:T) ORDER BY MENU_STR.NAME"};
+    QStr.ParamByName("KM").AsInt64(HasRow(QGroup) ? QGroup.FieldByName("KOD_SPISOK_MENU").AsInt64() : 0);
+    QStr.ParamByName("T").AsString(E_Context.Text());
+    QStr.Open();
+    Grid_Str.Enabled(true);
+    Grid_Str.Color(ui::clWindow);
+}
+
+void TForm_Vibor::FormShow(ui::Object&) {
+    if (Form_Base && GridStrZakaz.DataSource() != &Form_Base->DSZakazStr) GridStrZakaz.DataSource(&Form_Base->DSZakazStr);
+    Top(0);
+    Left((ui::Application::instance().host().screenSize().width - Width()) / 2);
+    const bool ready = DataReady;
+    DataReady = false;
+    CB_Context.Checked(false);
+    DataReady = ready;
+    E_Context.Text("");
+    E_Context.Enabled(false);
+    E_Context.Color(ui::clBtnFace);
+    const bool panel = IsShowing(Form_Prg2);
+    for (ui::Control* c : std::initializer_list<ui::Control*>{&BitBtn13, &BitBtn14, &Btn_ScreenSaver, &BtnDelete})
+        c->Enabled(!panel);
+}
+
+void TForm_Vibor::FormHide(ui::Object&) {
+    TimerOpenStr.Enabled(false);
+    // The data module may go before this window at exit.
+    GridStrZakaz.DataSource(nullptr);
+    CloseIfOpen(QGroup);
+    CloseIfOpen(QStr);
+}
+
+void TForm_Vibor::TimerOpenStrTimer(ui::Object&) {
+    TimerOpenStr.Enabled(false);
+    if (CB_Context.Checked())
+        OpenSearch();
+    else
+        OpenDishes();
+}
+
+void TForm_Vibor::CB_ContextClick(ui::Object&) {
+    const bool on = CB_Context.Checked();
+    Grid_Group.Enabled(!on);
+    Grid_Group.Color(on ? ui::clBtnFace : ui::clWindow);
+    E_Context.Enabled(on);
+    E_Context.Color(on ? ui::clWindow : ui::clBtnFace);
+    if (on && Showing()) ActiveControl(&E_Context);
+    TimerOpenStrTimer(*this);
+}
+
+void TForm_Vibor::BtnAddClick(ui::Object&) {
+    if (Form_Zakaz->CheckZakazStatus() || !HasRow(QStr)) return;
+    std::int64_t key = 0;
+    SetZakazStr(QStr, key, 1.0);
+}
+
+void TForm_Vibor::DigitClick(ui::Object& Sender) {
+    if (LinesEmpty()) return E_Klava.Text("");
+    E_Klava.Text(E_Klava.Text() + std::to_string(Sender.Tag()));
+}
+
+void TForm_Vibor::Btn_KomaClick(ui::Object&) {
+    if (LinesEmpty()) return E_Klava.Text("");
+    if (DecimalTyped) return;
+    DecimalTyped = true;
+    E_Klava.Text(E_Klava.Text() + text::locale().decimal_separator);
+}
+
+void TForm_Vibor::Btn_BackClick(ui::Object&) {
+    if (LinesEmpty()) return E_Klava.Text("");
+    std::string t = E_Klava.Text();
+    if (t.empty()) return;
+    if (t.back() == text::locale().decimal_separator) DecimalTyped = false;
+    t.pop_back();
+    E_Klava.Text(t);
+}
+
+bool TForm_Vibor::CopyPrintedLine() {
+    if (Lines().FieldByName("PRINT_SECTION").AsInteger() <= 0) return true;
+    if (!Confirm("Данная строчка заказа уже отпечатана на принтере секции и количество в ней не может быть изменено. "
+                 "Добавить это блюдо в новую строку заказа ?",
+                 "Изменение количества")) {
+        E_Klava.Text("");
+        DecimalTyped = false;
+        Form_Zakaz->E_Klava.Text("");
+        Form_Zakaz->DecimalTyped = false;
+        return false;
+    }
+    const std::string typed = E_Klava.Text();
+    const bool decimal = DecimalTyped;
+    Form_Zakaz->AddZakazStr(Lines());
+    Reopen(Lines());
+    Lines().Last();
+    // Moving the cursor cleared the pad; the typed number is for the copy.
+    E_Klava.Text(typed);
+    DecimalTyped = decimal;
+    return true;
+}
+
+void TForm_Vibor::OpenLimitRecord() {
+    db::Query& lim = Form_Kolvo->QReadLimit;
+    CloseIfOpen(lim);
+    lim.SQL = {"SELECT KOD, LIMIT, NAME FROM MENU_STR WHERE KOD = " +
+               std::to_string(Lines().FieldByName("KOD_BLUDO").AsInt64())};
+    lim.Open();
+}
+
+void TForm_Vibor::ApplyTyped(bool addToLine) {
+    if (Form_Zakaz->CheckZakazStatus()) return;
+    if (LinesEmpty()) return E_Klava.Text("");
+    if (!CopyPrintedLine()) return;
+    if (E_Klava.Text().empty()) {
+        if (!addToLine && CB_Context.Checked() && Showing()) ActiveControl(&E_Context);
+        return;
+    }
+    double typed = 0.0;
+    if (!text::try_str_to_float(E_Klava.Text(), typed)) return E_Klava.Text("");
+    Form_Kolvo->E_Kolvo.Text(addToLine ? text::float_to_str(Lines().FieldByName("KOLVO").AsFloat() + typed)
+                                       : E_Klava.Text());
+    OpenLimitRecord();
+    const bool done = ApplyKolvo();
+    E_Klava.Text("");
+    DecimalTyped = false;
+    if (done && Lines().RecNo() < Lines().RecordCount()) Lines().Next();
+    CloseIfOpen(Form_Kolvo->QReadLimit);
+}
+
+void TForm_Vibor::Btn_OKSClick(ui::Object&) { ApplyTyped(false); }
+void TForm_Vibor::Btn_AddClick(ui::Object&) { ApplyTyped(true); }
+
+void TForm_Vibor::BtnPlusClick(ui::Object&) {
+    if (Form_Zakaz->CheckZakazStatus() || LinesEmpty()) return;
+    if (Zakaz().FieldByName("STATUS").AsInteger() >= 2 && !ItogiShowing()) return;
+    if (!CopyPrintedLine()) return;
+    const std::int64_t line = Lines().FieldByName("KOD").AsInt64();
+    OpenLimitRecord();
+    Form_Kolvo->E_Name.Text(Lines().FieldByName("NAME_BLUDO").AsString());
+    Form_Kolvo->E_Kolvo.Text(text::format_float("0.00", Lines().FieldByName("KOLVO").AsFloat()));
+    if (Form_Kolvo->ShowModal() == ui::mrOk) ApplyKolvo();
+    CloseIfOpen(Form_Kolvo->QReadLimit);
+    LocateKod(Lines(), line);
+}
+
+void TForm_Vibor::Btn_ScreenSaverClick(ui::Object&) {
+    ReturnToSplash = true;
+    ModalResult(ui::mrCancel);
+}
+
+TForm_Vibor::~TForm_Vibor() {
+    // The grids go after the sources declared behind them.
+    Grid_Group.DataSource(nullptr);
+    Grid_Str.DataSource(nullptr);
+    GridStrZakaz.DataSource(nullptr);
 }

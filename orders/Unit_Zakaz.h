@@ -61,6 +61,14 @@ public:
     bool DecimalTyped = false;
     // The order's markup percent shown on Btn_Nacenka.
     int MarkupPercent = 0;
+
+    // Order services every order-editing screen uses (Zakaz_Core.cpp).
+    // True when the loaded order was deleted or closed meanwhile: the caller stops.
+    bool CheckZakazStatus();
+    // A copy of the current line of `lines` with quantity 0, with its audit line.
+    void AddZakazStr(db::Query& lines);
+    // Stores the line totals in the order row and shows every total.
+    void ShowSumma();
 };
 
 extern TForm_Zakaz* Form_Zakaz;

@@ -76,6 +76,8 @@ struct LoginCase {
 };
 
 TEST_F(LoginTest, Scenarios) {
+    // Staff land on the shift sheet, which tells them that no shift is open.
+    const std::string noShift = "Необходимо сначала открыть смену !!!";
     const auto nothing = [](LoginTest&) {};
     const auto passwordOnly = [](LoginTest&) { Form_Main->CB_PasswordOnly.Checked(true); };
     const std::vector<LoginCase> cases = {
@@ -84,7 +86,7 @@ TEST_F(LoginTest, Scenarios) {
         {"a password typed for a user without one", nothing, "Администратор", "x", "", {"Неверный пароль!"}, {}, ""},
         {"unknown login", nothing, "nobody", "1", "", {"Нет такого пользователя !!!"}, {}, ""},
         {"login differs in case", nothing, "KASSIR", "1234", "", {"Нет такого пользователя !!!"}, {}, ""},
-        {"cashier with the right password", nothing, "kassir", "1234", "", {},
+        {"cashier with the right password", nothing, "kassir", "1234", "", {noShift},
          {{"Система", "Вход в систему пользователя < Кассир >"}}, "Кассир"},
         {"cashier with a wrong password", nothing, "kassir", "4321", "", {"Неверный пароль!"}, {}, ""},
         {"cashier with an empty password", nothing, "kassir", "", "", {"Неверный пароль!"}, {}, ""},
@@ -96,7 +98,7 @@ TEST_F(LoginTest, Scenarios) {
              t.AddUser("Борис", "b_user", 3, "2468");
              t.AddUser("Анна", "a_user", 3, "2468");
          },
-         "", "2468", "", {}, {{"Система", "Вход в систему пользователя < Анна >"}}, "Анна"},
+         "", "2468", "", {noShift}, {{"Система", "Вход в систему пользователя < Анна >"}}, "Анна"},
         {"password only: nothing typed", passwordOnly, "", "", "", {"Не введён пароль !"}, {}, ""},
         {"password only: a password nobody has", passwordOnly, "", "0000", "",
          {"Введённый пароль отсутствует в базе !"}, {}, ""},
@@ -115,13 +117,13 @@ TEST_F(LoginTest, Scenarios) {
         {"stored password too short", [](LoginTest& t) { t.SetBytes(t.kassir, "PASSW", "12345678901234"); }, "kassir",
          "1234", "", {"Пароль пользователя испорчен, обратитесь к администратору !!!"}, {}, ""},
         {"a password stored by the old scramble still works",
-         [](LoginTest& t) { t.SetBytes(t.kassir, "PASSW", Form_Util->Encode1("1234")); }, "kassir", "1234", "", {},
+         [](LoginTest& t) { t.SetBytes(t.kassir, "PASSW", Form_Util->Encode1("1234")); }, "kassir", "1234", "", {noShift},
          {{"Система", "Вход в систему пользователя < Кассир >"}}, "Кассир"},
         {"an Android-client user's scramble",
-         [](LoginTest& t) { t.AddUser({"Андроид", "droid", 3, "8080", 1, ""}); }, "droid", "8080", "", {},
+         [](LoginTest& t) { t.AddUser({"Андроид", "droid", 3, "8080", 1, ""}); }, "droid", "8080", "", {noShift},
          {{"Система", "Вход в систему пользователя < Андроид >"}}, "Андроид"},
         {"card of a cashier", [](LoginTest& t) { t.AddUser({"Карта", "card", 2, "5151", 0, "77001"}); }, "", "",
-         "77001", {}, {{"Система", "Вход в систему пользователя < Карта >"}}, "Карта"},
+         "77001", {noShift}, {{"Система", "Вход в систему пользователя < Карта >"}}, "Карта"},
         {"card of a customer", nothing, "", "", "C-4", {"Нет такого пользователя !!!"}, {}, ""},
         {"card nobody has", nothing, "", "", "99999", {"Нет такого пользователя ! Попробуйте ещё раз"}, {}, ""},
         {"card of a user whose status was changed",
@@ -134,7 +136,7 @@ TEST_F(LoginTest, Scenarios) {
              Form_Main->CB_PasswordOnly.Checked(true);
              t.AddUser({"Карта", "card", 2, "5151", 0, "77001"});
          },
-         "", "", "77001", {}, {{"Система", "Вход в систему пользователя < Карта >"}}, "Карта"},
+         "", "", "77001", {noShift}, {{"Система", "Вход в систему пользователя < Карта >"}}, "Карта"},
     };
     for (const LoginCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,96 @@
+#include "orders/OrderData.h"
+
+#include "core/Globals.h"
+#include "core/RecordWriter.h"
+#include "core/Unit_Base.h"
+#include "core/Unit_Main.h"
+#include "platform/text/format.h"
+
+namespace orders {
+
+void CloseIfOpen(db::Query& q) {
+    if (q.Active()) q.Close();
+}
+
+void Reopen(db::Query& q) {
+    CloseIfOpen(q);
+    q.Prepare();
+    q.Open();
+    q.First();
+}
+
+bool HasRow(const db::Query& q) { return q.Active() && !q.IsEmpty(); }
+
+bool LocateKod(db::Query& q, std::int64_t kod) {
+    return HasRow(q) && q.Locate("KOD", db::Value(static_cast<long long>(kod)));
+}
+
+bool ReopenAt(db::Query& q, std::int64_t kod) {
+    Reopen(q);
+    return LocateKod(q, kod);
+}
+
+db::Query& WriteStatement(std::initializer_list<std::string> lines) {
+    db::Query& q = Form_Base->QWrite1;
+    CloseIfOpen(q);
+    q.SetTransaction(Form_Base->TransactionWrite);
+    q.SQL.Clear();
+    for (const std::string& l : lines) q.SQL.Add(l);
+    return q;
+}
+
+void StartWrite() {
+    CloseIfOpen(Form_Base->QWrite1);
+    writer::StartWrite(Form_Base->TransactionWrite);
+}
+
+db::Query& ReadStatement(std::initializer_list<std::string> lines, const std::function<void(db::Query&)>& bind) {
+    db::Query& q = Form_Base->QRead1;
+    CloseIfOpen(q);
+    q.SQL.Clear();
+    for (const std::string& l : lines) q.SQL.Add(l);
+    if (bind) bind(q);
+    q.Open();
+    return q;
+}
+
+bool Confirm(const std::string& text, const std::string& caption) {
+    return ui::Application::instance().MessageBox(text, caption, ui::MB_OKCANCEL | ui::MB_ICONQUESTION) == ui::IDOK;
+}
+
+void Inform(const std::string& text) { ui::ShowMessage(text); }
+
+bool IsShowing(const ui::Form* f) { return f && f->Showing(); }
+
+int OwnRowHeight() {
+    if (!Form_Main || !Form_Main->CB_RowHeight.Checked()) return 0;
+    std::int32_t h = 0;
+    return text::try_str_to_int32(Form_Main->E_RowHeight.Text(), h) && h > 0 ? h : 0;
+}
+
+std::pair<double, double> StoreLineTotals(std::int64_t orderKod) {
+    const std::string key = std::to_string(orderKod);
+    db::Query& sums = ReadStatement({"SELECT SUM(SUMMA), SUM(MY_SUMMA) FROM ZAKAZ_STR WHERE KOD_ZAKAZ = " + key});
+    const double s = sums.Fields(0).AsFloat(), ns = sums.Fields(1).AsFloat();
+    sums.Close();
+    StartWrite();
+    db::Query& w = WriteStatement({"UPDATE ZAKAZ SET SUMMA = :S, NEW_SUMMA = :NS WHERE KOD = " + key});
+    w.ParamByName("S").AsFloat(s);
+    w.ParamByName("NS").AsFloat(ns);
+    w.ExecSQL();
+    Form_Base->TransactionWrite.Commit();
+    return {s, ns};
+}
+
+text::DateTime ServerTime() {
+    db::StoredProc& p = Form_Base->MyStoredProc1;
+    p.StoredProcName = "MYDATETIME";
+    p.ExecProc();
+    return p.FieldByName("MYTIME").AsDateTime();
+}
+
+std::string BasketNote(std::int64_t orderNumber, text::DateTime serverTime, const std::string& userFio) {
+    return "N " + std::to_string(orderNumber) + " в " + text::format_datetime("hh:mm.ss", serverTime) + " " + userFio;
+}
+
+}  // namespace orders

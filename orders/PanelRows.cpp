@@ -1,0 +1,132 @@
+#include "orders/PanelRows.h"
+
+#include <set>
+
+#include "core/Unit_Base.h"
+#include "platform/text/format.h"
+#include "platform/ui/ui.h"
+
+namespace panels {
+
+OrderLinks& Links() {
+    static OrderLinks links;
+    return links;
+}
+
+LineWrite WriteLine(db::Query& dish, std::int64_t lineKey, double quantity) {
+    if (!Links().WriteLine) throw std::logic_error("the order-line writer is not connected to the dish panels");
+    return Links().WriteLine(dish, lineKey, quantity);
+}
+
+bool OrderStopped() { return Links().OrderStopped ? Links().OrderStopped() : false; }
+
+void ShowTotals() {
+    if (Links().ShowTotals) Links().ShowTotals();
+}
+
+std::int64_t OpenShiftMenu() {
+    db::Query& open = Form_Base->QSmenaOpen;
+    if (!open.Active() || open.IsEmpty()) return 0;
+    return open.FieldByName("KOD_MENU").AsInt64();
+}
+
+std::vector<StoredButton> LoadStoredButtons(const std::string& prefix, int maxButton) {
+    std::vector<StoredButton> out;
+    const std::int64_t menu = OpenShiftMenu();
+    if (menu == 0) return out;
+    // One statement for the rows and their dish in today's menu: a stored
+    // row whose dish is missing or switched off there is simply not listed.
+    db::Query q(Form_Base->MyDB, Form_Base->TransactionRead);
+    q.SQL = {"SELECT P.NAME_PARAM, P.FLOAT_PARAM, P.IMAGE_PARAM, M.KOD_BLUDO_MEROV_PROGRAM, M.NAME, M.CENA",
+             "FROM MY_PARAM P JOIN MENU_STR M",
+             "  ON CAST(M.KOD_BLUDO_MEROV_PROGRAM AS VARCHAR(25)) = P.STRING_PARAM",
+             "WHERE P.NAME_PARAM BETWEEN :N1 AND :N2 AND P.INTEGER_PARAM BETWEEN 1 AND :MX",
+             "  AND M.KOD_MENU = :KM AND M.STATUS = '1'",
+             "ORDER BY P.KOD, M.KOD"};
+    q.ParamByName("N1").AsString(prefix + "1");
+    q.ParamByName("N2").AsString(prefix + "999");
+    q.ParamByName("MX").AsInteger(maxButton);
+    q.ParamByName("KM").AsInt64(menu);
+    q.Open();
+    std::set<int> taken;
+    for (; !q.Eof(); q.Next()) {
+        const std::string key = q.FieldByName("NAME_PARAM").AsString();
+        std::int32_t n = 0;
+        // The button is the key's number, whatever INTEGER_PARAM says; a key
+        // that is no button's name is ignored.
+        if (!text::try_str_to_int32(std::string_view(key).substr(prefix.size()), n) || n < 1 || n > maxButton ||
+            std::to_string(n) != key.substr(prefix.size()) || !taken.insert(n).second)
+            continue;
+        StoredButton b;
+        b.number = n;
+        b.dishCode = q.FieldByName("KOD_BLUDO_MEROV_PROGRAM").AsInt64();
+        b.dishName = q.FieldByName("NAME").AsString();
+        b.price = q.FieldByName("CENA").AsFloat();
+        b.colour = static_cast<std::int32_t>(q.FieldByName("FLOAT_PARAM").AsFloat());
+        b.hasImage = !q.FieldByName("IMAGE_PARAM").IsNull();
+        if (b.hasImage) b.image = q.FieldByName("IMAGE_PARAM").AsBytes();
+        out.push_back(std::move(b));
+    }
+    q.Close();
+    return out;
+}
+
+bool FindTodaysDish(db::Query& q, std::int64_t dishCode) {
+    if (q.Active()) q.Close();
+    q.SQL = {"SELECT * FROM MENU_STR",
+             "WHERE KOD_BLUDO_MEROV_PROGRAM = :KB AND STATUS > '0' AND KOD_MENU = :KM"};
+    q.ParamByName("KB").AsInt64(dishCode);
+    q.ParamByName("KM").AsInt64(OpenShiftMenu());
+    q.Open();
+    return !q.IsEmpty();
+}
+
+void DeleteButtonRow(const std::string& key) {
+    db::Query& w = Form_Base->QWrite1;
+    w.SetTransaction(Form_Base->TransactionWrite);
+    w.SQL = {"DELETE FROM MY_PARAM WHERE NAME_PARAM = :N"};
+    w.ParamByName("N").AsString(key);
+    w.ExecSQL();
+}
+
+void InsertButtonRow(const std::string& key, std::int64_t dishCode, const std::string& name, int number,
+                     std::int32_t colour) {
+    db::Query& w = Form_Base->QWrite1;
+    w.SetTransaction(Form_Base->TransactionWrite);
+    w.SQL = {"INSERT INTO MY_PARAM (NAME_PARAM, STRING_PARAM, MEMO_PARAM, INTEGER_PARAM, FLOAT_PARAM) VALUES(:N, :S, :M, "
+             ":I, :F)"};
+    w.ParamByName("N").AsString(key);
+    w.ParamByName("S").AsString(std::to_string(dishCode));
+    w.ParamByName("M").AsString(name);
+    w.ParamByName("I").AsInteger(number);
+    w.ParamByName("F").AsFloat(colour);
+    w.ExecSQL();
+}
+
+std::int32_t FaceColour(std::int32_t stored) { return stored > 0 ? stored : static_cast<std::int32_t>(ui::clBtnFace); }
+
+std::string QuantityText(double q) { return text::format_float("", q); }
+
+std::string UpperText(const std::string& s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c >= 'a' && c <= 'z') {
+            out += static_cast<char>(c - 32);
+        } else if ((c == 0xD0 || c == 0xD1) && i + 1 < s.size()) {
+            // Two-byte Cyrillic: а..п D0 B0..BF, р..я D1 80..8F, ё D1 91.
+            const unsigned char d = static_cast<unsigned char>(s[++i]);
+            unsigned cp = ((c & 0x1Fu) << 6) | (d & 0x3Fu);
+            if (cp >= 0x430 && cp <= 0x44F) cp -= 0x20;
+            else if (cp == 0x451) cp = 0x401;
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+}  // namespace panels

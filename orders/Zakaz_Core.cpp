@@ -1,0 +1,138 @@
+// The order window's services that every order-editing screen calls: the
+// re-check of the order's status before an edit, the copy of a kitchen-printed
+// line and the totals.
+
+#include <cmath>
+#include <string>
+
+#include "core/Globals.h"
+#include "core/Unit_Base.h"
+#include "core/Unit_Main.h"
+#include "core/Unit_Util.h"
+#include "orders/OrderData.h"
+#include "orders/Unit_Klaviatura.h"
+#include "orders/Unit_Kolvo.h"
+#include "orders/Unit_Prg.h"
+#include "orders/Unit_Prg2.h"
+#include "orders/Unit_SKod.h"
+#include "orders/Unit_Vibor.h"
+#include "orders/Unit_Zakaz.h"
+#include "platform/text/format.h"
+
+using namespace orders;
+
+namespace {
+
+std::int64_t CurrentOrderKod() { return Form_Base->QZakaz.FieldByName("KOD").AsInt64(); }
+
+void RunFormShow(TForm_Zakaz& w) {
+    if (w.OnShow) w.OnShow(w);
+}
+
+}  // namespace
+
+bool TForm_Zakaz::CheckZakazStatus() {
+    if (!Form_Main || Form_Main->PageControl1.ActivePage() != &Form_Main->Sheet_Smena) return false;
+    db::Query& zakaz = Form_Base->QZakaz;
+    if (!HasRow(zakaz)) return false;
+    const std::int64_t kod = CurrentOrderKod();
+    db::Query& q = ReadStatement({"SELECT STATUS FROM ZAKAZ WHERE KOD = " + std::to_string(kod)});
+    const bool found = !q.IsEmpty();
+    const int status = found ? q.FieldByName("STATUS").AsInteger() : 0;
+    q.Close();
+    if (!found) {
+        Inform("Заказ был удалён другим пользователем !!! Окно редактирования заказа будет закрыто.");
+        if (IsShowing(Form_Prg)) Form_Prg->Btn_Exit.Click();
+        if (IsShowing(Form_Kolvo)) Form_Kolvo->BtnCancel.Click();
+        if (IsShowing(Form_Klaviatura)) Form_Klaviatura->BtnExit.Click();
+        if (IsShowing(Form_Vibor)) Form_Vibor->BtnExit.Click();
+        OrderGone = 1;
+        BtnExit.Click();
+        return true;
+    }
+    if (status > 1) {
+        ReopenAt(zakaz, kod);
+        Reopen(Form_Base->QZakazStr);
+        RunFormShow(*this);
+        Inform("Заказ закрыт другим пользователем. Редактирование запрещено!");
+        return true;
+    }
+    return false;
+}
+
+void TForm_Zakaz::AddZakazStr(db::Query& lines) {
+    db::Query& w = WriteStatement(
+        {"INSERT INTO ZAKAZ_STR (KOD_ZAKAZ, KOD_BLUDO, KOD_BLUDO_MEROV, NAME_BLUDO, KOD_GROUP, NAME_GROUP, "
+         "KOD_PARTNER, NAME_PARTNER, PERCENT, ENABLE_PERCENT, CENA, KOLVO, STATUS, SECTION)",
+         "VALUES (:KZ, :KB, :KBC, :NB, :KG, :NG, :KP, :NP, :P, :EP, :C, :KVO, :ST, :SC)"});
+    auto text = [&](const char* param, const char* column) {
+        const db::Field& f = lines.FieldByName(column);
+        if (f.IsNull())
+            w.ParamByName(param).Clear();
+        else
+            w.ParamByName(param).AsString(f.AsString());
+    };
+    text("KZ", "KOD_ZAKAZ");
+    text("KB", "KOD_BLUDO");
+    text("KBC", "KOD_BLUDO_MEROV");
+    text("NB", "NAME_BLUDO");
+    text("KG", "KOD_GROUP");
+    text("NG", "NAME_GROUP");
+    text("KP", "KOD_PARTNER");
+    text("NP", "NAME_PARTNER");
+    w.ParamByName("P").AsInteger(lines.FieldByName("PERCENT").AsInteger());
+    w.ParamByName("EP").AsInteger(lines.FieldByName("ENABLE_PERCENT").AsInteger());
+    w.ParamByName("C").AsFloat(lines.FieldByName("CENA").AsFloat());
+    w.ParamByName("KVO").AsFloat(0.0);
+    w.ParamByName("ST").AsInteger(lines.FieldByName("STATUS").AsInteger());
+    w.ParamByName("SC").AsInteger(lines.FieldByName("SECTION").AsInteger());
+    // An edit already in progress is joined, not thrown away.
+    if (!Form_Base->TransactionWrite.InTransaction()) Form_Base->TransactionWrite.StartTransaction();
+    w.Prepare();
+    w.ExecSQL();
+    w.Close();
+
+    db::Query& zakaz = Form_Base->QZakaz;
+    std::string log = "Заказ № " + zakaz.FieldByName("NUMBER_ZAKAZ").AsString() +
+                      " Обслуживает: " + zakaz.FieldByName("FIO").AsString();
+    if (zakaz.FieldByName("KOD_LS").AsInt64() > 0) log += ", Л/Сч: " + zakaz.FieldByName("FIO1").AsString();
+    log += ", добавлено блюдо < " + lines.FieldByName("NAME_BLUDO").AsString() +
+           " > Цена: " + text::float_to_str(lines.FieldByName("CENA").AsFloat()) + ", Кол-во: 0";
+    Form_Main->WriteLog("Заказ", log);
+}
+
+void TForm_Zakaz::ShowSumma() {
+    db::Query& zakaz = Form_Base->QZakaz;
+    if (!HasRow(zakaz)) return;
+    const std::string key = std::to_string(CurrentOrderKod());
+
+    const auto [s, ns] = StoreLineTotals(CurrentOrderKod());
+
+    db::Query& r = ReadStatement({"SELECT SUMMA_NACENKA, KASSA_SUMMA FROM ZAKAZ WHERE KOD = " + key});
+    double sn = 0.0, k = 0.0;
+    if (!r.IsEmpty()) {
+        sn = r.FieldByName("SUMMA_NACENKA").AsFloat();
+        k = std::round(r.FieldByName("KASSA_SUMMA").AsFloat());
+    }
+    r.Close();
+
+    const double toPay = ns + sn - k;
+    L_Summa.Caption(text::format_float("0.00", s));
+    L_Skidka.Caption("-" + text::format_float("0.00", s - ns));
+    L_SkidS.Caption(k > 0 ? "-" + text::format_float("0.00", k) : std::string());
+    L_Nacenka.Caption("+" + text::format_float("0.00", sn));
+    L_Itog.Caption(text::format_float("0.00", toPay));
+    L_Propis.Caption(Form_Util->SummaPropis(toPay));
+
+    // The customer display shows what the guest pays, as the window's total does.
+    if (Form_Prg2) {
+        const long long hundredths = std::llround(toPay * 100.0);
+        Form_Prg2->Panel999.Caption(std::to_string(hundredths / 100) + Form_Main->E_Rub.Text() + " " +
+                                    text::format_float("00", static_cast<double>(hundredths % 100)) +
+                                    Form_Main->E_Kop.Text());
+        if (Form_Prg2->Showing() && (Form_Prg2->Active() || (Form_SKod && Form_SKod->Active()))) {
+            Reopen(Form_Prg2->QZS);
+            Form_Prg2->QZS.Last();
+        }
+    }
+}

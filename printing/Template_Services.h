@@ -1,0 +1,38 @@
+#pragma once
+// The spreadsheet-template services that printouts through a print template
+// call: open the template, put one variable, move the end block, finish. A
+// small stand-in until the template printing itself lands: by default
+// opening a template reports that template printing is not available; tests
+// and the printing subsystem install their own implementation.
+
+#include <memory>
+#include <string>
+
+#include "core/Record.h"
+#include "platform/db/db.h"
+
+namespace template_services {
+
+// The spreadsheet document being filled; what it holds is the services' own.
+struct Document {
+    virtual ~Document() = default;
+};
+
+class Services {
+public:
+    virtual ~Services() = default;
+    // Opens the template of the PRINT_FORMS row current in `form`; returns the first data row.
+    virtual int OpenTemplate(std::unique_ptr<Document>& doc, db::Query& form) = 0;
+    // Writes the variable named field.Name; advance 0 keeps `row`, 1 adds one,
+    // 2 adds one only when the variable is enabled in the template.
+    virtual void PutTemplateVar(Document* doc, const R_Field& field, db::Query& form, db::Query& vars, int& row,
+                                int advance) = 0;
+    virtual void MoveTemplateTail(Document* doc, const std::string& tailYX, int row) = 0;
+    virtual void FinishTemplate(Document* doc, db::Query& form, bool show, int row) = 0;
+};
+
+Services& services();
+// nullptr puts the stand-in back.
+void set_services(std::unique_ptr<Services> s);
+
+}  // namespace template_services
