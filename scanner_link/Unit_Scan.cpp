@@ -1,5 +1,7 @@
 #include "scanner_link/Unit_Scan.h"
 
+#include <functional>
+
 #include "accounts/Unit_LS.h"
 #include "core/Globals.h"
 #include "core/Unit_Base.h"
@@ -146,27 +148,31 @@ void TForm_Scan::CheckCode() {
         }
         return true;
     };
-    if (Form_Person && Form_Person->Showing()) {
+    // One opener after the other: a read may be for both windows.
+    const auto offer = [&](const char* sql, const char* prefix, const std::function<void()>& handOver) -> bool {
         if (second.empty()) {
-            Unused("Select * from PERSON WHERE SCANCODE = :P", *scrambled,
-                   "Пользователь c таким кодом карточки уже есть в системе. Это ");
-            return;
+            Unused(sql, *scrambled, prefix);
+            return false;
         }
-        if (!compare()) return;
-        Form_Person->L_ScanCode.Caption(kHandedOver);
-        Form_Person->ScanCode = *scrambled;
+        if (!compare()) return false;
+        handOver();
         ModalResult(ui::mrOk);
+        return true;
+    };
+    if (Form_Person && Form_Person->Showing()) {
+        const bool handed = offer("Select * from PERSON WHERE SCANCODE = :P",
+                                  "Пользователь c таким кодом карточки уже есть в системе. Это ", [&] {
+                                      Form_Person->L_ScanCode.Caption(kHandedOver);
+                                      Form_Person->ScanCode = *scrambled;
+                                  });
+        if (!handed) return;
     }
     if (Form_LS && Form_LS->Showing()) {
-        if (second.empty()) {
-            Unused("Select * from LS WHERE SCANCODE = :P", *scrambled,
-                   "Лицевой счёт c таким кодом карточки уже есть в системе. Это Л/С ");
-            return;
-        }
-        if (!compare()) return;
-        Form_LS->Panel_Kod.Caption(kHandedOver);
-        Form_LS->Panel_Kod.Font().Color(ui::clGreen);
-        Form_LS->ScanCode = *scrambled;
-        ModalResult(ui::mrOk);
+        offer("Select * from LS WHERE SCANCODE = :P",
+              "Лицевой счёт c таким кодом карточки уже есть в системе. Это Л/С ", [&] {
+                  Form_LS->Panel_Kod.Caption(kHandedOver);
+                  Form_LS->Panel_Kod.Font().Color(ui::clGreen);
+                  Form_LS->ScanCode = *scrambled;
+              });
     }
 }
