@@ -144,48 +144,54 @@ void TForm_Menu::PrintMenuDirect() {
     const std::string rub = Form_Main->E_Rub.Text(), kop = Form_Main->E_Kop.Text();
 
     printer.begin_doc();
-    print::Canvas& c = printer.canvas();
-    c.font.style = font.Style();
-    int line = 1;
-    for (int i = 0; i < Form_DesignMenu->M_Z.Lines().Count(); ++i) {
-        direct_print::PrintLine(0, line, false, Form_DesignMenu->M_Z.Lines()[i], size);
+    // A failed printout leaves no half job in the queue.
+    try {
+        print::Canvas& c = printer.canvas();
+        c.font.style = font.Style();
+        int line = 1;
+        for (int i = 0; i < Form_DesignMenu->M_Z.Lines().Count(); ++i) {
+            direct_print::PrintLine(0, line, false, Form_DesignMenu->M_Z.Lines()[i], size);
+            ++line;
+        }
         ++line;
-    }
-    ++line;
-    direct_print::PrintLine(0, line, true, Form_DesignMenu->E_T.Text(), size);
-    ++line;
+        direct_print::PrintLine(0, line, true, Form_DesignMenu->E_T.Text(), size);
+        ++line;
 
-    WalkMenu(
-        *this,
-        [&](const std::string& partner) {
-            c.font.style = font.Style() | print::Bold;
-            direct_print::PrintLine(partnerX, line, lines, partner, size);
-            ++line;
-            c.font.style = font.Style();
-        },
-        [&](const std::string& group) {
-            c.font.style = font.Style() | print::Bold;
-            direct_print::PrintLine(0, line, true, group, size);
-            ++line;
-            c.font.style = font.Style();
-        },
-        [&](db::Query& dish) {
-            direct_print::PrintLine(yieldX, line, false, dish.FieldByName("VIHOD").AsString(), size);
-            direct_print::PrintLine(priceX, line, false, menu::PriceText(dish.FieldByName("CENA").AsFloat(), rub, kop),
-                                    size);
-            std::u32string name = text::utf8_to_u32(dish.FieldByName("NAME").AsString());
-            while (c.text_width(text::u32_to_utf8(name)) > nameWidth && name.size() > 1) {
-                const std::size_t n = FittingChars(c, name, nameWidth);
-                direct_print::PrintLine(0, line, false, text::u32_to_utf8(name.substr(0, n)), size);
+        WalkMenu(
+            *this,
+            [&](const std::string& partner) {
+                c.font.style = font.Style() | print::Bold;
+                direct_print::PrintLine(partnerX, line, lines, partner, size);
                 ++line;
-                name.erase(0, n);
-            }
-            direct_print::PrintLine(0, line, lines, text::u32_to_utf8(name), size);
+                c.font.style = font.Style();
+            },
+            [&](const std::string& group) {
+                c.font.style = font.Style() | print::Bold;
+                direct_print::PrintLine(0, line, true, group, size);
+                ++line;
+                c.font.style = font.Style();
+            },
+            [&](db::Query& dish) {
+                direct_print::PrintLine(yieldX, line, false, dish.FieldByName("VIHOD").AsString(), size);
+                direct_print::PrintLine(priceX, line, false, menu::PriceText(dish.FieldByName("CENA").AsFloat(), rub, kop),
+                                        size);
+                std::u32string name = text::utf8_to_u32(dish.FieldByName("NAME").AsString());
+                while (c.text_width(text::u32_to_utf8(name)) > nameWidth && name.size() > 1) {
+                    const std::size_t n = FittingChars(c, name, nameWidth);
+                    direct_print::PrintLine(0, line, false, text::u32_to_utf8(name.substr(0, n)), size);
+                    ++line;
+                    name.erase(0, n);
+                }
+                direct_print::PrintLine(0, line, lines, text::u32_to_utf8(name), size);
+                ++line;
+            });
+        for (int i = 0; i < MenuTail().Lines().Count(); ++i) {
+            direct_print::PrintLine(0, line, false, MenuTail().Lines()[i], size);
             ++line;
-        });
-    for (int i = 0; i < MenuTail().Lines().Count(); ++i) {
-        direct_print::PrintLine(0, line, false, MenuTail().Lines()[i], size);
-        ++line;
+        }
+    } catch (...) {
+        printer.abort_doc();
+        throw;
     }
     printer.end_doc();
 }

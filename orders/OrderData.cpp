@@ -62,6 +62,21 @@ void Inform(const std::string& text) { ui::ShowMessage(text); }
 
 bool IsShowing(const ui::Form* f) { return f && f->Showing(); }
 
+void DishReload::BeforeGroupMove(const db::Query& groups) const {
+    if (!HasRow(groups) || groups.RecNo() <= 1 || groups.RecNo() >= groups.RecordCount()) return;
+    timer.Enabled(false);
+    CloseIfOpen(dishes);
+    grid.Enabled(false);
+}
+
+void DishReload::Hold() const {
+    CloseIfOpen(dishes);
+    grid.Enabled(false);
+    grid.Color(ui::clBtnFace);
+    timer.Enabled(false);
+    timer.Enabled(true);
+}
+
 int OwnRowHeight() {
     if (!Form_Main || !Form_Main->CB_RowHeight.Checked()) return 0;
     std::int32_t h = 0;

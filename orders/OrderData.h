@@ -38,6 +38,19 @@ void Inform(const std::string& text);
 
 bool IsShowing(const ui::Form* f);
 
+// The debounced dish list of the dish-choice and limit windows: the list is
+// closed and its grid disabled while the group moves or the search text changes,
+// and reloads once `timer` (350 ms) runs out.
+struct DishReload {
+    db::Query& dishes;
+    ui::DataGrid& grid;
+    ui::Timer& timer;
+    // Before the group cursor moves (not at the list's first or last row).
+    void BeforeGroupMove(const db::Query& groups) const;
+    // After a move or a keystroke: greyed, and the wait starts again.
+    void Hold() const;
+};
+
 // The configured own row height of the grids; 0 while it is off or not a number.
 int OwnRowHeight();
 

@@ -37,6 +37,16 @@ TForm_Limit::TForm_Limit() : ui::Form("Form_Limit") {
     Grid_Str.OnDblClick = BtnPlus.OnClick;
     BtnClear.OnClick = ui::method(this, &TForm_Limit::BtnClearClick);
     Grid_Group.OnDblClick = [this](ui::Object& s) { TimerOpenStrTimer(s); };
+    QGroup.BeforeScroll = [this](db::Query& q) { QGroupBeforeScroll(q); };
+    QGroup.AfterScroll = [this](db::Query& q) { QGroupAfterScroll(q); };
+}
+
+void TForm_Limit::QGroupBeforeScroll(db::Query& q) {
+    if (Showing()) DishReload{QStr, Grid_Str, TimerOpenStr}.BeforeGroupMove(q);
+}
+
+void TForm_Limit::QGroupAfterScroll(db::Query&) {
+    if (Showing()) DishReload{QStr, Grid_Str, TimerOpenStr}.Hold();
 }
 
 void TForm_Limit::OpenDishes() {
@@ -86,11 +96,7 @@ void TForm_Limit::CB_ContextClick(ui::Object& Sender) {
 }
 
 void TForm_Limit::E_ContextKeyUp(ui::Object&, int& Key, ui::ShiftState) {
-    if (Key == 38 || Key == 40) return;
-    Grid_Str.Enabled(false);
-    Grid_Str.Color(ui::clBtnFace);
-    TimerOpenStr.Enabled(false);
-    TimerOpenStr.Enabled(true);
+    if (Key != 38 && Key != 40) DishReload{QStr, Grid_Str, TimerOpenStr}.Hold();
 }
 
 void TForm_Limit::E_ContextKeyDown(ui::Object&, int&, ui::ShiftState) {

@@ -37,6 +37,8 @@ public:
     void E_ContextKeyDown(ui::Object& Sender, int& Key, ui::ShiftState Shift);
     void BtnPlusClick(ui::Object& Sender);
     void BtnClearClick(ui::Object& Sender);
+    void QGroupBeforeScroll(db::Query& DataSet);
+    void QGroupAfterScroll(db::Query& DataSet);
 
 private:
     // Writes the limit of the current dish (NULL: unlimited) and commits.

@@ -145,6 +145,7 @@ TForm_Menu::TForm_Menu() : ui::Form("Form_Menu") {
     GridGroup.PopupMenu(&PopupGr);
     GridStr.PopupMenu(&PopupStr);
 
+    OnCreate = ui::method(this, &TForm_Menu::FormCreate);
     OnShow = ui::method(this, &TForm_Menu::FormShow);
     Timer_Open_Group.OnTimer = ui::method(this, &TForm_Menu::Timer_Open_GroupTimer);
     Timer_Open_Var.OnTimer = ui::method(this, &TForm_Menu::Timer_Open_VarTimer);
@@ -260,8 +261,13 @@ bool TForm_Menu::MenuIsFree(std::int64_t kod) {
 
 // ------------------------------------------------------------------ showing and browsing
 
-void TForm_Menu::FormShow(ui::Object&) {
+void TForm_Menu::FormCreate(ui::Object&) {
+    // Scaled like the other windows, but kept at the top left corner.
+    CommonFormPrologue(*this);
     if (ScaleForms) SetBounds(0, 0, Width(), Height());
+}
+
+void TForm_Menu::FormShow(ui::Object&) {
     GridSpisok.DataSource(&Form_Base->DSMenuSpisok);
     GridGroup.DataSource(&Form_Base->DSMenuGroup);
     GridStr.DataSource(&Form_Base->DSMenuStr);

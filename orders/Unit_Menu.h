@@ -94,6 +94,7 @@ public:
     void PrintMenuDirect();
 
     // ------------------------------------------------------------------ handlers
+    void FormCreate(ui::Object& Sender);
     void FormShow(ui::Object& Sender);
     void Timer_Open_GroupTimer(ui::Object& Sender);
     void Timer_Open_VarTimer(ui::Object& Sender);

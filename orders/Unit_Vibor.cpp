@@ -12,6 +12,7 @@
 #include "orders/Unit_Prg.h"
 #include "orders/Unit_Prg2.h"
 #include "orders/Unit_Zakaz.h"
+#include "orders/Unit_SKod.h"
 #include "printing/Section_Services.h"
 #include "printing/Unit_MyPrint.h"
 #include "printing/Unit_Section.h"
@@ -134,6 +135,23 @@ TForm_Vibor::TForm_Vibor() : ui::Form("Form_Vibor") {
     Btn_Add.OnClick = ui::method(this, &TForm_Vibor::Btn_AddClick);
     BtnPlus.OnClick = ui::method(this, &TForm_Vibor::BtnPlusClick);
     Btn_ScreenSaver.OnClick = ui::method(this, &TForm_Vibor::Btn_ScreenSaverClick);
+    BtnPrintSection.OnClick = ui::method(this, &TForm_Vibor::BtnPrintSectionClick);
+    BitBtn13.OnClick = ui::method(this, &TForm_Vibor::BitBtn13Click);
+    BitBtn14.OnClick = ui::method(this, &TForm_Vibor::BitBtn14Click);
+    E_Context.OnKeyUp = ui::method(this, &TForm_Vibor::E_ContextKeyUp);
+    E_Context.OnKeyDown = ui::method(this, &TForm_Vibor::E_ContextKeyDown);
+    GridStrZakaz.OnGetCellParams = ui::method(this, &TForm_Vibor::GridStrZakazGetCellParams);
+    GridStrZakaz.OnDblClick = [this](ui::Object& s) {
+        if (HasRow(Zakaz()) && Zakaz().FieldByName("STATUS").AsInteger() <= 1) BtnPlusClick(s);
+    };
+    Grid_Group.OnDblClick = [this](ui::Object& s) { TimerOpenStrTimer(s); };
+    for (ui::Control* c : std::initializer_list<ui::Control*>{&Grid_Group, &Grid_Str, &GridStrZakaz, &BtnAdd,
+                                                             &BtnDelete, &BtnPlus, &Btn_OKS, &Btn_Add, &BtnExit})
+        c->OnKeyDown = ui::method(this, &TForm_Vibor::EditKolvo);
+    QGroup.BeforeScroll = [this](db::Query& q) { QGroupBeforeScroll(q); };
+    QGroup.AfterScroll = [this](db::Query& q) { QGroupAfterScroll(q); };
+    QStr.AfterScroll = [this](db::Query& q) { QStrAfterScroll(q); };
+    SetupScrollButtons();
 }
 
 // ------------------------------------------------------------------ the order-line writer
@@ -513,4 +531,168 @@ TForm_Vibor::~TForm_Vibor() {
     Grid_Group.DataSource(nullptr);
     Grid_Str.DataSource(nullptr);
     GridStrZakaz.DataSource(nullptr);
+}
+
+// ------------------------------------------------------------------ lists and keys
+
+namespace {
+// Which list a scroll button moves, its direction (0 up, 1 down) and its pace.
+struct ScrollButton {
+    ui::BitBtn TForm_Vibor::*button;
+    bool groups;
+    int direction;
+    int interval;
+};
+const ScrollButton kScrollButtons[] = {
+    {&TForm_Vibor::BitBtn1, false, 0, 50},  {&TForm_Vibor::BitBtn2, false, 0, 90},
+    {&TForm_Vibor::BitBtn4, false, 0, 150}, {&TForm_Vibor::BitBtn3, false, 1, 150},
+    {&TForm_Vibor::BitBtn6, false, 1, 90},  {&TForm_Vibor::BitBtn5, false, 1, 50},
+    {&TForm_Vibor::BitBtn12, true, 0, 60},  {&TForm_Vibor::BitBtn11, true, 0, 100},
+    {&TForm_Vibor::BitBtn10, true, 0, 150}, {&TForm_Vibor::BitBtn9, true, 1, 150},
+    {&TForm_Vibor::BitBtn8, true, 1, 100},  {&TForm_Vibor::BitBtn7, true, 1, 60},
+};
+}  // namespace
+
+void TForm_Vibor::SetupScrollButtons() {
+    Timer_Scroll.Enabled(false);
+    TimerScroll2.Enabled(false);
+    Timer_Scroll.OnTimer = ui::method(this, &TForm_Vibor::Timer_ScrollTimer);
+    TimerScroll2.OnTimer = ui::method(this, &TForm_Vibor::TimerScroll2Timer);
+    for (const ScrollButton& b : kScrollButtons) {
+        ui::BitBtn& btn = this->*b.button;
+        btn.OnMouseDown = [this, b](ui::Object&, ui::MouseButton, ui::ShiftState, int, int) {
+            ScrollDirection = b.direction;
+            ui::Timer& t = b.groups ? TimerScroll2 : Timer_Scroll;
+            ScrollOne(b.groups ? QGroup : QStr);
+            t.Interval(b.interval);
+            t.Enabled(true);
+        };
+        btn.OnMouseUp = [this, b](ui::Object&, ui::MouseButton, ui::ShiftState, int, int) {
+            (b.groups ? TimerScroll2 : Timer_Scroll).Enabled(false);
+        };
+    }
+}
+
+void TForm_Vibor::ScrollOne(db::Query& q) {
+    if (!HasRow(q)) return;
+    if (ScrollDirection == 0 && q.RecNo() > 1) q.Prior();
+    if (ScrollDirection == 1 && q.RecNo() < q.RecordCount()) q.Next();
+}
+
+void TForm_Vibor::Timer_ScrollTimer(ui::Object&) { ScrollOne(QStr); }
+void TForm_Vibor::TimerScroll2Timer(ui::Object&) { ScrollOne(QGroup); }
+
+void TForm_Vibor::QGroupBeforeScroll(db::Query& q) {
+    if (Showing()) DishReload{QStr, Grid_Str, TimerOpenStr}.BeforeGroupMove(q);
+}
+
+void TForm_Vibor::QGroupAfterScroll(db::Query&) {
+    if (!Showing()) return;
+    E_Klava.Text("");
+    DecimalTyped = false;
+    DishReload{QStr, Grid_Str, TimerOpenStr}.Hold();
+}
+
+void TForm_Vibor::QStrAfterScroll(db::Query& q) {
+    E_Klava.Text("");
+    DecimalTyped = false;
+    E_Partner.Text(HasRow(q) ? q.FieldByName("NAME_PARTNER_MEROV_PROGRAM").AsString() : std::string());
+}
+
+void TForm_Vibor::E_ContextKeyUp(ui::Object&, int& Key, ui::ShiftState) {
+    if (Key != 38 && Key != 40) DishReload{QStr, Grid_Str, TimerOpenStr}.Hold();
+}
+
+void TForm_Vibor::E_ContextKeyDown(ui::Object&, int&, ui::ShiftState) { TimerOpenStr.Enabled(false); }
+
+void TForm_Vibor::GridStrZakazGetCellParams(ui::Object&, ui::CellParams& p) {
+    db::Query& l = Lines();
+    if (!l.Active() || p.Row < 0 || p.Row >= l.RecordCount()) return;
+    if (l.FieldByName("PRINT_SECTION").AsIntegerAt(p.Row) > 0) p.Background = ui::clBtnFace;
+}
+
+void TForm_Vibor::StepQuantity(int step) {
+    if (LinesEmpty() || Zakaz().FieldByName("STATUS").AsInteger() > 1) return;
+    const std::int64_t line = Lines().FieldByName("KOD").AsInt64();
+    double q = Lines().FieldByName("KOLVO").AsFloat();
+    if (step > 0)
+        q += 1;
+    else if (q > 1)
+        q -= 1;
+    OpenLimitRecord();
+    Form_Kolvo->E_Name.Text(Lines().FieldByName("NAME_BLUDO").AsString());
+    Form_Kolvo->E_Kolvo.Text(text::format_float("0.00", q));
+    if (Form_Kolvo->ShowModal() == ui::mrOk) ApplyKolvo();
+    CloseIfOpen(Form_Kolvo->QReadLimit);
+    Form_Zakaz->ShowSumma();
+    LocateKod(Lines(), line);
+    if (Showing()) ActiveControl(&GridStrZakaz);
+}
+
+void TForm_Vibor::EditKolvo(ui::Object&, int& Key, ui::ShiftState) {
+    TimerOpenStr.Enabled(false);
+    const int key = Key;
+    auto focusOk = [this] {
+        if (Showing() && Btn_OKS.Enabled()) ActiveControl(&Btn_OKS);
+    };
+    ui::Button* digits[] = {&Btn_Zero, &Btn_One, &Btn_Two,   &Btn_Three, &Btn_Four,
+                            &Btn_Five, &Btn_Six, &Btn_Seven, &Btn_Eight, &Btn_Nine};
+    if (key >= 48 && key <= 57) {
+        digits[key - 48]->Click();
+        focusOk();
+    } else if (key >= 96 && key <= 105) {
+        digits[key - 96]->Click();
+        focusOk();
+    } else if (key == 110 || key == 190 || key == 191 || key == 188 || key == 111) {
+        Btn_Koma.Click();
+        focusOk();
+    } else if (key == 13) {
+        Btn_OKS.Click();
+        if (CB_Context.Checked() && E_Klava.Text().empty() && Showing()) ActiveControl(&E_Context);
+    } else if (key == 8) {
+        Btn_Back.Click();
+        focusOk();
+    } else if (key == 107 && !E_Klava.Text().empty()) {
+        Btn_Add.Click();
+        if (Showing()) ActiveControl(&GridStrZakaz);
+    } else if (key == 107 || key == 109) {
+        StepQuantity(key == 107 ? 1 : -1);
+    } else if (key == 45) {
+        BtnAdd.Click();
+    } else if (key == 46) {
+        BtnDelete.Click();
+    } else if (key == 27) {
+        BtnExit.Click();
+    } else {
+        return;
+    }
+    Key = 0;
+}
+
+// ------------------------------------------------------------------ other buttons
+
+void TForm_Vibor::BtnPrintSectionClick(ui::Object&) {
+    if (Form_Zakaz->CheckZakazStatus()) return;
+    section_services::PrepareSections(*Form_Section);
+    Form_Section->ShowModal();
+}
+
+void TForm_Vibor::BitBtn13Click(ui::Object&) {
+    if (Form_Zakaz->CheckZakazStatus()) return;
+    E_Context.Text("");
+    CB_Context.Checked(true);
+    Form_Klaviatura->ShowModal();
+    CB_Context.Checked(false);
+    E_Context.Text("");
+    if (ReturnToSplash) Btn_ScreenSaver.Click();
+}
+
+void TForm_Vibor::BitBtn14Click(ui::Object&) {
+    if (Form_Zakaz->CheckZakazStatus()) return;
+    Form_Prg->Btn_Setup.Enabled(CurrentUserStatus < kStatusCustomer);
+    if (Form_Main->CB_FF2.Checked())
+        Form_Prg2->ShowModal();
+    else
+        Form_Prg->ShowModal();
+    if (ReturnToSplash) Btn_ScreenSaver.Click();
 }

@@ -43,6 +43,21 @@ public:
     ui::BitBtn BitBtn13{this, "BitBtn13"};
     ui::BitBtn BitBtn14{this, "BitBtn14"};
     ui::Button BtnExit{this, "BtnExit"};
+    // Scroll buttons of the dish list (1..6) and of the group list (7..12).
+    ui::BitBtn BitBtn1{this, "BitBtn1"};
+    ui::BitBtn BitBtn2{this, "BitBtn2"};
+    ui::BitBtn BitBtn3{this, "BitBtn3"};
+    ui::BitBtn BitBtn4{this, "BitBtn4"};
+    ui::BitBtn BitBtn5{this, "BitBtn5"};
+    ui::BitBtn BitBtn6{this, "BitBtn6"};
+    ui::BitBtn BitBtn7{this, "BitBtn7"};
+    ui::BitBtn BitBtn8{this, "BitBtn8"};
+    ui::BitBtn BitBtn9{this, "BitBtn9"};
+    ui::BitBtn BitBtn10{this, "BitBtn10"};
+    ui::BitBtn BitBtn11{this, "BitBtn11"};
+    ui::BitBtn BitBtn12{this, "BitBtn12"};
+    ui::Timer Timer_Scroll{this, "Timer_Scroll"};
+    ui::Timer TimerScroll2{this, "TimerScroll2"};
     ui::Button Btn_ScreenSaver{this, "Btn_ScreenSaver"};
     ui::Timer TimerOpenStr{this, "TimerOpenStr"};
     db::Query QGroup;
@@ -80,6 +95,18 @@ public:
     void Btn_AddClick(ui::Object& Sender);
     void BtnPlusClick(ui::Object& Sender);
     void Btn_ScreenSaverClick(ui::Object& Sender);
+    void BtnPrintSectionClick(ui::Object& Sender);
+    void BitBtn13Click(ui::Object& Sender);
+    void BitBtn14Click(ui::Object& Sender);
+    void EditKolvo(ui::Object& Sender, int& Key, ui::ShiftState Shift);
+    void E_ContextKeyUp(ui::Object& Sender, int& Key, ui::ShiftState Shift);
+    void E_ContextKeyDown(ui::Object& Sender, int& Key, ui::ShiftState Shift);
+    void GridStrZakazGetCellParams(ui::Object& Sender, ui::CellParams& Params);
+    void QGroupBeforeScroll(db::Query& DataSet);
+    void QGroupAfterScroll(db::Query& DataSet);
+    void QStrAfterScroll(db::Query& DataSet);
+    void Timer_ScrollTimer(ui::Object& Sender);
+    void TimerScroll2Timer(ui::Object& Sender);
 
 private:
     void OpenSearch();
@@ -88,6 +115,11 @@ private:
     bool CopyPrintedLine();
     void OpenLimitRecord();
     void ApplyTyped(bool addToLine);
+    // + and - on the numeric pad: the line's quantity one up or down through the dialog.
+    void StepQuantity(int step);
+    // One row of `q` in ScrollDirection, unless at its end.
+    void ScrollOne(db::Query& q);
+    void SetupScrollButtons();
 };
 
 extern TForm_Vibor* Form_Vibor;

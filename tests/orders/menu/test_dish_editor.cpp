@@ -5,6 +5,7 @@
 #include "core/Unit_Main.h"
 #include "orders/Unit_Bludo.h"
 #include "orders/Unit_EditCena.h"
+#include "orders/Unit_Klava.h"
 #include "orders/Unit_Searh.h"
 #include "orders/Unit_ShtrihKod.h"
 #include "tests/orders/menu/menu_fixture.h"
@@ -142,6 +143,21 @@ TEST_F(DishEditor, ReceivedListOpensPartlyAndThePriceFollowsTheSectionPermission
     EXPECT_TRUE(b.E_Name.Enabled());
     EXPECT_TRUE(b.E_Cena.Enabled());
     EXPECT_TRUE(b.Btn_Cena.Enabled());
+}
+
+TEST_F(DishEditor, KeypadReplacesThePriceOnlyWithAPositiveValue) {
+    TForm_Bludo& b = *Form_Bludo;
+    b.PrepareNewDish();
+    b.E_Cena.Text("10");
+    for (const char* typed : {"0", "", "250,5"}) {
+        host().expectModal<TForm_Klava>([typed](TForm_Klava& k) {
+            EXPECT_EQ(k.Edit1.PasswordChar(), 0u);
+            k.Edit1.Text(typed);
+            k.ModalResult(ui::mrOk);
+        });
+        b.Btn_Cena.Click();
+    }
+    EXPECT_EQ(b.E_Cena.Text(), "250,5");
 }
 
 TEST_F(DishEditor, BarcodeDialogRefusesACodeOfTheOpenShiftsMenu) {

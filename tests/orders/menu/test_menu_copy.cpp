@@ -176,6 +176,18 @@ TEST_F(MenuCopy, TemplatePrintFillsTheMenuVariables) {
     EXPECT_FALSE(Form_Gauge->Showing());
 }
 
+TEST_F(MenuCopy, APrinterThatFailsLeavesNoProgressWindow) {
+    print::RecordingPrinter::Options o;
+    o.fail_begin = true;
+    print::set_printer(std::make_unique<print::RecordingPrinter>(o));
+    InMenu([&](TForm_Menu& m) {
+        Select(m, list_, hot_);
+        EXPECT_ANY_THROW(m.PrintMenuDirect());
+    });
+    print::set_printer(nullptr);
+    EXPECT_FALSE(Form_Gauge->Showing());
+}
+
 TEST_F(MenuCopy, TemplatePrintWithoutTemplateServicesSaysSo) {
     InMenu([&](TForm_Menu& m) {
         Select(m, list_, hot_);

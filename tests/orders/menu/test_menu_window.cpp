@@ -2,6 +2,7 @@
 // with their audit lines, opening and closing dishes and groups, the
 // context search and the debounce of the detail lists.
 
+#include "accounts/Unit_SetupObmen.h"
 #include "core/Unit_Main.h"
 #include "core/Unit_Name.h"
 #include "orders/MenuRules.h"
@@ -238,6 +239,27 @@ TEST_F(MenuWindow, PopupItemsFollowTheListOrigin) {
             EXPECT_TRUE(m.M_EiditStr.Enabled());
         });
     }
+}
+
+TEST_F(MenuWindow, ReceiveButtonNamesTheExchangeProgramAndPressesLikeAButton) {
+    host().expectModal<TForm_SetupObmen>([](TForm_SetupObmen& f) {
+        f.RG1.ItemIndex(1);
+        f.PrgName = "Склад+";
+        f.ModalResult(ui::mrOk);
+    });
+    InMenu([&](TForm_Menu& m) {
+        EXPECT_EQ(m.Label1.Caption(), "Принять меню из\r\"Merovik\"");
+        m.Btn_Settings.Click();
+        EXPECT_EQ(m.Label1.Caption(), "Принять меню из\r\"Склад+\"");
+        const int left = m.Label1.Left();
+        m.Label1.OnMouseDown(m.Label1, ui::MouseButton::Left, 0, 1, 1);
+        EXPECT_EQ(m.BtnPriem.BevelOuter(), ui::BevelCut::Lowered);
+        EXPECT_EQ(m.Label1.Left(), left + 2);
+        m.Label1.OnMouseUp(m.Label1, ui::MouseButton::Left, 0, 1, 1);
+        EXPECT_EQ(m.BtnPriem.BevelOuter(), ui::BevelCut::Raised);
+        EXPECT_EQ(m.Label1.Left(), left);
+    });
+    Form_SetupObmen->RG1.ItemIndex(0);
 }
 
 }  // namespace
