@@ -289,6 +289,7 @@ TForm_Main::TForm_Main() : ui::Form("Form_Main") {
     SetupLogSheet();
     SetupOrdersSheet();
     BindLoginHandlers();
+    BindScanHandlers();
 }
 
 TForm_Main::~TForm_Main() {
