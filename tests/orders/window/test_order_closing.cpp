@@ -119,6 +119,28 @@ TEST_F(OrderClosing, AutomaticKitchenLabelsAndBill) {
     EXPECT_EQ(printing::ServiceRequests(), (std::vector<std::string>{"Labels " + kod, "Bill " + kod}));
 }
 
+TEST_F(OrderClosing, BillIsQueuedForThePrintServerOrPrintedHere) {
+    Form_VariantsPrint->RG_KS.ItemIndex(2);
+    host().onModal<TForm_White>([](TForm_White& f) { f.ModalResult(ui::mrOk); });
+    w.BtnPrint.Click();
+    EXPECT_EQ(Queue(), "10 10 order user; ");
+
+    Form_VariantsPrint->RG_KS.ItemIndex(0);
+    w.BtnPrint.Click();
+    EXPECT_EQ(printing::ServiceRequests(), (std::vector<std::string>{"Bill " + std::to_string(Order())}));
+
+    // Deleted at another workstation meanwhile: nothing printed, the window goes.
+    exec("DELETE FROM ZAKAZ_STR");
+    exec("DELETE FROM ZAKAZ WHERE KOD = " + std::to_string(Order()));
+    w.ModalResult(ui::mrNone);
+    w.BtnPrint.Click();
+    EXPECT_EQ(Messages(), (std::vector<std::string>{
+                              "Заказ удалён другим пользователем. Окно редактирование заказа будет закрыто."}));
+    EXPECT_EQ(w.OrderGone, 1);
+    EXPECT_EQ(w.ModalResult(), ui::mrOk);
+    EXPECT_EQ(printing::ServiceRequests().size(), 1u);
+}
+
 TEST_F(OrderClosing, DeferralClosesWithoutShiftAndLogs) {
     const std::int64_t ls = AddAccount("Петров");
     Set("KOD_LS", std::to_string(ls));
