@@ -3,6 +3,7 @@
 #include "core/Globals.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
+#include "scanner_link/ScanRoutes.h"
 
 TForm_FindLS* Form_FindLS = nullptr;
 
@@ -43,6 +44,10 @@ TForm_FindLS::TForm_FindLS() : ui::Form("Form_FindLS") {
     BtnExit.OnClick = ui::method(this, &TForm_FindLS::BtnExitClick);
     QLS.AfterScroll = [this](db::Query&) { ShowDop(); };
     QLS.AfterOpen = [this](db::Query&) { ShowDop(); };
+    // The scan router looks the card up here once it has set ScanCode.
+    ScanRoutes().FindByScanCode = [] {
+        if (Form_FindLS) Form_FindLS->FindByScanCode();
+    };
 }
 
 void TForm_FindLS::FormCreate(ui::Object&) { CommonFormPrologue(*this); }

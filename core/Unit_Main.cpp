@@ -289,7 +289,9 @@ TForm_Main::TForm_Main() : ui::Form("Form_Main") {
     SetupLogSheet();
     SetupOrdersSheet();
     SetupAccountsSheet();
+    SetupPreOrderSheet();
     BindLoginHandlers();
+    BindScanHandlers();
 }
 
 TForm_Main::~TForm_Main() {

@@ -302,6 +302,8 @@ public:
     void Btn_DelPercentClick(ui::Object& Sender);
     void BtnShabClick(ui::Object& Sender);
     void BtnSetupScanClick(ui::Object& Sender);
+    // Routes a scanned code to the windows that are waiting for one.
+    void EditScanCodeChange(ui::Object& Sender);
     void Btn_NacenkaClick(ui::Object& Sender);
     void Btn_MonitorClick(ui::Object& Sender);
     void Btn_EditCenaClick(ui::Object& Sender);
@@ -383,6 +385,26 @@ public:
     void UpdateRecord(R_Record rec) { writer::UpdateRecord(Writer, rec); }
     void WriteLog(std::string_view area, std::string_view text) { writer::WriteLog(Writer, area, text); }
 
+    // ------------------------------------------------------------------ pre-order sheet (Main_Panels.cpp)
+    void Sheet_ZakazShow(ui::Object& Sender);
+    void Sheet_ZakazHide(ui::Object& Sender);
+    // The lines of the current pre-order into Q_PZS.
+    void OpenPZStr();
+    void TimerPZTimer(ui::Object& Sender);
+    void GridPZGetCellParams(ui::Object& Sender, ui::CellParams& Params);
+    void NewPZClick(ui::Object& Sender);
+    void Spis_PZClick(ui::Object& Sender);
+    void BtnEditCheyClick(ui::Object& Sender);
+    void Del_PZClick(ui::Object& Sender);
+    void Period_PZClick(ui::Object& Sender);
+    void BitBtn6Click(ui::Object& Sender);
+    void Accept_PZClick(ui::Object& Sender);
+    void GridPZDblClick(ui::Object& Sender);
+    void BtnExpZakClick(ui::Object& Sender);
+    void Image8Click(ui::Object& Sender);
+    void BtnExpZakMouseDown(ui::Object& Sender, ui::MouseButton Button, ui::ShiftState Shift, int X, int Y);
+    void BtnExpZakMouseUp(ui::Object& Sender, ui::MouseButton Button, ui::ShiftState Shift, int X, int Y);
+
 private:
     void LoadLogos();
     // The design of the shift chief's, settings and audit-log sheets: their
@@ -392,8 +414,10 @@ private:
     void SetupLogSheet();
     void SetupOrdersSheet();
     void SetupAccountsSheet();
+    void SetupPreOrderSheet();
 
     void BindLoginHandlers();
+    void BindScanHandlers();
 };
 
 // The program's one instance; created first at start-up.

@@ -2,7 +2,12 @@
 
 #include <set>
 
+#include "core/RecordWriter.h"
 #include "core/Unit_Base.h"
+#include "orders/Unit_Sdacha.h"
+#include "orders/Unit_Vibor.h"
+#include "orders/Unit_Zakaz.h"
+#include "platform/picture/picture.h"
 #include "platform/text/format.h"
 #include "platform/ui/ui.h"
 
@@ -14,14 +19,92 @@ OrderLinks& Links() {
 }
 
 LineWrite WriteLine(db::Query& dish, std::int64_t lineKey, double quantity) {
-    if (!Links().WriteLine) throw std::logic_error("the order-line writer is not connected to the dish panels");
-    return Links().WriteLine(dish, lineKey, quantity);
+    if (Links().WriteLine) return Links().WriteLine(dish, lineKey, quantity);
+    LineWrite w;
+    w.lineKey = lineKey;
+    w.done = Form_Vibor->SetZakazStr(dish, w.lineKey, quantity);
+    return w;
 }
 
-bool OrderStopped() { return Links().OrderStopped ? Links().OrderStopped() : false; }
+bool OrderStopped() { return Links().OrderStopped ? Links().OrderStopped() : Form_Zakaz->CheckZakazStatus(); }
 
 void ShowTotals() {
-    if (Links().ShowTotals) Links().ShowTotals();
+    if (Links().ShowTotals)
+        Links().ShowTotals();
+    else
+        Form_Zakaz->ShowSumma();
+}
+
+void PrepareChange(double total) {
+    if (Links().PrepareChange) {
+        Links().PrepareChange(total);
+        return;
+    }
+    Form_Sdacha->DecimalTyped = false;
+}
+
+std::int64_t NextOrderNumber() {
+    db::Query& w = Form_Base->QWrite1;
+    writer::StartWrite(Form_Base->TransactionWrite);
+    try {
+        w.SetTransaction(Form_Base->TransactionWrite);
+        w.SQL = {"Select NUMBER_ZAKAZ from SMENA where STATUS < 10"};
+        w.Open();
+        const std::int64_t number = w.FieldByName("NUMBER_ZAKAZ").AsInt64() + 1;
+        w.Close();
+        w.SQL = {"UPDATE SMENA SET NUMBER_ZAKAZ = :NZ WHERE STATUS < 10"};
+        w.ParamByName("NZ").AsInt64(number);
+        w.ExecSQL();
+        Form_Base->TransactionWrite.Commit();
+        return number;
+    } catch (...) {
+        writer::RollbackQuietly(&Form_Base->TransactionWrite);
+        throw;
+    }
+}
+
+std::string BitmapFromPicture(const ui::Picture& p) {
+    const int w = p.Width(), h = p.Height();
+    const int rowBytes = (w * 3 + 3) / 4 * 4;
+    const std::uint32_t imageSize = static_cast<std::uint32_t>(rowBytes) * static_cast<std::uint32_t>(h);
+    std::string out(54 + imageSize, '\0');
+    auto put16 = [&](std::size_t at, std::uint32_t v) {
+        out[at] = static_cast<char>(v & 0xFF);
+        out[at + 1] = static_cast<char>((v >> 8) & 0xFF);
+    };
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+        put16(at, v & 0xFFFF);
+        put16(at + 2, v >> 16);
+    };
+    out[0] = 'B';
+    out[1] = 'M';
+    put32(2, 54 + imageSize);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<std::uint32_t>(w));
+    put32(22, static_cast<std::uint32_t>(h));
+    put16(26, 1);
+    put16(28, 24);
+    put32(34, imageSize);
+    const std::vector<std::uint8_t>& rgba = p.rgba();
+    // Rows bottom to top, pixels blue, green, red.
+    for (int y = 0; y < h; ++y) {
+        std::size_t at = 54 + static_cast<std::size_t>(h - 1 - y) * static_cast<std::size_t>(rowBytes);
+        for (int x = 0; x < w; ++x) {
+            const std::size_t src = (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4;
+            out[at++] = static_cast<char>(rgba[src + 2]);
+            out[at++] = static_cast<char>(rgba[src + 1]);
+            out[at++] = static_cast<char>(rgba[src]);
+        }
+    }
+    return out;
+}
+
+ui::Picture PictureFromBitmap(const std::string& bytes) {
+    picture::Image image = picture::DecodeBitmap(bytes, "IMAGE_PARAM");
+    ui::Picture p;
+    p.assign(image.width, image.height, std::move(image.rgba));
+    return p;
 }
 
 std::int64_t OpenShiftMenu() {
@@ -71,8 +154,14 @@ std::vector<StoredButton> LoadStoredButtons(const std::string& prefix, int maxBu
     return out;
 }
 
+db::Query& DishQuery() {
+    static db::Query q;
+    return q;
+}
+
 bool FindTodaysDish(db::Query& q, std::int64_t dishCode) {
     if (q.Active()) q.Close();
+    q.SetTransaction(Form_Base->TransactionRead);
     q.SQL = {"SELECT * FROM MENU_STR",
              "WHERE KOD_BLUDO_MEROV_PROGRAM = :KB AND STATUS > '0' AND KOD_MENU = :KM"};
     q.ParamByName("KB").AsInt64(dishCode);

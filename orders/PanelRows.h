@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/db/db.h"
+#include "platform/ui/picture.h"
 
 namespace panels {
 
@@ -21,20 +22,27 @@ struct LineWrite {
     std::int64_t lineKey = 0;
 };
 
-// The order window and the line writer as the panels use them. The program
-// points them at TForm_Vibor.SetZakazStr, TForm_Zakaz.CheckZakazStatus and
-// TForm_Zakaz.ShowSumma; tests may put their own in.
+// The order window and the line writer as the panels use them: unset, they are
+// TForm_Vibor.SetZakazStr, TForm_Zakaz.CheckZakazStatus and TForm_Zakaz.ShowSumma
+// (and the change dialog's own fields); a test may put its own in.
 struct OrderLinks {
     std::function<LineWrite(db::Query& dish, std::int64_t lineKey, double quantity)> WriteLine;
     // True: the order was deleted or closed meanwhile, the caller stops.
     std::function<bool()> OrderStopped;
     std::function<void()> ShowTotals;
+    // Readies the change dialog for a fresh entry against `total`.
+    std::function<void(double total)> PrepareChange;
 };
 OrderLinks& Links();
-// The same, null-safe.
+// Through the links when set, else the order window's own routines.
 LineWrite WriteLine(db::Query& dish, std::int64_t lineKey, double quantity);
 bool OrderStopped();
 void ShowTotals();
+void PrepareChange(double total);
+
+// The next order number of the open shift, committed at once (a failed order
+// insert afterwards leaves the number used).
+std::int64_t NextOrderNumber();
 
 inline constexpr const char* kAuditArea = "Панель выбора";
 inline constexpr const char* kDishMissingText =
@@ -57,6 +65,10 @@ struct StoredButton {
 // stays stored and is left out here.
 std::vector<StoredButton> LoadStoredButtons(const std::string& prefix, int maxButton);
 
+// The panels' own query for the pressed dish: the line writer works with the
+// shared read queries itself, so the dish row must not sit in one of them.
+db::Query& DishQuery();
+
 // Selects into `q` the dish of the open shift's menu with that costing-program
 // code and STATUS > '0' (the line writer's source row); true when found.
 bool FindTodaysDish(db::Query& q, std::int64_t dishCode);
@@ -71,6 +83,11 @@ void InsertButtonRow(const std::string& key, std::int64_t dishCode, const std::s
 
 // A stored colour: not greater than 0 is the default face.
 std::int32_t FaceColour(std::int32_t stored);
+
+// Icons are stored as Windows bitmap file images (24 bits a pixel).
+std::string BitmapFromPicture(const ui::Picture& p);
+// Throws when the bytes are not a readable bitmap.
+ui::Picture PictureFromBitmap(const std::string& bytes);
 
 // Latin and Cyrillic letters upper-cased; anything else unchanged.
 std::string UpperText(const std::string& utf8);

@@ -1,5 +1,9 @@
 #include "orders/Unit_ChangeName.h"
 
+#include "core/Globals.h"
+#include "core/Unit_Main.h"
+#include "orders/OrderData.h"
+
 TForm_ChangeName* Form_ChangeName = nullptr;
 
 TForm_ChangeName::TForm_ChangeName() : ui::Form("Form_ChangeName") {
@@ -10,4 +14,23 @@ TForm_ChangeName::TForm_ChangeName() : ui::Form("Form_ChangeName") {
     BitBtn1.Kind(ui::BitBtnKind::OK);
     BitBtn2.Caption("Отмена");
     BitBtn2.Kind(ui::BitBtnKind::Cancel);
+    OnCreate = ui::method(this, &TForm_ChangeName::FormCreate);
+    OnShow = ui::method(this, &TForm_ChangeName::FormShow);
+    CB_Smena.OnClick = ui::method(this, &TForm_ChangeName::CB_SmenaClick);
+}
+
+void TForm_ChangeName::FormCreate(ui::Object&) { CommonFormPrologue(*this); }
+
+void TForm_ChangeName::FormShow(ui::Object&) { CB_Smena.Enabled(CurrentUserStatus < kStatusChief); }
+
+void TForm_ChangeName::CB_SmenaClick(ui::Object&) {
+    if (!DataReady) return;
+    const bool on = CB_Smena.Checked();
+    orders::StartWrite();
+    db::Query& w = orders::WriteStatement({on ? "INSERT INTO MY_PARAM (NAME_PARAM) VALUES (:NP)"
+                                              : "DELETE FROM MY_PARAM WHERE NAME_PARAM = :NP"});
+    w.ParamByName("NP").AsString("smenaklienta");
+    w.ExecSQL();
+    Form_Main->WriteLog("Настройки", on ? "Смене разрешено изменять владельца заказа"
+                                        : "Смене запрещено изменять владельца заказа");
 }

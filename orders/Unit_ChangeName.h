@@ -12,6 +12,11 @@ public:
     ui::CheckBox CB_Smena{this, "CB_Smena"};
     ui::BitBtn BitBtn1{this, "BitBtn1"};
     ui::BitBtn BitBtn2{this, "BitBtn2"};
+
+    void FormCreate(ui::Object& Sender);
+    void FormShow(ui::Object& Sender);
+    // The setting "smenaklienta": staff may change an order's purpose.
+    void CB_SmenaClick(ui::Object& Sender);
 };
 
 extern TForm_ChangeName* Form_ChangeName;

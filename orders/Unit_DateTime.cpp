@@ -1,5 +1,7 @@
 #include "orders/Unit_DateTime.h"
 
+#include "core/Unit_Main.h"
+
 TForm_DateTime* Form_DateTime = nullptr;
 
 TForm_DateTime::TForm_DateTime() : ui::Form("Form_DateTime") {
@@ -11,4 +13,7 @@ TForm_DateTime::TForm_DateTime() : ui::Form("Form_DateTime") {
     BitBtn1.Kind(ui::BitBtnKind::OK);
     BitBtn2.Caption("Отмена");
     BitBtn2.Kind(ui::BitBtnKind::Cancel);
+    OnCreate = ui::method(this, &TForm_DateTime::FormCreate);
 }
+
+void TForm_DateTime::FormCreate(ui::Object&) { CommonFormPrologue(*this); }

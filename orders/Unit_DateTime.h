@@ -13,6 +13,8 @@ public:
     ui::DateTimePicker DateTimePicker2{this, "DateTimePicker2"};
     ui::BitBtn BitBtn1{this, "BitBtn1"};
     ui::BitBtn BitBtn2{this, "BitBtn2"};
+
+    void FormCreate(ui::Object& Sender);
 };
 
 extern TForm_DateTime* Form_DateTime;

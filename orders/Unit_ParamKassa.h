@@ -10,6 +10,10 @@ public:
     ui::CheckBox CB_KassaSumma{this, "CB_KassaSumma"};
     ui::CheckBox CB_Talon{this, "CB_Talon"};
     ui::BitBtn BitBtn1{this, "BitBtn1"};
+
+    void FormCreate(ui::Object& Sender);
+    void CB_KassaSummaClick(ui::Object& Sender);
+    void CB_TalonClick(ui::Object& Sender);
 };
 
 extern TForm_ParamKassa* Form_ParamKassa;

@@ -197,7 +197,7 @@ void TForm_Prg::OrderPress(int n) {
     if (s.DishCode == 0) return;
     if (Form_Main->CB_Beep.Checked()) ui::Beep(600, 7);
     ui::Panel& button = Button(n);
-    db::Query& dish = Form_Base->QRead1;
+    db::Query& dish = panels::DishQuery();
 
     if (!AskQuantity) {
         button.Enabled(false);

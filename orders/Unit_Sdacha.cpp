@@ -1,8 +1,102 @@
 #include "orders/Unit_Sdacha.h"
 
+#include "core/Unit_Main.h"
+#include "orders/OrderWindows.h"
+#include "orders/Unit_Prg2.h"
+#include "orders/Unit_Zakaz.h"
+#include "platform/text/format.h"
+
 TForm_Sdacha* Form_Sdacha = nullptr;
 
 TForm_Sdacha::TForm_Sdacha() : ui::Form("Form_Sdacha") {
     Caption("Расчёт сдачи");
+    Label1.Caption("Сумма");
+    Label2.Caption("Сдача");
     Btn_Exit.ModalResult(ui::mrCancel);
+    Btn_Koma.Caption(",");
+    orders::SetUpDigitKeys(Digits(), ui::method(this, &TForm_Sdacha::Btn_OneClick),
+                             ui::method(this, &TForm_Sdacha::Btn_OneKeyDown));
+    for (ui::Button* b : {&Btn_Koma, &Btn_Back, &Btn_Exit, &Btn_Close})
+        b->OnKeyDown = ui::method(this, &TForm_Sdacha::Btn_OneKeyDown);
+    Btn_Koma.OnClick = ui::method(this, &TForm_Sdacha::Btn_KomaClick);
+    Btn_Back.OnClick = ui::method(this, &TForm_Sdacha::Btn_BackClick);
+    Btn_Close.OnClick = ui::method(this, &TForm_Sdacha::Btn_CloseClick);
+    OnCreate = ui::method(this, &TForm_Sdacha::FormCreate);
+    OnShow = ui::method(this, &TForm_Sdacha::FormShow);
+    OnHide = ui::method(this, &TForm_Sdacha::FormHide);
+}
+
+orders::DigitKeys TForm_Sdacha::Digits() {
+    return {&Btn_Zero, &Btn_One, &Btn_Two, &Btn_Three, &Btn_Four, &Btn_Five, &Btn_Six, &Btn_Seven, &Btn_Eight, &Btn_Nine};
+}
+
+void TForm_Sdacha::FormCreate(ui::Object&) { CommonFormPrologue(*this); }
+
+void TForm_Sdacha::FormShow(ui::Object&) {
+    ClearOnFirstKey = true;
+    orders::Focus(Btn_Close.Enabled() ? static_cast<ui::Control&>(Btn_Close) : Btn_Exit);
+}
+
+void TForm_Sdacha::FormHide(ui::Object&) {
+    Panel1.Caption("");
+    Panel2.Caption("");
+    Btn_Close.Enabled(true);
+}
+
+void TForm_Sdacha::FirstKey() {
+    if (!ClearOnFirstKey) return;
+    ClearOnFirstKey = false;
+    Panel1.Caption("");
+}
+
+void TForm_Sdacha::CalcChange() {
+    if (Panel1.Caption().empty()) {
+        Panel2.Caption("");
+        return;
+    }
+    double tendered = 0;
+    // A lone separator reads as nothing tendered yet.
+    if (!text::try_str_to_float(Panel1.Caption(), tendered)) tendered = 0;
+    Panel2.Caption(orders::Money(tendered - TotalToPay));
+    orders::Focus(Btn_Close.Enabled() ? static_cast<ui::Control&>(Btn_Close) : Btn_Exit);
+}
+
+void TForm_Sdacha::Btn_OneClick(ui::Object& Sender) {
+    FirstKey();
+    orders::NumberEntry{Panel1, DecimalTyped}.Digit(static_cast<int>(dynamic_cast<ui::Control&>(Sender).Tag()));
+    CalcChange();
+}
+
+void TForm_Sdacha::Btn_KomaClick(ui::Object&) {
+    FirstKey();
+    orders::NumberEntry{Panel1, DecimalTyped}.Separator();
+    CalcChange();
+}
+
+void TForm_Sdacha::Btn_BackClick(ui::Object&) {
+    FirstKey();
+    orders::NumberEntry{Panel1, DecimalTyped}.Back();
+    CalcChange();
+}
+
+void TForm_Sdacha::Btn_OneKeyDown(ui::Object&, int& Key, ui::ShiftState) {
+    FirstKey();
+    if (const int d = orders::KeyDigit(Key); d >= 0)
+        Digits()[d]->Click();
+    else if (Key == 8)
+        Btn_Back.Click();
+    else if (Key == 110 || Key == 190 || Key == 191 || Key == 188)
+        Btn_Koma.Click();
+}
+
+void TForm_Sdacha::Btn_CloseClick(ui::Object&) {
+    FirstKey();
+    if (orders::IsShowing(Form_Prg2)) {
+        Form_Zakaz->CanEdit = true;
+        Form_Zakaz->BtnCloseClick(Form_Zakaz->BtnClose);
+        Form_Prg2->Btn_Percent.Caption("%");
+    } else if (Form_Zakaz->BtnClose.Enabled()) {
+        Form_Zakaz->BtnClose.Click();
+    }
+    ModalResult(ui::mrOk);
 }

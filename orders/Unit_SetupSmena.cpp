@@ -1,5 +1,7 @@
 #include "orders/Unit_SetupSmena.h"
 
+#include "core/Unit_Main.h"
+
 TForm_SetupSmena* Form_SetupSmena = nullptr;
 
 TForm_SetupSmena::TForm_SetupSmena() : ui::Form("Form_SetupSmena") {
@@ -8,4 +10,5 @@ TForm_SetupSmena::TForm_SetupSmena() : ui::Form("Form_SetupSmena") {
     My_RG.ItemIndex(0);
     BitBtn1.Caption("OK");
     BitBtn1.Kind(ui::BitBtnKind::OK);
+    OnCreate = [this](ui::Object&) { CommonFormPrologue(*this); };
 }

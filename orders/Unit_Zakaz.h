@@ -3,6 +3,8 @@
 // module's QZakaz. The openers set CanEdit, MarkupPercent and JustOpened before they
 // show it; OrderGone tells them afterwards that the order was deleted elsewhere.
 
+#include <array>
+
 #include "platform/db/db.h"
 #include "platform/ui/ui.h"
 
@@ -69,6 +71,53 @@ public:
     void AddZakazStr(db::Query& lines);
     // Stores the line totals in the order row and shows every total.
     void ShowSumma();
+
+    // ------------------------------------------------------------------ the window
+    void FormCreate(ui::Object& Sender);
+    void FormShow(ui::Object& Sender);
+    void EditKolvo(ui::Object& Sender, int& Key, ui::ShiftState Shift);
+    void Btn_AddClick(ui::Object& Sender);
+    void BtnDelClick(ui::Object& Sender);
+    void Btn05Click(ui::Object& Sender);
+    void Btn_OneClick(ui::Object& Sender);
+    void Btn_KomaClick(ui::Object& Sender);
+    void Btn_BackClick(ui::Object& Sender);
+    void Btn_OKSClick(ui::Object& Sender);
+    void BtnAddPorcClick(ui::Object& Sender);
+    void Btn_KodClick(ui::Object& Sender);
+    void Btn_ViborClick(ui::Object& Sender);
+    void BtnPrintSectionClick(ui::Object& Sender);
+    void BitBtn1Click(ui::Object& Sender);
+    void Btn_SdachaClick(ui::Object& Sender);
+    void Btn_ScreenSaverClick(ui::Object& Sender);
+    void GridStrZakazGetCellParams(ui::Object& Sender, ui::CellParams& Params);
+
+    // ------------------------------------------------------------------ closing and deferral
+    void BtnCloseClick(ui::Object& Sender);
+    void BtnOtlogClick(ui::Object& Sender);
+    void FormClose(ui::Object& Sender, ui::CloseAction& Action);
+    // The bill of the order current in QZakaz.
+    void BtnPrintClick(ui::Object& Sender);
+
+    // ------------------------------------------------------------------ markups, discounts, account
+    void Btn_NacenkaClick(ui::Object& Sender);
+    void Btn_SkidSummClick(ui::Object& Sender);
+    void CB_EnableSkidkaMouseUp(ui::Object& Sender, ui::MouseButton Button, ui::ShiftState Shift, int X, int Y);
+    void EnDisSkidka();
+    void BtnLSClick(ui::Object& Sender);
+
+private:
+    std::array<ui::Button*, 10> Digits();
+    // The keypad takes keys (else a key clears the entry).
+    bool KeypadActive(bool forBack = false) const;
+    void ClearEntry();
+    // The three quantity buttons; `kind` 0 half a portion, 1 the typed
+    // number, 2 the typed number added.
+    void QuantityButton(int kind);
+    // The quantity dialog of the + and - keys.
+    void QuantityDialog(bool plus);
+    // A markup (TabSheet1) or sum discount (TabSheet2) chosen from the table.
+    void ChooseMoney(bool markup);
 };
 
 extern TForm_Zakaz* Form_Zakaz;

@@ -156,6 +156,15 @@ TEST_F(AccountEditor, ACardCodeIsStoredScrambledAndFoundByEquality) {
     EXPECT_EQ(find.ModalResult(), ui::mrCancel);
     EXPECT_FALSE(find.QLS.Active());
     EXPECT_EQ(Form_Base->QLS.FieldByName("KOD").AsInt64(), kod);
+    // The same through the scan router, with the code fed in by hand.
+    Form_Base->QLS.First();
+    host().expectModal<TForm_FindLS>([&](TForm_FindLS& f) {
+        f.Edit2.Text("7712345");
+        f.Button1.Click();
+    });
+    Form_Main->Btn_FindLS.Click();
+    EXPECT_EQ(find.ModalResult(), ui::mrCancel);
+    EXPECT_EQ(Form_Base->QLS.FieldByName("KOD").AsInt64(), kod);
 
     // Removing the code stores an empty one, and the log says no card.
     EXPECT_EQ(Save(true, [this](TForm_LS& f) {

@@ -46,4 +46,18 @@ void PanelTest::StoreButton(const std::string& key, std::int64_t code, int n, do
          "', '" + std::to_string(code) + "', 'старое имя', " + std::to_string(n) + ", " + std::to_string(colour) + ")");
 }
 
+db::Query& PanelTest::OpenShiftOrders() {
+    db::Query& orders = Form_Base->QZakaz;
+    orders.Close();
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i + 2 < orders.SQL.Count(); ++i) lines.push_back(orders.SQL[i]);
+    orders.SQL = {};
+    for (const std::string& l : lines) orders.SQL.Add(l);
+    orders.SQL.Add("LEFT OUTER Join LS On Zakaz.Kod_LS = LS.Kod");
+    orders.SQL.Add("where Zakaz.KOD_SMENA = :K");
+    orders.ParamByName("K").AsInt64(shift);
+    orders.Open();
+    return orders;
+}
+
 }  // namespace test

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/db/db.h"
 #include "tests/core/shifts/sheet_fixture.h"
 
 namespace test {
@@ -28,6 +29,9 @@ public:
                          const std::string& status = "1");
     // A stored button row as the set-up writes one.
     void StoreButton(const std::string& key, std::int64_t code, int n, double colour = 0);
+
+    // QZakaz as the shift sheet leaves it: the open shift's orders.
+    db::Query& OpenShiftOrders();
 
     std::int64_t menu = 0, shift = 0, soups = 0;
 

@@ -186,3 +186,29 @@ TEST_F(QuickPanel, TheScreenSaverButtonIsOffInFastFoodModeAndAsksForTheSplash) {
 
 }  // namespace
 }  // namespace test
+
+namespace test {
+namespace {
+
+// With nothing put in the links, presses go through the real order-line writer
+// into the order current in QZakaz.
+TEST_F(QuickPanel, PressesWriteThroughTheOrderLineWriter) {
+    panels::Links() = {};
+    const std::int64_t order = AddOrder(shift, 1, 1);
+    db::Query& orders = OpenShiftOrders();
+    ASSERT_TRUE(orders.Locate("KOD", db::Value(order)));
+    WithPanel([&](TForm_Prg& p) {
+        host().click(p.Button(1));
+        host().click(p.Button(1));
+        EXPECT_EQ(p.Button(1).Caption(), "2 Борщ");
+    });
+    EXPECT_TRUE(Messages().empty()) << Messages().front();
+    EXPECT_EQ(rows("SELECT NAME_BLUDO, KOLVO FROM ZAKAZ_STR WHERE KOD_ZAKAZ = " + std::to_string(order)),
+              (Rows{{"Борщ", "2"}}));
+    const auto log = NewLogLines();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].rfind("Выбор блюд|Заказ № 1", 0), 0u) << log[0];
+}
+
+}  // namespace
+}  // namespace test

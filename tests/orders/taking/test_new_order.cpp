@@ -5,6 +5,7 @@
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
 #include "orders/Unit_NewZakaz.h"
+#include "orders/Unit_Prg.h"
 #include "orders/Unit_Zakaz.h"
 #include "tests/orders/taking/order_fixture.h"
 
@@ -55,7 +56,8 @@ TEST_F(NewOrder, NumbersOrdersWithinTheShiftAndOpensTheWindow) {
                                                        "Смена|Новый заказ,  № 2, обслуживает < Администратор >"}));
     EXPECT_EQ(shownKod, one("SELECT KOD FROM ZAKAZ WHERE NUMBER_ZAKAZ = 2"));
     EXPECT_TRUE(shownCanEdit);
-    EXPECT_TRUE(shownJustOpened);
+    // Set by the opener, used and cleared by the window's FormShow.
+    EXPECT_FALSE(shownJustOpened);
     // The totals of the new, empty order were stored when its window closed.
     EXPECT_EQ(one("SELECT SUMMA FROM ZAKAZ WHERE NUMBER_ZAKAZ = 2"), "0");
 }
@@ -96,10 +98,13 @@ TEST_F(NewOrder, FastFoodModeSkipsTheDialogAndServesTheLoggedInUser) {
     Silently(Form_Main->CB_FastFood, true);
     host().setNow(text::encode(text::DateParts{2024, 3, 16, 8, 5, 0}));
     ExpectOrderWindow();
+    // The window opens the quick panel for a cashier's new, empty order as it shows
+    // (the log names a window once its modal loop has run).
+    host().expectModal<TForm_Prg>([](TForm_Prg& p) { p.ModalResult(ui::mrCancel); });
     Form_Main->Btn_NewZak.Click();
     EXPECT_EQ(rows("SELECT KOD_PERSON, INFO_ZAKAZ, DATE_OPEN, TIME_OPEN FROM ZAKAZ WHERE NUMBER_ZAKAZ = 1"),
               (Rows{{std::to_string(cashier), "", "16.03.2024", "08:05:00"}}));
-    EXPECT_EQ(host().modalLog(), (std::vector<std::string>{"TForm_Zakaz"}));
+    EXPECT_EQ(host().modalLog(), (std::vector<std::string>{"TForm_Prg", "TForm_Zakaz"}));
 }
 
 TEST_F(NewOrder, DialogOffersServingStaffAndKeepsOrdersOnTheUserWhenTold) {

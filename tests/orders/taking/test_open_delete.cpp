@@ -5,6 +5,7 @@
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
 #include "orders/Unit_Prg2.h"
+#include "orders/Unit_Vibor.h"
 #include "orders/Unit_Zakaz.h"
 #include "tests/orders/taking/order_fixture.h"
 
@@ -70,6 +71,25 @@ TEST_F(OpenDelete, AnOrderDeletedElsewhereClosesTheWindowAndOnlyReloads) {
     EXPECT_EQ(Messages(),
               Lines{"Заказ был удалён другим пользователем !!! Окно редактирования заказа будет закрыто."});
     EXPECT_EQ(one("SELECT COUNT(*) FROM ZAKAZ WHERE KOD = " + std::to_string(order)), "0");
+}
+
+TEST_F(OpenDelete, AnOrderDeletedElsewhereClosesTheEditingWindowsOverIt) {
+    const std::int64_t order = AddOrderFor(AdminKod(), 1);
+    ShowList(order);
+    Form_Zakaz->BtnExit.ModalResult(ui::mrOk);
+    Form_Vibor->BtnExit.ModalResult(ui::mrOk);
+    host().expectModal<TForm_Zakaz>([&](TForm_Zakaz&) {
+        host().expectModal<TForm_Vibor>([&](TForm_Vibor& v) {
+            exec("DELETE FROM ZAKAZ WHERE KOD = " + std::to_string(order));
+            v.BtnAdd.Click();  // every edit checks first
+            EXPECT_EQ(v.ModalResult(), ui::mrOk);
+        });
+        Form_Vibor->ShowModal();
+    });
+    Form_Main->Btn_OpenZakaz.Click();
+    EXPECT_EQ(Form_Zakaz->OrderGone, 1);
+    EXPECT_EQ(host().modalLog(), (Lines{"TForm_Zakaz", "TForm_Vibor"}));
+    EXPECT_TRUE(NewLogLines().empty());  // nothing is written, not even the totals
 }
 
 TEST_F(OpenDelete, StatusCheckStopsOnAClosedOrderAndIgnoresOtherSheets) {

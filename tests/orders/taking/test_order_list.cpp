@@ -5,6 +5,7 @@
 #include "core/Globals.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
+#include "core/Unit_ColorSelect.h"
 #include "orders/Unit_ChangeName.h"
 #include "orders/Unit_Itog.h"
 #include "orders/Unit_Limit.h"
@@ -123,6 +124,55 @@ TEST_F(OrderList, PurposeChangeWithItsRights) {
     host().clearMessageBoxes();
     Form_Main->Btn_ChangeName.Click();
     EXPECT_EQ(Messages(), Lines{"Нельзя поменять наименование корзины смены"});
+}
+
+TEST_F(OrderList, TheDialogsSwitchLetsStaffChangePurposes) {
+    host().expectModal<TForm_ChangeName>([](TForm_ChangeName& d) {
+        EXPECT_TRUE(d.CB_Smena.Enabled());  // the administrator's
+        d.CB_Smena.Checked(true);
+        d.CB_Smena.Checked(false);
+        d.CB_Smena.Checked(true);
+        d.ModalResult(ui::mrCancel);
+    });
+    ShowList(AddOrderFor(AdminKod(), 1));
+    Form_Main->Btn_ChangeName.Click();
+    EXPECT_EQ(one("SELECT COUNT(*) FROM MY_PARAM WHERE NAME_PARAM = 'smenaklienta'"), "1");
+    EXPECT_EQ(NewLogLines(), (Lines{"Настройки|Смене разрешено изменять владельца заказа",
+                                   "Настройки|Смене запрещено изменять владельца заказа",
+                                   "Настройки|Смене разрешено изменять владельца заказа"}));
+    LogInAs(AdminKod(), kStatusChief, "Администратор");
+    host().expectModal<TForm_ChangeName>([](TForm_ChangeName& d) {
+        EXPECT_FALSE(d.CB_Smena.Enabled());
+        EXPECT_TRUE(d.CB_Smena.Checked());
+        d.ModalResult(ui::mrCancel);
+    });
+    Form_Main->Btn_ChangeName.Click();
+}
+
+TEST_F(OrderList, SelectionColoursAreKeptOnlyWhenConfirmed) {
+    const std::int32_t before = SelectionColor;
+    host().expectModal<TForm_ColorSelect>([](TForm_ColorSelect& d) {
+        d.Edit1.Color(0x112233);
+        d.ModalResult(ui::mrCancel);
+    });
+    Form_Main->BtnSetupColorSelection.Click();
+    EXPECT_EQ(SelectionColor, before);
+    EXPECT_EQ(one("SELECT COUNT(*) FROM MY_PARAM WHERE NAME_PARAM STARTING WITH 'MySelColor'"), "0");
+
+    host().expectModal<TForm_ColorSelect>([](TForm_ColorSelect& d) {
+        d.Edit1.Color(0x112233);
+        d.Edit1.Font().Color(0x0000FF);
+        d.ModalResult(ui::mrOk);
+    });
+    Form_Main->BtnSetupColorSelection.Click();
+    EXPECT_EQ(SelectionColor, 0x112233);
+    EXPECT_EQ(SelectionFontColor, 0x0000FF);
+    EXPECT_TRUE(SelectionFontColorSet);
+    EXPECT_EQ(rows("SELECT NAME_PARAM, FLOAT_PARAM FROM MY_PARAM WHERE NAME_PARAM STARTING WITH 'MySelColor' ORDER BY 1"),
+              (Rows{{"MySelColor", std::to_string(0x112233)}, {"MySelColorFont", std::to_string(0x0000FF)}}));
+    EXPECT_EQ(NewLogLines(), Lines{"Настройки|Изменён цвет подкраски выделенных строк смены"});
+    SelectionColor = before;
+    SelectionFontColorSet = false;
 }
 
 TEST_F(OrderList, VisibilityModeIsStoredOnlyAboveZero) {

@@ -1,0 +1,52 @@
+#pragma once
+// What the order window and its keypads share beyond the dataset steps of
+// OrderData.h: the current order's fields, the main window's sheets and the
+// number entry of the on-screen keypads.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "orders/OrderData.h"
+#include "platform/db/db.h"
+#include "platform/ui/ui.h"
+
+namespace orders {
+
+// Focuses the control when it can take the focus (a hidden window cannot).
+void Focus(ui::Control& c);
+
+// The order current in QZakaz.
+std::int64_t OrderKod();
+int OrderStatus();
+std::string OrderNumber();
+// The order is on a personal account (KOD_LS set and above 0).
+bool OrderHasAccount();
+
+// Which sheet the main window shows.
+bool ShiftSheetActive();
+bool AccountsSheetActive();
+bool PreOrderSheetActive();
+bool FastFood();
+
+// Number entry on a read-only field: one decimal separator at most.
+struct NumberEntry {
+    ui::Control& field;
+    bool& decimalTyped;
+    void Digit(int d) const;
+    void Separator() const;
+    void Back() const;
+    void Clear() const;
+};
+
+// The ten digit keys of a keypad, 0 to 9: captioned and tagged with their
+// digit, with the window's click (and key) handler.
+using DigitKeys = std::array<ui::Button*, 10>;
+void SetUpDigitKeys(const DigitKeys& keys, const ui::NotifyEvent& click, const ui::KeyEvent& key = {});
+// The digit of a virtual key of the main row or the numeric pad; -1 for others.
+int KeyDigit(int key);
+
+// "0.00" of the system's locale.
+std::string Money(double v);
+
+}  // namespace orders

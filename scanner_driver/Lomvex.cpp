@@ -1,0 +1,23 @@
+// liblomvex.so: the driver as a server library. It serves one class, the
+// control "AddIn.Rekonvel" (the 1C:Enterprise-enabled Tole1C, so that every
+// container gets the add-in interfaces too), used on the thread that creates
+// it. vorlanto-regsvr registers it.
+#include "platform/automation/classes.h"
+#include "scanner_driver/Scaner_TLB.h"
+#include "scanner_driver/ole1C.h"
+#include "scanner_driver/untUtils.h"
+
+namespace {
+
+automation::ServerModule& module() {
+    static automation::ServerModule m({
+        {{lomvex::kProgID, lomvex::CLASS_Rekonvel, lomvex::VersionInfo().FileDescription,
+          automation::Threading::Apartment},
+         [] { return automation::make_object<lomvex::Tole1C>(); }},
+    });
+    return m;
+}
+
+}  // namespace
+
+VORLANTO_AUTOMATION_SERVER(module())

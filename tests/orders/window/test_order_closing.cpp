@@ -1,0 +1,227 @@
+// Closing an order (the file for outside programs, the receipt, the queue
+// job, the close itself and its audit line) and deferral.
+
+#include <fstream>
+#include <sstream>
+
+#include "core/Globals.h"
+#include "core/Unit_Base.h"
+#include "core/Unit_Main.h"
+#include "orders/Unit_Zakaz.h"
+#include "platform/automation/object.h"
+#include "platform/fiscal_sim/fiscal_sim.h"
+#include "platform/text/codepage.h"
+#include "printing/Printing_Services.h"
+#include "printing/Unit_MyPrint.h"
+#include "printing/Unit_Section.h"
+#include "printing/Unit_VariantsPrint.h"
+#include "printing/Unit_White.h"
+#include "tests/orders/window/window_fixture.h"
+
+namespace {
+
+const char* const kCloseQuestion = "После закрытия заказа корректировки в нём будут недоступны. Продолжить?";
+
+class OrderClosing : public test::OrderWindowTest {
+protected:
+    OrderClosing() { printing::ServiceRequests().clear(); }
+    TForm_Zakaz& w = *Form_Zakaz;
+    std::string PrtZakaz() {
+        std::ifstream f(std::string(std::getenv("VORLANTO_HOME")) + "PrtZakaz.txt", std::ios::binary);
+        std::stringstream s;
+        s << f.rdbuf();
+        return text::from_cp1251(s.str());
+    }
+    std::string Queue() {
+        std::string out;
+        for (const auto& r : rows("SELECT STATUS, KOD_ACTION, KOD_ZAKAZ, KOD_PERSON FROM ACTIONS_TURN ORDER BY KOD"))
+            out += r[0] + " " + r[1] + " " + (r[2] == std::to_string(Order()) ? "order" : r[2]) + " " +
+                   (r[3] == std::to_string(AdminKod()) ? "user" : r[3]) + "; ";
+        return out;
+    }
+};
+
+TEST_F(OrderClosing, CloseWritesTheFileClosesAndLogs) {
+    exec("UPDATE ZAKAZ_STR SET NAME_BLUDO = 'Суп дня с гренками' WHERE NAME_BLUDO = 'Чай'");
+    Load();
+    host().answerMessageBox(ui::IDOK, kCloseQuestion);
+    w.BtnClose.Click();
+
+    EXPECT_EQ(OrderColumn("STATUS"), "3");
+    EXPECT_NE(OrderColumn("KOD_SMENA_CLOSE"), test::kNull);
+    EXPECT_EQ(PrtZakaz(), "7, Администратор, 270,00\r\n"
+                          "Борщ............    240,00\r\n"
+                          "Суп дня с гренка     30,00\r\n");
+    EXPECT_EQ(NewLogLines(), (std::vector<std::string>{"Заказ|Закрыт заказ № 7, Обслуживает: Администратор, Сумма: "
+                                                       "270,00, Скидка: -0,00, Касса: 270,00"}));
+    // Shown read-only; the register is not in use: no receipt, no job.
+    EXPECT_FALSE(w.CanEdit);
+    EXPECT_FALSE(w.BtnClose.Enabled());
+    EXPECT_EQ(Queue(), "");
+}
+
+TEST_F(OrderClosing, RefusedClosesChangeNothing) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::vector<std::string> messages;
+    };
+    const std::vector<Case> cases = {
+        {"sum discount above the total", [&] { Set("KASSA_SUMMA", "500"); },
+         {"Сумма заказа отрицательная, уменьшите или удалите скидку суммой !!!"}},
+        {"question cancelled", [&] { host().answerMessageBox(ui::IDCANCEL, kCloseQuestion); }, {kCloseQuestion}},
+        {"deferred meanwhile at another workstation", [&] { Set("STATUS", "2"); },
+         {"Заказ закрыт другим пользователем. Редактирование запрещено!"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host().clearMessageBoxes();
+        c.arrange();
+        w.BtnClose.Click();
+        EXPECT_EQ(Messages(), c.messages);
+        EXPECT_NE(OrderColumn("STATUS"), "3");
+        EXPECT_TRUE(NewLogLines().empty());
+        Set("KASSA_SUMMA", "0");
+    }
+}
+
+TEST_F(OrderClosing, FastFoodClosesWithoutAskingAndLeavesTheWindow) {
+    Form_Main->CB_FastFood.Checked(true);
+    w.ModalResult(ui::mrNone);
+    w.BtnClose.Click();
+    EXPECT_EQ(OrderColumn("STATUS"), "3");
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(w.ModalResult(), ui::mrOk);
+}
+
+TEST_F(OrderClosing, ClientModeQueuesTheReceiptForThePrintServer) {
+    Form_MyPrint->RG_FR.ItemIndex(1);
+    Form_VariantsPrint->RG_KS.ItemIndex(1);
+    int notices = 0;
+    host().onModal<TForm_White>([&](TForm_White& f) {
+        ++notices;
+        EXPECT_EQ(f.Tag(), 555);
+        f.ModalResult(ui::mrOk);
+    });
+    host().answerMessageBox(ui::IDOK, kCloseQuestion);
+    w.BtnClose.Click();
+    EXPECT_EQ(Queue(), "10 20 order user; ");
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(OrderColumn("STATUS"), "3");
+}
+
+TEST_F(OrderClosing, AutomaticKitchenLabelsAndBill) {
+    Form_Section->CB_AutoPrintLabel.Checked(true);
+    Form_VariantsPrint->CB_AutoPrint.Checked(true);
+    host().answerMessageBox(ui::IDOK, kCloseQuestion);
+    w.BtnClose.Click();
+    const std::string kod = std::to_string(Order());
+    EXPECT_EQ(printing::ServiceRequests(), (std::vector<std::string>{"Labels " + kod, "Bill " + kod}));
+}
+
+TEST_F(OrderClosing, BillIsQueuedForThePrintServerOrPrintedHere) {
+    Form_VariantsPrint->RG_KS.ItemIndex(2);
+    host().onModal<TForm_White>([](TForm_White& f) { f.ModalResult(ui::mrOk); });
+    w.BtnPrint.Click();
+    EXPECT_EQ(Queue(), "10 10 order user; ");
+
+    Form_VariantsPrint->RG_KS.ItemIndex(0);
+    w.BtnPrint.Click();
+    EXPECT_EQ(printing::ServiceRequests(), (std::vector<std::string>{"Bill " + std::to_string(Order())}));
+
+    // Deleted at another workstation meanwhile: nothing printed, the window goes.
+    exec("DELETE FROM ZAKAZ_STR");
+    exec("DELETE FROM ZAKAZ WHERE KOD = " + std::to_string(Order()));
+    w.ModalResult(ui::mrNone);
+    w.BtnPrint.Click();
+    EXPECT_EQ(Messages(), (std::vector<std::string>{
+                              "Заказ удалён другим пользователем. Окно редактирование заказа будет закрыто."}));
+    EXPECT_EQ(w.OrderGone, 1);
+    EXPECT_EQ(w.ModalResult(), ui::mrOk);
+    EXPECT_EQ(printing::ServiceRequests().size(), 1u);
+}
+
+TEST_F(OrderClosing, DeferralClosesWithoutShiftAndLogs) {
+    const std::int64_t ls = AddAccount("Петров");
+    Set("KOD_LS", std::to_string(ls));
+    Load();
+    ASSERT_TRUE(w.BtnOtlog.Enabled());
+    host().answerMessageBox(
+        ui::IDOK, "После закрытия заказа на отложеный платёж корректировки в нём будут недоступны. Продолжить?");
+    w.BtnOtlog.Click();
+    EXPECT_EQ(OrderColumn("STATUS"), "2");
+    EXPECT_EQ(OrderColumn("KOD_SMENA_CLOSE"), test::kNull);
+    EXPECT_EQ(NewLogLines(), (std::vector<std::string>{"Заказ|Отложенный платёж заказа № 7, Обслуживает: "
+                                                       "Администратор, Л/Сч Петров, Сумма: 270,00, Скидка: -0,00, "
+                                                       "Касса: 270,00"}));
+    EXPECT_FALSE(w.BtnOtlog.Enabled());
+    EXPECT_FALSE(w.Btn_Add.Enabled());
+}
+
+class LocalReceipt : public OrderClosing {
+protected:
+    LocalReceipt() {
+        journal_ = std::string(std::getenv("VORLANTO_HOME")) + "fiscal-journal.txt";
+        ::setenv("VORLANTO_FISCAL_JOURNAL", journal_.c_str(), 1);
+        fiscal_sim::register_builtin();
+        driver_ = automation::create_object("AddIn.FiscalPrinter");
+        FiscalDriver = automation::Variant(driver_);
+        Form_MyPrint->RG_FR.ItemIndex(1);
+        Form_VariantsPrint->RG_KS.ItemIndex(0);
+    }
+    ~LocalReceipt() override {
+        FiscalDriver = automation::Variant();
+        driver_.reset();
+        fiscal_sim::unregister_builtin();
+        ::unsetenv("VORLANTO_FISCAL_JOURNAL");
+    }
+    // The receipt's item and discount lines.
+    std::vector<std::string> Receipt() {
+        std::ifstream in(journal_);
+        std::vector<std::string> out;
+        // Each line starts with the register's date and time.
+        for (std::string l; std::getline(in, l);)
+            if (l.size() > 20 && (l.compare(20, 14, "ПОЗИЦИЯ") == 0 || l.compare(20, 12, "СКИДКА") == 0))
+                out.push_back(l.substr(20));
+        return out;
+    }
+    std::string journal_;
+    automation::ObjectPtr driver_;
+};
+
+TEST_F(LocalReceipt, GroupedItemsMarkupAndDiscount) {
+    AddLine(Order(), Dish(0), "Борщ", 120, 1);
+    exec("UPDATE ZAKAZ_STR SET PERCENT = 10, ENABLE_PERCENT = 1 WHERE NAME_BLUDO = 'Чай'");
+    Set("PERCENT_NACENKA", "10");
+    Set("NAME_NACENKA", "'Банкет'");
+    Form_VariantsPrint->CB_GroupStrings.Checked(true);
+    Load();
+    host().answerMessageBox(ui::IDOK, kCloseQuestion);
+    w.BtnClose.Click();
+    // Two lines of one dish at one price are one item; the markup is an item
+    // of its own; the line discount goes as a discount on the receipt.
+    EXPECT_EQ(Receipt(), (std::vector<std::string>{"ПОЗИЦИЯ \"Борщ\" 120.00 x 3.000 = 360.00 ОТДЕЛ 0",
+                                                   "ПОЗИЦИЯ \"Чай\" 30.00 x 1.000 = 30.00 ОТДЕЛ 0",
+                                                   "ПОЗИЦИЯ \"Банкет\" 39.00 x 1.000 = 39.00 ОТДЕЛ 0",
+                                                   "СКИДКА НА ЧЕК 3.00"}));
+    EXPECT_EQ(OrderColumn("STATUS"), "3");
+}
+
+TEST_F(LocalReceipt, ADriverErrorLeavesTheOrderOpen) {
+    // A register of its own that runs out of paper at the receipt's start.
+    const std::string failing = journal_ + ".failing";
+    ::setenv("VORLANTO_FISCAL_JOURNAL", failing.c_str(), 1);
+    ::setenv("VORLANTO_FISCAL_FAIL", "NewDocument:1:-3:Нет бумаги", 1);
+    driver_ = automation::create_object("AddIn.FiscalPrinter");
+    FiscalDriver = automation::Variant(driver_);
+    ::unsetenv("VORLANTO_FISCAL_FAIL");
+    host().answerMessageBox(ui::IDOK, kCloseQuestion);
+    w.BtnClose.Click();
+    EXPECT_EQ(Messages(), (std::vector<std::string>{
+                              kCloseQuestion,
+                              "Проблемы с фискальным регистратором. Драйвер ККМ Сообщает об ошибке: \"Нет бумаги\""}));
+    EXPECT_EQ(OrderColumn("STATUS"), "1");
+    EXPECT_TRUE(NewLogLines().empty());
+}
+
+}  // namespace
