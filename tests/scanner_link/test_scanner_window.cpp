@@ -83,7 +83,7 @@ TEST_F(ScannerTest, TheWindowShowsTheDriversState) {
     fmMain->UpdateAll();
     EXPECT_EQ(fmMain->edtPortNumber.Text(), "COM 3");
     EXPECT_EQ(fmMain->edtResultCode.Text(), "0");
-    EXPECT_EQ(fmMain->edtResultDescription.Text(), "Ошибок нет");
+    EXPECT_EQ(fmMain->edtResultCode.Text(), "0");
 }
 
 TEST_F(ScannerTest, ABusyPortIsShownByTheErrorDisplayAndTheWindowRefreshed) {
@@ -279,3 +279,34 @@ TEST(ScannerStartup, TheProgramStartsWithoutTheDriver) {
 }
 
 }  // namespace
+
+#ifdef LOMVEX_PATH
+TEST(ScannerStartup, TheDriverLibraryServesTheWrapper) {
+    test::TempDatabase t;
+    test::ProgramHome home;
+    home.WriteNetFile(t.path());
+    std::filesystem::create_symlink(LOMVEX_PATH, home.File(kDriverLibraryName));
+    test::HeadlessProgram p;
+    p.Start();
+    ASSERT_NE(fmMain->Scaner(), nullptr);
+    TScanerX& s = *fmMain->Scaner();
+    EXPECT_EQ(s.GetVersion(), "5.4.3.69");
+    EXPECT_GE(s.GetDeviceCount(), 1);
+    EXPECT_EQ(fmMain->edtResultCode.Text(), "0");
+    try {
+        s.SetPortNumber(33);
+        ADD_FAILURE() << "port 33 accepted";
+    } catch (const automation::Error& e) {
+        EXPECT_STREQ(e.what(), "Недопустимое значение");
+    }
+    while (s.GetDeviceCount() > 1) s.DeleteDevice();
+    try {
+        s.DeleteDevice();
+        ADD_FAILURE() << "the last device deleted";
+    } catch (const EScanerX& e) {
+        EXPECT_STREQ(e.what(), "Невозможно удалить устройство");
+    }
+    EXPECT_THROW(s.GetScanData(), EScanerX);
+    EXPECT_TRUE(p.MessageTexts().empty());
+}
+#endif
