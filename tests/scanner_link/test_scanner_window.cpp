@@ -18,7 +18,9 @@
 #include "platform/registry/registry.h"
 #include "scanner_link/Unit_ComOrKey.h"
 #include "scanner_link/Unit_Scan.h"
+#include "scanner_link/fmuLgDev.h"
 #include "scanner_link/fmuMain.h"
+#include <functional>
 #include "tests/core/login/staff_fixture.h"
 #include "tests/scanner_link/fake_rekonvel.h"
 
@@ -245,6 +247,58 @@ TEST_F(ScannerTest, TheTrackStaysWithinOneToThreeAndIsStoredEveryTime) {
     EXPECT_EQ(LogSince(mark), (test::Rows{{"Настройка оборудования", "Смена дорожки магнитной карточки на 3"},
                                           {"Настройка оборудования", "Смена дорожки магнитной карточки на 2"}}));
     EXPECT_EQ(t.rows("SELECT INTEGER_PARAM FROM MY_PARAM WHERE NAME_PARAM = 'N_TRACK'"), (test::Rows{{"2"}}));
+}
+
+TEST_F(ScannerTest, TheDeviceTestWindowShowsEveryFailureInItsResultFields) {
+    fake().port = 4;
+    fake().model = 6;
+    fmMain->Show();
+    host().expectModal<TfmDevices>([&](TfmDevices& d) {
+        EXPECT_EQ(d.edtPortNumber.Text(), "4");
+        EXPECT_EQ(d.cboPortNumber.ItemIndex(), 3);
+        // A USB card reader is none of the listed models.
+        EXPECT_EQ(d.edtModelID.Text(), "6");
+        EXPECT_EQ(d.cboModelID.ItemIndex(), -1);
+        EXPECT_EQ(d.cboModelID.Items().Count(), 3);
+
+        struct Case {
+            const char* name;
+            std::function<void()> act;
+            const char* description;
+        };
+        const std::vector<Case> cases{
+            {"port 33", [&] { d.edtPortNumber.Text("33"); host().pressKey(d.edtPortNumber, ui::vk::Return); },
+             "Недопустимое значение"},
+            {"speed abc",
+             [&] {
+                 host().click(d.edtBaudRate);
+                 d.edtBaudRate.Text("abc");
+                 host().pressKey(d.edtBaudRate, ui::vk::Return);
+             },
+             "\"abc\" не является целым числом"},
+            {"device 5", [&] { d.cbDeviceNumber.userSelect(4); }, "Логическое устройство не найдено"},
+            {"last device", [&] { host().click(d.btnDelete); }, "Невозможно удалить устройство"},
+        };
+        for (const Case& c : cases) {
+            c.act();
+            EXPECT_EQ(d.edtResultDescription.Text(), c.description) << c.name;
+            if (&c == &cases.front()) {
+                EXPECT_EQ(d.edtPortNumber.Text(), "4") << "the unchanged port";
+            }
+        }
+        EXPECT_EQ(d.edtResultCode.Text(), "-8") << "the driver's code beside the message";
+        // After the failed call the driver refuses every checked read until a call succeeds.
+        EXPECT_EQ(d.edtPortNumber.Text(), "Невозможно удалить устройство");
+        host().click(d.btnAdd);
+        d.cboParity.userSelect(3);
+        EXPECT_EQ(fake().params[14], 3) << "mark parity";
+        EXPECT_EQ(d.cboParity.ItemIndex(), 3);
+        host().click(d.btnClose);
+    });
+    host().click(fmMain->btnDevices);
+    EXPECT_TRUE(fmMain->Timer.Enabled());
+    EXPECT_EQ(ScanForwardMode, 0) << "scans are still forwarded";
+    EXPECT_TRUE(TakeMessages().empty());
 }
 
 // Without the driver's class the program registers the library in its folder and tries once more.
