@@ -288,6 +288,7 @@ TForm_Main::TForm_Main() : ui::Form("Form_Main") {
     SetupSettingsSheet();
     SetupLogSheet();
     SetupOrdersSheet();
+    SetupPreOrderSheet();
     BindLoginHandlers();
     BindScanHandlers();
 }

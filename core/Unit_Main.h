@@ -365,6 +365,26 @@ public:
     void UpdateRecord(R_Record rec) { writer::UpdateRecord(Writer, rec); }
     void WriteLog(std::string_view area, std::string_view text) { writer::WriteLog(Writer, area, text); }
 
+    // ------------------------------------------------------------------ pre-order sheet (Main_Panels.cpp)
+    void Sheet_ZakazShow(ui::Object& Sender);
+    void Sheet_ZakazHide(ui::Object& Sender);
+    // The lines of the current pre-order into Q_PZS.
+    void OpenPZStr();
+    void TimerPZTimer(ui::Object& Sender);
+    void GridPZGetCellParams(ui::Object& Sender, ui::CellParams& Params);
+    void NewPZClick(ui::Object& Sender);
+    void Spis_PZClick(ui::Object& Sender);
+    void BtnEditCheyClick(ui::Object& Sender);
+    void Del_PZClick(ui::Object& Sender);
+    void Period_PZClick(ui::Object& Sender);
+    void BitBtn6Click(ui::Object& Sender);
+    void Accept_PZClick(ui::Object& Sender);
+    void GridPZDblClick(ui::Object& Sender);
+    void BtnExpZakClick(ui::Object& Sender);
+    void Image8Click(ui::Object& Sender);
+    void BtnExpZakMouseDown(ui::Object& Sender, ui::MouseButton Button, ui::ShiftState Shift, int X, int Y);
+    void BtnExpZakMouseUp(ui::Object& Sender, ui::MouseButton Button, ui::ShiftState Shift, int X, int Y);
+
 private:
     void LoadLogos();
     // The design of the shift chief's, settings and audit-log sheets: their
@@ -373,6 +393,7 @@ private:
     void SetupSettingsSheet();
     void SetupLogSheet();
     void SetupOrdersSheet();
+    void SetupPreOrderSheet();
 
     void BindLoginHandlers();
     void BindScanHandlers();

@@ -1,8 +1,82 @@
 #include "orders/Unit_Beep.h"
 
+#include "core/RecordWriter.h"
+#include "core/Unit_Base.h"
+#include "core/Unit_Main.h"
+#include "platform/text/format.h"
+
 TForm_Beep* Form_Beep = nullptr;
 
 TForm_Beep::TForm_Beep() : ui::Form("Form_Beep") {
+    Caption("Новый заказ !!!");
+    Panel1.Font().Name("Arial");
+    Panel1.Font().Height(-35);
+    Panel1.Font().Style(ui::fsBold);
     Timer1.Enabled(false);
     Timer1.Interval(180000);
+    Timer2.Enabled(false);
+    Timer2.Interval(300);
+    Timer3.Enabled(false);
+    Timer3.Interval(900);
+    QBeep.SQL = {"select KOD_SMENA from ZAKAZ WHERE KOD_SMENA = 1;"};
+    QW.SQL = {"UPDATE ZAKAZ SET KOD_SMENA = 2 WHERE KOD_SMENA = 1"};
+    OnCreate = ui::method(this, &TForm_Beep::FormCreate);
+    OnShow = ui::method(this, &TForm_Beep::FormShow);
+    OnHide = ui::method(this, &TForm_Beep::FormHide);
+    Timer1.OnTimer = ui::method(this, &TForm_Beep::Timer1Timer);
+    Timer2.OnTimer = ui::method(this, &TForm_Beep::Timer2Timer);
+    Timer3.OnTimer = ui::method(this, &TForm_Beep::Timer3Timer);
+    Panel1.OnClick = ui::method(this, &TForm_Beep::Panel1Click);
+}
+
+void TForm_Beep::FormCreate(ui::Object&) { SetBounds(0, 0, Width(), Height()); }
+
+void TForm_Beep::Timer1Timer(ui::Object&) {
+    QBeep.SetTransaction(Form_Base->TransactionRead);
+    QBeep.Open();
+    const int found = QBeep.RecordCount();
+    QBeep.Close();
+    if (found == 0) return;
+    // The alert's own transaction: the shared write transaction of a user's
+    // action in progress is left alone.
+    db::Transaction& tr = Form_Base->TransactionBeep;
+    writer::StartWrite(tr);
+    try {
+        QW.SetTransaction(tr);
+        QW.ExecSQL();
+        tr.Commit();
+    } catch (...) {
+        writer::RollbackQuietly(&tr);
+        throw;
+    }
+    BeepCount = 0;
+    if (!Showing()) Show();
+    Panel1.Caption(text::time_to_str(text::now()));
+    Timer2.Enabled(true);
+}
+
+void TForm_Beep::Timer2Timer(ui::Object&) {
+    ++BeepCount;
+    if (BeepCount > 5) Timer2.Enabled(false);
+    ui::Beep(800, 150);
+}
+
+void TForm_Beep::FormShow(ui::Object&) {
+    FormStyle(ui::FormStyle::StayOnTop);
+    Timer3.Enabled(true);
+}
+
+void TForm_Beep::Timer3Timer(ui::Object&) {
+    Panel1.Font().Color(Panel1.Font().Color() == ui::clBlack ? ui::clRed : ui::clBlack);
+}
+
+void TForm_Beep::Panel1Click(ui::Object&) { Close(); }
+
+void TForm_Beep::FormHide(ui::Object&) {
+    Timer3.Enabled(false);
+    if (Form_Main->PageControl1.ActivePage() == &Form_Main->Sheet_Zakaz) {
+        db::Query& orders = Form_Base->QZakaz;
+        if (orders.Active()) orders.Close();
+        orders.Open();
+    }
 }

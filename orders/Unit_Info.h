@@ -1,5 +1,5 @@
 #pragma once
-// The new pre-orders that outside clients have entered.
+// The free-text information of the pre-order current in QZakaz.
 
 #include "platform/ui/ui.h"
 
@@ -9,6 +9,12 @@ public:
 
     ui::Memo Memo1{this, "Memo1"};
     ui::BitBtn BitBtn3{this, "BitBtn3"};
+    ui::BitBtn BitBtn2{this, "BitBtn2"};
+    // Hidden; closes the dialog with OK once the text is stored.
+    ui::BitBtn BitBtn1{this, "BitBtn1"};
+
+    void FormCreate(ui::Object& Sender);
+    void BitBtn3Click(ui::Object& Sender);
 };
 
 extern TForm_Info* Form_Info;

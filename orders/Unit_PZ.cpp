@@ -1,5 +1,7 @@
 #include "orders/Unit_PZ.h"
 
+#include "core/Unit_Main.h"
+
 TForm_PZ* Form_PZ = nullptr;
 
 TForm_PZ::TForm_PZ() : ui::Form("Form_PZ") {
@@ -12,4 +14,5 @@ TForm_PZ::TForm_PZ() : ui::Form("Form_PZ") {
     BitBtn1.Kind(ui::BitBtnKind::OK);
     BitBtn2.Caption("Отмена");
     BitBtn2.Kind(ui::BitBtnKind::Cancel);
+    OnCreate = [this](ui::Object&) { CommonFormPrologue(*this); };
 }

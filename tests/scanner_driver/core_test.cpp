@@ -279,6 +279,13 @@ TEST_F(DriverCore, DevicesFollowTheForegroundProcess) {
     EXPECT_FALSE(s.ActivityTimerEnabled());
     EXPECT_TRUE(three->IsOpen());
     EXPECT_FALSE(bench.OnPort(2)->IsOpen());
+
+    // The timer's ticks arrive on this thread while it processes messages.
+    foreground = false;
+    s.SetCheckActive(true);
+    ASSERT_TRUE(PumpUntil([&] { return !one->IsOpen() && !three->IsOpen(); }));
+    foreground = true;
+    ASSERT_TRUE(PumpUntil([&] { return one->IsOpen() && three->IsOpen(); }));
 }
 
 }  // namespace
