@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "scanner_link/cuUtils.h"
 #include "scanner_link/fmuMain.h"
 
 namespace {
@@ -12,13 +13,6 @@ std::vector<TComboItem> Ports() {
     return v;
 }
 
-// Sets a check box without running its click handler.
-void SetQuietly(ui::CheckBox& box, bool checked) {
-    ui::NotifyEvent handler = std::move(box.OnClick);
-    box.OnClick = nullptr;
-    box.Checked(checked);
-    box.OnClick = std::move(handler);
-}
 
 }  // namespace
 

@@ -24,13 +24,6 @@ ScanRouteHooks& ScanRoutes() {
 
 namespace {
 
-// Sets a check box without running its click handler.
-void SetQuietly(ui::CheckBox& box, bool checked) {
-    ui::NotifyEvent handler = std::move(box.OnClick);
-    box.OnClick = nullptr;
-    box.Checked(checked);
-    box.OnClick = std::move(handler);
-}
 
 }  // namespace
 

@@ -301,14 +301,23 @@ TEST_F(ScannerTest, TheDeviceTestWindowShowsEveryFailureInItsResultFields) {
     EXPECT_TRUE(TakeMessages().empty());
 }
 
-// Without the driver's class the program registers the library in its folder and tries once more.
-TEST(ScannerStartup, TheDriverLibraryIsRegisteredWhenTheControlCannotBeCreated) {
+// The program started headless in a folder of its own, with or without a
+// driver library there.
+struct Started {
+    explicit Started(const char* library = nullptr) {
+        home.WriteNetFile(t.path());
+        if (library) std::filesystem::create_symlink(library, home.File(kDriverLibraryName));
+        p.Start();
+    }
     test::TempDatabase t;
     test::ProgramHome home;
-    home.WriteNetFile(t.path());
-    std::filesystem::create_symlink(FAKE_LOMVEX_PATH, home.File(kDriverLibraryName));
     test::HeadlessProgram p;
-    p.Start();
+};
+
+// Without the driver's class the program registers the library in its folder and tries once more.
+TEST(ScannerStartup, TheDriverLibraryIsRegisteredWhenTheControlCannotBeCreated) {
+    Started s(FAKE_LOMVEX_PATH);
+    test::HeadlessProgram& p = s.p;
     ASSERT_NE(fmMain->Scaner(), nullptr);
     EXPECT_TRUE(fmMain->Timer.Enabled());
     EXPECT_TRUE(registry::current_user().exists(
@@ -317,11 +326,8 @@ TEST(ScannerStartup, TheDriverLibraryIsRegisteredWhenTheControlCannotBeCreated) 
 }
 
 TEST(ScannerStartup, TheProgramStartsWithoutTheDriver) {
-    test::TempDatabase t;
-    test::ProgramHome home;
-    home.WriteNetFile(t.path());
-    test::HeadlessProgram p;
-    p.Start();
+    Started s;
+    test::HeadlessProgram& p = s.p;
     EXPECT_TRUE(DataReady);
     EXPECT_EQ(fmMain->Scaner(), nullptr);
     EXPECT_FALSE(fmMain->Timer.Enabled());
@@ -336,31 +342,26 @@ TEST(ScannerStartup, TheProgramStartsWithoutTheDriver) {
 
 #ifdef LOMVEX_PATH
 TEST(ScannerStartup, TheDriverLibraryServesTheWrapper) {
-    test::TempDatabase t;
-    test::ProgramHome home;
-    home.WriteNetFile(t.path());
-    std::filesystem::create_symlink(LOMVEX_PATH, home.File(kDriverLibraryName));
-    test::HeadlessProgram p;
-    p.Start();
+    Started run(LOMVEX_PATH);
     ASSERT_NE(fmMain->Scaner(), nullptr);
-    TScanerX& s = *fmMain->Scaner();
-    EXPECT_EQ(s.GetVersion(), "5.4.3.69");
-    EXPECT_GE(s.GetDeviceCount(), 1);
+    TScanerX& scaner = *fmMain->Scaner();
+    EXPECT_EQ(scaner.GetVersion(), "5.4.3.69");
+    EXPECT_GE(scaner.GetDeviceCount(), 1);
     EXPECT_EQ(fmMain->edtResultCode.Text(), "0");
     try {
-        s.SetPortNumber(33);
+        scaner.SetPortNumber(33);
         ADD_FAILURE() << "port 33 accepted";
     } catch (const automation::Error& e) {
         EXPECT_STREQ(e.what(), "Недопустимое значение");
     }
-    while (s.GetDeviceCount() > 1) s.DeleteDevice();
+    while (scaner.GetDeviceCount() > 1) scaner.DeleteDevice();
     try {
-        s.DeleteDevice();
+        scaner.DeleteDevice();
         ADD_FAILURE() << "the last device deleted";
     } catch (const EScanerX& e) {
         EXPECT_STREQ(e.what(), "Невозможно удалить устройство");
     }
-    EXPECT_THROW(s.GetScanData(), EScanerX);
-    EXPECT_TRUE(p.MessageTexts().empty());
+    EXPECT_THROW(scaner.GetScanData(), EScanerX);
+    EXPECT_TRUE(run.p.MessageTexts().empty());
 }
 #endif
