@@ -290,6 +290,7 @@ TForm_Main::TForm_Main() : ui::Form("Form_Main") {
     SetupOrdersSheet();
     SetupPreOrderSheet();
     BindLoginHandlers();
+    BindScanHandlers();
 }
 
 TForm_Main::~TForm_Main() {

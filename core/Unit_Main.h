@@ -299,6 +299,8 @@ public:
     void Btn_DelPercentClick(ui::Object& Sender);
     void BtnShabClick(ui::Object& Sender);
     void BtnSetupScanClick(ui::Object& Sender);
+    // Routes a scanned code to the windows that are waiting for one.
+    void EditScanCodeChange(ui::Object& Sender);
     void Btn_NacenkaClick(ui::Object& Sender);
     void Btn_MonitorClick(ui::Object& Sender);
     void Btn_EditCenaClick(ui::Object& Sender);
@@ -394,6 +396,7 @@ private:
     void SetupPreOrderSheet();
 
     void BindLoginHandlers();
+    void BindScanHandlers();
 };
 
 // The program's one instance; created first at start-up.

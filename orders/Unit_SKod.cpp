@@ -4,6 +4,7 @@
 #include "core/Unit_Main.h"
 #include "orders/OrderWindows.h"
 #include "orders/Unit_Prg.h"
+#include "orders/Unit_Prg2.h"
 
 TForm_SKod* Form_SKod = nullptr;
 
@@ -70,7 +71,9 @@ void TForm_SKod::BitBtn12Click(ui::Object&) {
         return;
     }
     QRead1.First();
-    // The quick panel adds it; the fast-food panel takes found dishes once
-    // it is built.
-    if (orders::IsShowing(Form_Prg)) Form_Prg->AddFoundDish(QRead1);
+    // The panel that shows adds it.
+    if (orders::IsShowing(Form_Prg2))
+        Form_Prg2->AddFoundDish(QRead1);
+    else if (orders::IsShowing(Form_Prg))
+        Form_Prg->AddFoundDish(QRead1);
 }

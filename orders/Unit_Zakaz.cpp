@@ -24,6 +24,7 @@
 #include "platform/shell/files.h"
 #include "platform/shell/shell.h"
 #include "printing/Printing_Services.h"
+#include "printing/Section_Services.h"
 #include "printing/Unit_MyPrint.h"
 #include "printing/Unit_Section.h"
 #include "printing/Unit_VariantsPrint.h"
@@ -575,7 +576,9 @@ void TForm_Zakaz::Btn_KodClick(ui::Object&) {
     q.SQL = {"Select MENU_STR.*, MENU_GROUP.NAME_PARTNER_MEROV_PROGRAM from MENU_STR",
              "JOIN MENU_GROUP ON MENU_GROUP.KOD = MENU_STR.KOD_MENU_GROUP",
              "WHERE MENU_GROUP.KOD_SPISOK_MENU = :KSM AND MENU_STR.S_KOD = :SK AND MENU_STR.STATUS > '0'"};
-    q.ParamByName("KSM").AsInt64(Form_Base->QSmenaOpen.FieldByName("KOD_MENU").AsInt64());
+    // Without an open shift no menu is in force and no dish is found.
+    db::Query& shift = Form_Base->QSmenaOpen;
+    q.ParamByName("KSM").AsInt64(HasRow(shift) ? shift.FieldByName("KOD_MENU").AsInt64() : 0);
     q.ParamByName("SK").AsString(code);
     q.Open();
     ClearEntry();
@@ -615,6 +618,7 @@ void TForm_Zakaz::Btn_ViborClick(ui::Object&) {
     if (!CanEdit || CheckZakazStatus()) return;
     if (FastFood() && Form_Main->CB_FF2.Checked()) {
         Form_Prg2->OrderOpen = true;
+        Form_Prg2->UpdateOrderButtons();
         Form_Prg2->ShowModal();
         Form_Prg2->Btn_Open.Enabled(true);
         Form_Prg2->Btn_Percent.Enabled(true);
@@ -627,7 +631,7 @@ void TForm_Zakaz::Btn_ViborClick(ui::Object&) {
 
 void TForm_Zakaz::BtnPrintSectionClick(ui::Object&) {
     if (!CanEdit || CheckZakazStatus()) return;
-    printing::PrepareSections();
+    section_services::PrepareSections(*Form_Section);
     Form_Section->ShowModal();
 }
 
@@ -729,7 +733,9 @@ void TForm_Zakaz::BtnOtlogClick(ui::Object&) {
         Form_Prg2->Panel999.Caption("");
         Form_Prg2->Panel999.Color(ui::clBtnFace);
         Form_Prg2->PageControl1.Enabled(false);
+        Form_Prg2->ClearCounts();
         Form_Prg2->OrderOpen = false;
+        Form_Prg2->UpdateOrderButtons();
         BtnExit.Click();
     }
 }

@@ -9,8 +9,6 @@ std::vector<std::string>& ServiceRequests() {
     return requests;
 }
 
-void PrepareSections() { ServiceRequests().push_back("PrepareSections"); }
-
 void StartLabelThread(std::int64_t orderKod) { ServiceRequests().push_back("Labels " + std::to_string(orderKod)); }
 
 void PrintBillHere(std::int64_t orderKod) { ServiceRequests().push_back("Bill " + std::to_string(orderKod)); }

@@ -1,7 +1,6 @@
 #pragma once
 // Stand-ins for what order taking needs of the printing subsystem until that
-// subsystem is built: the kitchen-ticket dialog's preparation, the label
-// thread and the bill on this workstation. Each records what it was asked
+// subsystem is built: the label thread and the bill on this workstation. Each records what it was asked
 // to do (in order), so the callers' steps can be followed; none prints.
 
 #include <cstdint>
@@ -14,16 +13,13 @@ extern std::string FiscalReceiptPassword;
 
 namespace printing {
 
-// Prepares the kitchen-section dialog (TForm_Section) for the order current
-// in QZakaz.
-void PrepareSections();
 // Starts the label thread of the order (it prints the labels of its lines);
 // the caller does not wait for it.
 void StartLabelThread(std::int64_t orderKod);
 // Prints the bill of the order on this workstation (print mode 0).
 void PrintBillHere(std::int64_t orderKod);
 
-// "PrepareSections", "Labels <kod>", "Bill <kod>" for every request so far.
+// "Labels <kod>", "Bill <kod>" for every request so far.
 std::vector<std::string>& ServiceRequests();
 
 }  // namespace printing

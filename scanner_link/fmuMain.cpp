@@ -1,8 +1,42 @@
 #include "scanner_link/fmuMain.h"
 
+#include <cstdio>
+#include <exception>
+
+#include "core/Globals.h"
+#include "core/SettingRows.h"
+#include "core/Unit_Main.h"
+#include "platform/automation/classes.h"
+#include "platform/shell/shell.h"
+#include "scanner_link/ScanRoutes.h"
+#include "scanner_link/cuUtils.h"
+
 TfmMain* fmMain = nullptr;
+int ScanForwardMode = 0;
+int LastReadEvent = 0;
+int LastRoutedEvent = 0;
+
+ScanRouteHooks& ScanRoutes() {
+    static ScanRouteHooks hooks;
+    return hooks;
+}
+
+namespace {
+
+// Sets a check box without running its click handler.
+void SetQuietly(ui::CheckBox& box, bool checked) {
+    ui::NotifyEvent handler = std::move(box.OnClick);
+    box.OnClick = nullptr;
+    box.Checked(checked);
+    box.OnClick = std::move(handler);
+}
+
+}  // namespace
 
 TfmMain::TfmMain() : ui::Form("fmMain") {
+    ScanForwardMode = 0;
+    LastReadEvent = 0;
+    LastRoutedEvent = 0;
     Caption("Тест: драйвер сканера штрих-кода");
     GroupBox1.Caption("Настройки драйвера :");
     chkDataEventEnabled.Caption("Разрешить сообщения");
@@ -33,4 +67,230 @@ TfmMain::TfmMain() : ui::Form("fmMain") {
     btnAbout.Visible(false);
     Timer.Enabled(false);
     Timer.Interval(1000);
+
+    OnCreate = ui::method(this, &TfmMain::FormCreate);
+    Timer.OnTimer = ui::method(this, &TfmMain::TimerTimer);
+    chkDataEventEnabled.OnClick = ui::method(this, &TfmMain::chkDataEventEnabledClick);
+    chkAutoDisable.OnClick = ui::method(this, &TfmMain::chkAutoDisableClick);
+    chkDeviceEnabled.OnClick = ui::method(this, &TfmMain::chkDeviceEnabledClick);
+    chkLockDevices.OnClick = ui::method(this, &TfmMain::chkLockDevicesClick);
+    chbPageEnabled.OnClick = ui::method(this, &TfmMain::chbPageEnabledClick);
+    btnDevices.OnClick = ui::method(this, &TfmMain::btnDevicesClick);
+    btnProperties.OnClick = ui::method(this, &TfmMain::btnPropertiesClick);
+    btnAbout.OnClick = ui::method(this, &TfmMain::btnAboutClick);
+    btnClose.OnClick = ui::method(this, &TfmMain::btnCloseClick);
+    SpinButton4.OnUpClick = ui::method(this, &TfmMain::SpinButton4UpClick);
+    SpinButton4.OnDownClick = ui::method(this, &TfmMain::SpinButton4DownClick);
+}
+
+TfmMain::~TfmMain() {
+    Timer.Enabled(false);
+    scaner_.reset();
+}
+
+void TfmMain::Connect() {
+    scaner_ = std::make_unique<TScanerX>();
+    scaner_->GetControl();
+    scaner_->OnDataEvent = [this](TScanerX& s, int id) { ScanerDataEvent(s, id); };
+    Timer.Enabled(true);
+    LoadFontFromRegistry(Font());
+    UpdateAll();
+}
+
+void TfmMain::RegisterDriverLibrary() {
+    try {
+        automation::register_server(shell::program_file(kDriverLibraryName));
+    } catch (const std::exception&) {
+        // The retry that follows tells whether the driver is there.
+    }
+}
+
+void TfmMain::FormCreate(ui::Object&) {
+    try {
+        Connect();
+        return;
+    } catch (const std::exception&) {
+        Timer.Enabled(false);
+        scaner_.reset();
+    }
+    RegisterDriverLibrary();
+    try {
+        Connect();
+    } catch (const std::exception& e) {
+        // The program goes on without the driver: a keyboard-wedge scanner
+        // needs none. The window tells why when it is opened.
+        Timer.Enabled(false);
+        scaner_.reset();
+        edtResultDescription.Text(e.what());
+    }
+}
+
+void TfmMain::DropDriverErrors(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const EScanerX&) {
+    }
+}
+
+void TfmMain::ScanerDataEvent(TScanerX& Sender, int EventID) {
+    DropDriverErrors([&] {
+        Sender.SetEventNumber(EventID);
+        UpdateAll();
+        // The device takes CR LF as the acknowledgement of its scan.
+        try {
+            automation::Object& c = Sender.GetControl();
+            c.put_id(scaner::PortData, std::string("\r\n"));
+            c.call_id(scaner::WritePortData);
+        } catch (const automation::Error&) {
+        }
+        Sender.DeleteEvent();
+    });
+}
+
+void TfmMain::TimerTimer(ui::Object&) { UpdateAll(); }
+
+void TfmMain::UpdateAll() {
+    if (!scaner_) return;
+    TScanerX& s = *scaner_;
+    // A step that fails shows why in its own field and stops the timer.
+    const auto step = [this](ui::Edit* field, const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const std::exception& e) {
+            if (field) field->Text(e.what());
+            Timer.Enabled(false);
+        }
+    };
+    const bool unrouted = LastRoutedEvent != LastReadEvent;
+    step(&edtResultDescription, [&] {
+        edtResultCode.Text(std::to_string(s.GetResultCode()));
+        edtResultDescription.Text(s.GetResultDescription());
+    });
+    step(&Answer, [&] {
+        Answer.Text(s.GetScanData());
+        if (ScanForwardMode == 0 && unrouted && Form_Main) Form_Main->EditScanCode.Text(Answer.Text());
+    });
+    ui::Edit* tracks[] = {&edtTrack1, &edtTrack2, &edtTrack3};
+    for (int n = 1; n <= 3; ++n) {
+        step(tracks[n - 1], [&] {
+            ui::Edit& t = *tracks[n - 1];
+            t.Text(n == 1 ? s.GetTrack1() : n == 2 ? s.GetTrack2() : s.GetTrack3());
+            if (ScanForwardMode == 1 && ScanTrackNumber == n && LastRoutedEvent != LastReadEvent && Form_Main)
+                Form_Main->EditScanCode.Text(t.Text());
+        });
+    }
+    step(&edtDataCount, [&] { edtDataCount.Text(std::to_string(s.GetDataCount())); });
+    step(&edtDeviceName, [&] {
+        const int number = s.GetCurrentDeviceNumber();
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%.2d", number);
+        edtDeviceName.Text("№" + std::string(buf) + " " + s.GetCurrentDeviceName());
+    });
+    step(nullptr, [&] {
+        SetQuietly(chkAutoDisable, s.GetAutoDisable());
+        SetQuietly(chkDataEventEnabled, s.GetDataEventEnabled());
+        SetQuietly(chkDeviceEnabled, s.GetDeviceEnabled());
+    });
+    step(&edtPortNumber, [&] {
+        edtPortNumber.Text(s.GetModel() == 6 ? std::string("USB") : "COM " + std::to_string(s.GetPortNumber()));
+    });
+    step(&edtEventNumber, [&] {
+        const int event = s.GetEventNumber();
+        edtEventNumber.Text(std::to_string(event));
+        LastReadEvent = event;
+    });
+    // Unlike the others, a change here runs the box's handler.
+    step(nullptr, [&] { chkLockDevices.Checked(s.GetLockDevices() != 0); });
+    step(&edtDeviceDescription, [&] { edtDeviceDescription.Text(s.GetDeviceDescription()); });
+}
+
+void TfmMain::WriteThenRefresh(const std::function<void()>& write) {
+    if (!scaner_) return;
+    std::exception_ptr failure;
+    try {
+        write();
+    } catch (const EScanerX&) {
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    UpdateAll();
+    if (failure) std::rethrow_exception(failure);
+}
+
+void TfmMain::chkDataEventEnabledClick(ui::Object&) {
+    WriteThenRefresh([this] { scaner_->SetDataEventEnabled(chkDataEventEnabled.Checked()); });
+}
+
+void TfmMain::chkAutoDisableClick(ui::Object&) {
+    WriteThenRefresh([this] { scaner_->SetAutoDisable(chkAutoDisable.Checked()); });
+}
+
+void TfmMain::chkDeviceEnabledClick(ui::Object&) {
+    WriteThenRefresh([this] { scaner_->SetDeviceEnabled(chkDeviceEnabled.Checked()); });
+}
+
+void TfmMain::chkLockDevicesClick(ui::Object&) {
+    WriteThenRefresh([this] { scaner_->SetLockDevices(chkLockDevices.Checked() ? 1 : 0); });
+}
+
+void TfmMain::chbPageEnabledClick(ui::Object&) {
+    if (!scaner_) return;
+    scaner_->GetControl().put_id(scaner::PropertyPageEnabled, chbPageEnabled.Checked());
+}
+
+void TfmMain::btnDevicesClick(ui::Object&) {
+    // The device test window is not part of this program yet; the timer
+    // keeps running.
+}
+
+void TfmMain::btnPropertiesClick(ui::Object&) {
+    if (!scaner_) return;
+    Timer.Enabled(false);
+    DropDriverErrors([this] { scaner_->ShowProperties(); });
+    Timer.Enabled(true);
+    UpdateAll();
+}
+
+void TfmMain::btnAboutClick(ui::Object&) {
+    std::string driver;
+    if (scaner_) DropDriverErrors([&] { driver = scaner_->GetVersion(); });
+    ui::Application::instance().MessageBox("Версия теста: " + std::string(kProgramCaption) +
+                                               "\rВерсия драйвера: " + driver,
+                                           "Сканер штрих-кода", 0);
+}
+
+void TfmMain::btnCloseClick(ui::Object&) { Close(); }
+
+void TfmMain::StoreTrack(int track) {
+    SpinButton4.Enabled(false);
+    Edit4.Text(std::to_string(track));
+    try {
+        setting_rows::WriteSetting(
+            [track] { setting_rows::Store("N_TRACK", settings::Column::Integer, std::int64_t{track}); },
+            "Настройка оборудования", "Смена дорожки магнитной карточки на " + std::to_string(track));
+    } catch (...) {
+        SpinButton4.Enabled(true);
+        throw;
+    }
+    SpinButton4.Enabled(true);
+}
+
+namespace {
+int TrackIn(const ui::Edit& e) {
+    try {
+        return std::stoi(e.Text());
+    } catch (const std::exception&) {
+        return kDefaultScanTrackNumber;
+    }
+}
+}  // namespace
+
+void TfmMain::SpinButton4UpClick(ui::Object&) {
+    const int n = TrackIn(Edit4);
+    StoreTrack(n >= 3 ? 3 : n + 1);
+}
+
+void TfmMain::SpinButton4DownClick(ui::Object&) {
+    const int n = TrackIn(Edit4);
+    StoreTrack(n <= 1 ? 1 : n - 1);
 }

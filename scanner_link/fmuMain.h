@@ -1,12 +1,32 @@
 #pragma once
-// The scanner test window. It owns the driver's control and forwards every new scan
-// into the main window's scanner input.
+// The scanner test window. It owns the driver's wrapper (and with it the
+// driver's control), acknowledges and removes every data event, shows the
+// driver's state and forwards each new scan into the main window's hidden
+// scanner field, whose change handler routes it (TForm_Main::EditScanCodeChange).
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
 
 #include "platform/ui/ui.h"
+#include "scanner_link/ScanerX.h"
+
+// What the scanner window forwards: 0 the scan's data, 1 the card track ScanTrackNumber.
+extern int ScanForwardMode;
+// The driver's event number as the window's last refresh read it.
+extern int LastReadEvent;
+// The event number the router last marked as routed.
+extern int LastRoutedEvent;
+
+// The driver library in the program folder, registered when the control
+// cannot be created.
+inline constexpr const char* kDriverLibraryName = "liblomvex.so";
 
 class TfmMain : public ui::Form {
 public:
     TfmMain();
+    ~TfmMain() override;
 
     ui::GroupBox GroupBox1{this, "GroupBox1"};
     ui::CheckBox chkDataEventEnabled{&GroupBox1, "chkDataEventEnabled"};
@@ -34,6 +54,41 @@ public:
     ui::Button btnClose{this, "btnClose"};
     ui::Button btnAbout{this, "btnAbout"};
     ui::Timer Timer{this, "Timer"};
+
+    // The wrapper; empty while the driver's control could not be created.
+    TScanerX* Scaner() { return scaner_.get(); }
+
+    void FormCreate(ui::Object& Sender);
+    void ScanerDataEvent(TScanerX& Sender, int EventID);
+    void UpdateAll();
+    void TimerTimer(ui::Object& Sender);
+
+    void chkDataEventEnabledClick(ui::Object& Sender);
+    void chkAutoDisableClick(ui::Object& Sender);
+    void chkDeviceEnabledClick(ui::Object& Sender);
+    void chkLockDevicesClick(ui::Object& Sender);
+    void chbPageEnabledClick(ui::Object& Sender);
+    void btnDevicesClick(ui::Object& Sender);
+    void btnPropertiesClick(ui::Object& Sender);
+    void btnAboutClick(ui::Object& Sender);
+    void btnCloseClick(ui::Object& Sender);
+    void SpinButton4UpClick(ui::Object& Sender);
+    void SpinButton4DownClick(ui::Object& Sender);
+
+    // Registers the driver library through its self-registration; failures are ignored.
+    static void RegisterDriverLibrary();
+
+private:
+    // Creates the wrapper and its control and shows the driver's state.
+    void Connect();
+    // Runs `f` as the application's handler would see it: the driver's own
+    // errors (EScanerX) are dropped, the refresh that follows shows them.
+    void DropDriverErrors(const std::function<void()>& f);
+    // A check box's state written to the driver, then the refresh.
+    void WriteThenRefresh(const std::function<void()>& write);
+    void StoreTrack(int track);
+
+    std::unique_ptr<TScanerX> scaner_;
 };
 
 extern TfmMain* fmMain;

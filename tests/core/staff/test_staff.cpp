@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -17,6 +18,7 @@
 #include "core/Unit_Person.h"
 #include "core/Unit_Util.h"
 #include "platform/text/codepage.h"
+#include "scanner_link/Unit_ComOrKey.h"
 #include "scanner_link/Unit_Scan.h"
 #include "tests/core/login/staff_fixture.h"
 
@@ -413,34 +415,41 @@ TEST_F(StaffTest, TheListMarksHiddenAndAndroidUsers) {
 
 TEST_F(StaffTest, ACardIsReadTwiceAndStoredScrambled) {
     AddUser({"Владелец", "owner", 3, "1", 0, "4444"});
+    // A keyboard-wedge reader: a read ends half a second after its last character.
+    Form_ComOrKey->RG_Interface.ItemIndex(1);
     const auto swipe = [this](TForm_Scan& s, const std::string& code) {
         host().type(s.Edit3, code);
-        host().pressKey(s.Edit3, ui::vk::Return);
+        host().advance(500);
+    };
+    const auto shown = [](const TForm_Scan& s) {
+        std::string t = s.Label1.Caption();
+        std::replace(t.begin(), t.end(), '\r', ' ');
+        return t;
     };
     Edit(Form_Main->Btn_UpdUser, [&](TForm_Person& f) {
         // Readings that differ start again; a card another user has is refused.
         host().expectModal<TForm_Scan>([&](TForm_Scan& s) {
             swipe(s, "5555");
             swipe(s, "5556");
+            EXPECT_EQ(shown(s), "Значения считаные в первый и второй раз не совпали, повторите операцию снова !!!");
             swipe(s, "4444");
+            EXPECT_EQ(shown(s),
+                      "Пользователь c таким кодом карточки уже есть в системе. Это \"Владелец\". Попробуйте ещё раз!!!");
             EXPECT_EQ(s.ModalResult(), ui::mrNone);
-            host().click(s.Button1);
+            host().click(s.BitBtn1);
         });
         host().click(f.BtnScanCode);
         EXPECT_EQ(f.L_ScanCode.Caption(), "Нет сканированого кода");
         EXPECT_EQ(f.ScanCode, "");
         host().expectModal<TForm_Scan>([&](TForm_Scan& s) {
             swipe(s, "5555");
-            EXPECT_EQ(s.Label1.Caption(), "Считайте карточку ещё раз");
+            EXPECT_EQ(shown(s), "Код считан, для проверки правильности чтения кода, ещё раз считайте код с карточки !");
             swipe(s, "5555");
         });
         host().click(f.BtnScanCode);
         EXPECT_EQ(f.L_ScanCode.Caption(), "Есть сканированый код");
     });
-    EXPECT_EQ(TakeMessages(),
-              (std::vector<std::string>{
-                  "Значения считаные в первый и второй раз не совпали, повторите операцию снова !!!",
-                  "Пользователь c таким кодом карточки уже есть в системе. Это Владелец. Попробуйте ещё раз!!!"}));
+    EXPECT_TRUE(TakeMessages().empty());
     EXPECT_EQ(Bytes(kassir, "SCANCODE"), Form_Util->EncodeFixed("5555"));
     // And the card is shown as there when the user is edited again.
     SelectPerson(kassir);

@@ -70,6 +70,8 @@ TEST_F(OrderClosing, RefusedClosesChangeNothing) {
         {"sum discount above the total", [&] { Set("KASSA_SUMMA", "500"); },
          {"Сумма заказа отрицательная, уменьшите или удалите скидку суммой !!!"}},
         {"question cancelled", [&] { host().answerMessageBox(ui::IDCANCEL, kCloseQuestion); }, {kCloseQuestion}},
+        {"deferred meanwhile at another workstation", [&] { Set("STATUS", "2"); },
+         {"Заказ закрыт другим пользователем. Редактирование запрещено!"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -77,7 +79,7 @@ TEST_F(OrderClosing, RefusedClosesChangeNothing) {
         c.arrange();
         w.BtnClose.Click();
         EXPECT_EQ(Messages(), c.messages);
-        EXPECT_EQ(OrderColumn("STATUS"), "1");
+        EXPECT_NE(OrderColumn("STATUS"), "3");
         EXPECT_TRUE(NewLogLines().empty());
         Set("KASSA_SUMMA", "0");
     }
@@ -115,6 +117,28 @@ TEST_F(OrderClosing, AutomaticKitchenLabelsAndBill) {
     w.BtnClose.Click();
     const std::string kod = std::to_string(Order());
     EXPECT_EQ(printing::ServiceRequests(), (std::vector<std::string>{"Labels " + kod, "Bill " + kod}));
+}
+
+TEST_F(OrderClosing, BillIsQueuedForThePrintServerOrPrintedHere) {
+    Form_VariantsPrint->RG_KS.ItemIndex(2);
+    host().onModal<TForm_White>([](TForm_White& f) { f.ModalResult(ui::mrOk); });
+    w.BtnPrint.Click();
+    EXPECT_EQ(Queue(), "10 10 order user; ");
+
+    Form_VariantsPrint->RG_KS.ItemIndex(0);
+    w.BtnPrint.Click();
+    EXPECT_EQ(printing::ServiceRequests(), (std::vector<std::string>{"Bill " + std::to_string(Order())}));
+
+    // Deleted at another workstation meanwhile: nothing printed, the window goes.
+    exec("DELETE FROM ZAKAZ_STR");
+    exec("DELETE FROM ZAKAZ WHERE KOD = " + std::to_string(Order()));
+    w.ModalResult(ui::mrNone);
+    w.BtnPrint.Click();
+    EXPECT_EQ(Messages(), (std::vector<std::string>{
+                              "Заказ удалён другим пользователем. Окно редактирование заказа будет закрыто."}));
+    EXPECT_EQ(w.OrderGone, 1);
+    EXPECT_EQ(w.ModalResult(), ui::mrOk);
+    EXPECT_EQ(printing::ServiceRequests().size(), 1u);
 }
 
 TEST_F(OrderClosing, DeferralClosesWithoutShiftAndLogs) {

@@ -136,6 +136,16 @@ TEST_F(OrderWindow, DishCodeNotInTheMenuIsReported) {
     EXPECT_EQ(Lines(), "Борщ 2 0; Чай 1 0; ");
 }
 
+TEST_F(OrderWindow, DishCodeWithoutAnOpenShiftFindsNothing) {
+    exec("UPDATE SMENA SET STATUS = 11");
+    Form_Base->QSmenaOpen.Close();
+    Form_Base->QSmenaOpen.Open();
+    w.E_Klava.Text("22");
+    w.Btn_Kod.Click();
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Блюдо с указанным кодом в действующем меню не найдено !"}));
+    EXPECT_EQ(Lines(), "Борщ 2 0; Чай 1 0; ");
+}
+
 TEST_F(OrderWindow, DishCodeAddsOnePortion) {
     w.E_Klava.Text("22");
     w.Btn_Kod.Click();

@@ -1,0 +1,281 @@
+// The scanner window, the code router, the interface choice and the card
+// double scan, in the program started headless with the fake driver control.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "core/Globals.h"
+#include "core/Unit_Main.h"
+#include "core/Unit_Person.h"
+#include "core/Unit_Util.h"
+#include "core/Unit_Vhod.h"
+#include "orders/Unit_ShtrihKod.h"
+#include "orders/Unit_SKod.h"
+#include "orders/Unit_Prg.h"
+#include "orders/Unit_Zakaz.h"
+#include "platform/automation/pump.h"
+#include "platform/registry/registry.h"
+#include "scanner_link/Unit_ComOrKey.h"
+#include "scanner_link/Unit_Scan.h"
+#include "scanner_link/fmuMain.h"
+#include "tests/core/login/staff_fixture.h"
+#include "tests/scanner_link/fake_rekonvel.h"
+
+namespace {
+
+using test::FakeRekonvel;
+
+// The fake is there before the program starts.
+struct FakeDriverFirst {
+    FakeDriverFirst() { test::RegisterFakeRekonvel(); }
+    ~FakeDriverFirst() { test::UnregisterFakeRekonvel(); }
+};
+
+struct ScannerTest : FakeDriverFirst, test::StaffFixture {
+    FakeRekonvel& fake() { return *FakeRekonvel::last; }
+    // A scan as the serial reader delivers it: the event on the main
+    // thread, then the scanner window's next timer tick forwards it.
+    void Scan(const std::string& code) {
+        fake().ScanFromDevice({0, code, "", "", ""});
+        fake().WaitDevice();
+        automation::process_messages();
+        host().advance(1000);
+    }
+    static std::string Unwrapped(std::string s) {
+        std::replace(s.begin(), s.end(), '\r', ' ');
+        return s;
+    }
+};
+
+TEST_F(ScannerTest, AnEventFromTheDeviceThreadIsAcknowledgedAndForwardedByTheNextRefresh) {
+    ASSERT_NE(fmMain->Scaner(), nullptr);
+    EXPECT_TRUE(fmMain->Timer.Enabled());
+    std::vector<std::string> routed;
+    Form_Main->EditScanCode.OnChange = [&](ui::Object& s) {
+        if (!Form_Main->EditScanCode.Text().empty()) routed.push_back(Form_Main->EditScanCode.Text());
+        Form_Main->EditScanCodeChange(s);
+    };
+    fake().ScanFromDevice({0, "4600001", "", "", ""});
+    fake().WaitDevice();
+    automation::process_messages();
+    // Acknowledged and removed at once; the refresh inside the event does not forward it.
+    EXPECT_EQ(fake().portData, std::vector<std::string>{"\r\n"});
+    EXPECT_EQ(fake().deleted, std::vector<int>{1});
+    EXPECT_EQ(fmMain->Answer.Text(), "4600001");
+    EXPECT_EQ(fmMain->edtEventNumber.Text(), "1");
+    EXPECT_TRUE(routed.empty());
+    host().advance(1000);
+    EXPECT_EQ(routed, std::vector<std::string>{"4600001"});
+    EXPECT_EQ(Form_Main->EditScanCode.Text(), "");
+    // Routed once only.
+    host().advance(3000);
+    EXPECT_EQ(routed.size(), 1u);
+}
+
+TEST_F(ScannerTest, TheWindowShowsTheDriversState) {
+    fake().model = 6;
+    fmMain->UpdateAll();
+    EXPECT_EQ(fmMain->edtPortNumber.Text(), "USB");
+    EXPECT_EQ(fmMain->edtDeviceName.Text(), "№01 Сканер");
+    fake().model = 0;
+    fake().port = 3;
+    fmMain->UpdateAll();
+    EXPECT_EQ(fmMain->edtPortNumber.Text(), "COM 3");
+    EXPECT_EQ(fmMain->edtResultCode.Text(), "0");
+    EXPECT_EQ(fmMain->edtResultDescription.Text(), "Ошибок нет");
+}
+
+TEST_F(ScannerTest, ABusyPortIsShownByTheErrorDisplayAndTheWindowRefreshed) {
+    fake().portBusy = true;
+    fmMain->Show();
+    host().click(fmMain->chkDeviceEnabled);
+    EXPECT_FALSE(fmMain->chkDeviceEnabled.Checked()) << "the refresh shows the driver's state";
+    EXPECT_EQ(TakeMessages(), std::vector<std::string>{"Порт недоступен."});
+}
+
+TEST_F(ScannerTest, AStaffCardAtTheLoginWindowLogsInAndAnUnknownCardIsRefused) {
+    AddUser({"Кассир", "kassir", 2, "1", 0, "4444"});
+    host().expectModal<TForm_Vhod>([&](TForm_Vhod& f) {
+        Scan("9999");
+        EXPECT_EQ(f.ModalResult(), ui::mrNone);
+        Scan("4444");
+        EXPECT_EQ(f.ModalResult(), ui::mrOk);
+    });
+    Form_Main->Btn_Vhod.Click();
+    // (What follows the login itself is not the scanner's business.)
+    const std::vector<std::string> boxes = TakeMessages();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.front(), "Нет такого пользователя ! Попробуйте ещё раз");
+    EXPECT_EQ(CurrentUserFio, "Кассир");
+}
+
+TEST_F(ScannerTest, APortReaderScansACardTwiceForTheStaffEditor) {
+    AddUser({"Владелец", "owner", 3, "1", 0, "4444"});
+    host().expectModal<TForm_Person>([&](TForm_Person& p) {
+        host().expectModal<TForm_Scan>([&](TForm_Scan& s) {
+            EXPECT_FALSE(s.Edit3.Enabled());
+            EXPECT_EQ(Unwrapped(s.Label1.Caption()),
+                      "Произведите чтение с карточки при помощи сканера или считывателя либо нажмите кнопку "
+                      "\"Cancel\"");
+            Scan("4444");
+            EXPECT_EQ(Unwrapped(s.Label1.Caption()),
+                      "Пользователь c таким кодом карточки уже есть в системе. Это \"Владелец\". Попробуйте ещё раз!!!");
+            EXPECT_EQ(s.Label1.Color(), ui::clRed);
+            EXPECT_EQ(s.Edit1.Text(), "");
+            host().advance(1500);
+            EXPECT_EQ(s.Label1.Color(), ui::clBtnFace);
+            Scan("5555");
+            EXPECT_EQ(s.Edit1.Text(), "5555");
+            EXPECT_EQ(s.Label1.Color(), ui::clLime);
+            EXPECT_EQ(Unwrapped(s.Label1.Caption()),
+                      "Код считан, для проверки правильности чтения кода, ещё раз считайте код с карточки !");
+            Scan("5556");
+            EXPECT_EQ(Unwrapped(s.Label1.Caption()),
+                      "Значения считаные в первый и второй раз не совпали, повторите операцию снова !!!");
+            EXPECT_EQ(s.Edit1.Text() + s.Edit2.Text(), "");
+            EXPECT_EQ(s.ModalResult(), ui::mrNone);
+            Scan("5555");
+            Scan("5555");
+            EXPECT_EQ(s.ModalResult(), ui::mrOk);
+        });
+        host().click(p.BtnScanCode);
+        EXPECT_EQ(p.L_ScanCode.Caption(), "Есть сканированый код");
+        EXPECT_EQ(p.ScanCode, Form_Util->EncodeFixed("5555"));
+        p.ModalResult(ui::mrCancel);
+    });
+    Form_Main->Btn_NewUser.Click();
+}
+
+TEST_F(ScannerTest, AWedgeReadEndsHalfASecondAfterItsLastCharacter) {
+    Form_ComOrKey->RG_Interface.ItemIndex(1);
+    const auto typeSlowly = [&](TForm_Scan& s, const std::string& code, int gap) {
+        for (char c : code) {
+            s.Edit3.Text(s.Edit3.Text() + c);
+            host().advance(gap);
+        }
+    };
+    host().expectModal<TForm_Person>([&](TForm_Person& p) {
+        host().expectModal<TForm_Scan>([&](TForm_Scan& s) {
+            EXPECT_TRUE(s.Edit3.Enabled());
+            // A pause longer than the wait splits one card into two reads.
+            typeSlowly(s, "12", 100);
+            host().advance(500);
+            EXPECT_EQ(s.Edit1.Text(), "12");
+            typeSlowly(s, "34", 100);
+            host().advance(500);
+            EXPECT_EQ(s.Edit1.Text() + s.Edit2.Text(), "") << "12 and 34 do not match";
+            typeSlowly(s, "1234", 100);
+            host().advance(400);
+            EXPECT_EQ(s.Edit1.Text(), "1234");
+            typeSlowly(s, "1234", 100);
+            host().advance(400);
+            EXPECT_EQ(s.ModalResult(), ui::mrOk);
+        });
+        host().click(p.BtnScanCode);
+        EXPECT_EQ(p.ScanCode, Form_Util->EncodeFixed("1234"));
+        p.ModalResult(ui::mrCancel);
+    });
+    Form_Main->Btn_NewUser.Click();
+}
+
+TEST_F(ScannerTest, TheRouterFeedsTheOrderAndDishWindows) {
+    std::vector<std::string> byCode, byShortCode, byBarcode;
+    Form_Zakaz->Btn_Kod.OnClick = [&](ui::Object&) { byCode.push_back(Form_Zakaz->E_Klava.Text()); };
+    Form_SKod->BitBtn12.OnClick = [&](ui::Object&) { byShortCode.push_back(Form_SKod->Edit1.Text()); };
+    Form_ShtrihKod->BitBtn1.OnClick = [&](ui::Object&) { byBarcode.push_back(Form_ShtrihKod->Edit1.Text()); };
+    const auto route = [](const std::string& code) {
+        ManualScanEntry = true;
+        Form_Main->EditScanCode.Text(code);
+    };
+    host().expectModal<TForm_Zakaz>([&](TForm_Zakaz& z) {
+        z.Btn_Add.Enabled(true);
+        route("123");
+        route("12A");
+        z.Btn_Add.Enabled(false);
+        route("456");
+        z.ModalResult(ui::mrCancel);
+    });
+    Form_Zakaz->ShowModal();
+    EXPECT_EQ(byCode, std::vector<std::string>{"123"});
+
+    host().expectModal<TForm_ShtrihKod>([&](TForm_ShtrihKod& b) {
+        route("4607001234567");
+        b.ModalResult(ui::mrCancel);
+    });
+    Form_ShtrihKod->ShowModal();
+    EXPECT_EQ(byBarcode, std::vector<std::string>{"4607001234567"});
+    EXPECT_TRUE(byShortCode.empty());
+}
+
+TEST_F(ScannerTest, TheInterfaceChoiceIsStoredOnceAndSwitchesTheDevice) {
+    const auto mark = LogMark();
+    const auto choose = [&](int item) {
+        host().expectModal<TForm_ComOrKey>([&](TForm_ComOrKey& f) {
+            f.RG_Interface.ItemIndex(item);
+            host().click(f.BtnOk);
+        });
+        Form_ComOrKey->ShowModal();
+    };
+    // As the window's timer shows the device switched on.
+    fake().enabled = true;
+    fmMain->UpdateAll();
+    choose(1);
+    EXPECT_FALSE(fake().enabled);
+    EXPECT_EQ(t.rows("SELECT COUNT(*) FROM MY_PARAM WHERE NAME_PARAM = 'keyScaner'"), (test::Rows{{"1"}}));
+    fake().enabled = true;
+    fmMain->UpdateAll();
+    choose(1);   // the same again: nothing written, the device still switched off
+    EXPECT_FALSE(fake().enabled);
+    host().expectModal<TfmMain>([](TfmMain& m) { m.btnClose.Click(); });
+    choose(0);
+    EXPECT_EQ(t.rows("SELECT COUNT(*) FROM MY_PARAM WHERE NAME_PARAM = 'keyScaner'"), (test::Rows{{"0"}}));
+    EXPECT_EQ(LogSince(mark), (test::Rows{{"Настройки", "Установлен интерфейс сканера: Разрыв клавиатуры"},
+                                          {"Настройки", "Установлен интерфейс сканера: COM порт (RS-232)"}}));
+}
+
+TEST_F(ScannerTest, TheTrackStaysWithinOneToThreeAndIsStoredEveryTime) {
+    const auto mark = LogMark();
+    fmMain->Edit4.Text("3");
+    fmMain->SpinButton4.OnUpClick(fmMain->SpinButton4);
+    EXPECT_EQ(fmMain->Edit4.Text(), "3");
+    fmMain->SpinButton4.OnDownClick(fmMain->SpinButton4);
+    EXPECT_EQ(fmMain->Edit4.Text(), "2");
+    EXPECT_TRUE(fmMain->SpinButton4.Enabled());
+    EXPECT_EQ(LogSince(mark), (test::Rows{{"Настройка оборудования", "Смена дорожки магнитной карточки на 3"},
+                                          {"Настройка оборудования", "Смена дорожки магнитной карточки на 2"}}));
+    EXPECT_EQ(t.rows("SELECT INTEGER_PARAM FROM MY_PARAM WHERE NAME_PARAM = 'N_TRACK'"), (test::Rows{{"2"}}));
+}
+
+// Without the driver's class the program registers the library in its folder and tries once more.
+TEST(ScannerStartup, TheDriverLibraryIsRegisteredWhenTheControlCannotBeCreated) {
+    test::TempDatabase t;
+    test::ProgramHome home;
+    home.WriteNetFile(t.path());
+    std::filesystem::create_symlink(FAKE_LOMVEX_PATH, home.File(kDriverLibraryName));
+    test::HeadlessProgram p;
+    p.Start();
+    ASSERT_NE(fmMain->Scaner(), nullptr);
+    EXPECT_TRUE(fmMain->Timer.Enabled());
+    EXPECT_TRUE(registry::current_user().exists(
+        "Software\\Classes\\CLSID\\{691870D7-592F-11D3-B029-0000E8DBEDCE}\\InprocServer32"));
+    EXPECT_TRUE(p.MessageTexts().empty());
+}
+
+TEST(ScannerStartup, TheProgramStartsWithoutTheDriver) {
+    test::TempDatabase t;
+    test::ProgramHome home;
+    home.WriteNetFile(t.path());
+    test::HeadlessProgram p;
+    p.Start();
+    EXPECT_TRUE(DataReady);
+    EXPECT_EQ(fmMain->Scaner(), nullptr);
+    EXPECT_FALSE(fmMain->Timer.Enabled());
+    EXPECT_FALSE(fmMain->edtResultDescription.Text().empty());
+    EXPECT_TRUE(p.MessageTexts().empty());
+    // The window's controls do nothing without the driver.
+    fmMain->chkDeviceEnabled.Checked(true);
+    fmMain->UpdateAll();
+}
+
+}  // namespace
