@@ -9,6 +9,7 @@
 #include "platform/automation/classes.h"
 #include "platform/shell/shell.h"
 #include "scanner_link/ScanRoutes.h"
+#include "scanner_link/fmuLgDev.h"
 #include "scanner_link/cuUtils.h"
 
 TfmMain* fmMain = nullptr;
@@ -23,13 +24,6 @@ ScanRouteHooks& ScanRoutes() {
 
 namespace {
 
-// Sets a check box without running its click handler.
-void SetQuietly(ui::CheckBox& box, bool checked) {
-    ui::NotifyEvent handler = std::move(box.OnClick);
-    box.OnClick = nullptr;
-    box.Checked(checked);
-    box.OnClick = std::move(handler);
-}
 
 }  // namespace
 
@@ -239,8 +233,10 @@ void TfmMain::chbPageEnabledClick(ui::Object&) {
 }
 
 void TfmMain::btnDevicesClick(ui::Object&) {
-    // The device test window is not part of this program yet; the timer
-    // keeps running.
+    if (!scaner_) return;
+    Timer.Enabled(false);
+    ShowDevicesTest(*scaner_, Font());
+    Timer.Enabled(true);
 }
 
 void TfmMain::btnPropertiesClick(ui::Object&) {
