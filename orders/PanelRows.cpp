@@ -4,6 +4,7 @@
 
 #include "core/RecordWriter.h"
 #include "core/Unit_Base.h"
+#include "orders/Unit_Prg.h"
 #include "orders/Unit_Sdacha.h"
 #include "orders/Unit_Vibor.h"
 #include "orders/Unit_Zakaz.h"
@@ -40,7 +41,11 @@ void PrepareChange(double total) {
         Links().PrepareChange(total);
         return;
     }
+    // A fresh entry against the order's total; the panel's order is open, so
+    // the dialog may close it.
     Form_Sdacha->DecimalTyped = false;
+    Form_Sdacha->TotalToPay = total;
+    Form_Sdacha->Btn_Close.Enabled(true);
 }
 
 std::int64_t NextOrderNumber() {
@@ -154,10 +159,7 @@ std::vector<StoredButton> LoadStoredButtons(const std::string& prefix, int maxBu
     return out;
 }
 
-db::Query& DishQuery() {
-    static db::Query q;
-    return q;
-}
+db::Query& DishQuery() { return Form_Prg->QDish; }
 
 bool FindTodaysDish(db::Query& q, std::int64_t dishCode) {
     if (q.Active()) q.Close();

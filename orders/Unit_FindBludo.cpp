@@ -110,8 +110,9 @@ void TForm_FindBludo::Btn_GroupClick(ui::Object&) {
             "Перед групповым заполнением нужно очистить панель !!!. (Кнопка \"Очистить все панели\")");
         return;
     }
-    db::Query& groups = Form_Base->QRead1;
+    db::Query& groups = Form_Group->QGroups;
     if (groups.Active()) groups.Close();
+    groups.SetTransaction(Form_Base->TransactionRead);
     groups.SQL = {"SELECT * FROM MENU_GROUP WHERE KOD_SPISOK_MENU = :KSP"};
     groups.ParamByName("KSP").AsInt64(panels::OpenShiftMenu());
     groups.Open();

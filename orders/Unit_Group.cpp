@@ -9,18 +9,11 @@
 
 TForm_Group* Form_Group = nullptr;
 
-namespace {
-// The group list is the data module's QRead1, filled by the dish search.
-ui::QuerySource& GroupSource() {
-    static ui::QuerySource source(Form_Base->QRead1);
-    return source;
-}
-}  // namespace
-
 TForm_Group::TForm_Group() : ui::Form("Form_Group") {
     Caption("Выбор раздела меню для заполнения");
     Grid_Str.SetBounds(0, 0, 365, 389);
     Grid_Str.Columns().Add("NAME_GROUP", "Наименование", 340);
+    Grid_Str.DataSource(&DSGroups);
     Btn_Color.SetBounds(0, 395, 118, 37);
     Btn_Color.Color(ui::clBtnFace);
     Image1.SetBounds(4, 4, 29, 29);
@@ -31,7 +24,6 @@ TForm_Group::TForm_Group() : ui::Form("Form_Group") {
     Btn_Cancel.Kind(ui::BitBtnKind::Cancel);
 
     OnCreate = ui::method(this, &TForm_Group::FormCreate);
-    OnShow = ui::method(this, &TForm_Group::FormShow);
     OnHide = ui::method(this, &TForm_Group::FormHide);
     Btn_Ok.OnClick = ui::method(this, &TForm_Group::Btn_OkClick);
     Btn_Color.OnClick = ui::method(this, &TForm_Group::Btn_ColorClick);
@@ -45,10 +37,6 @@ int TForm_Group::ButtonNumber(int i) {
 }
 
 void TForm_Group::FormCreate(ui::Object&) { CommonFormPrologue(*this); }
-
-void TForm_Group::FormShow(ui::Object&) {
-    if (Grid_Str.DataSource() == nullptr) Grid_Str.DataSource(&GroupSource());
-}
 
 void TForm_Group::FormHide(ui::Object&) { Btn_Color.Color(ui::clBtnFace); }
 
@@ -75,7 +63,7 @@ void TForm_Group::Btn_ColorMouseUp(ui::Object&, ui::MouseButton, ui::ShiftState,
 }
 
 void TForm_Group::Btn_OkClick(ui::Object&) {
-    db::Query& groups = Form_Base->QRead1;
+    db::Query& groups = QGroups;
     if (!groups.Active() || groups.IsEmpty()) return;
     int i = 1;
     while (i <= TForm_Prg::ButtonCount && ButtonNumber(i) != Tag()) ++i;

@@ -3,6 +3,7 @@
 // from the pressed one (Tag) on, with every dish of one menu group, column by
 // column within each tab.
 
+#include "platform/db/db.h"
 #include "platform/ui/query_source.h"
 #include "platform/ui/ui.h"
 
@@ -17,13 +18,15 @@ public:
     ui::Label Label1{&Btn_Color, "Label1"};
     ui::BitBtn Btn_Ok{this, "Btn_Ok"};
     ui::BitBtn Btn_Cancel{this, "Btn_Cancel"};
+    // The groups of the open shift's menu, loaded by the dish search.
+    db::Query QGroups;
+    ui::QuerySource DSGroups{QGroups};
 
     // Button number of the i-th position (1-based) of a fill: down the columns
     // of one tab, then on to the next tab.
     static int ButtonNumber(int i);
 
     void FormCreate(ui::Object& Sender);
-    void FormShow(ui::Object& Sender);
     void FormHide(ui::Object& Sender);
     void Btn_OkClick(ui::Object& Sender);
     void Btn_ColorClick(ui::Object& Sender);

@@ -35,6 +35,10 @@ public:
     ui::BitBtn Btn_Exit{this, "Btn_Exit"};
     ui::BitBtn Btn_ScreenSaver{this, "Btn_ScreenSaver"};
 
+    // The pressed dish of either panel (the line writer uses the shared read
+    // queries itself).
+    db::Query QDish;
+
     static constexpr int ButtonCount = 405;
 
     // Tab n (1 .. 9) and button n (1 .. ButtonCount).

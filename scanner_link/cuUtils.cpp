@@ -43,3 +43,10 @@ void LoadFontFromRegistry(ui::Font& font) {
     }
     font.set(d);
 }
+
+void SetQuietly(ui::CheckBox& box, bool checked) {
+    ui::NotifyEvent handler = std::move(box.OnClick);
+    box.OnClick = nullptr;
+    box.Checked(checked);
+    box.OnClick = std::move(handler);
+}

@@ -9,6 +9,7 @@
 #include "platform/automation/classes.h"
 #include "platform/shell/shell.h"
 #include "scanner_link/ScanRoutes.h"
+#include "scanner_link/fmuLgDev.h"
 #include "scanner_link/cuUtils.h"
 
 TfmMain* fmMain = nullptr;
@@ -23,13 +24,6 @@ ScanRouteHooks& ScanRoutes() {
 
 namespace {
 
-// Sets a check box without running its click handler.
-void SetQuietly(ui::CheckBox& box, bool checked) {
-    ui::NotifyEvent handler = std::move(box.OnClick);
-    box.OnClick = nullptr;
-    box.Checked(checked);
-    box.OnClick = std::move(handler);
-}
 
 }  // namespace
 
@@ -133,6 +127,16 @@ void TfmMain::DropDriverErrors(const std::function<void()>& f) {
 }
 
 void TfmMain::ScanerDataEvent(TScanerX& Sender, int EventID) {
+    // An event arrives from the message queue, not from a handler the
+    // application guards: other failures go to the error display here.
+    try {
+        ScanerDataEventSteps(Sender, EventID);
+    } catch (const std::exception& e) {
+        if (ui::Application* app = ui::Application::current()) app->ShowException(e);
+    }
+}
+
+void TfmMain::ScanerDataEventSteps(TScanerX& Sender, int EventID) {
     DropDriverErrors([&] {
         Sender.SetEventNumber(EventID);
         UpdateAll();
@@ -239,8 +243,10 @@ void TfmMain::chbPageEnabledClick(ui::Object&) {
 }
 
 void TfmMain::btnDevicesClick(ui::Object&) {
-    // The device test window is not part of this program yet; the timer
-    // keeps running.
+    if (!scaner_) return;
+    Timer.Enabled(false);
+    ShowDevicesTest(*scaner_, Font());
+    Timer.Enabled(true);
 }
 
 void TfmMain::btnPropertiesClick(ui::Object&) {

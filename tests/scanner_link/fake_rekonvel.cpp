@@ -78,7 +78,11 @@ void FakeRekonvel::describe(automation::Members<FakeRekonvel>& mm) {
         if (v.to_int32() < 1 || v.to_int32() > 32) Refuse(Message(-6));
         f.port = v.to_int32();
     });
-    for (int id = 13; id <= 17; ++id) mm.property("P" + std::to_string(id), id, [](F&) { return 0; }, [](F&, const V&) {});
+    for (int id = 13; id <= 17; ++id)
+        mm.property("P" + std::to_string(id), id, [id](F& f) { return f.params[id]; }, [id](F& f, const V& v) {
+            if (id == 13 && (v.to_int32() < 1 || v.to_int32() > 12)) Refuse(Message(-6));
+            f.params[id] = v.to_int32();
+        });
     mm.property("LockDevices", 18, [](F&) { return 0; }, [](F&, const V&) {});
     mm.property("DeviceDescription", 19, [](F&) { return std::string("Сканер штрих-кода"); });
     mm.property("DeviceEnabled", 20, [](F& f) { return f.enabled; }, [](F& f, const V& v) {

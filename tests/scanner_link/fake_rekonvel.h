@@ -3,6 +3,7 @@
 // members the program uses, a queue of scans with numbered events, and a
 // device thread that raises DataEvent the way a serial reader does.
 
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -38,6 +39,7 @@ public:
     int devices = 1;
     int model = 0;
     int port = 1;
+    std::map<int, int> params;   // baud rate to stop flag, by member number
     bool portBusy = false;   // enabling the device fails as a refused write
     bool enabled = false;
     std::vector<FakeScan> queue;

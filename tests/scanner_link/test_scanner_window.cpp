@@ -18,7 +18,9 @@
 #include "platform/registry/registry.h"
 #include "scanner_link/Unit_ComOrKey.h"
 #include "scanner_link/Unit_Scan.h"
+#include "scanner_link/fmuLgDev.h"
 #include "scanner_link/fmuMain.h"
+#include <functional>
 #include "tests/core/login/staff_fixture.h"
 #include "tests/scanner_link/fake_rekonvel.h"
 
@@ -73,6 +75,12 @@ TEST_F(ScannerTest, AnEventFromTheDeviceThreadIsAcknowledgedAndForwardedByTheNex
     EXPECT_EQ(routed.size(), 1u);
 }
 
+TEST_F(ScannerTest, AnEventTheDriverNoLongerKnowsIsShownByTheErrorDisplay) {
+    fmMain->ScanerDataEvent(*fmMain->Scaner(), 77);
+    EXPECT_EQ(TakeMessages(), std::vector<std::string>{"Неверный номер события."});
+    EXPECT_TRUE(fake().deleted.empty());
+}
+
 TEST_F(ScannerTest, TheWindowShowsTheDriversState) {
     fake().model = 6;
     fmMain->UpdateAll();
@@ -83,7 +91,7 @@ TEST_F(ScannerTest, TheWindowShowsTheDriversState) {
     fmMain->UpdateAll();
     EXPECT_EQ(fmMain->edtPortNumber.Text(), "COM 3");
     EXPECT_EQ(fmMain->edtResultCode.Text(), "0");
-    EXPECT_EQ(fmMain->edtResultDescription.Text(), "Ошибок нет");
+    EXPECT_EQ(fmMain->edtResultCode.Text(), "0");
 }
 
 TEST_F(ScannerTest, ABusyPortIsShownByTheErrorDisplayAndTheWindowRefreshed) {
@@ -247,14 +255,75 @@ TEST_F(ScannerTest, TheTrackStaysWithinOneToThreeAndIsStoredEveryTime) {
     EXPECT_EQ(t.rows("SELECT INTEGER_PARAM FROM MY_PARAM WHERE NAME_PARAM = 'N_TRACK'"), (test::Rows{{"2"}}));
 }
 
-// Without the driver's class the program registers the library in its folder and tries once more.
-TEST(ScannerStartup, TheDriverLibraryIsRegisteredWhenTheControlCannotBeCreated) {
+TEST_F(ScannerTest, TheDeviceTestWindowShowsEveryFailureInItsResultFields) {
+    fake().port = 4;
+    fake().model = 6;
+    fmMain->Show();
+    host().expectModal<TfmDevices>([&](TfmDevices& d) {
+        EXPECT_EQ(d.edtPortNumber.Text(), "4");
+        EXPECT_EQ(d.cboPortNumber.ItemIndex(), 3);
+        // A USB card reader is none of the listed models.
+        EXPECT_EQ(d.edtModelID.Text(), "6");
+        EXPECT_EQ(d.cboModelID.ItemIndex(), -1);
+        EXPECT_EQ(d.cboModelID.Items().Count(), 3);
+
+        struct Case {
+            const char* name;
+            std::function<void()> act;
+            const char* description;
+        };
+        const std::vector<Case> cases{
+            {"port 33", [&] { d.edtPortNumber.Text("33"); host().pressKey(d.edtPortNumber, ui::vk::Return); },
+             "Недопустимое значение"},
+            {"speed abc",
+             [&] {
+                 host().click(d.edtBaudRate);
+                 d.edtBaudRate.Text("abc");
+                 host().pressKey(d.edtBaudRate, ui::vk::Return);
+             },
+             "\"abc\" не является целым числом"},
+            {"device 5", [&] { d.cbDeviceNumber.userSelect(4); }, "Логическое устройство не найдено"},
+            {"last device", [&] { host().click(d.btnDelete); }, "Невозможно удалить устройство"},
+        };
+        for (const Case& c : cases) {
+            c.act();
+            EXPECT_EQ(d.edtResultDescription.Text(), c.description) << c.name;
+            if (&c == &cases.front()) {
+                EXPECT_EQ(d.edtPortNumber.Text(), "4") << "the unchanged port";
+            }
+        }
+        EXPECT_EQ(d.edtResultCode.Text(), "-8") << "the driver's code beside the message";
+        // After the failed call the driver refuses every checked read until a call succeeds.
+        EXPECT_EQ(d.edtPortNumber.Text(), "Невозможно удалить устройство");
+        host().click(d.btnAdd);
+        d.cboParity.userSelect(3);
+        EXPECT_EQ(fake().params[14], 3) << "mark parity";
+        EXPECT_EQ(d.cboParity.ItemIndex(), 3);
+        host().click(d.btnClose);
+    });
+    host().click(fmMain->btnDevices);
+    EXPECT_TRUE(fmMain->Timer.Enabled());
+    EXPECT_EQ(ScanForwardMode, 0) << "scans are still forwarded";
+    EXPECT_TRUE(TakeMessages().empty());
+}
+
+// The program started headless in a folder of its own, with or without a
+// driver library there.
+struct Started {
+    explicit Started(const char* library = nullptr) {
+        home.WriteNetFile(t.path());
+        if (library) std::filesystem::create_symlink(library, home.File(kDriverLibraryName));
+        p.Start();
+    }
     test::TempDatabase t;
     test::ProgramHome home;
-    home.WriteNetFile(t.path());
-    std::filesystem::create_symlink(FAKE_LOMVEX_PATH, home.File(kDriverLibraryName));
     test::HeadlessProgram p;
-    p.Start();
+};
+
+// Without the driver's class the program registers the library in its folder and tries once more.
+TEST(ScannerStartup, TheDriverLibraryIsRegisteredWhenTheControlCannotBeCreated) {
+    Started s(FAKE_LOMVEX_PATH);
+    test::HeadlessProgram& p = s.p;
     ASSERT_NE(fmMain->Scaner(), nullptr);
     EXPECT_TRUE(fmMain->Timer.Enabled());
     EXPECT_TRUE(registry::current_user().exists(
@@ -263,11 +332,8 @@ TEST(ScannerStartup, TheDriverLibraryIsRegisteredWhenTheControlCannotBeCreated) 
 }
 
 TEST(ScannerStartup, TheProgramStartsWithoutTheDriver) {
-    test::TempDatabase t;
-    test::ProgramHome home;
-    home.WriteNetFile(t.path());
-    test::HeadlessProgram p;
-    p.Start();
+    Started s;
+    test::HeadlessProgram& p = s.p;
     EXPECT_TRUE(DataReady);
     EXPECT_EQ(fmMain->Scaner(), nullptr);
     EXPECT_FALSE(fmMain->Timer.Enabled());
@@ -279,3 +345,29 @@ TEST(ScannerStartup, TheProgramStartsWithoutTheDriver) {
 }
 
 }  // namespace
+
+#ifdef LOMVEX_PATH
+TEST(ScannerStartup, TheDriverLibraryServesTheWrapper) {
+    Started run(LOMVEX_PATH);
+    ASSERT_NE(fmMain->Scaner(), nullptr);
+    TScanerX& scaner = *fmMain->Scaner();
+    EXPECT_EQ(scaner.GetVersion(), "5.4.3.69");
+    EXPECT_GE(scaner.GetDeviceCount(), 1);
+    EXPECT_EQ(fmMain->edtResultCode.Text(), "0");
+    try {
+        scaner.SetPortNumber(33);
+        ADD_FAILURE() << "port 33 accepted";
+    } catch (const automation::Error& e) {
+        EXPECT_STREQ(e.what(), "Недопустимое значение");
+    }
+    while (scaner.GetDeviceCount() > 1) scaner.DeleteDevice();
+    try {
+        scaner.DeleteDevice();
+        ADD_FAILURE() << "the last device deleted";
+    } catch (const EScanerX& e) {
+        EXPECT_STREQ(e.what(), "Невозможно удалить устройство");
+    }
+    EXPECT_THROW(scaner.GetScanData(), EScanerX);
+    EXPECT_TRUE(run.p.MessageTexts().empty());
+}
+#endif

@@ -180,7 +180,7 @@ TEST_F(PanelSetup, AGroupFillFromButtonSevenTakesTheGroupsDishesByName) {
         host().expectModal<TForm_FindBludo>([](TForm_FindBludo& f) { f.Btn_Group.Click(); });
         host().expectModal<TForm_Group>([&](TForm_Group& g) {
             EXPECT_EQ(g.Tag(), start);
-            ASSERT_TRUE(Form_Base->QRead1.Locate("NAME_GROUP", db::Value(std::string("Напитки"))));
+            ASSERT_TRUE(Form_Group->QGroups.Locate("NAME_GROUP", db::Value(std::string("Напитки"))));
             host().answerColor(0x00FF00);
             g.Btn_Color.Click();
             g.Btn_Ok.Click();
@@ -215,7 +215,7 @@ TEST_F(PanelSetup, AFillNearTheLastButtonStopsThere) {
         p.Btn_Clear.Click();
         host().expectModal<TForm_FindBludo>([](TForm_FindBludo& f) { f.Btn_Group.Click(); });
         host().expectModal<TForm_Group>([&](TForm_Group& g) {
-            ASSERT_TRUE(Form_Base->QRead1.Locate("NAME_GROUP", db::Value(std::string("Напитки"))));
+            ASSERT_TRUE(Form_Group->QGroups.Locate("NAME_GROUP", db::Value(std::string("Напитки"))));
             g.Btn_Ok.Click();
         });
         p.PageControl1.ActivePage(&p.TabSheet9);

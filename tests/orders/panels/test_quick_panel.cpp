@@ -9,6 +9,8 @@
 #include "orders/PanelRows.h"
 #include "orders/Unit_Klava.h"
 #include "orders/Unit_Prg.h"
+#include "printing/Unit_MyPrint.h"
+#include "printing/Unit_Section.h"
 #include "tests/orders/panels/panel_fixture.h"
 
 namespace test {
@@ -208,6 +210,28 @@ TEST_F(QuickPanel, PressesWriteThroughTheOrderLineWriter) {
     const auto log = NewLogLines();
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0].rfind("Выбор блюд|Заказ № 1", 0), 0u) << log[0];
+}
+
+}  // namespace
+}  // namespace test
+
+namespace test {
+namespace {
+
+// The kitchen button sets the dialog's section boxes up from the sections' modes.
+TEST_F(QuickPanel, TheKitchenDialogOffersOnlyAvailableSections) {
+    for (int k = 1; k <= 5; ++k) Form_MyPrint->RGS(k).ItemIndex(k == 2 ? 1 : 0);
+    Form_Section->CBS1_2.Checked(true);
+    host().expectModal<TForm_Section>([](TForm_Section& s) {
+        EXPECT_TRUE(s.CBS1_1.Checked() && s.CBS1_1.Enabled());
+        EXPECT_TRUE(!s.CBS1_2.Checked() && s.CBS1_2.Enabled());
+        EXPECT_TRUE(!s.CBS2_1.Checked() && !s.CBS2_1.Enabled());
+        EXPECT_TRUE(!s.CBS2_2.Checked() && !s.CBS2_2.Enabled());
+        EXPECT_TRUE(s.CBS5_1.Checked() && s.CBS5_1.Enabled());
+        s.ModalResult(ui::mrCancel);
+    });
+    Form_Prg->Btn_Section.Click();
+    EXPECT_EQ(host().modalLog().back(), "TForm_Section");
 }
 
 }  // namespace

@@ -176,12 +176,16 @@ TEST_F(TouchPanel, ClosingWithANoughtTotalDoesNothingAndOkEndsTheOrder) {
         Form_Zakaz->L_Itog.Caption("0");
         p.Btn_Close.Click();
         EXPECT_TRUE(p.OrderOpen);
-        double given = 0;
-        panels::Links().PrepareChange = [&](double total) { given = total; };
         Form_Zakaz->L_Itog.Caption(text::format_float("", 25.5));
-        host().expectModal<TForm_Sdacha>([](TForm_Sdacha& s) { s.ModalResult(ui::mrOk); });
+        Form_Sdacha->DecimalTyped = true;
+        Form_Sdacha->Btn_Close.Enabled(false);
+        host().expectModal<TForm_Sdacha>([](TForm_Sdacha& s) {
+            EXPECT_EQ(s.TotalToPay, 25.5);
+            EXPECT_FALSE(s.DecimalTyped);
+            EXPECT_TRUE(s.Btn_Close.Enabled());
+            s.ModalResult(ui::mrOk);
+        });
         p.Btn_Close.Click();
-        EXPECT_EQ(given, 25.5);
         EXPECT_FALSE(p.OrderOpen);
         EXPECT_EQ(p.Panel999.Color(), ui::clBtnFace);
     });
