@@ -250,8 +250,12 @@ void TForm_LS::Btn_SaveClick(ui::Object&) {
         StringField("USE_NAC", markup ? "Y" : "N"),
         IntField("PERCENT_NAC", nacValue),
     };
-    rec.Count = static_cast<std::int32_t>(std::size(fields));
-    for (std::size_t i = 0; i < std::size(fields); ++i) rec.Fields[i] = fields[i];
+    // The sum the editor shows cannot be changed in it, and closing an order
+    // on the account recomputes it meanwhile (on any workstation): an update
+    // leaves it to the database instead of writing back a stale value.
+    rec.Count = 0;
+    for (const R_Field& f : fields)
+        if (IsNew || f.Name != "SUMMA") rec.Fields[rec.Count++] = f;
     SharedRecord = rec;
 
     writer::StartWrite(Form_Base->TransactionWrite);

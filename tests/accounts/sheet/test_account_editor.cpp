@@ -88,6 +88,22 @@ TEST_F(AccountEditor, ChecksRunInOrderAndWriteNothingWhenOneFails) {
         EXPECT_EQ(focusAfterSave_, &(Form_LS->*c.focus));
         EXPECT_EQ(Count(), "0");
     }
+    // Texts that pass the character checks but are no number stop the save
+    // with the conversion error.
+    for (const auto& [percent, summa] : std::vector<std::pair<std::string, std::string>>{
+             {"99999999999", "0"}, {"0", ""}, {"0", "1,2,3"}}) {
+        SCOPED_TRACE(percent + "/" + summa);
+        host().clearMessageBoxes();
+        EXPECT_EQ(Save(false, [&](TForm_LS& f) {
+                      f.E_Name.Text("А");
+                      f.E_Percent.Text(percent);
+                      f.E_Nac.Text("0");
+                      f.E_Summa.Text(summa);
+                  }),
+                  ui::mrCancel);
+        EXPECT_EQ(Messages().size(), 1u);
+        EXPECT_EQ(Count(), "0");
+    }
     host().clearMessageBoxes();
     // The limits themselves, and a sum with the workstation's comma.
     EXPECT_EQ(Save(false, [](TForm_LS& f) {
@@ -177,6 +193,26 @@ TEST_F(AccountEditor, ACardCodeIsStoredScrambledAndFoundByEquality) {
     EXPECT_EQ(FindByCode(card), 0);
     EXPECT_EQ(one("SELECT COALESCE(SCANCODE, 'null') FROM LS WHERE KOD = " + std::to_string(kod)), "");
     EXPECT_EQ(NewLogLines().back().find("сканированый"), std::string::npos);
+}
+
+TEST_F(AccountEditor, AnUpdateKeepsTheSumTheDatabaseComputedMeanwhile) {
+    const std::int64_t kod = AddAccount("Петров");
+    ShowSheet();
+    Locate(kod);
+    EXPECT_EQ(Save(true, [this, kod](TForm_LS& f) {
+                  EXPECT_EQ(f.E_Summa.Text(), "150,5");
+                  // An order closed on the account at another workstation.
+                  exec("UPDATE LS SET SUMMA = 900 WHERE KOD = " + std::to_string(kod));
+                  f.E_Name.Text("Петров П.");
+                  f.E_Percent.Text("7");
+              }),
+              ui::mrOk);
+    EXPECT_EQ(rows("SELECT FIO, SUMMA, PERCENT, TIP_SKIDKI, DATE_REG, DOP FROM LS"),
+              (Rows{{"Петров П.", "900", "7", "2", "01.03.2024", "заметка"}}));
+    EXPECT_EQ(SharedRecord.KOD, kod);
+    EXPECT_EQ(NewLogLines().back(),
+              "Лицевые счета|Записаны изменения в лицевой счёт < Петров П. > Паспорт: , Накопления: 150,5, % скидки: "
+              "7, Тип Л/Сч: Стандартный, Тип скидки: Накопительная нет вменённой наценки ");
 }
 
 TEST_F(AccountEditor, TheMarkupSwitchWritesItsFlagAtOnce) {
