@@ -1,11 +1,137 @@
 #include "accounts/Unit_FindLS.h"
 
+#include "core/Globals.h"
+#include "core/Unit_Base.h"
+#include "core/Unit_Main.h"
+#include "scanner_link/ScanRoutes.h"
+
 TForm_FindLS* Form_FindLS = nullptr;
+
+namespace {
+
+void CloseIfOpen(db::Query& q) {
+    if (q.Active()) q.Close();
+}
+
+}  // namespace
 
 TForm_FindLS::TForm_FindLS() : ui::Form("Form_FindLS") {
     Caption("Поиск лицевого счёта осуществляйте по контексту или при помощи магнитной или другой карточки");
-    BitBtn1.Caption("OK");
-    BitBtn1.Kind(ui::BitBtnKind::OK);
-    BitBtn2.Caption("Отмена");
-    BitBtn2.Kind(ui::BitBtnKind::Cancel);
+    GridLS.DataSource(&DSLS);
+    GridLS.Columns().Add("FIO", "Наименование", 250);
+    GridLS.Columns().Add("PASPORT", "Паспорт", 200);
+    GridLS.Columns().Add("SUMMA", "Сумма", 80);
+    L_Dop.Caption("Дополнительные сведения");
+    M_Dop.ReadOnly(true);
+    CB_Context.Caption("Контекстный поиск");
+    BtnOK.Caption("OK");
+    BtnOK.Kind(ui::BitBtnKind::OK);
+    BtnExit.Caption("Выход (Отмена)");
+    BtnExit.ModalResult(ui::mrCancel);
+    MyPanel.Caption("Подготовка списка Л/счетов");
+    MyPanel.Visible(false);
+    Timer1.Enabled(false);
+    Timer1.Interval(500);
+    Edit2.Visible(false);
+    Button1.Visible(false);
+
+    OnCreate = ui::method(this, &TForm_FindLS::FormCreate);
+    CB_Context.OnClick = ui::method(this, &TForm_FindLS::CB_ContextClick);
+    E_Context.OnKeyDown = ui::method(this, &TForm_FindLS::E_ContextKeyDown);
+    E_Context.OnKeyUp = ui::method(this, &TForm_FindLS::E_ContextKeyUp);
+    Timer1.OnTimer = ui::method(this, &TForm_FindLS::Timer1Timer);
+    Button1.OnClick = ui::method(this, &TForm_FindLS::Button1Click);
+    BtnExit.OnClick = ui::method(this, &TForm_FindLS::BtnExitClick);
+    QLS.AfterScroll = [this](db::Query&) { ShowDop(); };
+    QLS.AfterOpen = [this](db::Query&) { ShowDop(); };
+    // The scan router looks the card up here once it has set ScanCode.
+    ScanRoutes().FindByScanCode = [] {
+        if (Form_FindLS) Form_FindLS->FindByScanCode();
+    };
 }
+
+void TForm_FindLS::FormCreate(ui::Object&) { CommonFormPrologue(*this); }
+
+void TForm_FindLS::ShowDop() {
+    M_Dop.Text(QLS.Active() && !QLS.IsEmpty() ? QLS.FieldByName("DOP").AsString() : std::string());
+}
+
+void TForm_FindLS::Whiten(bool white) {
+    GridLS.Color(white ? ui::clWindow : ui::clBtnFace);
+    M_Dop.Color(white ? ui::clWindow : ui::clBtnFace);
+}
+
+void TForm_FindLS::OpenAll() {
+    CloseIfOpen(QLS);
+    // The window's own list reads through the data module's connection.
+    QLS.SetDatabase(Form_Base->MyDB);
+    QLS.SetTransaction(Form_Base->TransactionRead);
+    QLS.SQL = {"SELECT * FROM LS", "ORDER BY FIO"};
+    QLS.Open();
+}
+
+void TForm_FindLS::CB_ContextClick(ui::Object&) {
+    const bool context = CB_Context.Checked();
+    E_Context.Enabled(context);
+    E_Context.Color(context ? ui::clWindow : ui::clBtnFace);
+    if (!context) OpenAll();
+}
+
+void TForm_FindLS::E_ContextKeyDown(ui::Object&, int&, ui::ShiftState) {
+    Timer1.Enabled(false);
+    Whiten(false);
+}
+
+void TForm_FindLS::E_ContextKeyUp(ui::Object&, int&, ui::ShiftState) {
+    Whiten(false);
+    Timer1.Enabled(true);
+}
+
+void TForm_FindLS::Timer1Timer(ui::Object&) {
+    Timer1.Enabled(false);
+    CloseIfOpen(QLS);
+    if (CB_Context.Checked()) {
+        MyPanel.Visible(true);
+        QLS.SetDatabase(Form_Base->MyDB);
+        QLS.SetTransaction(Form_Base->TransactionRead);
+        // The typed text is a value, never part of the statement.
+        QLS.SQL = {"SELECT * FROM LS", "WHERE UPPER(FIO) CONTAINING UPPER(CAST(:CT AS VARCHAR(100)))",
+                   "ORDER BY FIO"};
+        QLS.ParamByName("CT").AsString(E_Context.Text());
+        try {
+            QLS.Open();
+        } catch (...) {
+            MyPanel.Visible(false);
+            throw;
+        }
+        MyPanel.Visible(false);
+    } else {
+        OpenAll();
+    }
+    Whiten(true);
+}
+
+void TForm_FindLS::FindByScanCode() {
+    db::Query& q = Form_Base->QRead2;
+    CloseIfOpen(q);
+    q.SQL = {"SELECT KOD FROM LS WHERE SCANCODE = :SC"};
+    q.ParamByName("SC").AsBytes(ScanCode);
+    q.Open();
+    const bool found = !ScanCode.empty() && !q.IsEmpty();
+    const std::int64_t kod = found ? q.FieldByName("KOD").AsInt64() : 0;
+    q.Close();
+    if (!found) return;
+    db::Query& ls = Form_Base->QLS;
+    if (ls.Active() && !ls.IsEmpty()) {
+        ls.First();
+        ls.Locate("KOD", db::Value(static_cast<long long>(kod)));
+    }
+    BtnExit.Click();
+}
+
+void TForm_FindLS::Button1Click(ui::Object&) {
+    ManualScanEntry = true;
+    Form_Main->EditScanCode.Text(Edit2.Text());
+}
+
+void TForm_FindLS::BtnExitClick(ui::Object&) { CloseIfOpen(QLS); }

@@ -1,11 +1,15 @@
 #include "accounts/Unit_SelectLS.h"
 
+#include "core/Unit_Main.h"
+
 TForm_SelectLS* Form_SelectLS = nullptr;
 
 TForm_SelectLS::TForm_SelectLS() : ui::Form("Form_SelectLS") {
     Caption("Выбор лицевого счёта");
+    Grid1.Columns().Add("FIO", "Наименование лицевого счёта", 300);
     BitBtn1.Caption("OK");
     BitBtn1.Kind(ui::BitBtnKind::OK);
     BitBtn2.Caption("Отмена");
     BitBtn2.Kind(ui::BitBtnKind::Cancel);
+    OnCreate = [this](ui::Object&) { CommonFormPrologue(*this); };
 }

@@ -288,6 +288,7 @@ TForm_Main::TForm_Main() : ui::Form("Form_Main") {
     SetupSettingsSheet();
     SetupLogSheet();
     SetupOrdersSheet();
+    SetupAccountsSheet();
     SetupPreOrderSheet();
     BindLoginHandlers();
     BindScanHandlers();
@@ -444,15 +445,4 @@ void TForm_Main::Timer_Open_Menu_StrTimer(ui::Object&) {
     }
     if (groups.Active() && !groups.IsEmpty()) Form_Base->OpenDishes(groups.FieldByName("KOD").AsInt64());
     Grid_StrMenu.Color(ui::clWindow);
-}
-
-void TForm_Main::TimerOpenLsZakazTimer(ui::Object&) {
-    TimerOpenLsZakaz.Enabled(false);
-    GridLsZakaz.Color(ui::clWindow);
-    GridLsStr.Color(ui::clWindow);
-}
-
-void TForm_Main::TimerOpenLsStrTimer(ui::Object&) {
-    TimerOpenLsStr.Enabled(false);
-    GridLsStr.Color(ui::clWindow);
 }

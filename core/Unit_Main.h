@@ -123,6 +123,9 @@ public:
     ui::Edit E_Context{&Sheet_LS, "E_Context"};
     ui::Timer TimerOpenLsZakaz{this, "TimerOpenLsZakaz"};
     ui::Timer TimerOpenLsStr{this, "TimerOpenLsStr"};
+    ui::Label L_DopLS{&Sheet_LS, "L_DopLS"};
+    ui::Label L_TipLs{&Sheet_LS, "L_TipLs"};
+    ui::Label L_TipSkidki{&Sheet_LS, "L_TipSkidki"};
 
     // ------------------------------------------------------------------ pre-orders sheet
     ui::DataGrid GridPZ{&Sheet_Zakaz, "GridPZ"};
@@ -339,6 +342,23 @@ public:
     void Btn_DeleteZakazClick(ui::Object& Sender);
     void Button_ItogiClick(ui::Object& Sender);
 
+    // ------------------------------------------------------------------ personal accounts sheet (Main_Accounts.cpp)
+    void Sheet_LSShow(ui::Object& Sender);
+    void PageControl1Change(ui::Object& Sender);
+    void GridLSDblClick(ui::Object& Sender);
+    void Btn_NewLSClick(ui::Object& Sender);
+    void Btn_EditLSClick(ui::Object& Sender);
+    void Btn_FindLSClick(ui::Object& Sender);
+    void Btn_DelLSClick(ui::Object& Sender);
+    void Btn_ClearLSClick(ui::Object& Sender);
+    void BtnOpenZakClick(ui::Object& Sender);
+    void BtnPrintZakazLsClick(ui::Object& Sender);
+    void GridLsZakazDblClick(ui::Object& Sender);
+    void GridLsZakazGetCellParams(ui::Object& Sender, ui::CellParams& Params);
+    // The orders of the current account, then the lines of the current order.
+    void OpenLsZakaz();
+    void OpenLsStr();
+
     // ------------------------------------------------------------------ login, staff, connection (Main_Login.cpp)
     void Btn_VhodClick(ui::Object& Sender);
     void Btn_ScreenSaverClick(ui::Object& Sender);
@@ -393,6 +413,7 @@ private:
     void SetupSettingsSheet();
     void SetupLogSheet();
     void SetupOrdersSheet();
+    void SetupAccountsSheet();
     void SetupPreOrderSheet();
 
     void BindLoginHandlers();

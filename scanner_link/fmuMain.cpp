@@ -127,6 +127,16 @@ void TfmMain::DropDriverErrors(const std::function<void()>& f) {
 }
 
 void TfmMain::ScanerDataEvent(TScanerX& Sender, int EventID) {
+    // An event arrives from the message queue, not from a handler the
+    // application guards: other failures go to the error display here.
+    try {
+        ScanerDataEventSteps(Sender, EventID);
+    } catch (const std::exception& e) {
+        if (ui::Application* app = ui::Application::current()) app->ShowException(e);
+    }
+}
+
+void TfmMain::ScanerDataEventSteps(TScanerX& Sender, int EventID) {
     DropDriverErrors([&] {
         Sender.SetEventNumber(EventID);
         UpdateAll();

@@ -81,6 +81,7 @@ public:
 private:
     // Creates the wrapper and its control and shows the driver's state.
     void Connect();
+    void ScanerDataEventSteps(TScanerX& Sender, int EventID);
     // Runs `f` as the application's handler would see it: the driver's own
     // errors (EScanerX) are dropped, the refresh that follows shows them.
     void DropDriverErrors(const std::function<void()>& f);

@@ -75,6 +75,12 @@ TEST_F(ScannerTest, AnEventFromTheDeviceThreadIsAcknowledgedAndForwardedByTheNex
     EXPECT_EQ(routed.size(), 1u);
 }
 
+TEST_F(ScannerTest, AnEventTheDriverNoLongerKnowsIsShownByTheErrorDisplay) {
+    fmMain->ScanerDataEvent(*fmMain->Scaner(), 77);
+    EXPECT_EQ(TakeMessages(), std::vector<std::string>{"Неверный номер события."});
+    EXPECT_TRUE(fake().deleted.empty());
+}
+
 TEST_F(ScannerTest, TheWindowShowsTheDriversState) {
     fake().model = 6;
     fmMain->UpdateAll();
