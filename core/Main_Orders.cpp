@@ -302,17 +302,7 @@ void TForm_Main::Btn_NewZakClick(ui::Object&) {
     }
     L_SelectCount.Caption("");
 
-    // The number is taken and committed first, in one write transaction, so
-    // that two workstations never give the same number.
-    StartWrite();
-    db::Query& num = WriteStatement({"Select NUMBER_ZAKAZ from SMENA where STATUS < 10"});
-    num.Open();
-    const std::int64_t n = (num.IsEmpty() ? 0 : num.FieldByName("NUMBER_ZAKAZ").AsInt64()) + 1;
-    num.Close();
-    db::Query& upd = WriteStatement({"UPDATE SMENA SET NUMBER_ZAKAZ = :NZ WHERE STATUS < 10"});
-    upd.ParamByName("NZ").AsInt64(n);
-    upd.ExecSQL();
-    Form_Base->TransactionWrite.Commit();
+    const std::int64_t n = orders::NextOrderNumber();
 
     StartWrite();
     const bool markup = person.FieldByName("NACENKA_ENABLED").AsInteger() >= 1;

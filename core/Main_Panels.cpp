@@ -10,6 +10,7 @@
 #include "core/Unit_Main.h"
 #include "core/Unit_Period.h"
 #include "core/Unit_Util.h"
+#include "orders/OrderData.h"
 #include "orders/PanelRows.h"
 #include "orders/Unit_Info.h"
 #include "orders/Unit_PZ.h"
@@ -283,7 +284,7 @@ void TForm_Main::Accept_PZClick(ui::Object&) {
     const std::int64_t kod = orders.FieldByName("KOD").AsInt64();
     db::Query& person = PersonOfCurrentUser();
     db::Query& open = Form_Base->QSmenaOpen;
-    const std::int64_t number = panels::NextOrderNumber();
+    const std::int64_t number = orders::NextOrderNumber();
     R_Record r;
     r.TableName = "ZAKAZ";
     r.KOD = kod;

@@ -44,6 +44,24 @@ void StartWrite() {
     writer::StartWrite(Form_Base->TransactionWrite);
 }
 
+std::int64_t NextOrderNumber() {
+    StartWrite();
+    try {
+        db::Query& num = WriteStatement({"Select NUMBER_ZAKAZ from SMENA where STATUS < 10"});
+        num.Open();
+        const std::int64_t n = (num.IsEmpty() ? 0 : num.FieldByName("NUMBER_ZAKAZ").AsInt64()) + 1;
+        num.Close();
+        db::Query& upd = WriteStatement({"UPDATE SMENA SET NUMBER_ZAKAZ = :NZ WHERE STATUS < 10"});
+        upd.ParamByName("NZ").AsInt64(n);
+        upd.ExecSQL();
+        Form_Base->TransactionWrite.Commit();
+        return n;
+    } catch (...) {
+        writer::RollbackQuietly(&Form_Base->TransactionWrite);
+        throw;
+    }
+}
+
 db::Query& ReadStatement(std::initializer_list<std::string> lines, const std::function<void(db::Query&)>& bind) {
     db::Query& q = Form_Base->QRead1;
     CloseIfOpen(q);

@@ -27,6 +27,12 @@ db::Query& WriteStatement(std::initializer_list<std::string> lines);
 // Rolls the write transaction back when active and starts it.
 void StartWrite();
 
+// The next order number of the open shift, taken and committed in its own
+// write transaction before the order is inserted, so that two workstations
+// never give the same number (0 + 1 when no shift is open). Every creator of
+// an order in the shift takes its number here.
+std::int64_t NextOrderNumber();
+
 // QRead1 with the given text, parameters bound by `bind`, opened.
 db::Query& ReadStatement(std::initializer_list<std::string> lines,
                          const std::function<void(db::Query&)>& bind = {});

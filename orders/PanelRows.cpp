@@ -48,26 +48,6 @@ void PrepareChange(double total) {
     Form_Sdacha->Btn_Close.Enabled(true);
 }
 
-std::int64_t NextOrderNumber() {
-    db::Query& w = Form_Base->QWrite1;
-    writer::StartWrite(Form_Base->TransactionWrite);
-    try {
-        w.SetTransaction(Form_Base->TransactionWrite);
-        w.SQL = {"Select NUMBER_ZAKAZ from SMENA where STATUS < 10"};
-        w.Open();
-        const std::int64_t number = w.FieldByName("NUMBER_ZAKAZ").AsInt64() + 1;
-        w.Close();
-        w.SQL = {"UPDATE SMENA SET NUMBER_ZAKAZ = :NZ WHERE STATUS < 10"};
-        w.ParamByName("NZ").AsInt64(number);
-        w.ExecSQL();
-        Form_Base->TransactionWrite.Commit();
-        return number;
-    } catch (...) {
-        writer::RollbackQuietly(&Form_Base->TransactionWrite);
-        throw;
-    }
-}
-
 std::string BitmapFromPicture(const ui::Picture& p) {
     const int w = p.Width(), h = p.Height();
     const int rowBytes = (w * 3 + 3) / 4 * 4;

@@ -40,9 +40,6 @@ bool OrderStopped();
 void ShowTotals();
 void PrepareChange(double total);
 
-// The next order number of the open shift, committed at once (a failed order
-// insert afterwards leaves the number used).
-std::int64_t NextOrderNumber();
 
 inline constexpr const char* kAuditArea = "Панель выбора";
 inline constexpr const char* kDishMissingText =

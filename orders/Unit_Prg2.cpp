@@ -8,6 +8,7 @@
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
 #include "core/Unit_RG.h"
+#include "orders/OrderData.h"
 #include "orders/PanelRows.h"
 #include "orders/Unit_FindBludo.h"
 #include "orders/Unit_Image.h"
@@ -462,7 +463,7 @@ void TForm_Prg2::Btn_OpenClick(ui::Object&) {
         Form_NewZakaz->DateOpen.DateTime(text::today());
         Form_NewZakaz->TimeOpen.DateTime(text::now());
 
-        const std::int64_t number = panels::NextOrderNumber();
+        const std::int64_t number = orders::NextOrderNumber();
         const std::string fio = person.IsEmpty() ? std::string() : person.FieldByName("FIO").AsString();
         R_Record rec;
         rec.TableName = "ZAKAZ";
