@@ -40,23 +40,6 @@ bool Refuse(ui::Edit& at, const char* text) {
     return false;
 }
 
-R_Field StringField(const char* name, std::string value, bool raw = false) {
-    R_Field f;
-    f.Name = name;
-    f.FieldType = kFieldString;
-    f.StrValue = std::move(value);
-    f.Raw = raw;
-    return f;
-}
-
-R_Field IntField(const char* name, std::int64_t value) {
-    R_Field f;
-    f.Name = name;
-    f.FieldType = kFieldInteger;
-    f.IntValue = value;
-    return f;
-}
-
 // A RadioGroup or ComboBox set from code fires its click; filling the
 // editor is not a click of the markup switch.
 class Filling {
@@ -238,17 +221,17 @@ void TForm_LS::Btn_SaveClick(ui::Object&) {
     dateField.FieldType = kFieldDate;
     dateField.DateValue = dateReg;
     const R_Field fields[] = {
-        StringField("FIO", name),
-        StringField("PASPORT", E_Pasport.Text()),
+        TextField("FIO", name),
+        TextField("PASPORT", E_Pasport.Text()),
         summaField,
-        StringField("SCANCODE", ScanCode, true),
-        IntField("PERCENT", percentValue),
-        IntField("TIP", CB_TipLS.ItemIndex() + 1),
-        IntField("TIP_SKIDKI", CB_TipSkidki.ItemIndex() + 1),
+        TextField("SCANCODE", ScanCode, true),
+        IntegerField("PERCENT", percentValue),
+        IntegerField("TIP", CB_TipLS.ItemIndex() + 1),
+        IntegerField("TIP_SKIDKI", CB_TipSkidki.ItemIndex() + 1),
         dateField,
-        StringField("DOP", M_Dop.Text()),
-        StringField("USE_NAC", markup ? "Y" : "N"),
-        IntField("PERCENT_NAC", nacValue),
+        TextField("DOP", M_Dop.Text()),
+        TextField("USE_NAC", markup ? "Y" : "N"),
+        IntegerField("PERCENT_NAC", nacValue),
     };
     // The sum the editor shows cannot be changed in it, and closing an order
     // on the account recomputes it meanwhile (on any workstation): an update

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/text/datetime.h"
@@ -30,6 +31,25 @@ struct R_Field {
     // (scrambled texts, password hashes), not program text.
     bool Raw = false;
 };
+
+// A string field (raw: stored bytes written unconverted) and an integer
+// field, for callers that build a record as a list.
+inline R_Field TextField(const char* name, std::string value, bool raw = false) {
+    R_Field f;
+    f.Name = name;
+    f.FieldType = kFieldString;
+    f.StrValue = std::move(value);
+    f.Raw = raw;
+    return f;
+}
+
+inline R_Field IntegerField(const char* name, std::int64_t value) {
+    R_Field f;
+    f.Name = name;
+    f.FieldType = kFieldInteger;
+    f.IntValue = value;
+    return f;
+}
 
 inline constexpr std::size_t kMaxRecordFields = 60;
 using Array_Field = std::array<R_Field, kMaxRecordFields>;

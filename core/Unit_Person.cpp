@@ -30,23 +30,6 @@ bool OnlyDigits(const std::string& s) {
     return true;
 }
 
-R_Field TextField(const char* name, std::string value, bool raw = false) {
-    R_Field f;
-    f.Name = name;
-    f.FieldType = kFieldString;
-    f.StrValue = std::move(value);
-    f.Raw = raw;
-    return f;
-}
-
-R_Field IntegerField(const char* name, std::int64_t value) {
-    R_Field f;
-    f.Name = name;
-    f.FieldType = kFieldInteger;
-    f.IntValue = value;
-    return f;
-}
-
 }  // namespace
 
 TForm_Person::TForm_Person() : ui::Form("Form_Person") {
