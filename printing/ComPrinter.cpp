@@ -14,14 +14,14 @@ std::size_t characters(std::string_view s) {
     return n;
 }
 
-int number(std::string_view spec, std::size_t from, std::size_t count, const char* what) {
-    std::string_view digits = spec.substr(from - 1, count);
+int number(std::string_view desc, std::size_t from, std::size_t count, const char* what) {
+    std::string_view digits = desc.substr(from - 1, count);
     while (!digits.empty() && digits.front() == ' ') digits.remove_prefix(1);
     int v = 0;
-    if (digits.empty()) throw ComPrinterSpecError(std::string("no ") + what + " in \"" + std::string(spec) + "\"");
+    if (digits.empty()) throw ComPrinterSpecError(std::string("no ") + what + " in \"" + std::string(desc) + "\"");
     for (char c : digits) {
         if (c < '0' || c > '9' || v > 100000000)
-            throw ComPrinterSpecError(std::string("no ") + what + " in \"" + std::string(spec) + "\"");
+            throw ComPrinterSpecError(std::string("no ") + what + " in \"" + std::string(desc) + "\"");
         v = v * 10 + (c - '0');
     }
     return v;
@@ -33,15 +33,15 @@ bool IsComPrinterSpec(std::string_view text) {
     return characters(text) == 33 && text.size() == 33 && text.substr(0, 3) == "com" && text[4] == ' ';
 }
 
-void ReadComPrinterSpec(std::string_view spec, ComPrinterSlot& slot) {
-    if (!IsComPrinterSpec(spec)) throw ComPrinterSpecError("not a serial printer description: \"" + std::string(spec) + "\"");
-    const int speed = number(spec, 6, 6, "speed");
-    const int width = number(spec, 28, 3, "line width");
-    const int commandSet = number(spec, 32, 2, "command set");
-    slot.port = std::string(spec.substr(0, 4));
+void ReadComPrinterSpec(std::string_view desc, ComPrinterSlot& slot) {
+    if (!IsComPrinterSpec(desc)) throw ComPrinterSpecError("not a serial printer description: \"" + std::string(desc) + "\"");
+    const int speed = number(desc, 6, 6, "speed");
+    const int width = number(desc, 28, 3, "line width");
+    const int commandSet = number(desc, 32, 2, "command set");
+    slot.port = std::string(desc.substr(0, 4));
     slot.speed = speed;
-    if (spec.substr(12, 9) == "  AutoCut") slot.cut = true;
-    if (spec.substr(22, 4) == "1251") slot.cp866 = false;
+    if (desc.substr(12, 9) == "  AutoCut") slot.cut = true;
+    if (desc.substr(22, 4) == "1251") slot.cp866 = false;
     slot.width = width;
     slot.commandSet = commandSet;
 }

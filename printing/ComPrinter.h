@@ -31,7 +31,7 @@ bool IsComPrinterSpec(std::string_view text);
 // the cut only when the text says "AutoCut", code page 1251 only when it
 // says "1251" (otherwise the slot keeps what it had). Throws
 // ComPrinterSpecError when a number field holds no number.
-void ReadComPrinterSpec(std::string_view spec, ComPrinterSlot& slot);
+void ReadComPrinterSpec(std::string_view desc, ComPrinterSlot& slot);
 
 // The description of a slot: "com3 019200   AutoCut  866 042 01".
 std::string ComPrinterSpec(const ComPrinterSlot& slot);

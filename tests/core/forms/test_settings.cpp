@@ -82,7 +82,7 @@ struct Case {
 };
 
 std::vector<Case> EveryKind() {
-    const std::string spec = "'com3 019200   AutoCut  866 042 01'";
+    const std::string desc = "'com3 019200   AutoCut  866 042 01'";
     return {
         // value rows: a check box, a text from an integer, a string and a memo, an item index
         {{"SIMPLY_ZAK", "1"}, [] { EXPECT_TRUE(Checked("Form_Main.CB_SimplyZak")); }},
@@ -212,7 +212,7 @@ std::vector<Case> EveryKind() {
              EXPECT_EQ(Form_MyPrint->PS2.Caption(), "Заказ только на мониторе");
          }},
         {{"CB_MS2"}, [] {}},
-        {{"SECTION_3", "100", spec}, [] {
+        {{"SECTION_3", "100", desc}, [] {
              EXPECT_EQ(Form_MyPrint->RGS3.ItemIndex(), 2);
              EXPECT_EQ(Form_MyPrint->PS3.Caption(), "com3 019200   AutoCut  866 042 01");
              const ComPrinterSlot& s = Form_MyPrint->Slot(3);
