@@ -37,7 +37,37 @@ std::vector<pid_t> soffice_with(const std::string& profile) {
 
 class VirtualScreen {
 public:
+    // Xvfb picks a free display itself; two of them starting at once can both
+    // pick one and the loser dies after naming it, so a screen that is gone
+    // a moment after it named its display is started again.
     VirtualScreen() {
+        for (int attempt = 0; attempt < 5 && display_.empty(); ++attempt) {
+            start();
+            if (display_.empty()) {
+                if (pid_ > 0) {
+                    ::kill(pid_, SIGTERM);
+                    ::waitpid(pid_, nullptr, 0);
+                }
+                pid_ = -1;
+                continue;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            if (::waitpid(pid_, nullptr, WNOHANG) != 0) {
+                pid_ = -1;
+                display_.clear();
+            }
+        }
+    }
+    ~VirtualScreen() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& display() const { return display_; }
+
+private:
+    void start() {
         int fds[2];
         if (::pipe(fds) != 0) return;
         pid_ = ::fork();
@@ -54,15 +84,7 @@ public:
         ::close(fds[0]);
         if (n > 0) display_ = ":" + std::string(buf, static_cast<std::size_t>(n - (buf[n - 1] == '\n')));
     }
-    ~VirtualScreen() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& display() const { return display_; }
 
-private:
     pid_t pid_ = -1;
     std::string display_;
 };
