@@ -15,6 +15,7 @@
 #include "core/RecordWriter.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
+#include "orders/OrderData.h"
 #include "orders/Unit_Zakaz.h"
 
 namespace {
@@ -287,17 +288,8 @@ void TForm_Main::BtnOpenZakClick(ui::Object&) {
 
     db::Query& z = base.QZakaz;
     CloseIfOpen(z);
-    z.SQL = {"select Zakaz.Kod, Zakaz.Kod_Smena, Zakaz.Kod_Menu,",
-             "Zakaz.Kod_Person, Zakaz.Status, Zakaz.Number_Zakaz,",
-             "Zakaz.Info_Zakaz, Zakaz.Date_Open, Zakaz.Time_Open,",
-             "Zakaz.Date_Close, Zakaz.Time_Close, Zakaz.Kod_Ls, Zakaz.Tip_Ls,",
-             "Zakaz.Percent, Zakaz.Flag_Skidka, Zakaz.Summa, Zakaz.New_Summa,",
-             "Zakaz.Skidka, Zakaz.Kassa, Zakaz.Percent_Nacenka, Zakaz.Summa_Nacenka, Zakaz.NAME_NACENKA, "
-             "ZAKAZ.KOD_SMENA_CLOSE, ZAKAZ.MY_INFO, ZAKAZ.KASSA_SUMMA, PERSON.FIO, PERSON.TIP, LS.FIO",
-             "from ZAKAZ",
-             "Join Person On Zakaz.Kod_Person = Person.Kod",
-             "LEFT OUTER Join LS On Zakaz.Kod_LS = LS.Kod",
-             "where Zakaz.KOD = :K"};
+    orders::SetOrderListHead(z);
+    z.SQL.Add("where Zakaz.KOD = :K");
     z.ParamByName("K").AsInt64(kod);
     z.Open();
     db::Query& lines = base.QZakazStr;

@@ -104,17 +104,8 @@ void TForm_Main::Sheet_SmenaShow(ui::Object&) {
         return;
     }
     CloseIfOpen(z);
-    z.SQL = {"select Zakaz.Kod, Zakaz.Kod_Smena, Zakaz.Kod_Menu,",
-             "Zakaz.Kod_Person, Zakaz.Status, Zakaz.Number_Zakaz,",
-             "Zakaz.Info_Zakaz, Zakaz.Date_Open, Zakaz.Time_Open,",
-             "Zakaz.Date_Close, Zakaz.Time_Close, Zakaz.Kod_Ls, Zakaz.Tip_Ls,",
-             "Zakaz.Percent, Zakaz.Flag_Skidka, Zakaz.Summa, Zakaz.New_Summa,",
-             "Zakaz.Skidka, Zakaz.Kassa, Zakaz.Percent_Nacenka, Zakaz.Summa_Nacenka, Zakaz.NAME_NACENKA, "
-             "ZAKAZ.KOD_SMENA_CLOSE, ZAKAZ.MY_INFO, ZAKAZ.KASSA_SUMMA, PERSON.FIO, PERSON.TIP, LS.FIO",
-             "from ZAKAZ",
-             "Join Person On Zakaz.Kod_Person = Person.Kod",
-             "LEFT OUTER Join LS On Zakaz.Kod_LS = LS.Kod",
-             "where Zakaz.KOD_SMENA = :K"};
+    orders::SetOrderListHead(z);
+    z.SQL.Add("where Zakaz.KOD_SMENA = :K");
     if (CurrentUserStatus > kStatusAdmin) z.SQL.Add("AND ZAKAZ.NUMBER_ZAKAZ > 0");
     const int mode = Form_SetupSmena ? Form_SetupSmena->My_RG.ItemIndex() : 0;
     if ((mode == 1 && CurrentUserStatus > kStatusCashier) || (mode == 2 && CurrentUserStatus > kStatusChief))

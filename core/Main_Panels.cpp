@@ -102,17 +102,8 @@ void TForm_Main::Sheet_ZakazShow(ui::Object&) {
     db::Query& orders = Form_Base->QZakaz;
     CloseIfOpen(orders);
     GridPZ.DataSource(&Form_Base->DSZakaz);
-    orders.SQL = {"select Zakaz.Kod, Zakaz.Kod_Smena, Zakaz.Kod_Menu,",
-                  "Zakaz.Kod_Person, Zakaz.Status, Zakaz.Number_Zakaz,",
-                  "Zakaz.Info_Zakaz, Zakaz.Date_Open, Zakaz.Time_Open,",
-                  "Zakaz.Date_Close, Zakaz.Time_Close, Zakaz.Kod_Ls, Zakaz.Tip_Ls,",
-                  "Zakaz.Percent, Zakaz.Flag_Skidka, Zakaz.Summa, Zakaz.New_Summa,",
-                  "Zakaz.Skidka, Zakaz.Kassa, Zakaz.Percent_Nacenka, Zakaz.Summa_Nacenka, Zakaz.NAME_NACENKA, "
-                  "ZAKAZ.KOD_SMENA_CLOSE, ZAKAZ.MY_INFO, ZAKAZ.KASSA_SUMMA, PERSON.FIO, PERSON.TIP, LS.FIO",
-                  "from ZAKAZ",
-                  "Join Person On Zakaz.Kod_Person = Person.Kod",
-                  "LEFT OUTER Join LS On Zakaz.Kod_LS = LS.Kod",
-                  "where Zakaz.KOD_SMENA < 3"};
+    orders::SetOrderListHead(orders);
+    orders.SQL.Add("where Zakaz.KOD_SMENA < 3");
     if (PreOrderPeriodOn) orders.SQL.Add("AND Zakaz.DATE_OPEN >= :DS AND Zakaz.DATE_OPEN <= :DE");
     orders.SQL.Add("order by Zakaz.DATE_OPEN, Zakaz.TIME_OPEN");
     if (PreOrderPeriodOn) {

@@ -62,6 +62,19 @@ std::int64_t NextOrderNumber() {
     }
 }
 
+void SetOrderListHead(db::Query& q) {
+    q.SQL = {"select Zakaz.Kod, Zakaz.Kod_Smena, Zakaz.Kod_Menu,",
+             "Zakaz.Kod_Person, Zakaz.Status, Zakaz.Number_Zakaz,",
+             "Zakaz.Info_Zakaz, Zakaz.Date_Open, Zakaz.Time_Open,",
+             "Zakaz.Date_Close, Zakaz.Time_Close, Zakaz.Kod_Ls, Zakaz.Tip_Ls,",
+             "Zakaz.Percent, Zakaz.Flag_Skidka, Zakaz.Summa, Zakaz.New_Summa,",
+             "Zakaz.Skidka, Zakaz.Kassa, Zakaz.Percent_Nacenka, Zakaz.Summa_Nacenka, Zakaz.NAME_NACENKA, "
+             "ZAKAZ.KOD_SMENA_CLOSE, ZAKAZ.MY_INFO, ZAKAZ.KASSA_SUMMA, PERSON.FIO, PERSON.TIP, LS.FIO",
+             "from ZAKAZ",
+             "Join Person On Zakaz.Kod_Person = Person.Kod",
+             "LEFT OUTER Join LS On Zakaz.Kod_LS = LS.Kod"};
+}
+
 db::Query& ReadStatement(std::initializer_list<std::string> lines, const std::function<void(db::Query&)>& bind) {
     db::Query& q = Form_Base->QRead1;
     CloseIfOpen(q);

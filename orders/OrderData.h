@@ -33,6 +33,11 @@ void StartWrite();
 // an order in the shift takes its number here.
 std::int64_t NextOrderNumber();
 
+// The order list's columns and joins (orders without an account included),
+// without its condition: the shift sheet, the pre-order sheet and the
+// accounts sheet add their own "where" and order.
+void SetOrderListHead(db::Query& q);
+
 // QRead1 with the given text, parameters bound by `bind`, opened.
 db::Query& ReadStatement(std::initializer_list<std::string> lines,
                          const std::function<void(db::Query&)>& bind = {});
