@@ -61,6 +61,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/host.h"
+#include "platform/ui/layout.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/object.h"
 #include "platform/ui/picture.h"
