@@ -3,6 +3,7 @@
 #include "core/RecordWriter.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
+#include "orders/OrderWindows.h"
 #include "platform/text/format.h"
 
 TForm_Beep* Form_Beep = nullptr;
@@ -12,6 +13,8 @@ TForm_Beep::TForm_Beep() : ui::Form("Form_Beep") {
     Panel1.Font().Name("Arial");
     Panel1.Font().Height(-35);
     Panel1.Font().Style(ui::fsBold);
+    SetBounds(0, 0, 320, 110);
+    Panel1.Align(ui::Align::Client);
     Timer1.Enabled(false);
     Timer1.Interval(180000);
     Timer2.Enabled(false);
