@@ -13,6 +13,7 @@
 #include <array>
 #include <sstream>
 
+#include "platform/ui/grid.h"
 #include "platform/ui_qt/convert.h"
 
 namespace layouttest {
@@ -131,16 +132,31 @@ private:
             fail(c, "focus", "the keyboard cannot reach this button (TabStop or focus policy)");
         if (isButton(k) && shownText(c.Caption()).trimmed().isEmpty() && w->accessibleName().trimmed().isEmpty())
             fail(c, "name", "a glyph-only button without an accessible name (give it a Hint)");
-        if (isButton(k) && enabledInChain(c) && leavesWindow(c)) exits_ = true;
+        if (isButton(k) && enabledInChain(c) && leavesWindow(c, w)) exits_ = true;
     }
 
     void text(ui::Control& c, QWidget* w) {
         QString t = shownText(c.Caption());
         K k = c.controlKind();
         if (k == K::Form || k == K::Edit || k == K::Memo || k == K::ComboBox || k == K::TabSheet ||
-            k == K::DataGrid || k == K::ListBox)
+            k == K::ListBox)
             return;
         QFontMetrics fm(w->font());
+        if (k == K::DataGrid) {
+            // Column titles: the header draws them in the grid's font with a
+            // few pixels of padding each side.
+            const ui::GridColumns& cols = static_cast<ui::DataGrid&>(c).Columns();
+            for (int i = 0; i < cols.Count(); ++i) {
+                const ui::GridColumn& col = cols[i];
+                if (!col.Visible() || col.Title().empty()) continue;
+                int tw = fm.horizontalAdvance(uiqt::qs(col.Title())) + 8;
+                if (tw > col.Width())
+                    fail(c, "text",
+                         "column title \"" + col.Title() + "\" needs " + std::to_string(tw) + ", its column has " +
+                             std::to_string(col.Width()));
+            }
+            return;
+        }
         QStyle* st = w->style();
         auto need = [&](int needW, int needH, const std::string& what) {
             if (needW > c.Width() || needH > c.Height())
@@ -220,13 +236,14 @@ private:
         }
     }
 
-    // A captioned button that plainly leaves the window.
-    static bool leavesWindow(const ui::Control& c) {
+    // A button captioned (or, for a glyph, named) as plainly leaving the window.
+    static bool leavesWindow(const ui::Control& c, const QWidget* w) {
         static const std::array<QString, 12> words = {
             QStringLiteral("ok"),     QStringLiteral("ок"),      QStringLiteral("отмена"), QStringLiteral("отменить"),
             QStringLiteral("выход"),  QStringLiteral("выйти"),   QStringLiteral("закрыть"), QStringLiteral("готово"),
             QStringLiteral("назад"),  QStringLiteral("cancel"),  QStringLiteral("close"),  QStringLiteral("exit")};
         QString t = shownText(c.Caption()).trimmed().toLower();
+        if (t.isEmpty()) t = w->accessibleName().trimmed().toLower();
         t.remove(QRegularExpression(QStringLiteral("[.!:]+$")));
         for (const QString& w : words)
             if (t == w || t.startsWith(w + QLatin1Char(' '))) return true;
