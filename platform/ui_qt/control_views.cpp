@@ -636,8 +636,19 @@ protected:
                 if (QLineEdit* e = w()->lineEdit()) e->setMaxLength(model().MaxLength() > 0 ? model().MaxLength() : 32767);
                 break;
             case ui::Prop::DroppedDown:
-                if (model().DroppedDown() && model().Showing()) w()->showPopup();
-                else if (!model().DroppedDown()) w()->hidePopup();
+                // Dropped down from a handler of the user's own press (the
+                // login list drops down on entering): opening the list inside
+                // that press lets its release close it again, so the list
+                // opens once the press is done.
+                if (model().DroppedDown() && model().Showing())
+                    QTimer::singleShot(0, this, [this] {
+                        if (widget_ && model().DroppedDown() && model().Showing() && !w()->view()->isVisible()) {
+                            Syncing s(syncing_);
+                            w()->showPopup();
+                        }
+                    });
+                else if (!model().DroppedDown())
+                    w()->hidePopup();
                 break;
             default: ControlView::apply(p);
         }
