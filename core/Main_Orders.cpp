@@ -95,6 +95,8 @@ void TForm_Main::Sheet_SmenaShow(ui::Object&) {
     db::Query& open = Form_Base->QSmenaOpen;
     Reopen(open);
     const bool shift = !open.IsEmpty();
+    L_Chief.Caption(shift ? open.FieldByName("FIO").AsString() : std::string());
+    L_DateOpen.Caption(shift ? text::date_to_str(open.FieldByName("DATE_OPEN").AsDateTime()) : std::string());
     for (ui::BitBtn* b : {&Btn_NewZak, &Btn_OpenZakaz, &Btn_DeleteZakaz, &Btn_LS, &Btn_Limit, &Btn_ChangeName})
         b->Enabled(shift);
     db::Query& z = Zakaz();
