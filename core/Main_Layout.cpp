@@ -69,7 +69,7 @@ void TForm_Main::Layout() {
     JvxLabel1.AutoSize(false);
     JvxLabel1.SetBounds(8, 440, 560, 64);
     Image7.SetBounds(0, 0, 792, 566);
-    L::Column({&Btn_Vhod, &Btn_Net}, 580, 352, 200, kSheetButtonHeight);
+    L::Column({&Btn_Vhod, &Btn_Net, &Btn_Exit}, 580, 352, 200, kSheetButtonHeight);
     EditScanCode.SetBounds(0, 0, 0, 0);
 
     // ------------------------------------------------------------ orders of the shift

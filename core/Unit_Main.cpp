@@ -82,6 +82,8 @@ TForm_Main::TForm_Main() : ui::Form("Form_Main") {
     Image7.Visible(false);
     Btn_Vhod.Caption("Вход в систему");
     Btn_Net.Caption("Подключения");
+    Btn_Exit.Caption("Выход");
+    Btn_Exit.OnClick = [this](ui::Object&) { Close(); };
     EditScanCode.Visible(false);
 
     // Shift orders sheet.

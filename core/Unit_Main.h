@@ -59,6 +59,9 @@ public:
     ui::Image Image7{&Sheet_Hello, "Image7"};
     ui::BitBtn Btn_Vhod{&Sheet_Hello, "Btn_Vhod"};
     ui::BitBtn Btn_Net{&Sheet_Hello, "Btn_Net"};
+    // Ends the program as the title bar's close does (the kiosk restriction
+    // still refuses it).
+    ui::BitBtn Btn_Exit{&Sheet_Hello, "Btn_Exit"};
     // Scanned codes arrive here from the serial-port scanner.
     ui::Edit EditScanCode{&Sheet_Hello, "EditScanCode"};
 
