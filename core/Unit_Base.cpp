@@ -189,6 +189,7 @@ TForm_Base::TForm_Base() : ui::Form("Form_Base") {
     QMenuGroup.AfterScroll = [this](db::Query& q) { QMenuGroupAfterScroll(q); };
     QMenuGroup.AfterOpen = [this](db::Query& q) { QMenuGroupAfterOpen(q); };
     QMenuStr.AfterOpen = [this](db::Query& q) { QMenuStrAfterOpen(q); };
+    QMenuStr.AfterScroll = [this](db::Query& q) { QMenuStrAfterScroll(q); };
     QLS.BeforeScroll = [this](db::Query& q) { QLSBeforeScroll(q); };
     QLS.AfterScroll = [this](db::Query& q) { QLSAfterScroll(q); };
     QLsZakaz.BeforeScroll = [this](db::Query& q) { QLsZakazBeforeScroll(q); };
@@ -693,8 +694,14 @@ void TForm_Base::QMenuSpisokAfterOpen(db::Query&) {
 void TForm_Base::QMenuGroupAfterOpen(db::Query&) {
     if (auto* w = Window<TForm_NewSmena>("Form_NewSmena")) ApplyRowHeight(&w->GridGroup);
 }
-void TForm_Base::QMenuStrAfterOpen(db::Query&) {
+void TForm_Base::QMenuStrAfterOpen(db::Query& q) {
     if (auto* w = Window<TForm_NewSmena>("Form_NewSmena")) ApplyRowHeight(&w->GridStr);
+    QMenuStrAfterScroll(q);
+}
+void TForm_Base::QMenuStrAfterScroll(db::Query& q) {
+    if (!Form_Main) return;
+    const bool row = q.Active() && !q.IsEmpty();
+    Form_Main->DBE_Dop.Text(row && q.FindField("DOP") ? q.FieldByName("DOP").AsString() : std::string());
 }
 void TForm_Base::QPersonAfterOpen(db::Query&) {
     if (auto* w = Window<TForm_NewSmena>("Form_NewSmena")) ApplyRowHeight(&w->JvDBGrid1);
