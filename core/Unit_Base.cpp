@@ -457,16 +457,23 @@ void TForm_Base::CleanTemplateCache() {
     template_cache::RemoveOrphans(shell::program_dir(), inUse);
 }
 
-void TForm_Base::CreateFiscalDriver() {
-    auto* myPrint = Window<TForm_MyPrint>("Form_MyPrint");
-    if (!myPrint || myPrint->RG_FR.ItemIndex() != 1) return;
+automation::ObjectPtr NewFiscalDriver() {
     try {
         automation::ObjectPtr driver = automation::create_object("AddIn.FiscalPrinter");
         // The driver wants a window handle; a process-wide token stands in.
         driver->put("ApplicationHandle", automation::Variant(static_cast<std::int32_t>(1)));
+        return driver;
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+void TForm_Base::CreateFiscalDriver() {
+    auto* myPrint = Window<TForm_MyPrint>("Form_MyPrint");
+    if (!myPrint || myPrint->RG_FR.ItemIndex() != 1) return;
+    if (automation::ObjectPtr driver = NewFiscalDriver()) {
         FiscalDriver = automation::Variant(driver);
         return;
-    } catch (const std::exception&) {
     }
     ui::Application& app = ui::Application::instance();
     app.MessageBox(kFiscalDriverMissingText, app.Title(), ui::MB_OK | ui::MB_ICONERROR);
