@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/Connection.h"
+#include "core/RecordWriter.h"
 #include "core/FormLookup.h"
 #include "core/Gate_Vault.h"
 #include "core/Globals.h"
@@ -122,7 +123,7 @@ TForm_Base::TForm_Base() : ui::Form("Form_Base") {
     TransactionRead.Params = {"read_committed", "rec_version", "nowait"};
     for (db::Transaction* t : {&TransactionWrite, &TransactionBeep, &TransactionThread, &TransactionThrStart,
                                &TransactionClearTurn})
-        t->Params = {"write", "consistency"};
+        t->Params = writer::WriteTransactionParams();
     for (db::Transaction* t : {&TransactionRead, &TransactionWrite, &TransactionBeep, &TransactionThread,
                                &TransactionThrStart, &TransactionClearTurn})
         t->SetDatabase(MyDB);

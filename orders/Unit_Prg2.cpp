@@ -463,33 +463,37 @@ void TForm_Prg2::Btn_OpenClick(ui::Object&) {
         Form_NewZakaz->DateOpen.DateTime(text::today());
         Form_NewZakaz->TimeOpen.DateTime(text::now());
 
-        const std::int64_t number = orders::NextOrderNumber();
         const std::string fio = person.IsEmpty() ? std::string() : person.FieldByName("FIO").AsString();
-        R_Record rec;
-        rec.TableName = "ZAKAZ";
-        rec.Count = 7;
-        auto field = [&](int i, const char* name, int type) -> R_Field& {
-            R_Field& f = rec.Fields[static_cast<std::size_t>(i)];
-            f.Name = name;
-            f.FieldType = type;
-            return f;
-        };
-        field(0, "KOD_SMENA", 2).IntValue = open.FieldByName("KOD").AsInt64();
-        field(1, "KOD_MENU", 2).IntValue = open.FieldByName("KOD_MENU").AsInt64();
-        field(2, "KOD_PERSON", 2).IntValue = person.IsEmpty() ? CurrentUserKod : person.FieldByName("KOD").AsInt64();
-        field(3, "NUMBER_ZAKAZ", 2).IntValue = number;
-        field(4, "INFO_ZAKAZ", 1).StrValue = Form_NewZakaz->CB_Names.Text();
-        field(5, "DATE_OPEN", 4).DateValue = Form_NewZakaz->DateOpen.DateTime();
-        field(6, "TIME_OPEN", 5).TimeValue = Form_NewZakaz->TimeOpen.DateTime();
-        std::int64_t kod = 0;
-        writer::StartWrite(Form_Base->TransactionWrite);
-        try {
-            kod = Form_Main->InsertRecord(rec);
-            Form_Main->WriteLog("Смена", "Новый заказ,  № " + std::to_string(number) + ", обслуживает < " + fio + " >");
-        } catch (...) {
-            writer::RollbackQuietly(&Form_Base->TransactionWrite);
-            throw;
+        const orders::NewOrderResult made = orders::CreateOrder(
+            open.FieldByName("KOD").AsInt64(),
+            [&](std::int64_t n) {
+                R_Record rec;
+                rec.TableName = "ZAKAZ";
+                rec.Count = 7;
+                auto field = [&](int i, const char* name, int type) -> R_Field& {
+                    R_Field& f = rec.Fields[static_cast<std::size_t>(i)];
+                    f.Name = name;
+                    f.FieldType = type;
+                    return f;
+                };
+                field(0, "KOD_SMENA", 2).IntValue = open.FieldByName("KOD").AsInt64();
+                field(1, "KOD_MENU", 2).IntValue = open.FieldByName("KOD_MENU").AsInt64();
+                field(2, "KOD_PERSON", 2).IntValue =
+                    person.IsEmpty() ? CurrentUserKod : person.FieldByName("KOD").AsInt64();
+                field(3, "NUMBER_ZAKAZ", 2).IntValue = n;
+                field(4, "INFO_ZAKAZ", 1).StrValue = Form_NewZakaz->CB_Names.Text();
+                field(5, "DATE_OPEN", 4).DateValue = Form_NewZakaz->DateOpen.DateTime();
+                field(6, "TIME_OPEN", 5).TimeValue = Form_NewZakaz->TimeOpen.DateTime();
+                return Form_Main->InsertRecord(rec);
+            },
+            [&](std::int64_t n) { return "Новый заказ,  № " + std::to_string(n) + ", обслуживает < " + fio + " >"; });
+        if (!made.ok) {
+            orders::Reopen(open);
+            ui::ShowMessage("Необходимо сначала открыть смену !!!");
+            return;
         }
+        const std::int64_t kod = made.order.kod;
+        const std::int64_t number = made.order.number;
         CloseIfOpen(orders);
         orders.Open();
         orders.Locate("KOD", db::Value(kod));
