@@ -8,8 +8,10 @@
    One statement a line: "CREATE INDEX name ON table (columns);". */
 
 /* The lines of an order: the order window, the line writer, the closing
-   and total procedures. */
-CREATE INDEX ZAKAZ_STR_KOD_ZAKAZ ON ZAKAZ_STR (KOD_ZAKAZ);
+   and total procedures.  With the key second it also gives the lines in
+   the order they were written (ORDER BY KOD), where an index of the order
+   alone would have the engine walk the key index of every line. */
+CREATE INDEX ZAKAZ_STR_KOD_ZAKAZ ON ZAKAZ_STR (KOD_ZAKAZ, KOD);
 
 /* The orders of a shift, and the shift totals (UPDATE_ACTIVE_SMENA). */
 CREATE INDEX ZAKAZ_KOD_SMENA ON ZAKAZ (KOD_SMENA);
@@ -20,8 +22,9 @@ CREATE INDEX ZAKAZ_KOD_SMENA_CLOSE ON ZAKAZ (KOD_SMENA_CLOSE);
 CREATE INDEX ZAKAZ_KOD_LS ON ZAKAZ (KOD_LS);
 CREATE INDEX LS_SCANCODE ON LS (SCANCODE);
 
-/* A menu list's groups and dishes, a group's dishes, a dish by its code. */
+/* A menu list's groups and dishes, a group's dishes, a dish by its code
+   (in the order of the dishes' keys). */
 CREATE INDEX MENU_GROUP_KOD_SPISOK_MENU ON MENU_GROUP (KOD_SPISOK_MENU);
 CREATE INDEX MENU_STR_KOD_MENU ON MENU_STR (KOD_MENU);
 CREATE INDEX MENU_STR_KOD_MENU_GROUP ON MENU_STR (KOD_MENU_GROUP);
-CREATE INDEX MENU_STR_KOD_BLUDO_MEROV ON MENU_STR (KOD_BLUDO_MEROV_PROGRAM);
+CREATE INDEX MENU_STR_KOD_BLUDO_MEROV ON MENU_STR (KOD_BLUDO_MEROV_PROGRAM, KOD);

@@ -244,17 +244,19 @@ TEST_F(SchemaMetadata, KeysIndexAndNoOtherConstraints) {
                       " COALESCE(I.RDB$UNIQUE_FLAG, 0) FROM RDB$INDICES I"
                       " JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME"
                       " WHERE COALESCE(I.RDB$SYSTEM_FLAG, 0) = 0 AND I.RDB$INDEX_NAME NOT STARTING WITH 'PK_'"
-                      " ORDER BY 1"),
+                      " ORDER BY 1, S.RDB$FIELD_POSITION"),
               (test::Rows{{"LS_SCANCODE", "LS", "SCANCODE", "0"},
                           {"MENU_GROUP_KOD_SPISOK_MENU", "MENU_GROUP", "KOD_SPISOK_MENU", "0"},
                           {"MENU_STR_KOD_BLUDO_MEROV", "MENU_STR", "KOD_BLUDO_MEROV_PROGRAM", "0"},
+                          {"MENU_STR_KOD_BLUDO_MEROV", "MENU_STR", "KOD", "0"},
                           {"MENU_STR_KOD_MENU", "MENU_STR", "KOD_MENU", "0"},
                           {"MENU_STR_KOD_MENU_GROUP", "MENU_STR", "KOD_MENU_GROUP", "0"},
                           {"MY_LOG_DATE", "MY_LOG", "DATE_L", "0"},
                           {"ZAKAZ_KOD_LS", "ZAKAZ", "KOD_LS", "0"},
                           {"ZAKAZ_KOD_SMENA", "ZAKAZ", "KOD_SMENA", "0"},
                           {"ZAKAZ_KOD_SMENA_CLOSE", "ZAKAZ", "KOD_SMENA_CLOSE", "0"},
-                          {"ZAKAZ_STR_KOD_ZAKAZ", "ZAKAZ_STR", "KOD_ZAKAZ", "0"}}));
+                          {"ZAKAZ_STR_KOD_ZAKAZ", "ZAKAZ_STR", "KOD_ZAKAZ", "0"},
+                          {"ZAKAZ_STR_KOD_ZAKAZ", "ZAKAZ_STR", "KOD", "0"}}));
 }
 
 TEST_F(SchemaMetadata, OneGeneratorStandingAbovePreOrderMarksAndTheSampleCacheName) {

@@ -80,13 +80,13 @@ TEST(LookupIndices, WhatTheDatabaseHasIsKept) {
     EXPECT_TRUE(r.failed.empty());
     EXPECT_EQ(std::count(r.created.begin(), r.created.end(), "ZAKAZ_KOD_SMENA"), 1);
     EXPECT_EQ(std::count(r.created.begin(), r.created.end(), "ZAKAZ_STR_KOD_ZAKAZ"), 0);
-    EXPECT_EQ(r.created.size(), kLookupIndices.size() - 1);
+    EXPECT_EQ(r.created.size(), schema::LookupIndices().size() - 1);
 
     Rows expected;
     for (const auto& row : kLookupIndices)
         if (row[0] != "ZAKAZ_STR_KOD_ZAKAZ") expected.push_back(row);
-    expected.insert(expected.begin(), {"LINES_OF_ORDER", "ZAKAZ_STR", "KOD"});
-    expected.insert(expected.begin(), {"LINES_OF_ORDER", "ZAKAZ_STR", "KOD_ZAKAZ"});
+    expected.push_back({"LINES_OF_ORDER", "ZAKAZ_STR", "KOD_ZAKAZ"});
+    expected.push_back({"LINES_OF_ORDER", "ZAKAZ_STR", "KOD"});
     Rows got = LookupIndicesOf(t);
     std::sort(expected.begin(), expected.end());
     std::sort(got.begin(), got.end());
@@ -121,6 +121,22 @@ std::string PlanOf(db::Database& d, const std::string& sql) {
 
 TEST(LookupIndices, TheProgramsLookupsOnGrowingTablesReadByIndex) {
     test::TempDatabase t(test::TempDatabaseOptions().WithSchema(schema::Apply));
+    // The engine plans by the table's size: an empty table is read any way.
+    // A few shifts of orders with their lines, menus with groups and dishes,
+    // accounts; as in a new database, no statistics taken since.
+    t.exec("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN"
+           " WHILE (I < 400) DO BEGIN I = I + 1;"
+           "  INSERT INTO ZAKAZ (KOD, KOD_SMENA, KOD_SMENA_CLOSE, KOD_LS, STATUS) VALUES (:I, 1000 + :I / 50,"
+           "   1000 + :I / 50, IIF(MOD(:I, 7) = 0, :I / 7, NULL), 3);"
+           "  INSERT INTO ZAKAZ_STR (KOD, KOD_ZAKAZ) VALUES (10000 + 4 * :I, :I);"
+           "  INSERT INTO ZAKAZ_STR (KOD, KOD_ZAKAZ) VALUES (10001 + 4 * :I, :I);"
+           "  INSERT INTO ZAKAZ_STR (KOD, KOD_ZAKAZ) VALUES (10002 + 4 * :I, :I);"
+           "  INSERT INTO ZAKAZ_STR (KOD, KOD_ZAKAZ) VALUES (10003 + 4 * :I, :I);"
+           "  INSERT INTO MENU_GROUP (KOD, KOD_SPISOK_MENU, STATUS) VALUES (20000 + :I, :I / 20, '1');"
+           "  INSERT INTO MENU_STR (KOD, KOD_MENU, KOD_MENU_GROUP, KOD_BLUDO_MEROV_PROGRAM, STATUS)"
+           "   VALUES (30000 + :I, :I / 100, 20000 + :I / 5, MOD(:I, 150), '1');"
+           "  INSERT INTO LS (KOD, SCANCODE) VALUES (40000 + :I, 'card' || :I);"
+           " END END");
     struct Case {
         const char* sql;
         const char* index;  // the index the plan must use
@@ -146,6 +162,8 @@ TEST(LookupIndices, TheProgramsLookupsOnGrowingTablesReadByIndex) {
     for (const Case& c : cases) {
         const std::string plan = PlanOf(t.db(), c.sql);
         EXPECT_NE(plan.find(c.index), std::string::npos) << c.sql << "\n" << plan;
+        // Ordered by the key, not by walking the key index of the whole table.
+        EXPECT_EQ(plan.find("ORDER PK_"), std::string::npos) << c.sql << "\n" << plan;
         // Small tables (staff) may be read whole; the growing ones never.
         for (const char* growing : {"ZAKAZ ", "ZAKAZ_STR ", "MENU_STR ", "MENU_GROUP ", "LS "})
             EXPECT_EQ(plan.find(std::string("(") + growing + "NATURAL"), std::string::npos) << c.sql << "\n" << plan;

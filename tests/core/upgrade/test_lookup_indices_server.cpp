@@ -37,7 +37,7 @@ TEST(LookupIndicesOnServer, AWorkstationThatFindsTheTableInUseNeitherWaitsNorSto
     const schema::IndexReport r = schema::EnsureLookupIndices(t.db());
     // Far below the lock manager's deadlock scan of 10 s: nothing waited.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-    EXPECT_EQ(r.created.size() + r.failed.size(), kLookupIndices.size());
+    EXPECT_EQ(r.created.size() + r.failed.size(), schema::LookupIndices().size());
 
     busy.Commit();
     // What was refused comes at the next start.
