@@ -12,8 +12,6 @@
 
 #include <benchmark/benchmark.h>
 #include <ibase.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/child_process.h"
 #include "core/Globals.h"
 #include "core/Startup.h"
 #include "core/Unit_Base.h"
@@ -35,8 +34,6 @@
 #include "platform/db/db.h"
 #include "platform/shell/files.h"
 #include "platform/ui/headless.h"
-
-extern char** environ;
 
 namespace {
 
@@ -143,25 +140,10 @@ void BuildDatabase(const fs::path& file, int orders) {
     database.Close();
 }
 
-// The copy a variant runs on: forced writes as asked, and without the
-// lookup indices for the schema of earlier programs.
-void PrepareVariant(const fs::path& from, const fs::path& to, bool forcedWrites, bool indices) {
+// The copy a variant runs on, with forced writes as asked.
+void PrepareVariant(const fs::path& from, const fs::path& to, bool forcedWrites) {
     fs::remove(to);
     fs::copy_file(from, to);
-    if (!indices) {
-        db::Database database(to.string());
-        database.Params = {"user_name=SYSDBA", "lc_ctype=WIN1251"};
-        database.Open();
-        db::Transaction tr(database);
-        db::Query q(database, tr);
-        for (const schema::LookupIndex& ix : schema::LookupIndices()) {
-            tr.StartTransaction();
-            q.SQL = {"DROP INDEX " + ix.name};
-            q.ExecSQL();
-            tr.Commit();
-        }
-        database.Close();
-    }
     // Forced writes are a property of the file, set by its owner's attachment.
     ISC_STATUS_ARRAY st;
     isc_db_handle h = 0;
@@ -175,11 +157,23 @@ void PrepareVariant(const fs::path& from, const fs::path& to, bool forcedWrites,
 
 // --- the child: the program over one database ---------------------------------------------
 
-// Prints "<writer ms> <raw ms> <list ms>", medians.
-int Child() {
+// Prints "<writer ms> <raw ms> <list ms>", medians. Without `indices` the
+// lookup indices that the start-up made are dropped again: the schema of
+// earlier programs.
+int Child(bool indices) {
     ui::HeadlessHost host;
     ui::Application app(host);
     if (vorlanto::StartProgram(app) != vorlanto::Start::Started || !DataReady) return 2;
+    if (!indices) {
+        db::Transaction tr(Form_Base->MyDB);
+        db::Query q(Form_Base->MyDB, tr);
+        for (const schema::LookupIndex& ix : schema::LookupIndices()) {
+            tr.StartTransaction();
+            q.SQL = {"DROP INDEX " + ix.name};
+            q.ExecSQL();
+            tr.Commit();
+        }
+    }
     CurrentUserKod = kPerson;
     CurrentUserStatus = 0;
     CurrentUserFio = "Администратор";
@@ -285,41 +279,18 @@ Bench& TheBench() {
     return b;
 }
 
-std::string g_self;
-
 void BM_AddOrderLine(benchmark::State& state) {
     const int orders = static_cast<int>(state.range(0));
     const bool forced = state.range(1) != 0, indices = state.range(2) != 0;
     Bench& b = TheBench();
     const fs::path run = b.dir / "morvada.fdb";
-    PrepareVariant(b.Built(orders), run, forced, indices);
+    PrepareVariant(b.Built(orders), run, forced);
     shell::write_text_lines(b.dir / "Net.txt", {"Local", run.string()});
     for (auto _ : state) {
-        int out[2];
-        if (::pipe(out) != 0) state.SkipWithError("pipe");
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-        posix_spawn_file_actions_addclose(&fa, out[0]);
-        char* argv[] = {g_self.data(), const_cast<char*>(kChildFlag), nullptr};
-        pid_t pid = 0;
-        const int rc = posix_spawn(&pid, g_self.c_str(), &fa, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&fa);
-        ::close(out[1]);
-        if (rc != 0) {
-            state.SkipWithError("cannot start the program");
-            break;
-        }
-        std::string text;
-        char buf[256];
-        for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
-        ::close(out[0]);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
+        const bench::ChildRun c = bench::RunChild({kChildFlag, indices ? "1" : "0"});
         double writer = 0, raw = 0, list = 0;
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-            std::sscanf(text.c_str(), "%lf %lf %lf", &writer, &raw, &list) != 3) {
-            state.SkipWithError(("the program failed, status " + std::to_string(WEXITSTATUS(status))).c_str());
+        if (!c.exitedZero || std::sscanf(c.output.c_str(), "%lf %lf %lf", &writer, &raw, &list) != 3) {
+            state.SkipWithError(("the program failed, exit code " + std::to_string(c.exitCode)).c_str());
             break;
         }
         state.SetIterationTime(writer / 1e3);
@@ -343,8 +314,7 @@ BENCHMARK(BM_AddOrderLine)
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::string(argv[1]) == kChildFlag) return Child();
-    g_self = fs::canonical("/proc/self/exe").string();
+    if (argc > 2 && std::string(argv[1]) == kChildFlag) return Child(std::string(argv[2]) == "1");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
