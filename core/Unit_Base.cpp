@@ -16,6 +16,7 @@
 #include "core/Unit_Net.h"
 #include "core/Unit_NewSmena.h"
 #include "core/Unit_Util.h"
+#include "core/schema/schema.h"
 #include "core/schema/upgrade/Upgrade.h"
 #include "orders/Unit_Menu.h"
 #include "orders/Unit_Vibor.h"
@@ -382,6 +383,12 @@ bool TForm_Base::VersionGate() {
     const std::optional<int> version = upgrade::ReadSchemaVersion(MyDB, TransactionRead);
     // A database without a version row is older than every upgrade step.
     const int v = version.value_or(0);
+    if (v == upgrade::kCurrentVersion) {
+        // A database of an earlier program at this version lacks the lookup
+        // indices (one that cannot get them now works, only slower).
+        schema::EnsureLookupIndices(MyDB);
+        return true;
+    }
     if (!upgrade::BelowCurrentVersion(v)) return true;
     if (UpgradeDatabase(v)) return true;
     LockProgram();
