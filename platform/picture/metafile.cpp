@@ -115,8 +115,8 @@ Image DecodeMetafile(std::string_view bytes, const std::string& what) {
     unsigned int w = 0, h = 0;
     if (wmf_display_size(a.api, &w, &h, 96, 96) != wmf_E_None) throw fail("has no size");
     if (w == 0 || h == 0) throw fail("has no pixels");
-    if (w > static_cast<unsigned>(kMaxSide) || h > static_cast<unsigned>(kMaxSide))
-        throw fail("is larger than " + std::to_string(kMaxSide) + " pixels");
+    if (!WithinBudget(w, h))
+        throw fail("is too large for a logo or an icon (" + std::to_string(w) + " x " + std::to_string(h) + " pixels)");
 
     wmf_gd_t* dev = WMF_GD_GetData(a.api);
     dev->type = wmf_gd_image;
