@@ -34,9 +34,9 @@ void TForm_SKod::FormShow(ui::Object&) { orders::CloseIfOpen(QRead1); }
 
 void TForm_SKod::FormKeyDown(ui::Object&, int& Key, ui::ShiftState) {
     if (const int d = orders::KeyDigit(Key); d >= 0)
-        Digits()[d]->Click();
+        orders::KeyClick(*Digits()[d]);
     else if (Key == ui::vk::Back)
-        Btn_Back.Click();
+        orders::KeyClick(Btn_Back);
     else
         return;
     Key = 0;

@@ -785,31 +785,31 @@ void TForm_Vibor::EditKolvo(ui::Object&, int& Key, ui::ShiftState) {
     ui::Button* digits[] = {&Btn_Zero, &Btn_One, &Btn_Two,   &Btn_Three, &Btn_Four,
                             &Btn_Five, &Btn_Six, &Btn_Seven, &Btn_Eight, &Btn_Nine};
     if (key >= 48 && key <= 57) {
-        digits[key - 48]->Click();
+        KeyClick(*digits[key - 48]);
         focusOk();
     } else if (key >= 96 && key <= 105) {
-        digits[key - 96]->Click();
+        KeyClick(*digits[key - 96]);
         focusOk();
     } else if (key == 110 || key == 190 || key == 191 || key == 188 || key == 111) {
-        Btn_Koma.Click();
+        KeyClick(Btn_Koma);
         focusOk();
     } else if (key == 13) {
-        Btn_OKS.Click();
+        KeyClick(Btn_OKS);
         if (CB_Context.Checked() && E_Klava.Text().empty() && Showing()) ActiveControl(&E_Context);
     } else if (key == 8) {
-        Btn_Back.Click();
+        KeyClick(Btn_Back);
         focusOk();
     } else if (key == 107 && !E_Klava.Text().empty()) {
-        Btn_Add.Click();
+        KeyClick(Btn_Add);
         if (Showing()) ActiveControl(&GridStrZakaz);
     } else if (key == 107 || key == 109) {
         StepQuantity(key == 107 ? 1 : -1);
     } else if (key == 45) {
-        BtnAdd.Click();
+        KeyClick(BtnAdd);
     } else if (key == 46) {
-        BtnDelete.Click();
+        KeyClick(BtnDelete);
     } else if (key == 27) {
-        BtnExit.Click();
+        KeyClick(BtnExit);
     } else {
         return;
     }

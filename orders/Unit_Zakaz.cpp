@@ -549,31 +549,31 @@ void TForm_Zakaz::EditKolvo(ui::Object&, int& Key, ui::ShiftState) {
     if (!(OrderStatus() < 2 || ItogiShowing())) return;
     const int k = Key;
     if (const int d = KeyDigit(k); d >= 0) {
-        Digits()[d]->Click();
+        KeyClick(*Digits()[d]);
         Focus(Btn_OKS);
     } else if (k == 13) {
-        Btn_OKS.Click();
+        KeyClick(Btn_OKS);
         Focus(GridStrZakaz);
     } else if (k == 8) {
-        Btn_Back.Click();
+        KeyClick(Btn_Back);
         Focus(Btn_OKS);
     } else if (k == 110 || k == 190 || k == 191 || k == 188) {
-        Btn_Koma.Click();
+        KeyClick(Btn_Koma);
         Focus(Btn_OKS);
     } else if (k == 107 && !E_Klava.Text().empty()) {
-        BtnAddPorc.Click();
+        KeyClick(BtnAddPorc);
         Focus(GridStrZakaz);
     } else if (k == 107 || k == 109) {
         QuantityDialog(k == 107);
     } else if (k == 45) {
         if (!E_Klava.Text().empty())
-            Btn_Kod.Click();
+            KeyClick(Btn_Kod);
         else
-            Btn_Add.Click();
+            KeyClick(Btn_Add);
     } else if (k == 46) {
-        BtnDel.Click();
+        KeyClick(BtnDel);
     } else if (k == 27) {
-        BtnExit.Click();
+        KeyClick(BtnExit);
     }
 }
 
