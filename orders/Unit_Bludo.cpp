@@ -51,9 +51,34 @@ TForm_Bludo::TForm_Bludo() : ui::Form("Form_Bludo") {
     BitBtn1.ModalResult(ui::mrNone);
     BitBtn2.Caption("Отмена");
     BitBtn2.Kind(ui::BitBtnKind::Cancel);
+    // The fields take no more than their columns hold.
+    E_Name.MaxLength(100);
+    E_Dop.MaxLength(100);
+    E_Vihod.MaxLength(20);
+    Layout();
     OnShow = ui::method(this, &TForm_Bludo::FormShow);
     BitBtn1.OnClick = ui::method(this, &TForm_Bludo::BitBtn1Click);
     Btn_Cena.OnClick = ui::method(this, &TForm_Bludo::Btn_CenaClick);
+}
+
+void TForm_Bludo::Layout() {
+    namespace L = ui::layout;
+    SetBounds(0, 0, 520, 340);
+    constexpr int labels = 200, number = 90;
+    const int y = L::Fields(*this,
+                            {{&Label_Name, &E_Name},
+                             {&Label_Dop, &E_Dop},
+                             {&Label_Vihod, &E_Vihod, number},
+                             {&Label_Cena, &E_Cena, number},
+                             {&Label_PSkidka, &E_PSkidka, number},
+                             {&Label_Skod, &E_Skod, 200},
+                             {&Label_Section, &E_Section, number},
+                             {&Label_Limit, &E_Limit, number}},
+                            L::Margin, L::Margin, labels);
+    Btn_Cena.SetBounds(E_Cena.Left() + E_Cena.Width() + L::Gap, E_Cena.Top(), 110, E_Cena.Height());
+    // The switch's caption is long: it takes the whole line.
+    CB_Status.SetBounds(L::Margin, y + L::Gap, ClientWidth() - 2 * L::Margin, L::FieldHeight);
+    L::ButtonsBottomRight(*this, {&BitBtn1, &BitBtn2});
 }
 
 void TForm_Bludo::PrepareNewDish() {

@@ -12,6 +12,14 @@ int Row(std::initializer_list<Control*> controls, int x, int y, int w, int h, in
     return x - gap;
 }
 
+int RowOf(std::initializer_list<Sized> controls, int x, int y, int h, int gap) {
+    for (const Sized& s : controls) {
+        if (s.control) s.control->SetBounds(x, y, s.width, h);
+        x += s.width + gap;
+    }
+    return x - gap;
+}
+
 int Column(std::initializer_list<Control*> controls, int x, int y, int w, int h, int gap) {
     for (Control* c : controls) {
         if (c) c->SetBounds(x, y, w, h);
