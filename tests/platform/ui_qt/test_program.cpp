@@ -4,24 +4,16 @@
 #include <QApplication>
 #include <QMessageBox>
 
-#include "core/Startup.h"
-#include "tests/platform/ui_qt/qt_fixture.h"
+#include "tests/platform/ui_qt/qt_program.h"
 #include "tests/platform/ui_qt/smoke.h"
-#include "tests/support/program.h"
-#include "tests/support/temp_database.h"
 
 namespace {
 
 TEST(QtProgram, EveryWindowOfTheProgramShowsItsModel) {
-    qttest::qtApplication();
-    test::TempDatabase db;
-    test::ProgramHome home;
-    home.WriteNetFile(db.path());
-    uiqt::QtHost host(qttest::g_argc, qttest::g_argv);
-    ui::Application app(host);
-    qttest::Watchdog watchdog(app);
-    ASSERT_EQ(vorlanto::StartProgram(app), vorlanto::Start::Started);
-    qttest::showEveryWindow(host, app);
+    qttest::QtProgram p;
+    ASSERT_EQ(p.started, vorlanto::Start::Started);
+    qttest::Watchdog watchdog(p.app);
+    qttest::showEveryWindow(p.host, p.app);
     EXPECT_EQ(watchdog.answered(), std::vector<std::string>{});
 }
 
