@@ -95,7 +95,7 @@ TForm_Menu::TForm_Menu() : ui::Form("Form_Menu") {
     Timer_Open_Var.Enabled(false);
     Timer_Open_Var.Interval(400);
 
-    GridSpisok.Columns().Add("NAME_MENU", "Наименование меню", 120);
+    GridSpisok.Columns().Add("NAME_MENU", "Наименование меню", 130);
     GridSpisok.Columns().Add("DATE_MENU", "Дата", 70);
     GridGroup.Columns().Add("MY_SORT", "Порядок", 60);
     GridGroup.Columns().Add("NAME_GROUP", "Раздел меню", 180);
@@ -104,10 +104,10 @@ TForm_Menu::TForm_Menu() : ui::Form("Form_Menu") {
     GridStr.Columns().Add("VIHOD", "Выход", 60);
     GridStr.Columns().Add("CENA", "Цена", 70).DisplayFormat("0.00");
     GridStr.Columns().Add("LIMIT", "Лимит", 60);
-    GridStr.Columns().Add("MAX_PERCENT", "Max%скид", 60);
+    GridStr.Columns().Add("MAX_PERCENT", "Max%скид", 70);
     GridStr.Columns().Add("SECTION", "Секция", 50);
     GridStr.Columns().Add("S_KOD", "Штрихкод", 100);
-    GridStr.Columns().Add("KOD_BLUDO_MEROV_PROGRAM", "Инд.код блюда", 90);
+    GridStr.Columns().Add("KOD_BLUDO_MEROV_PROGRAM", "Инд.код блюда", 100);
 
     CB_Context.Caption("Контекстный поиск");
     E_Context.Enabled(false);

@@ -61,11 +61,11 @@ TForm_Prg::TForm_Prg() : ui::Form("Form_Prg") {
     Btn_Section.Caption("Секции");
     Btn_Exit.ModalResult(ui::mrCancel);
     Btn_Exit.Cancel(true);
-    // Symbols stand in for the pictures; the hints name the buttons.
-    Btn_Exit.Caption("✕");
+    // Words stand in for the pictures of the two picture buttons.
+    Btn_Exit.Caption("Выход");
     Btn_Exit.Hint("Выход");
     Btn_Exit.ShowHint(true);
-    Btn_ScreenSaver.Caption("⌂");
+    Btn_ScreenSaver.Caption("Заставка");
     Btn_ScreenSaver.Hint("Заставка");
     Btn_ScreenSaver.ShowHint(true);
     Btn_ScreenSaver.ModalResult(ui::mrCancel);
@@ -108,8 +108,14 @@ void TForm_Prg::Layout() {
     // Nine rows of 42 fit under tabs 20 high.
     PageControl1.SetBounds(0, 0, 787, 451);
     PageControl1.TabHeight(20);
-    L::Row({&Btn_Setup, &Btn_Name, &Btn_Kvo, &Btn_Clear, &Btn_Section}, 0, 453, 139, 42, 1);
-    L::Row({&Btn_Exit, &Btn_ScreenSaver}, 700, 453, 42, 42, 2);
+    L::RowOf({{&Btn_Setup, 126},
+              {&Btn_Name, 126},
+              {&Btn_Kvo, 136},
+              {&Btn_Clear, 136},
+              {&Btn_Section, 98},
+              {&Btn_Exit, 78},
+              {&Btn_ScreenSaver, 80}},
+             0, 453, 42, 1);
 }
 
 ui::TabSheet& TForm_Prg::Tab(int n) { return *tabs_.at(static_cast<std::size_t>(n - 1)); }

@@ -131,12 +131,12 @@ TForm_Prg2::TForm_Prg2() : ui::Form("Form_Prg2") {
     Layout();
     JvDBGrid1.ReadOnly(true);
     JvDBGrid1.DataSource(&DSZS);
-    JvDBGrid1.Columns().Add("NAME_BLUDO", "NAME_BLUDO", 160);
-    JvDBGrid1.Columns().Add("KOLVO", "KOLVO", 29);
-    JvDBGrid1.Columns().Add("MY_PERCENT", "MY_PERCENT", 27);
-    JvDBGrid1.Columns().Add("CENA", "CENA", 54);
-    JvDBGrid1.Columns().Add("MY_CENA", "MY_CENA", 54);
-    JvDBGrid1.Columns().Add("MY_SUMMA", "MY_SUMMA", 54);
+    JvDBGrid1.Columns().Add("NAME_BLUDO", "Блюдо", 150);
+    JvDBGrid1.Columns().Add("KOLVO", "Кол.", 36);
+    JvDBGrid1.Columns().Add("MY_PERCENT", "%", 27);
+    JvDBGrid1.Columns().Add("CENA", "Цена", 54);
+    JvDBGrid1.Columns().Add("MY_CENA", "С нац.", 54);
+    JvDBGrid1.Columns().Add("MY_SUMMA", "Сумма", 54);
 
     OnCreate = ui::method(this, &TForm_Prg2::FormCreate);
     OnShow = ui::method(this, &TForm_Prg2::FormShow);
