@@ -54,6 +54,11 @@ TEST_F(DishEditor, ChecksRefuseBadFieldsAndWriteNothing) {
         {"Плов", "10", "5", "1.5", "1", "Только число положительное число !"},
         {"Плов", "10", "5", "", "6", "Только положительное целое число в диапазоне 1 - 5 !"},
         {"Плов", "10", "5", "", "12", "Только положительное целое число в диапазоне 1 - 5 !"},
+        // Past the character checks but still no number: the field is named.
+        {"Плов", "1,2,3", "5", "", "1", "В поле \"Цена\" должно быть записано положительное число !"},
+        {"Плов", "10", "", "", "1", "В поле \"Макс. % скидки\" должно быть записано целое число от 0 до 100 !"},
+        {"Плов", "10", "5", "1,,5", "1", "В поле \"Лимит\" должно быть записано положительное число !"},
+        {"Плов", "10", "5", "", "", "В поле \"№ секции\" должно быть записано целое число от 1 до 5 !"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -67,13 +72,23 @@ TEST_F(DishEditor, ChecksRefuseBadFieldsAndWriteNothing) {
     EXPECT_TRUE(NewLogLines().empty());
 }
 
-TEST_F(DishEditor, AConversionFailureIsReportedBeforeAnyWrite) {
+TEST_F(DishEditor, TextFieldsTakeNoMoreThanTheirColumns) {
+    // A name typed past the column's 100 characters is cut while typing, so
+    // the write never meets the database's truncation error.
+    std::string longName;
+    for (int i = 0; i < 150; ++i) longName += "щ";
     Form_Bludo->PrepareNewDish();
-    Fill("Плов", "1,2,3", "5", "", "1");
-    EXPECT_ANY_THROW(Form_Bludo->BitBtn1Click(Form_Bludo->BitBtn1));
-    Fill("Плов", "10", "", "", "1");
-    EXPECT_ANY_THROW(Form_Bludo->BitBtn1Click(Form_Bludo->BitBtn1));
-    EXPECT_EQ(one("SELECT COUNT(*) FROM MENU_STR"), "1");
+    Fill("", "10", "5", "", "1");
+    host().expectModal<TForm_Bludo>([&](TForm_Bludo& b) {
+        b.E_Name.userSetText(longName);
+        b.E_Vihod.userSetText(std::string(30, '9'));
+        b.BitBtn1.Click();
+    });
+    EXPECT_EQ(Form_Bludo->ShowModal(), ui::mrOk);
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(one("SELECT CHAR_LENGTH(NAME) || '|' || CHAR_LENGTH(VIHOD) FROM MENU_STR WHERE KOD <> " +
+                  std::to_string(dish_)),
+              "100|20");
 }
 
 TEST_F(DishEditor, NewDishGetsItsOwnCodeAndAnAuditLine) {
