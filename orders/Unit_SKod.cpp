@@ -2,6 +2,7 @@
 
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
+#include "orders/MenuRules.h"
 #include "orders/OrderWindows.h"
 #include "orders/Unit_Prg.h"
 #include "orders/Unit_Prg2.h"
@@ -77,6 +78,11 @@ void TForm_SKod::BitBtn12Click(ui::Object&) {
     const std::string code = Edit1.Text();
     if (code.empty()) return;
     orders::CloseIfOpen(QRead1);
+    if (!menu::FitsShortCode(code)) {
+        Edit1.Text("");
+        ui::ShowMessage("Блюдо с указанным кодом в действующем меню не найдено !");
+        return;
+    }
     QRead1.SetTransaction(Form_Base->TransactionRead);
     QRead1.SQL = {"Select MENU_STR.*, MENU_GROUP.NAME_PARTNER_MEROV_PROGRAM from MENU_STR",
                   "JOIN MENU_GROUP ON MENU_GROUP.KOD = MENU_STR.KOD_MENU_GROUP",

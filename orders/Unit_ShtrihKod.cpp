@@ -2,6 +2,7 @@
 
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
+#include "orders/MenuRules.h"
 
 TForm_ShtrihKod* Form_ShtrihKod = nullptr;
 
@@ -28,6 +29,11 @@ void TForm_ShtrihKod::FormCreate(ui::Object&) { CommonFormPrologue(*this); }
 
 void TForm_ShtrihKod::BitBtn1Click(ui::Object&) {
     const std::string code = Edit1.Text();
+    // The scanner fills the field past its length; such a code cannot be stored.
+    if (!menu::FitsShortCode(code)) {
+        ui::ShowMessage(menu::kLongCodeText);
+        return;
+    }
     if (!code.empty()) {
         db::Query& open = Form_Base->QSmenaOpen;
         const std::int64_t menu = open.Active() && !open.IsEmpty() ? open.FieldByName("KOD_MENU").AsInt64() : 0;

@@ -3,6 +3,7 @@
 
 #include "core/Globals.h"
 #include "core/Unit_Main.h"
+#include "orders/MenuRules.h"
 #include "orders/Unit_Bludo.h"
 #include "orders/Unit_EditCena.h"
 #include "orders/Unit_Klava.h"
@@ -177,12 +178,22 @@ TEST_F(DishEditor, KeypadReplacesThePriceOnlyWithAPositiveValue) {
 
 TEST_F(DishEditor, BarcodeDialogRefusesACodeOfTheOpenShiftsMenu) {
     TForm_ShtrihKod& d = *Form_ShtrihKod;
+    const std::string taken =
+        "В выбраном меню уквзанный Вами штрихкод уже назначен продукту < Окрошка >, операция отменена !!!";
+    const std::string tooLong(51, '4');
     struct Case {
         bool shift;
-        const char* code;
-        bool accepted;
+        std::string code;
+        std::string message;  // empty: accepted
     };
-    const Case cases[] = {{true, "4600", false}, {true, "4601", true}, {true, "", true}, {false, "4600", true}};
+    const Case cases[] = {{true, "4600", taken},
+                          {true, "4601", ""},
+                          {true, "", ""},
+                          {false, "4600", ""},
+                          // A scanned code longer than the column can hold.
+                          {true, tooLong, menu::kLongCodeText},
+                          {false, tooLong, menu::kLongCodeText},
+                          {true, std::string(50, '4'), ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         exec("DELETE FROM SMENA");
@@ -196,11 +207,8 @@ TEST_F(DishEditor, BarcodeDialogRefusesACodeOfTheOpenShiftsMenu) {
             f.BitBtn1.Click();
             if (f.ModalResult() == ui::mrNone) f.BitBtn2.Click();
         });
-        EXPECT_EQ(d.ShowModal(), c.accepted ? ui::mrOk : ui::mrCancel);
-        EXPECT_EQ(Messages().size(), c.accepted ? 0u : 1u);
-        if (!c.accepted)
-            EXPECT_EQ(Messages()[0],
-                      "В выбраном меню уквзанный Вами штрихкод уже назначен продукту < Окрошка >, операция отменена !!!");
+        EXPECT_EQ(d.ShowModal(), c.message.empty() ? ui::mrOk : ui::mrCancel);
+        EXPECT_EQ(Messages(), c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
     }
 }
 
