@@ -171,6 +171,8 @@ void TForm_Prg2::Layout() {
     L_NZakaz.SetBounds(324, 2, 63, 16);
     JvDBGrid1.SetBounds(392, 0, 393, 72);
     PageControl1.SetBounds(0, 72, 787, 443);
+    // Tabs high enough for their large font; six rows of cells still fit.
+    PageControl1.TabHeight(28);
     // The touch bar: the set-up captions are the longest.
     L::RowOf({{&Btn_Setup, 124},
               {&Btn_Name, 104},
