@@ -1,7 +1,7 @@
-// The menu window and the dish editor on the Qt host, worked as a café's
-// administrator works them: mouse clicks on the controls where they are
-// shown and keys typed into the fields. A new menu, a group and two dishes,
-// each step checked against the database.
+// The menu window, the dish editor and the quick panel's set-up on the Qt
+// host, worked as a café's administrator works them: mouse clicks on the
+// controls where they are shown and keys typed into the fields. Each step
+// is checked against the database.
 
 #include <QApplication>
 #include <QLineEdit>
@@ -14,7 +14,9 @@
 #include "core/Unit_Base.h"
 #include "core/Unit_Name.h"
 #include "orders/Unit_Bludo.h"
+#include "orders/Unit_FindBludo.h"
 #include "orders/Unit_Menu.h"
+#include "orders/Unit_Prg.h"
 #include "platform/text/format.h"
 #include "tests/platform/ui_qt/qt_program.h"
 #include "tests/platform/ui_qt/smoke.h"
@@ -144,6 +146,47 @@ TEST_F(MenuByMouse, AMenuAGroupAndTwoDishesAreMadeWithTheMouse) {
                           {"Блюдо", "Создано новое блюдо < Борщ >.  Выход: 300, Цена: 150, Макс. % скидки: 0, Лимит: "},
                           {"Блюдо",
                            "Создано новое блюдо < Солянка >.  Выход: 250, Цена: 180, Макс. % скидки: 0, Лимит: "}}));
+    EXPECT_EQ(watchdog.answered(), std::vector<std::string>{});
+}
+
+TEST_F(MenuByMouse, AQuickPanelButtonGetsItsDishByTouch) {
+    ASSERT_EQ(p.started, vorlanto::Start::Started);
+    // Today's menu of two dishes and an open shift on it.
+    p.db.exec("INSERT INTO SPISOK_MENU (KOD, NAME_MENU, DATE_MENU, STATUS) VALUES (9001, 'Обед', CURRENT_DATE, 1)");
+    p.db.exec("INSERT INTO MENU_GROUP (KOD, KOD_SPISOK_MENU, NAME_GROUP, MY_SORT, STATUS) VALUES (9002, 9001, 'Супы', 1, '1')");
+    for (const char* row : {"9003, 'Борщ', 150", "9004, 'Солянка', 180"})
+        p.db.exec(std::string("INSERT INTO MENU_STR (KOD, NAME, CENA, KOD_MENU, KOD_MENU_GROUP, KOD_BLUDO_MEROV_PROGRAM,"
+                              " STATUS, SECTION) SELECT K, N, C, 9001, 9002, K, '1', 1 FROM (SELECT ") +
+                  row + " FROM RDB$DATABASE) AS D (K, N, C)");
+    p.db.exec("INSERT INTO SMENA (KOD, STATUS, DATE_OPEN, TIME_OPEN, KOD_PERSON, KOD_MENU, KOD_MENU_MEROV,"
+              " KOLVO_ZAKAZOV, SUMMA_ZAKAZOV, NEW_SUMMA_ZAKAZOV, TAKE_FROM_LS, SEND_TO_LS, NUMBER_ZAKAZ)"
+              " SELECT 9005, 1, CURRENT_DATE, CURRENT_TIME, MIN(KOD), 9001, 0, 0, 0, 0, 0, 0, 0 FROM PERSON");
+    db::Query& open = Form_Base->QSmenaOpen;
+    if (open.Active()) open.Close();
+    open.Open();
+    ASSERT_FALSE(open.IsEmpty());
+
+    TForm_Prg& panel = *Form_Prg;
+    TForm_FindBludo& find = *Form_FindBludo;
+    whenShown(panel, [&] {
+        click(panel.Btn_Setup);
+        EXPECT_TRUE(panel.SetupMode);
+        // The search narrows the list once the typing pauses; OK takes the dish.
+        whenShown(find, [&] {
+            type(find.E_Context, QStringLiteral("сол"));
+            EXPECT_TRUE(qttest::waitFor([&] { return find.QStr.Active() && find.QStr.RecordCount() == 1; }));
+            click(find.BtnOk);
+        });
+        click(panel.Button(7));
+        EXPECT_EQ(panel.Button(7).Caption(), "Солянка");
+        click(panel.Btn_Setup);
+        EXPECT_FALSE(panel.SetupMode);
+        click(panel.Btn_Exit);
+    });
+    EXPECT_EQ(panel.ShowModal(), ui::mrCancel);
+    EXPECT_EQ(p.db.rows("SELECT NAME_PARAM, STRING_PARAM, MEMO_PARAM, INTEGER_PARAM FROM MY_PARAM"
+                        " WHERE NAME_PARAM STARTING WITH 'Panel'"),
+              (test::Rows{{"Panel7", "9004", "Солянка", "7"}}));
     EXPECT_EQ(watchdog.answered(), std::vector<std::string>{});
 }
 
