@@ -97,6 +97,10 @@ int KeyDigit(int key) {
     return -1;
 }
 
+void KeyClick(ui::Control& button) {
+    if (button.Enabled()) button.Click();
+}
+
 std::string Money(double v) { return text::format_float("0.00", v); }
 
 }  // namespace orders

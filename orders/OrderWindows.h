@@ -47,6 +47,11 @@ using DigitKeys = std::array<ui::Button*, 10>;
 void SetUpDigitKeys(const DigitKeys& keys, const ui::NotifyEvent& click, const ui::KeyEvent& key = {});
 // The digit of a virtual key of the main row or the numeric pad; -1 for others.
 int KeyDigit(int key);
+// A key that stands for a button does what the button does only while the
+// window lets the user press it: Click() runs the handler even of a
+// disabled button, so a key must never reach one (deleting a line where the
+// window disabled its delete button).
+void KeyClick(ui::Control& button);
 
 // Keypads laid out alike in every window: 7 8 9 / 4 5 6 / 1 2 3 over
 // 0, separator and back, with `extra` keys as a further column on the

@@ -116,11 +116,11 @@ void TForm_Sdacha::Btn_BackClick(ui::Object&) {
 void TForm_Sdacha::Btn_OneKeyDown(ui::Object&, int& Key, ui::ShiftState) {
     FirstKey();
     if (const int d = orders::KeyDigit(Key); d >= 0)
-        Digits()[d]->Click();
+        orders::KeyClick(*Digits()[d]);
     else if (Key == 8)
-        Btn_Back.Click();
+        orders::KeyClick(Btn_Back);
     else if (Key == 110 || Key == 190 || Key == 191 || Key == 188)
-        Btn_Koma.Click();
+        orders::KeyClick(Btn_Koma);
 }
 
 void TForm_Sdacha::Btn_CloseClick(ui::Object&) {

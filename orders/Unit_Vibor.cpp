@@ -1,5 +1,7 @@
 #include "orders/Unit_Vibor.h"
 
+#include <optional>
+
 #include <string>
 #include <tuple>
 
@@ -52,13 +54,34 @@ std::int64_t LinePercent(db::Query& dishes) {
     return dish < order ? dish : order;
 }
 
-// Portions taken (positive) or given back (negative). Computed in the database,
-// so that several workstations selling the same dish keep a true remainder.
+// Inside a write unit: the dish's remaining portions read with its row
+// locked, so that the check and the decrement that follows see the value no
+// other workstation can change before this unit ends. Empty: unlimited.
+std::optional<double> LockedLimit(std::int64_t dishKod) {
+    db::Query& q = WriteStatement({"SELECT LIMIT FROM MENU_STR WHERE KOD = :K WITH LOCK"});
+    q.ParamByName("K").AsInt64(dishKod);
+    q.Open();
+    std::optional<double> limit;
+    if (!q.IsEmpty() && !q.FieldByName("LIMIT").IsNull()) limit = q.FieldByName("LIMIT").AsFloat();
+    q.Close();
+    return limit;
+}
+
+// Portions taken (positive) or given back (negative), computed in the database.
 void ConsumeLimit(std::int64_t dishKod, double taken) {
     db::Query& w = WriteStatement({"UPDATE MENU_STR SET LIMIT = LIMIT - :D WHERE KOD = :K AND LIMIT IS NOT NULL"});
     w.ParamByName("D").AsFloat(taken);
     w.ParamByName("K").AsInt64(dishKod);
     w.ExecSQL();
+    w.Close();
+}
+
+double LineKolvo(std::int64_t lineKey) {
+    db::Query& q = WriteStatement({"SELECT KOLVO FROM ZAKAZ_STR WHERE KOD = " + std::to_string(lineKey)});
+    q.Open();
+    const double v = q.IsEmpty() ? 0.0 : q.FieldByName("KOLVO").AsFloat();
+    q.Close();
+    return v;
 }
 
 void SetField(int i, const char* name, std::int32_t type) {
@@ -171,8 +194,9 @@ bool TForm_Vibor::SetZakazStr(db::Query& dishes, std::int64_t& lineKey, double q
     const std::string name = dishes.FieldByName("NAME").AsString();
     const bool limited = !dishes.FieldByName("LIMIT").IsNull();
     const double limit = limited ? dishes.FieldByName("LIMIT").AsFloat() : 0.0;
+    const std::string refusal = "Лимит блюда << " + name + " >> не позволяет, добавить в заказ запрошеное вами количество !";
     if (limited && quantity > limit + old) {
-        Inform("Лимит блюда << " + name + " >> не позволяет, добавить в заказ запрошеное вами количество !");
+        Inform(refusal);
         return false;
     }
     const std::int64_t dishKod = dishes.FieldByName("KOD").AsInt64();
@@ -188,52 +212,75 @@ bool TForm_Vibor::SetZakazStr(db::Query& dishes, std::int64_t& lineKey, double q
         }
         g.Close();
     }
-    // A new line takes everything that is left of a dish with less than one portion.
-    if (lineKey == 0 && limited && limit < 1) quantity = limit;
+    const double asked = quantity;
+    const bool adding = lineKey == 0;
+    const std::int64_t givenKey = lineKey;
 
     R_Record& r = SharedRecord;
-    r.TableName = "ZAKAZ_STR";
-    r.Count = 15;
-    SetInt(0, "KOD_ZAKAZ", Zakaz().FieldByName("KOD").AsInt64());
-    SetInt(1, "KOD_BLUDO", dishKod);
-    SetStr(2, "NAME_BLUDO", name);
-    SetInt(3, "PERCENT", LinePercent(dishes));
-    SetInt(4, "ENABLE_PERCENT", Form_Zakaz && Form_Zakaz->CB_EnableSkidka.Checked() ? 1 : 0);
-    SetFloat(5, "CENA", dishes.FieldByName("CENA").AsFloat());
-    SetFloat(6, "KOLVO", quantity);
-    SetInt(7, "KOD_GROUP", groupKod);
-    SetStr(8, "NAME_GROUP", groupName);
-    SetStr(9, "NAME_PARTNER", partnerName);
-    SetInt(10, "KOD_PARTNER", partnerKod);
-    SetInt(11, "KOD_BLUDO_MEROV", dishes.FieldByName("KOD_BLUDO_MEROV_PROGRAM").AsInt64());
-    SetInt(12, "SECTION", dishes.FieldByName("SECTION").AsInt64());
-    SetInt(13, "MY_TIME", dishes.FieldByName("MY_TIME").AsInt64());
-    SetInt(14, "MY_ALARM", dishes.FieldByName("MY_ALARM").AsInt64());
-
-    StartWrite();
-    const char* verb;
-    const bool adding = lineKey == 0;
-    if (del) {
-        db::Query& w = WriteStatement({"DELETE FROM ZAKAZ_STR WHERE KOD = :K"});
-        w.ParamByName("K").AsInt64(lineKey);
-        w.ExecSQL();
-        r.KOD = 0;
-        verb = ". Удалена строка: < ";
-    } else if (!adding) {
-        r.KOD = lineKey;
-        Form_Main->UpdateRecord(r);
-        verb = ". Изменена строка: < ";
-    } else {
-        r.KOD = Form_Main->InsertRecord(r);
-        verb = ". Добавлена строка: < ";
-        db::StoredProc& p = Form_Base->MyStoredProc;
-        p.StoredProcName = "BLUDO_START_TIME";
-        p.ParamByName("KOD").AsInt64(r.KOD);
-        p.ExecProc();
+    const char* verb = nullptr;
+    bool refused = false;
+    // The check above used the list's value, which may be old: the unit
+    // checks again against the dish row it has locked, so that workstations
+    // selling the same dish at once never take more than is left.
+    WriteUnit([&] {
+        refused = false;
+        quantity = asked;
+        std::optional<double> left;
+        if (limited) left = LockedLimit(dishKod);
+        const double before = adding ? 0.0 : LineKolvo(givenKey);
+        // A new line takes everything that is left of a dish with less than one portion.
+        if (adding && left && *left < 1) quantity = *left;
+        if (left && quantity > *left + before) {
+            refused = true;
+            Form_Base->TransactionWrite.Rollback();
+            return;
+        }
+        r.TableName = "ZAKAZ_STR";
+        r.Count = 15;
+        SetInt(0, "KOD_ZAKAZ", Zakaz().FieldByName("KOD").AsInt64());
+        SetInt(1, "KOD_BLUDO", dishKod);
+        SetStr(2, "NAME_BLUDO", name);
+        SetInt(3, "PERCENT", LinePercent(dishes));
+        SetInt(4, "ENABLE_PERCENT", Form_Zakaz && Form_Zakaz->CB_EnableSkidka.Checked() ? 1 : 0);
+        SetFloat(5, "CENA", dishes.FieldByName("CENA").AsFloat());
+        SetFloat(6, "KOLVO", quantity);
+        SetInt(7, "KOD_GROUP", groupKod);
+        SetStr(8, "NAME_GROUP", groupName);
+        SetStr(9, "NAME_PARTNER", partnerName);
+        SetInt(10, "KOD_PARTNER", partnerKod);
+        SetInt(11, "KOD_BLUDO_MEROV", dishes.FieldByName("KOD_BLUDO_MEROV_PROGRAM").AsInt64());
+        SetInt(12, "SECTION", dishes.FieldByName("SECTION").AsInt64());
+        SetInt(13, "MY_TIME", dishes.FieldByName("MY_TIME").AsInt64());
+        SetInt(14, "MY_ALARM", dishes.FieldByName("MY_ALARM").AsInt64());
+        if (del) {
+            db::Query& w = WriteStatement({"DELETE FROM ZAKAZ_STR WHERE KOD = :K"});
+            w.ParamByName("K").AsInt64(givenKey);
+            w.ExecSQL();
+            w.Close();
+            r.KOD = 0;
+            verb = ". Удалена строка: < ";
+        } else if (!adding) {
+            r.KOD = givenKey;
+            Form_Main->UpdateRecord(r);
+            verb = ". Изменена строка: < ";
+        } else {
+            r.KOD = Form_Main->InsertRecord(r);
+            verb = ". Добавлена строка: < ";
+            db::StoredProc& p = Form_Base->MyStoredProc;
+            p.StoredProcName = "BLUDO_START_TIME";
+            p.ParamByName("KOD").AsInt64(r.KOD);
+            p.ExecProc();
+        }
+        if (left) ConsumeLimit(dishKod, adding ? quantity : quantity - before);
+        Form_Main->WriteLog(kArea, LogHead() + verb + name + " > Количество = " + text::float_to_str(quantity));
+    });
+    if (refused) {
+        if (Form_Base->QMenuStr.Active()) Reopen(Form_Base->QMenuStr);
+        if (QStr.Active()) ReopenAt(QStr, dishKod);
+        Inform(refusal);
+        return false;
     }
     const std::int64_t key = r.KOD;
-    if (limited) ConsumeLimit(dishKod, adding ? quantity : quantity - old);
-    Form_Main->WriteLog(kArea, LogHead() + verb + name + " > Количество = " + text::float_to_str(quantity));
 
     if (limited) {
         if (Form_Base->QMenuStr.Active()) Reopen(Form_Base->QMenuStr);
@@ -244,7 +291,7 @@ bool TForm_Vibor::SetZakazStr(db::Query& dishes, std::int64_t& lineKey, double q
         if (adding)
             Lines().Last();
         else
-            LocateKod(Lines(), lineKey);
+            LocateKod(Lines(), givenKey);
     }
     lineKey = key;
     return true;
@@ -265,13 +312,34 @@ bool TForm_Vibor::ApplyKolvo() {
     }
     const std::int64_t line = Lines().FieldByName("KOD").AsInt64();
     const std::string dish = Lines().FieldByName("NAME_BLUDO").AsString();
-    StartWrite();
-    db::Query& w = WriteStatement({"UPDATE ZAKAZ_STR SET KOLVO = :K WHERE KOD = :KS"});
-    w.ParamByName("K").AsFloat(wanted);
-    w.ParamByName("KS").AsInt64(line);
-    w.ExecSQL();
-    if (limited) ConsumeLimit(lim.FieldByName("KOD").AsInt64(), wanted - old);
-    Form_Main->WriteLog(kArea, LogHead() + ". В строке: < " + dish + " > изменено количество = " + typed);
+    const std::int64_t dishKod = HasRow(lim) ? lim.FieldByName("KOD").AsInt64() : 0;
+    bool refused = false;
+    double left = 0.0;
+    // Checked again against the locked dish row: the dialog's value may be old.
+    WriteUnit([&] {
+        refused = false;
+        std::optional<double> now;
+        if (limited) now = LockedLimit(dishKod);
+        const double before = LineKolvo(line);
+        if (now && wanted - before > *now) {
+            refused = true;
+            left = *now;
+            Form_Base->TransactionWrite.Rollback();
+            return;
+        }
+        db::Query& w = WriteStatement({"UPDATE ZAKAZ_STR SET KOLVO = :K WHERE KOD = :KS"});
+        w.ParamByName("K").AsFloat(wanted);
+        w.ParamByName("KS").AsInt64(line);
+        w.ExecSQL();
+        w.Close();
+        if (now) ConsumeLimit(dishKod, wanted - before);
+        Form_Main->WriteLog(kArea, LogHead() + ". В строке: < " + dish + " > изменено количество = " + typed);
+    });
+    if (refused) {
+        Inform("Запрашиваемое количество порций блюда << " + lim.FieldByName("NAME").AsString() +
+               " >> превышает лимит ! Количество оставшихся порций -->  " + text::float_to_str(left));
+        return false;
+    }
     ReopenAt(Lines(), line);
     if (Showing() && HasRow(QStr) && !QStr.FieldByName("LIMIT").IsNull())
         ReopenAt(QStr, lim.FieldByName("KOD").AsInt64());
@@ -322,43 +390,52 @@ void TForm_Vibor::BtnDeleteClick(ui::Object&) {
         CloseIfOpen(one);
     }
 
-    StartWrite();
-    {
-        db::Query& w = WriteStatement({"UPDATE MENU_STR SET LIMIT = LIMIT + :D WHERE KOD = :K AND LIMIT IS NOT NULL"});
-        w.ParamByName("D").AsFloat(kolvo);
-        w.ParamByName("K").AsInt64(dishKod);
-        w.ExecSQL();
-    }
     const std::int64_t shift = ItogiShowing() && HasRow(Form_Itogi->QSmenaI)
                                    ? Form_Itogi->QSmenaI.FieldByName("KOD").AsInt64()
                                    : Form_Base->QSmenaOpen.FieldByName("KOD").AsInt64();
-    db::Query& b = WriteStatement({"SELECT KOD FROM ZAKAZ WHERE KOD_SMENA = :KS AND NUMBER_ZAKAZ = 0"});
-    b.ParamByName("KS").AsInt64(shift);
-    b.Open();
-    const bool basketFound = !b.IsEmpty();
-    const std::int64_t basket = basketFound ? b.FieldByName("KOD").AsInt64() : 0;
-    b.Close();
-    if (basketFound) {
-        db::Query& mv = WriteStatement({"UPDATE ZAKAZ_STR SET KOD_ZAKAZ = :KB, NAME_PARTNER = :NP WHERE KOD = :K"});
-        mv.ParamByName("KB").AsInt64(basket);
-        mv.ParamByName("NP").AsString(
-            BasketNote(Zakaz().FieldByName("NUMBER_ZAKAZ").AsInt64(), ServerTime(), CurrentUserFio));
-        mv.ParamByName("K").AsInt64(lineKod);
-        mv.ExecSQL();
-        // The basket's own shift is recomputed (a corrected closed shift's
-        // basket belongs to that shift, not to the open one).
-        db::StoredProc& p = Form_Base->MyStoredProc;
-        p.StoredProcName = "UPDATE_ZAKAZ";
-        p.ParamByName("KOD_ZAKAZA").AsString(std::to_string(basket));
-        p.ParamByName("KOD_SMENA").AsString(std::to_string(shift));
-        p.ExecProc();
-    } else {
-        db::Query& d = WriteStatement({"DELETE FROM ZAKAZ_STR WHERE KOD = :K"});
-        d.ParamByName("K").AsInt64(lineKod);
-        d.ExecSQL();
-    }
-    Form_Main->WriteLog(kArea, LogHead() + ". Удалена строка: < " + dish + " > Количество = " +
-                                   text::float_to_str(kolvo));
+    const std::int64_t orderNumber = Zakaz().FieldByName("NUMBER_ZAKAZ").AsInt64();
+    const std::string note = BasketNote(orderNumber, ServerTime(), CurrentUserFio);
+    // Every workstation moves its deleted lines into the one basket order:
+    // a unit that loses the basket's row to another one runs again.
+    WriteUnit([&] {
+        {
+            db::Query& w =
+                WriteStatement({"UPDATE MENU_STR SET LIMIT = LIMIT + :D WHERE KOD = :K AND LIMIT IS NOT NULL"});
+            w.ParamByName("D").AsFloat(kolvo);
+            w.ParamByName("K").AsInt64(dishKod);
+            w.ExecSQL();
+            w.Close();
+        }
+        db::Query& b = WriteStatement({"SELECT KOD FROM ZAKAZ WHERE KOD_SMENA = :KS AND NUMBER_ZAKAZ = 0"});
+        b.ParamByName("KS").AsInt64(shift);
+        b.Open();
+        const bool basketFound = !b.IsEmpty();
+        const std::int64_t basket = basketFound ? b.FieldByName("KOD").AsInt64() : 0;
+        b.Close();
+        if (basketFound) {
+            db::Query& mv =
+                WriteStatement({"UPDATE ZAKAZ_STR SET KOD_ZAKAZ = :KB, NAME_PARTNER = :NP WHERE KOD = :K"});
+            mv.ParamByName("KB").AsInt64(basket);
+            mv.ParamByName("NP").AsString(note);
+            mv.ParamByName("K").AsInt64(lineKod);
+            mv.ExecSQL();
+            mv.Close();
+            // The basket's own shift is recomputed (a corrected closed shift's
+            // basket belongs to that shift, not to the open one).
+            db::StoredProc& p = Form_Base->MyStoredProc;
+            p.StoredProcName = "UPDATE_ZAKAZ";
+            p.ParamByName("KOD_ZAKAZA").AsString(std::to_string(basket));
+            p.ParamByName("KOD_SMENA").AsString(std::to_string(shift));
+            p.ExecProc();
+        } else {
+            db::Query& d = WriteStatement({"DELETE FROM ZAKAZ_STR WHERE KOD = :K"});
+            d.ParamByName("K").AsInt64(lineKod);
+            d.ExecSQL();
+            d.Close();
+        }
+        Form_Main->WriteLog(kArea, LogHead() + ". Удалена строка: < " + dish + " > Количество = " +
+                                       text::float_to_str(kolvo));
+    });
     Reopen(Lines());
     if (QGroup.Active()) OpenDishes();
     Form_Zakaz->ShowSumma();
@@ -708,31 +785,31 @@ void TForm_Vibor::EditKolvo(ui::Object&, int& Key, ui::ShiftState) {
     ui::Button* digits[] = {&Btn_Zero, &Btn_One, &Btn_Two,   &Btn_Three, &Btn_Four,
                             &Btn_Five, &Btn_Six, &Btn_Seven, &Btn_Eight, &Btn_Nine};
     if (key >= 48 && key <= 57) {
-        digits[key - 48]->Click();
+        KeyClick(*digits[key - 48]);
         focusOk();
     } else if (key >= 96 && key <= 105) {
-        digits[key - 96]->Click();
+        KeyClick(*digits[key - 96]);
         focusOk();
     } else if (key == 110 || key == 190 || key == 191 || key == 188 || key == 111) {
-        Btn_Koma.Click();
+        KeyClick(Btn_Koma);
         focusOk();
     } else if (key == 13) {
-        Btn_OKS.Click();
+        KeyClick(Btn_OKS);
         if (CB_Context.Checked() && E_Klava.Text().empty() && Showing()) ActiveControl(&E_Context);
     } else if (key == 8) {
-        Btn_Back.Click();
+        KeyClick(Btn_Back);
         focusOk();
     } else if (key == 107 && !E_Klava.Text().empty()) {
-        Btn_Add.Click();
+        KeyClick(Btn_Add);
         if (Showing()) ActiveControl(&GridStrZakaz);
     } else if (key == 107 || key == 109) {
         StepQuantity(key == 107 ? 1 : -1);
     } else if (key == 45) {
-        BtnAdd.Click();
+        KeyClick(BtnAdd);
     } else if (key == 46) {
-        BtnDelete.Click();
+        KeyClick(BtnDelete);
     } else if (key == 27) {
-        BtnExit.Click();
+        KeyClick(BtnExit);
     } else {
         return;
     }

@@ -6,6 +6,7 @@
 
 #include "accounts/Unit_Itogi.h"
 #include "accounts/Unit_ToLS.h"
+#include "core/FiscalRegister.h"
 #include "core/Globals.h"
 #include "core/RecordWriter.h"
 #include "core/Unit_Base.h"
@@ -47,8 +48,6 @@ const char* const kMenuGoneText =
     "будет невозможно, доступно только изменение количества в существующих стороках заказа и удаление существующих "
     "строк !!!";
 const char* const kNoDishText = "Блюдо с указанным кодом в действующем меню не найдено !";
-// Attempts of the database close before the user is told; 100 ms apart.
-constexpr int kCloseAttempts = 50;
 
 db::Query& Lines() { return Form_Base->QZakazStr; }
 db::Query& Order() { return Form_Base->QZakaz; }
@@ -85,33 +84,44 @@ void OpenLimitRecord() {
 
 bool PrintedLine() { return Lines().FieldByName("PRINT_SECTION").AsInteger() > 0; }
 
-void FiscalFailed(automation::Object& d) {
-    ui::ShowMessage("Проблемы с фискальным регистратором. Драйвер ККМ Сообщает об ошибке: \"" +
-                    d.get("ECRErrorDescription").to_string() + "\"");
-}
-
-// Each driver step that returns a result code; false (message shown) on failure.
-bool DriverOk(automation::Object& d, const automation::Variant& result) {
-    if (result.to_int32() == 0) return true;
-    FiscalFailed(d);
-    return false;
-}
-
-// The receipt on this workstation's register; false ends the close.
-bool RegisterReceipt(std::int64_t kod) {
+// The receipt of an order on this workstation's register, registered while
+// the order's close is claimed in the database and not yet committed. False
+// with the driver's message in `failure` when a step fails; a receipt opened
+// by NewDocument is then cancelled first, so the register is never left with
+// an open receipt. The message is shown by the caller, after the rollback.
+bool RegisterReceipt(std::int64_t kod, std::string& failure) {
     if (!FiscalDriver.is_object()) return true;
     automation::ObjectPtr d = FiscalDriver.to_object();
     if (!d) return true;
+    bool opened = false;
+    auto ok = [&](const automation::Variant& result) {
+        if (result.to_int32() == 0) return true;
+        failure = fiscal::DriverErrorText(*d);
+        if (opened && d->get("CheckState").to_int32() != 0) d->call("CancelCheck");
+        fiscal::ForgetClosing();
+        return false;
+    };
     d->put("DeviceEnabled", true);
-    if (!DriverOk(*d, d->get("ResultCode"))) return false;
+    if (!ok(d->get("ResultCode"))) return false;
     if (FiscalStatusPending) {
-        if (!DriverOk(*d, d->call("GetStatus"))) return false;
+        if (!ok(d->call("GetStatus"))) return false;
         FiscalStatusPending = false;
+    }
+    // A receipt left open by an interrupted close, or this order's receipt
+    // already closed by one (then it is not registered twice).
+    if (!fiscal::SettleOpenReceipt(*d)) {
+        failure = fiscal::DriverErrorText(*d);
+        return false;
+    }
+    if (fiscal::ReceiptRegistered(kod)) {
+        d->put("DeviceEnabled", false);
+        return true;
     }
     d->put("Password", FiscalReceiptPassword);
     d->put("Mode", 1);
     d->put("TestMode", 0);
-    if (!DriverOk(*d, d->call("NewDocument"))) return false;
+    if (!ok(d->call("NewDocument"))) return false;
+    opened = true;
     d->put("TextWrap", 2);
 
     db::Query& q = Form_Base->QRead1;
@@ -130,7 +140,7 @@ bool RegisterReceipt(std::int64_t kod) {
         d->put("Price", q.FieldByName("CENA").AsFloat());
         d->put("Quantity", q.FieldByName("KOLVO").AsFloat());
         d->put("Department", 0);
-        if (!DriverOk(*d, d->call("Registration"))) {
+        if (!ok(d->call("Registration"))) {
             q.Close();
             return false;
         }
@@ -150,17 +160,40 @@ bool RegisterReceipt(std::int64_t kod) {
         d->put("Price", markup);
         d->put("Quantity", 1);
         d->put("Department", 0);
-        if (!DriverOk(*d, d->call("Registration"))) return false;
+        if (!ok(d->call("Registration"))) return false;
     }
     if (discount > 0) {
         d->put("Summ", discount + sumDiscount);
         d->put("Destination", 0);
-        if (!DriverOk(*d, d->call("SummDiscount"))) return false;
+        if (!ok(d->call("SummDiscount"))) return false;
     }
     d->put("TypeClose", 0);
-    if (!DriverOk(*d, d->call("CloseCheck"))) return false;
+    fiscal::NoteClosing(kod);
+    if (!ok(d->call("CloseCheck"))) return false;
     d->put("DeviceEnabled", false);
     return true;
+}
+
+// Orders with no line sold are closed without a receipt: the register refuses an empty one.
+bool HasLines(std::int64_t kod) {
+    db::Query& q = ReadStatement({"SELECT FIRST 1 KOD FROM ZAKAZ_STR WHERE KOD_ZAKAZ = :KZ"},
+                                 [&](db::Query& r) { r.ParamByName("KZ").AsInt64(kod); });
+    const bool any = !q.IsEmpty();
+    q.Close();
+    return any;
+}
+
+// Inside a write unit: the order's row locked while it is still open.
+// False (and the unit rolled back) when another workstation closed or
+// deleted it meanwhile.
+bool ClaimOpenOrder(std::int64_t kod) {
+    db::Query& q = WriteStatement({"SELECT STATUS FROM ZAKAZ WHERE KOD = :K WITH LOCK"});
+    q.ParamByName("K").AsInt64(kod);
+    q.Open();
+    const bool open = !q.IsEmpty() && q.FieldByName("STATUS").AsInteger() <= 1;
+    q.Close();
+    if (!open) Form_Base->TransactionWrite.Rollback();
+    return open;
 }
 
 // The name cut or padded with dots to 16 characters, the amount right-aligned in 10.
@@ -189,15 +222,15 @@ void WritePrtZakaz(std::int64_t kod, const std::string& itog) {
 
 // Queues a job for the print server in its own committed transaction.
 void QueueJob(int kind, std::int64_t kod) {
-    writer::StartWrite(Form_Base->TransactionWrite);
-    db::Query& w = WriteStatement({"INSERT INTO ACTIONS_TURN (STATUS, KOD_ACTION, KOD_ZAKAZ, KOD_PERSON)",
-                                   "VALUES (10, :KA, :KZ, :KP)"});
-    w.ParamByName("KA").AsInteger(kind);
-    w.ParamByName("KZ").AsInt64(kod);
-    w.ParamByName("KP").AsInt64(CurrentUserKod);
-    w.ExecSQL();
-    w.Close();
-    Form_Base->TransactionWrite.Commit();
+    WriteUnit([&] {
+        db::Query& w = WriteStatement({"INSERT INTO ACTIONS_TURN (STATUS, KOD_ACTION, KOD_ZAKAZ, KOD_PERSON)",
+                                       "VALUES (10, :KA, :KZ, :KP)"});
+        w.ParamByName("KA").AsInteger(kind);
+        w.ParamByName("KZ").AsInt64(kod);
+        w.ParamByName("KP").AsInt64(CurrentUserKod);
+        w.ExecSQL();
+        w.Close();
+    });
     Form_White->Tag(555);
     Form_White->ShowModal();
 }
@@ -516,31 +549,31 @@ void TForm_Zakaz::EditKolvo(ui::Object&, int& Key, ui::ShiftState) {
     if (!(OrderStatus() < 2 || ItogiShowing())) return;
     const int k = Key;
     if (const int d = KeyDigit(k); d >= 0) {
-        Digits()[d]->Click();
+        KeyClick(*Digits()[d]);
         Focus(Btn_OKS);
     } else if (k == 13) {
-        Btn_OKS.Click();
+        KeyClick(Btn_OKS);
         Focus(GridStrZakaz);
     } else if (k == 8) {
-        Btn_Back.Click();
+        KeyClick(Btn_Back);
         Focus(Btn_OKS);
     } else if (k == 110 || k == 190 || k == 191 || k == 188) {
-        Btn_Koma.Click();
+        KeyClick(Btn_Koma);
         Focus(Btn_OKS);
     } else if (k == 107 && !E_Klava.Text().empty()) {
-        BtnAddPorc.Click();
+        KeyClick(BtnAddPorc);
         Focus(GridStrZakaz);
     } else if (k == 107 || k == 109) {
         QuantityDialog(k == 107);
     } else if (k == 45) {
         if (!E_Klava.Text().empty())
-            Btn_Kod.Click();
+            KeyClick(Btn_Kod);
         else
-            Btn_Add.Click();
+            KeyClick(Btn_Add);
     } else if (k == 46) {
-        BtnDel.Click();
+        KeyClick(BtnDel);
     } else if (k == 27) {
-        BtnExit.Click();
+        KeyClick(BtnExit);
     }
 }
 
@@ -748,35 +781,51 @@ void TForm_Zakaz::BtnCloseClick(ui::Object&) {
     }
     const bool fiscal = Form_MyPrint->RG_FR.ItemIndex() > 0;
     const int printMode = Form_VariantsPrint->RG_KS.ItemIndex();
-    if (fiscal && printMode == 0) {
-        if (!RegisterReceipt(kod)) return;
-    } else if (fiscal && (printMode == 1 || printMode == 2)) {
-        QueueJob(20, kod);
-    }
+    const bool sold = HasLines(kod);
+    const bool localReceipt = fiscal && printMode == 0 && sold;
+    if (fiscal && (printMode == 1 || printMode == 2) && sold) QueueJob(20, kod);
     if (Form_Section->CB_AutoPrint.Checked()) Form_Section->BtnOk.Click();
     if (Form_Section->CB_AutoPrintLabel.Checked()) {
         printing::StartLabelThread(kod);
         Pause(150);
     }
-    // A lock held by another workstation passes; the attempts are bounded so
-    // the window never hangs for good.
-    for (int attempt = 1;; ++attempt) {
-        try {
-            writer::StartWrite(Form_Base->TransactionWrite);
+    // One unit: the order claimed and closed in the database, the audit line,
+    // the receipt while that is uncommitted, then the commit. Every lock is
+    // met before the receipt, so a unit that runs again never prints twice;
+    // and a close that loses to another workstation prints nothing.
+    const std::string logText = "Закрыт заказ № " + OrderNumber() + WaiterAndAccount(", Л/Сч ") + ", Сумма: " +
+                                L_Summa.Caption() + ", Скидка: " + L_Skidka.Caption() + ", Касса: " + L_Itog.Caption();
+    std::string failure;
+    bool gone = false, receipted = false;
+    try {
+        WriteUnit([&] {
+            failure.clear();
+            gone = !ClaimOpenOrder(kod);
+            if (gone) return;
             CloseZakazProc(kod, 3);
-            break;
-        } catch (const db::Error& e) {
-            writer::RollbackQuietly(&Form_Base->TransactionWrite);
-            if (attempt >= kCloseAttempts) {
-                ui::ShowMessage("Не удалось закрыть заказ в базе данных: " + std::string(e.what()));
-                return;
+            writer::AppendLog(Form_Main->Writer, kOrderArea, logText);
+            if (localReceipt && !receipted) {
+                if (!RegisterReceipt(kod, failure)) {
+                    Form_Base->TransactionWrite.Rollback();
+                    return;
+                }
+                receipted = true;
             }
-            Pause(100);
-        }
+            Form_Base->TransactionWrite.Commit();
+        });
+    } catch (const writer::Busy& e) {
+        ui::ShowMessage(e.what());
+        return;
     }
-    Form_Main->WriteLog(kOrderArea, "Закрыт заказ № " + OrderNumber() + WaiterAndAccount(", Л/Сч ") + ", Сумма: " +
-                                        L_Summa.Caption() + ", Скидка: " + L_Skidka.Caption() +
-                                        ", Касса: " + L_Itog.Caption());
+    if (!failure.empty()) {
+        ui::ShowMessage(failure);
+        return;
+    }
+    if (gone) {
+        CheckZakazStatus();
+        return;
+    }
+    if (receipted) fiscal::Confirmed(kod);
     if (Form_VariantsPrint->CB_AutoPrint.Checked()) BtnPrintClick(*this);
     ReloadShiftLists(kod);
     CanEdit = false;
@@ -791,11 +840,13 @@ void TForm_Zakaz::BtnOtlogClick(ui::Object&) {
                  kCloseCaption))
         return;
     const std::int64_t kod = OrderKod();
-    writer::StartWrite(Form_Base->TransactionWrite);
-    CloseZakazProc(kod, 2);
-    Form_Main->WriteLog(kOrderArea, "Отложенный платёж заказа № " + OrderNumber() + WaiterAndAccount(", Л/Сч ") +
-                                        ", Сумма: " + L_Summa.Caption() + ", Скидка: " + L_Skidka.Caption() +
-                                        ", Касса: " + L_Itog.Caption());
+    const std::string logText = "Отложенный платёж заказа № " + OrderNumber() + WaiterAndAccount(", Л/Сч ") +
+                                ", Сумма: " + L_Summa.Caption() + ", Скидка: " + L_Skidka.Caption() +
+                                ", Касса: " + L_Itog.Caption();
+    WriteUnit([&] {
+        CloseZakazProc(kod, 2);
+        Form_Main->WriteLog(kOrderArea, logText);
+    });
     ReloadShiftLists(kod);
     FormShow(*this);
     if (Prg2Showing()) {
@@ -818,13 +869,13 @@ void TForm_Zakaz::FormClose(ui::Object&, ui::CloseAction&) {
     const std::int64_t order = zi.FieldByName("KOD").AsInt64();
     const std::int64_t orderShift = zi.FieldByName("KOD_SMENA").AsInt64();
     const std::int64_t shift = HasRow(si) ? si.FieldByName("KOD").AsInt64() : 0;
-    writer::StartWrite(Form_Base->TransactionWrite);
-    db::StoredProc& p = Form_Base->MyStoredProc;
-    p.StoredProcName = "UPDATE_ZAKAZ";
-    p.ParamByName("KOD_ZAKAZA").AsInt64(order);
-    p.ParamByName("KOD_SMENA").AsInt64(orderShift);
-    p.ExecProc();
-    Form_Base->TransactionWrite.Commit();
+    WriteUnit([&] {
+        db::StoredProc& p = Form_Base->MyStoredProc;
+        p.StoredProcName = "UPDATE_ZAKAZ";
+        p.ParamByName("KOD_ZAKAZA").AsInt64(order);
+        p.ParamByName("KOD_SMENA").AsInt64(orderShift);
+        p.ExecProc();
+    });
     ReopenAt(si, shift);
     if (Form_Itogi->Timer_Open_Zakaz.OnTimer) Form_Itogi->Timer_Open_Zakaz.OnTimer(Form_Itogi->Timer_Open_Zakaz);
     if (zi.Active()) zi.Locate("KOD", db::Value(static_cast<long long>(order)));
