@@ -94,6 +94,7 @@ void TForm_Klaviatura::Layout() {
     Btn_BackSpace.Caption("←");
     Btn_BackSpace.Hint("Стереть последнюю букву");
     Btn_Clear.Caption("Очистить");
+    Btn_Space.Hint("Пробел");
     Btn_Up.Caption("▲");
     Btn_Up.Hint("Список блюд вверх");
     Btn_Down.Caption("▼");
@@ -103,7 +104,7 @@ void TForm_Klaviatura::Layout() {
     BtnExit.Caption("Выход");
     Btn_ScreenSaver.Caption("Заставка");
     Btn_ScreenSaver.Hint("Вернуться на заставку");
-    for (ui::Control* c : {&Btn_BackSpace, &Btn_Up, &Btn_Down, &Btn_Back, &Btn_ScreenSaver}) c->ShowHint(true);
+    for (ui::Control* c : {&Btn_BackSpace, &Btn_Space, &Btn_Up, &Btn_Down, &Btn_Back, &Btn_ScreenSaver}) c->ShowHint(true);
 
     // Letters on the left as on a keyboard, each row shifted by half a key;
     // the search text above them, the number pad on the right.
