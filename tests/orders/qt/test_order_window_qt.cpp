@@ -15,7 +15,6 @@
 #include <string>
 
 #include "core/Globals.h"
-#include "core/Startup.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
 #include "orders/OrderWindows.h"
@@ -23,28 +22,19 @@
 #include "orders/Unit_Sdacha.h"
 #include "orders/Unit_Vibor.h"
 #include "orders/Unit_Zakaz.h"
-#include "tests/platform/ui_qt/qt_fixture.h"
-#include "tests/support/program.h"
-#include "tests/support/temp_database.h"
+#include "tests/platform/ui_qt/qt_program.h"
 
 namespace {
 
-using qttest::waitFor;
-
 class OrderWindowQt : public ::testing::Test {
 protected:
-    QApplication& qapp = qttest::qtApplication();
-    test::TempDatabase db;
-    test::ProgramHome home;
-    std::unique_ptr<uiqt::QtHost> host;
-    std::unique_ptr<ui::Application> app;
+    qttest::QtProgram program;
+    test::TempDatabase& db = program.db;
+    uiqt::QtHost* host = &program.host;
     std::int64_t admin = 0, shift = 0;
 
     void SetUp() override {
-        home.WriteNetFile(db.path());
-        host = std::make_unique<uiqt::QtHost>(qttest::g_argc, qttest::g_argv);
-        app = std::make_unique<ui::Application>(*host);
-        ASSERT_EQ(vorlanto::StartProgram(*app), vorlanto::Start::Started);
+        ASSERT_EQ(program.started, vorlanto::Start::Started);
         ASSERT_TRUE(DataReady);
         admin = std::stoll(one("SELECT KOD FROM PERSON WHERE LOGIN = 'Администратор'"));
         db.exec("INSERT INTO SPISOK_MENU (KOD, KOD_MENU, NAME_MENU, DATE_MENU, STATUS) VALUES (GEN_ID(MY_GEN, 1), 77,"
@@ -72,11 +62,6 @@ protected:
         Form_Main->Show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(widget(*Form_Main), 5000));
     }
-    void TearDown() override {
-        app.reset();
-        host.reset();
-    }
-
     std::string one(const std::string& sql) {
         test::Rows r = db.rows(sql);
         return r.empty() || r[0].empty() ? std::string() : r[0][0];
@@ -223,10 +208,15 @@ TEST_F(OrderWindowQt, AnOrderIsTakenChangedPaidAndClosedWithTheMouse) {
         EXPECT_EQ(sd.ModalResult(), ui::mrCancel);
         EXPECT_EQ(one("SELECT STATUS FROM ZAKAZ WHERE KOD = " + order()), "1");
 
-        // The order closed with its button, the question answered OK.
+        // The change window's large button closes the order (the question
+        // answered OK) and then the window.
         std::string question;
-        answerNextBox(question);
-        click(z.BtnClose);
+        openModal(z.Btn_Sdacha, sd, [&] {
+            for (ui::Button* b : {&sd.Btn_One, &sd.Btn_Zero, &sd.Btn_Zero}) click(*b);
+            answerNextBox(question);
+            click(sd.Btn_Close);
+        });
+        EXPECT_EQ(sd.ModalResult(), ui::mrOk);
         EXPECT_EQ(question, "После закрытия заказа корректировки в нём будут недоступны. Продолжить?");
         EXPECT_EQ(one("SELECT STATUS FROM ZAKAZ WHERE KOD = " + order()), "3");
         EXPECT_FALSE(z.BtnClose.Enabled());
