@@ -18,6 +18,7 @@
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
 #include "orders/OrderWindows.h"
+#include "orders/Unit_Kolvo.h"
 #include "orders/Unit_NewZakaz.h"
 #include "orders/Unit_Sdacha.h"
 #include "orders/Unit_Vibor.h"
@@ -190,19 +191,33 @@ TEST_F(OrderWindowQt, AnOrderIsTakenChangedPaidAndClosedWithTheMouse) {
         EXPECT_EQ(number("SELECT SUMMA FROM ZAKAZ WHERE KOD = " + order()), 90);
         EXPECT_EQ(z.L_Itog.Caption(), orders::Money(90));
 
-        // Change: 100 handed over, 10 back; the window closes by Escape and
+        // The + of the numeric pad offers one portion more in the quantity
+        // dialog; its own key adds another, OK stores five.
+        TForm_Kolvo& k = *Form_Kolvo;
+        whenModal(k, [&] {
+            EXPECT_EQ(k.E_Kolvo.Text(), orders::Money(4));
+            click(k.BtnPlus);
+            EXPECT_EQ(k.E_Kolvo.Text(), orders::Money(5));
+            click(k.BtnOk);
+        });
+        QTest::keyClick(widget(z.GridStrZakaz), Qt::Key_Plus, Qt::KeypadModifier);
+        EXPECT_FALSE(k.modal());
+        EXPECT_EQ(number("SELECT KOLVO FROM ZAKAZ_STR WHERE KOD_ZAKAZ = " + order()), 5);
+        EXPECT_EQ(number("SELECT SUMMA FROM ZAKAZ WHERE KOD = " + order()), 150);
+
+        // Change: 200 handed over, 50 back; the window closes by Escape and
         // by its exit button, and neither touches the order.
         openModal(z.Btn_Sdacha, sd, [&] {
-            for (ui::Button* b : {&sd.Btn_One, &sd.Btn_Zero, &sd.Btn_Zero}) click(*b);
-            EXPECT_EQ(sd.Panel1.Caption(), "100");
-            EXPECT_EQ(sd.Panel2.Caption(), orders::Money(10));
+            for (ui::Button* b : {&sd.Btn_Two, &sd.Btn_Zero, &sd.Btn_Zero}) click(*b);
+            EXPECT_EQ(sd.Panel1.Caption(), "200");
+            EXPECT_EQ(sd.Panel2.Caption(), orders::Money(50));
             shot(sd, "Sdacha");
             key(sd, Qt::Key_Escape);
         });
         EXPECT_EQ(sd.ModalResult(), ui::mrCancel);
         openModal(z.Btn_Sdacha, sd, [&] {
             click(sd.Btn_Five);
-            EXPECT_EQ(sd.Panel2.Caption(), orders::Money(5 - 90));
+            EXPECT_EQ(sd.Panel2.Caption(), orders::Money(5 - 150));
             click(sd.Btn_Exit);
         });
         EXPECT_EQ(sd.ModalResult(), ui::mrCancel);
@@ -212,7 +227,8 @@ TEST_F(OrderWindowQt, AnOrderIsTakenChangedPaidAndClosedWithTheMouse) {
         // answered OK) and then the window.
         std::string question;
         openModal(z.Btn_Sdacha, sd, [&] {
-            for (ui::Button* b : {&sd.Btn_One, &sd.Btn_Zero, &sd.Btn_Zero}) click(*b);
+            for (ui::Button* b : {&sd.Btn_One, &sd.Btn_Five, &sd.Btn_Zero}) click(*b);
+            EXPECT_EQ(sd.Panel2.Caption(), orders::Money(0));
             answerNextBox(question);
             click(sd.Btn_Close);
         });
@@ -231,7 +247,7 @@ TEST_F(OrderWindowQt, AnOrderIsTakenChangedPaidAndClosedWithTheMouse) {
     });
     EXPECT_TRUE(walked);
     EXPECT_FALSE(z.modal());
-    EXPECT_EQ(number("SELECT KASSA FROM ZAKAZ WHERE KOD = " + order()), 90);
+    EXPECT_EQ(number("SELECT KASSA FROM ZAKAZ WHERE KOD = " + order()), 150);
 }
 
 }  // namespace
