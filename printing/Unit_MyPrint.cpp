@@ -76,10 +76,10 @@ TForm_MyPrint::TForm_MyPrint() : ui::Form("Form_MyPrint") {
 
 void TForm_MyPrint::Layout() {
     namespace L = ui::layout;
-    SetBounds(0, 0, 752, 424);
+    SetBounds(0, 0, 766, 424);
     // One row per section: mode, printer, choose button, scale with its
     // spin, monitor box; the fields sit centred on the mode group.
-    constexpr int modeW = 286, printerW = 200, chooseW = 70, scaleW = 44, spinW = 18, monitorW = 84;
+    constexpr int modeW = 300, printerW = 200, chooseW = 70, scaleW = 44, spinW = 18, monitorW = 84;
     constexpr int rowH = 46, rowGap = 6;
     constexpr int printerX = L::Margin + modeW + L::Gap;
     constexpr int scaleX = printerX + printerW + L::Gap + chooseW + L::Gap;
