@@ -108,15 +108,16 @@ void TForm_MyPrint::Layout() {
 void TForm_MyPrint::RG_FRClick(ui::Object&) {
     if (!DataReady) return;
     const bool on = RG_FR.ItemIndex() > 0;
+    ui::Application& app = ui::Application::instance();
     auto reports = [](bool enabled) {
         if (!Form_Main) return;
         Form_Main->Btn_X.Enabled(enabled);
         Form_Main->Btn_Z.Enabled(enabled);
     };
+    automation::ObjectPtr driver;
     if (on) {
-        automation::ObjectPtr driver = NewFiscalDriver();
+        driver = NewFiscalDriver();
         if (!driver) {
-            ui::Application& app = ui::Application::instance();
             app.MessageBox(kFiscalDriverMissingText, app.Title(), ui::MB_OK | ui::MB_ICONERROR);
             FiscalDriver = automation::Variant();
             reports(false);
@@ -124,13 +125,22 @@ void TForm_MyPrint::RG_FRClick(ui::Object&) {
             RG_FR.ItemIndex(0);
             return;
         }
-        FiscalDriver = automation::Variant(driver);
-    } else {
-        FiscalDriver = automation::Variant();
     }
-    setting_rows::WriteSetting([on] { setting_rows::Switch("fiskal", on); }, "Настройка",
-                               on ? "Система настроена на использование фискального регистратора"
-                                  : "Система настроена на запрет использования фискального регистратора");
+    try {
+        setting_rows::WriteSetting([on] { setting_rows::Switch("fiskal", on); }, "Настройка",
+                                   on ? "Система настроена на использование фискального регистратора"
+                                      : "Система настроена на запрет использования фискального регистратора");
+    } catch (const db::Error& e) {
+        // Nothing was stored: the switch shows the stored state again, and
+        // the driver stays as it was.
+        DataReady = false;
+        RG_FR.ItemIndex(on ? 0 : 1);
+        DataReady = true;
+        app.MessageBox(std::string("Настройка фискального регистратора не сохранена: ") + e.what(), app.Title(),
+                       ui::MB_OK | ui::MB_ICONERROR);
+        return;
+    }
+    FiscalDriver = on ? automation::Variant(driver) : automation::Variant();
     reports(on);
     BTN_FR.Enabled(on);
 }
