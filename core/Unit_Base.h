@@ -114,6 +114,8 @@ public:
     void QMenuGroupAfterScroll(db::Query& DataSet);
     void QMenuGroupAfterOpen(db::Query& DataSet);
     void QMenuStrAfterOpen(db::Query& DataSet);
+    // The current dish's extra description under the chief's menu panes.
+    void QMenuStrAfterScroll(db::Query& DataSet);
     void QLSBeforeScroll(db::Query& DataSet);
     void QLSAfterScroll(db::Query& DataSet);
     void QLsZakazBeforeScroll(db::Query& DataSet);
