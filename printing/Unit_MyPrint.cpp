@@ -132,9 +132,9 @@ void TForm_MyPrint::RG_FRClick(ui::Object&) {
                                       : "Система настроена на запрет использования фискального регистратора");
     } catch (const db::Error& e) {
         // Nothing was stored: the switch shows the stored state again, and
-        // the driver stays as it was.
+        // the driver stays as it was. Without a driver it stays off.
         DataReady = false;
-        RG_FR.ItemIndex(on ? 0 : 1);
+        RG_FR.ItemIndex(!on && FiscalDriver.is_object() ? 1 : 0);
         DataReady = true;
         app.MessageBox(std::string("Настройка фискального регистратора не сохранена: ") + e.what(), app.Title(),
                        ui::MB_OK | ui::MB_ICONERROR);

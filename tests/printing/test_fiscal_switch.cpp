@@ -119,6 +119,20 @@ TEST_F(FiscalSwitch, ARefusedWriteLeavesTheStoredState) {
     }
 }
 
+TEST_F(FiscalSwitch, WithoutTheDriverTheSwitchStaysOffWhenTheRowCannotGo) {
+    Start();
+    t.exec("INSERT INTO MY_PARAM (NAME_PARAM) VALUES ('fiskal')");
+    t.exec("CREATE EXCEPTION E_FISKAL 'refused by the test'");
+    t.exec("CREATE TRIGGER T_FISKAL FOR MY_PARAM BEFORE DELETE AS BEGIN EXCEPTION E_FISKAL; END");
+    ASSERT_TRUE(Form_MyPrint->RG_FR.userSelect(1));
+    ASSERT_EQ(p.host.messageBoxes().size(), 2u);
+    EXPECT_EQ(p.host.messageBoxes()[0].text, kFiscalDriverMissingText);
+    EXPECT_TRUE(p.host.messageBoxes()[1].text.starts_with("Настройка фискального регистратора не сохранена: "));
+    EXPECT_EQ(Form_MyPrint->RG_FR.ItemIndex(), 0);
+    EXPECT_FALSE(Form_Main->Btn_X.Enabled());
+    EXPECT_TRUE(FiscalDriver.is_empty());
+}
+
 TEST_F(FiscalSwitch, SettingsLoadedBeforeTheDataIsReadyWriteNothing) {
     WithDriver();
     Start();
