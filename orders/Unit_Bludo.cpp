@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/FieldInput.h"
 #include "core/Record.h"
 #include "core/RecordWriter.h"
 #include "core/Unit_Base.h"
@@ -141,18 +142,18 @@ void TForm_Bludo::BitBtn1Click(ui::Object&) {
     rec.TableName = "MENU_STR";
     menu::AddField(rec, "KOD_MENU_GROUP", kFieldInteger).IntValue =
         NewDish ? groups.FieldByName("KOD").AsInt64() : dishes.FieldByName("KOD_MENU_GROUP").AsInt64();
-    menu::AddField(rec, "NAME", kFieldString).StrValue = E_Name.Text();
-    menu::AddField(rec, "VIHOD", kFieldString).StrValue = E_Vihod.Text();
-    menu::AddField(rec, "CENA", kFieldFloat).FloatValue = text::str_to_float(E_Cena.Text());
-    menu::AddField(rec, "MAX_PERCENT", kFieldInteger).IntValue = text::str_to_int32(E_PSkidka.Text());
+    menu::AddField(rec, "NAME", kFieldString).StrValue = forms::TextOf(E_Name, "Наименование блюда");
+    menu::AddField(rec, "VIHOD", kFieldString).StrValue = forms::TextOf(E_Vihod, "Выход");
+    menu::AddField(rec, "CENA", kFieldFloat).FloatValue = forms::FloatOf(E_Cena, "Цена");
+    menu::AddField(rec, "MAX_PERCENT", kFieldInteger).IntValue = forms::IntOf(E_PSkidka, "Макс. % скидки");
     if (E_Limit.Text().empty())
         menu::AddField(rec, "LIMIT", kFieldNull);
     else
-        menu::AddField(rec, "LIMIT", kFieldFloat).FloatValue = text::str_to_float(E_Limit.Text());
+        menu::AddField(rec, "LIMIT", kFieldFloat).FloatValue = forms::FloatOf(E_Limit, "Лимит");
     menu::AddField(rec, "STATUS", kFieldString).StrValue = CB_Status.Checked() ? "1" : "0";
-    menu::AddField(rec, "DOP", kFieldString).StrValue = E_Dop.Text();
+    menu::AddField(rec, "DOP", kFieldString).StrValue = forms::TextOf(E_Dop, "Дополнительная характеристика");
     menu::AddField(rec, "KOD_MENU", kFieldInteger).IntValue = lists.FieldByName("KOD").AsInt64();
-    menu::AddField(rec, "SECTION", kFieldInteger).IntValue = text::str_to_int32(E_Section.Text());
+    menu::AddField(rec, "SECTION", kFieldInteger).IntValue = forms::IntOf(E_Section, "№ секции");
     if (!NewDish && !HasRow(dishes)) return;
 
     writer::StartWrite(Form_Base->TransactionWrite);
