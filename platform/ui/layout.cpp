@@ -12,12 +12,12 @@ int Row(std::initializer_list<Control*> controls, int x, int y, int w, int h, in
     return x - gap;
 }
 
-int Column(std::initializer_list<Control*> controls, int x, int y, int w, int h, int gap) {
-    for (Control* c : controls) {
-        if (c) c->SetBounds(x, y, w, h);
-        y += h + gap;
+int Cells(std::initializer_list<Cell> cells, int x, int y, int h, int gap) {
+    for (const Cell& c : cells) {
+        if (c.control) c.control->SetBounds(x, y, c.width, h);
+        x += c.width + gap;
     }
-    return y - gap;
+    return x - gap;
 }
 
 void Grid(const std::vector<Control*>& cells, int cols, Rect area, int gap) {

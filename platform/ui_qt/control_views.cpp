@@ -55,9 +55,12 @@ protected:
     }
 };
 
-// Labels and panels show "&x" as an accelerator and CR LF as a line break.
+// Labels and panels show "&x" as an accelerator and CR LF, or a CR alone
+// (as the classic captions have it), as a line break.
 QString shownText(const std::string& caption) {
-    return withoutAccelerators(caption).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return withoutAccelerators(caption)
+        .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
 }
 
 // ------------------------------------------------------------------ buttons

@@ -26,8 +26,11 @@ namespace {
 
 using K = ui::ControlKind;
 
+// As the host shows it: CR LF or a lone CR breaks the line.
 QString shownText(const std::string& caption) {
-    return uiqt::withoutAccelerators(caption).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return uiqt::withoutAccelerators(caption)
+        .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
 }
 
 std::string rect(const ui::Rect& r) {
