@@ -12,6 +12,14 @@ int Row(std::initializer_list<Control*> controls, int x, int y, int w, int h, in
     return x - gap;
 }
 
+int Column(std::initializer_list<Control*> controls, int x, int y, int w, int h, int gap) {
+    for (Control* c : controls) {
+        if (c) c->SetBounds(x, y, w, h);
+        y += h + gap;
+    }
+    return y - gap;
+}
+
 int Cells(std::initializer_list<Cell> cells, int x, int y, int h, int gap) {
     for (const Cell& c : cells) {
         if (c.control) c.control->SetBounds(x, y, c.width, h);
