@@ -21,6 +21,7 @@
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
 #include "core/Unit_Name.h"
+#include "core/Unit_NewSmena.h"
 #include "core/Unit_Vhod.h"
 #include "orders/Unit_Bludo.h"
 #include "orders/Unit_Menu.h"
@@ -232,6 +233,34 @@ TEST_F(CafeDay, FromTheMenuToTheZReport) {
     EXPECT_EQ(one("SELECT NAME_GROUP FROM MENU_GROUP"), "Супы");
     EXPECT_EQ(program_->db.rows("SELECT NAME, CENA FROM MENU_STR ORDER BY NAME"),
               (test::Rows{{"Борщ", "185"}, {"Солянка", "210"}}));
+
+    // The fiscal register switched on in the cash and section printing settings.
+    openSheet(Form_Main->Sheet_Setup);
+    openSheet(Form_Main->Sheet_SetupValues);
+    whenShown(*Form_MyPrint, [this] {
+        pick(Form_MyPrint->RG_FR, QStringLiteral("Используется"));
+        // The switch stores itself; the window's "OK" has no action of its
+        // own yet, so the day leaves by "Отмена".
+        click(Form_MyPrint->BtnCancel);
+    });
+    click(Form_Main->BtnSection);
+    EXPECT_EQ(one("SELECT COUNT(*) FROM MY_PARAM WHERE NAME_PARAM = 'fiskal'"), "1");
+    EXPECT_TRUE(Form_Main->Btn_X.Enabled());
+    EXPECT_TRUE(Form_Main->Btn_Z.Enabled());
+
+    // A shift on that menu, the administrator its chief.
+    openSheet(Form_Main->Sheet_Boss);
+    std::string question;
+    whenShown(*Form_NewSmena, [&, this] {
+        clickRow(Form_NewSmena->GridSpisok, QStringLiteral("Обед"));
+        clickRow(Form_NewSmena->JvDBGrid1, QStringLiteral("Администратор"));
+        answerBox(QStringLiteral("OK"), &question);
+        click(Form_NewSmena->BitBtn1);
+    });
+    click(Form_Main->BtnNewS);
+    EXPECT_NE(question.find("Начальник смены \"Администратор\""), std::string::npos) << question;
+    EXPECT_EQ(program_->db.rows("SELECT S.STATUS, M.NAME_MENU FROM SMENA S JOIN SPISOK_MENU M ON M.KOD = S.KOD_MENU"),
+              (test::Rows{{"1", "Обед"}}));
 
     for (const std::string& a : watchdog.answered()) ADD_FAILURE() << "left unanswered: " << a;
 }
