@@ -22,6 +22,7 @@
 #include "core/Unit_Main.h"
 #include "core/Unit_Name.h"
 #include "core/Unit_NewSmena.h"
+#include "core/Unit_Person.h"
 #include "core/Unit_Vhod.h"
 #include "orders/Unit_Bludo.h"
 #include "orders/Unit_Menu.h"
@@ -94,6 +95,8 @@ protected:
         QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
         qttest::typeText(target, text);
         QApplication::processEvents();
+        EXPECT_EQ(c.Text(), text.toStdString()) << c.form()->Name() << "." << c.Name() << " got the typing of "
+                                                << (program_->host.controlOf(target) ? program_->host.controlOf(target)->Name() : "?");
     }
     // Runs `steps` once `form` shows (modal windows block the click that
     // opened them, so their steps are scheduled before).
@@ -158,7 +161,13 @@ protected:
         int i = combo->findText(item);
         ASSERT_GE(i, 0) << c.Name() << " lists no " << item.toStdString();
         QAbstractItemView* v = combo->view();
+        // A release within a double-click time of opening counts as the
+        // opening click's own: a user's next click comes later.
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
         QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(i, 0)).center());
+        EXPECT_TRUE(qttest::waitFor([&] { return !combo->view()->isVisible(); }, 1000))
+            << c.Name() << ": the list stays open after a click on an item";
+        EXPECT_EQ(c.Text(), item.toStdString());
         QApplication::processEvents();
     }
     // Clicks the tab of a sheet.
@@ -261,6 +270,32 @@ TEST_F(CafeDay, FromTheMenuToTheZReport) {
     EXPECT_NE(question.find("Начальник смены \"Администратор\""), std::string::npos) << question;
     EXPECT_EQ(program_->db.rows("SELECT S.STATUS, M.NAME_MENU FROM SMENA S JOIN SPISOK_MENU M ON M.KOD = S.KOD_MENU"),
               (test::Rows{{"1", "Обед"}}));
+
+    // A waiter with a password, then the administrator leaves and the
+    // waiter logs in.
+    openSheet(Form_Main->Sheet_Setup);
+    openSheet(Form_Main->Sheet_SetupUsers);
+    whenShown(*Form_Person, [this] {
+        type(Form_Person->E_FIO, QStringLiteral("Петрова Ольга"));
+        type(Form_Person->E_Login, QStringLiteral("Петрова"));
+        choose(Form_Person->CB_Status, QStringLiteral("Сотрудник"));
+        type(Form_Person->E_Pass1, QStringLiteral("12"));
+        type(Form_Person->E_Pass2, QStringLiteral("12"));
+        click(Form_Person->BitBtn2);
+    });
+    click(Form_Main->Btn_NewUser);
+    EXPECT_EQ(program_->db.rows("SELECT FIO, STATUS_PERSON FROM PERSON WHERE LOGIN = 'Петрова'"),
+              (test::Rows{{"Петрова Ольга", "3"}}))
+        << ::testing::PrintToString(watchdog.answered());
+
+    openSheet(Form_Main->Sheet_Smena);
+    whenShown(*Form_Vhod, [this] {
+        choose(Form_Vhod->ComboBox1, QStringLiteral("Петрова"));
+        type(Form_Vhod->Edit1, QStringLiteral("12"));
+        click(Form_Vhod->BitBtn1);
+    });
+    click(Form_Main->Btn_ScreenSaver);
+    ASSERT_EQ(CurrentUserFio, "Петрова Ольга");
 
     for (const std::string& a : watchdog.answered()) ADD_FAILURE() << "left unanswered: " << a;
 }
