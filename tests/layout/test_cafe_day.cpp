@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <iterator>
 
 #include "core/Globals.h"
@@ -26,6 +27,10 @@
 #include "core/Unit_Vhod.h"
 #include "orders/Unit_Bludo.h"
 #include "orders/Unit_Menu.h"
+#include "orders/Unit_NewZakaz.h"
+#include "orders/Unit_Sdacha.h"
+#include "orders/Unit_Vibor.h"
+#include "orders/Unit_Zakaz.h"
 #include "platform/fiscal_sim/fiscal_sim.h"
 #include "printing/Unit_MyPrint.h"
 #include "platform/ui_qt/widgets.h"
@@ -101,14 +106,23 @@ protected:
     // Runs `steps` once `form` shows (modal windows block the click that
     // opened them, so their steps are scheduled before).
     void whenShown(ui::Form& form, std::function<void()> steps) {
-        QTimer::singleShot(0, [this, &form, steps] {
-            if (!qttest::waitFor([&] { return form.Visible() && widget(form) && widget(form)->isVisible(); }, 5000)) {
+        // Polled without blocking, so that other steps' waits go on meanwhile.
+        auto* poll = new QTimer;
+        auto started = std::make_shared<QElapsedTimer>();
+        started->start();
+        QObject::connect(poll, &QTimer::timeout, [this, &form, steps, poll, started] {
+            if (form.Visible() && widget(form) && widget(form)->isVisible()) {
+                poll->stop();
+                poll->deleteLater();
+                QTest::qWait(50);
+                steps();
+            } else if (started->elapsed() > 8000) {
+                poll->stop();
+                poll->deleteLater();
                 ADD_FAILURE() << form.Name() << " did not show";
-                return;
             }
-            QTest::qWait(50);
-            steps();
         });
+        poll->start(20);
     }
     // Answers the next message box by its button's text.
     void answerBox(const QString& button, std::string* text = nullptr) {
@@ -296,6 +310,44 @@ TEST_F(CafeDay, FromTheMenuToTheZReport) {
     });
     click(Form_Main->Btn_ScreenSaver);
     ASSERT_EQ(CurrentUserFio, "Петрова Ольга");
+
+    // Her order (whose order it is asks nobody: that setting is off): both
+    // dishes by double clicks, two portions of the second typed on the
+    // keypad, the change for 1000 worked out.
+    whenShown(*Form_NewZakaz, [this] {
+        EXPECT_FALSE(Form_NewZakaz->CB_Names.Enabled());
+        whenShown(*Form_Zakaz, [this] {
+            whenShown(*Form_Vibor, [this] {
+                ASSERT_TRUE(qttest::waitFor([] { return Form_Vibor->QStr.Active() && Form_Vibor->QStr.RecordCount() == 2; }));
+                clickRow(Form_Vibor->Grid_Str, QStringLiteral("Борщ"), true);
+                clickRow(Form_Vibor->Grid_Str, QStringLiteral("Солянка"), true);
+                click(Form_Vibor->Btn_Two);
+                click(Form_Vibor->Btn_OKS);
+                click(Form_Vibor->BtnExit);
+            });
+            click(Form_Zakaz->Btn_Add);
+            EXPECT_EQ(program_->db.rows("SELECT NAME_BLUDO, KOLVO FROM ZAKAZ_STR ORDER BY KOD"),
+                      (test::Rows{{"Борщ", "1"}, {"Солянка", "2"}}));
+            EXPECT_EQ(Form_Zakaz->L_Itog.Caption(), "605,00");
+
+            whenShown(*Form_Sdacha, [this] {
+                for (ui::Control* key : std::initializer_list<ui::Control*>{&Form_Sdacha->Btn_One, &Form_Sdacha->Btn_Zero,
+                                                                            &Form_Sdacha->Btn_Zero, &Form_Sdacha->Btn_Zero})
+                    click(*key);
+                EXPECT_EQ(Form_Sdacha->Panel1.Caption(), "1000");
+                EXPECT_EQ(Form_Sdacha->Panel2.Caption(), "395,00");
+                click(Form_Sdacha->Btn_Exit);
+            });
+            click(Form_Zakaz->Btn_Sdacha);
+            EXPECT_FALSE(Form_Sdacha->Visible());
+            click(Form_Zakaz->BtnExit);
+        });
+        click(Form_NewZakaz->BitBtn1);
+    });
+    click(Form_Main->Btn_NewZak);
+    EXPECT_EQ(program_->db.rows("SELECT Z.NUMBER_ZAKAZ, Z.STATUS, P.LOGIN FROM ZAKAZ Z JOIN PERSON P ON P.KOD = "
+                                "Z.KOD_PERSON WHERE Z.NUMBER_ZAKAZ > 0"),
+              (test::Rows{{"1", "1", "Петрова"}}));
 
     for (const std::string& a : watchdog.answered()) ADD_FAILURE() << "left unanswered: " << a;
 }
