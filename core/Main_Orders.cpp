@@ -50,9 +50,9 @@ void TForm_Main::SetupOrdersSheet() {
     c.Add("INFO_ZAKAZ", "Чей заказ", 100);
     c.Add("NUMBER_ZAKAZ", "№ ", 40);
     c.Add("DATE_OPEN", "Дата откр.", 70);
-    c.Add("TIME_OPEN", "Время откр.", 60);
+    c.Add("TIME_OPEN", "Время откр.", 84);
     c.Add("DATE_CLOSE", "Дата закр.", 70);
-    c.Add("TIME_CLOSE", "Время закр.", 60);
+    c.Add("TIME_CLOSE", "Время закр.", 84);
     c.Add("SUMMA", "Сумма", 70).DisplayFormat("#.00");
     c.Add("KASSA", "Касса", 70).DisplayFormat("#.00");
     c.Add("FIO1", "Лиц.сч.", 100);
@@ -95,6 +95,8 @@ void TForm_Main::Sheet_SmenaShow(ui::Object&) {
     db::Query& open = Form_Base->QSmenaOpen;
     Reopen(open);
     const bool shift = !open.IsEmpty();
+    L_Chief.Caption(shift ? open.FieldByName("FIO").AsString() : std::string());
+    L_DateOpen.Caption(shift ? text::date_to_str(open.FieldByName("DATE_OPEN").AsDateTime()) : std::string());
     for (ui::BitBtn* b : {&Btn_NewZak, &Btn_OpenZakaz, &Btn_DeleteZakaz, &Btn_LS, &Btn_Limit, &Btn_ChangeName})
         b->Enabled(shift);
     db::Query& z = Zakaz();

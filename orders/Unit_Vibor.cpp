@@ -3,12 +3,14 @@
 #include <optional>
 
 #include <string>
+#include <tuple>
 
 #include "accounts/Unit_Itogi.h"
 #include "core/Globals.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
 #include "orders/OrderData.h"
+#include "orders/OrderWindows.h"
 #include "orders/Unit_Klaviatura.h"
 #include "orders/Unit_Kolvo.h"
 #include "orders/Unit_Prg.h"
@@ -110,14 +112,15 @@ bool LinesEmpty() { return !HasRow(Lines()); }
 TForm_Vibor::TForm_Vibor() : ui::Form("Form_Vibor") {
     Caption("Выбор блюд для заказа");
     Label1.Caption("Используйте клавиши: Enter,  Insert,   Delete,   Esc,   +,  -,  цифры, стрелки и двойной клик мышкой");
-    Grid_Group.Columns().Add("NAME_GROUP", "Наименование группы", 200);
+    Grid_Group.Columns().Add("NAME_GROUP", "Наименование группы", 180);
     Grid_Str.Columns().Add("NAME", "Наименование блюда", 200);
     Grid_Str.Columns().Add("DOP", "Доп.характеристика", 120);
     Grid_Str.Columns().Add("CENA", "Цена", 60).DisplayFormat("#.00");
     Grid_Str.Columns().Add("LIMIT", "Лимит", 50);
-    for (auto [f, t] : {std::pair<const char*, const char*>{"NAME_BLUDO", "Наименование"}, {"KOLVO", "Кол-во"},
-                        {"CENA", "Цена"}, {"MY_PERCENT", "% скидки"}, {"MY_CENA", "Цена - %"}, {"MY_SUMMA", "Сумма"}})
-        GridStrZakaz.Columns().Add(f, t, 70);
+    for (auto [f, t, w] : {std::tuple<const char*, const char*, int>{"NAME_BLUDO", "Наименование", 95},
+                           {"KOLVO", "Кол-во", 45}, {"CENA", "Цена", 45}, {"MY_PERCENT", "% скидки", 55},
+                           {"MY_CENA", "Цена - %", 55}, {"MY_SUMMA", "Сумма", 50}})
+        GridStrZakaz.Columns().Add(f, t, w);
     Grid_Group.DataSource(&DSGroup);
     Grid_Str.DataSource(&DSStr);
     E_Partner.ReadOnly(true);
@@ -175,6 +178,7 @@ TForm_Vibor::TForm_Vibor() : ui::Form("Form_Vibor") {
     QGroup.AfterScroll = [this](db::Query& q) { QGroupAfterScroll(q); };
     QStr.AfterScroll = [this](db::Query& q) { QStrAfterScroll(q); };
     SetupScrollButtons();
+    Layout();
 }
 
 // ------------------------------------------------------------------ the order-line writer
@@ -651,6 +655,72 @@ void TForm_Vibor::SetupScrollButtons() {
     }
 }
 
+void TForm_Vibor::Layout() {
+    using namespace ui::layout;
+    SetBounds(0, 0, 799, 566);
+    Label1.SetBounds(Margin, Margin, 799 - 2 * Margin, LabelHeight);
+    const int top = Margin + LabelHeight + Gap, split = 300, bottom = 566 - Margin;
+    const int scrollW = 34;
+
+    // Upper half: the groups on the left, the dishes with their search on
+    // the right, each list with its column of scroll keys (fastest outside).
+    Grid_Group.SetBounds(Margin, top, 200, split - top - Gap - FieldHeight - Gap);
+    E_Partner.SetBounds(Margin, split - Gap - FieldHeight, 200, FieldHeight);
+    const int groupKeys = Margin + 200 + 4, dishesX = groupKeys + scrollW + Gap;
+    const int dishKeys = 799 - Margin - scrollW;
+    CB_Context.SetBounds(dishesX, top, 150, FieldHeight);
+    E_Context.SetBounds(dishesX + 150 + Gap, top, dishKeys - 4 - dishesX - 150 - Gap, FieldHeight);
+    Grid_Str.SetBounds(dishesX, top + FieldHeight + Gap, dishKeys - 4 - dishesX, split - Gap - top - FieldHeight - Gap);
+    std::vector<ui::Control*> groupCol, dishCol;
+    int rank = 0;
+    for (const ScrollButton& b : kScrollButtons) {
+        ui::BitBtn& btn = this->*b.button;
+        // Three paces each way: more arrows, faster.
+        const int arrows = b.direction == 0 ? 3 - rank % 3 : rank % 3 + 1;
+        std::string caption;
+        for (int k = 0; k < arrows; ++k) caption += b.direction == 0 ? "▲" : "▼";
+        btn.Caption(caption);
+        btn.Hint(std::string(b.direction == 0 ? "Вверх" : "Вниз") + (arrows == 3 ? " быстро" : arrows == 1 ? " медленно" : ""));
+        btn.ShowHint(true);
+        (b.groups ? groupCol : dishCol).push_back(&btn);
+        ++rank;
+    }
+    Grid(groupCol, 1, {groupKeys, top, groupKeys + scrollW, split - Gap}, 4);
+    Grid(dishCol, 1, {dishKeys, top, dishKeys + scrollW, split - Gap}, 4);
+
+    // Lower half: the order's lines, the number pad, the actions.
+    const int linesW = 360, padX = Margin + linesW + Gap, padW = 176, actX = padX + padW + Gap;
+    GridStrZakaz.SetBounds(Margin, split, linesW, bottom - split);
+    E_Klava.SetBounds(padX, split, padW, 32);
+    Btn_Back.Caption("←");
+    Btn_Back.Hint("Стереть последнюю цифру");
+    Btn_OKS.Caption("OK");
+    Btn_OKS.Hint("Набранное количество в текущую строку");
+    Btn_Add.Caption("+");
+    Btn_Add.Hint("Добавить набранное количество к текущей строке");
+    for (ui::Control* c : {&Btn_Back, &Btn_OKS, &Btn_Add}) c->ShowHint(true);
+    const orders::DigitKeys digits{&Btn_Zero, &Btn_One, &Btn_Two,   &Btn_Three, &Btn_Four,
+                                   &Btn_Five, &Btn_Six, &Btn_Seven, &Btn_Eight, &Btn_Nine};
+    orders::PlaceKeypad(digits, &Btn_Koma, &Btn_Back, {padX, split + 32 + 6, padX + padW, bottom},
+                        {nullptr, &Btn_Add, nullptr, &Btn_OKS}, 4);
+    orders::TouchFont({&E_Klava, &Btn_Koma, &Btn_Back, &Btn_OKS, &Btn_Add}, 12);
+    for (ui::Button* d : digits) orders::TouchFont({d}, 12);
+
+    const int actW = 799 - Margin - actX, half = (actW - Gap) / 2;
+    BtnAdd.SetBounds(actX, split, actW, 50);
+    orders::TouchFont({&BtnAdd}, 11);
+    int y = split + 50 + Gap;
+    for (auto [a, b] : {std::pair<ui::Control*, ui::Control*>{&BtnDelete, &BtnPlus}, {&BtnPrintSection, &BitBtn13},
+                        {&BitBtn14, &Btn_ScreenSaver}}) {
+        Row({a, b}, actX, y, half, 42);
+        y += 42 + Gap;
+    }
+    Btn_ScreenSaver.Caption("Заставка");
+    Btn_ScreenSaver.Hint("Вернуться на заставку");
+    BtnExit.Caption("Выход");
+    BtnExit.SetBounds(actX + half + Gap, bottom - 42, half, 42);
+}
+
 void TForm_Vibor::ScrollOne(db::Query& q) {
     if (!HasRow(q)) return;
     if (ScrollDirection == 0 && q.RecNo() > 1) q.Prior();
@@ -716,31 +786,31 @@ void TForm_Vibor::EditKolvo(ui::Object&, int& Key, ui::ShiftState) {
     ui::Button* digits[] = {&Btn_Zero, &Btn_One, &Btn_Two,   &Btn_Three, &Btn_Four,
                             &Btn_Five, &Btn_Six, &Btn_Seven, &Btn_Eight, &Btn_Nine};
     if (key >= 48 && key <= 57) {
-        digits[key - 48]->Click();
+        KeyClick(*digits[key - 48]);
         focusOk();
     } else if (key >= 96 && key <= 105) {
-        digits[key - 96]->Click();
+        KeyClick(*digits[key - 96]);
         focusOk();
     } else if (key == 110 || key == 190 || key == 191 || key == 188 || key == 111) {
-        Btn_Koma.Click();
+        KeyClick(Btn_Koma);
         focusOk();
     } else if (key == 13) {
-        Btn_OKS.Click();
+        KeyClick(Btn_OKS);
         if (CB_Context.Checked() && E_Klava.Text().empty() && Showing()) ActiveControl(&E_Context);
     } else if (key == 8) {
-        Btn_Back.Click();
+        KeyClick(Btn_Back);
         focusOk();
     } else if (key == 107 && !E_Klava.Text().empty()) {
-        Btn_Add.Click();
+        KeyClick(Btn_Add);
         if (Showing()) ActiveControl(&GridStrZakaz);
     } else if (key == 107 || key == 109) {
         StepQuantity(key == 107 ? 1 : -1);
     } else if (key == 45) {
-        BtnAdd.Click();
+        KeyClick(BtnAdd);
     } else if (key == 46) {
-        BtnDelete.Click();
+        KeyClick(BtnDelete);
     } else if (key == 27) {
-        BtnExit.Click();
+        KeyClick(BtnExit);
     } else {
         return;
     }

@@ -306,7 +306,7 @@ TForm_Zakaz::TForm_Zakaz() : ui::Form("Form_Zakaz") {
     QReadZakaz.SQL = {"SELECT PRINT FROM ZAKAZ WHERE KOD = :KD"};
 
     ui::GridColumns& c = GridStrZakaz.Columns();
-    c.Add("NAME_BLUDO", "Наименование", 250);
+    c.Add("NAME_BLUDO", "Наименование", 170);
     c.Add("KOLVO", "Кол-во", 50);
     c.Add("CENA", "Цена", 60);
     c.Add("MY_PERCENT", "% скид.", 50);
@@ -347,6 +347,75 @@ TForm_Zakaz::TForm_Zakaz() : ui::Form("Form_Zakaz") {
                             &Btn05,        &Btn_Vibor,       &BitBtn1,  &Btn_Koma, &Btn_Back,   &Btn_OKS,
                             &BtnAddPorc,   &Btn_Kod};
     for (ui::Control* k : keyed) k->OnKeyDown = ui::method(this, &TForm_Zakaz::EditKolvo);
+    Layout();
+}
+
+void TForm_Zakaz::Layout() {
+    using namespace ui::layout;
+    SetBounds(0, 0, 799, 566);
+    // No pictures here: the keys the classic window drew as glyphs say
+    // what they do in text, with a hint for the longer story.
+    Btn_Back.Caption("←");
+    Btn_Back.Hint("Стереть последнюю цифру");
+    Btn_OKS.Caption("OK");
+    Btn_OKS.Hint("Набранное количество в текущую строку");
+    BtnAddPorc.Caption("+");
+    BtnAddPorc.Hint("Добавить набранное количество к текущей строке");
+    Btn_Kod.Hint("Добавить блюдо по набранному коду");
+    Btn_ScreenSaver.Caption("Заставка");
+    Btn_ScreenSaver.Hint("Вернуться на заставку");
+    for (ui::Control* b : {&Btn_Back, &Btn_OKS, &BtnAddPorc, &Btn_Kod, &Btn_ScreenSaver}) b->ShowHint(true);
+
+    // The hint line and the discounts switch above the lines, never over them.
+    Label1.SetBounds(Margin, Margin + 3, 600, LabelHeight);
+    CB_EnableSkidka.SetBounds(616, Margin, 799 - Margin - 616, FieldHeight);
+    const int top = Margin + FieldHeight + Gap;
+
+    // The keypad and the money buttons: a column of touch keys on the right.
+    const int panelW = 280;
+    const int leftW = 799 - 3 * Margin - panelW;
+    Panel2.SetBounds(799 - Margin - panelW, top, panelW, 566 - Margin - top);
+    const ui::Rect pr = Panel2.clientRect();
+    const int px = pr.left + 6, pw = pr.width() - 12, half = (pw - 6) / 2;
+    int y = pr.top + 6;
+    for (auto [a, b] : {std::pair<ui::Control*, ui::Control*>{&Btn_Nacenka, &Btn_SkidSumm}, {&BtnLS, &BtnOtlog},
+                        {&Btn_Vibor, &BitBtn1}}) {
+        Row({a, b}, px, y, half, 42, 6);
+        y += 42 + 6;
+    }
+    E_Klava.SetBounds(px, y, pw, 34);
+    y += 34 + 6;
+    const int sdachaH = 52;
+    Btn_Sdacha.SetBounds(px, pr.bottom - 6 - sdachaH, pw, sdachaH);
+    orders::PlaceKeypad(Digits(), &Btn_Koma, &Btn_Back, {px, y, px + pw, Btn_Sdacha.Top() - 6},
+                        {&Btn_Kod, &BtnAddPorc, &Btn05, &Btn_OKS});
+    orders::TouchFont({&E_Klava, &Btn_Koma, &Btn_Back, &Btn_OKS, &BtnAddPorc, &Btn_Kod, &Btn_Sdacha});
+    orders::TouchFont({&Btn05}, 12);
+    for (ui::Button* d : Digits()) orders::TouchFont({d});
+
+    // Below the lines: the totals, the sum in words, then two rows of
+    // actions, the order's own first and the way out at the bottom right.
+    const int actionsB = 566 - Margin - 46;
+    const int actionsA = actionsB - Gap - 58;
+    Row({&Btn_Add, &BtnDel, &BtnClose}, Margin, actionsA, (leftW - 2 * Gap) / 3, 58);
+    Row({&BtnPrint, &BtnPrintSection, &Btn_ScreenSaver, &BtnExit}, Margin, actionsB, (leftW - 3 * Gap) / 4, 46);
+    orders::TouchFont({&Btn_Add, &BtnDel, &BtnClose}, 11);
+    L_Propis.SetBounds(Margin, actionsA - Gap - LabelHeight, leftW, LabelHeight);
+    const int valuesY = L_Propis.Top() - 4 - 26, titlesY = valuesY - LabelHeight;
+    const int cell = (leftW - 4 * Gap) / 5;
+    Row({&LT_Summa, &LT_Skidka, &LT_SkidS, &LT_Nacenka, &LT_Itog}, Margin, titlesY, cell, LabelHeight);
+    Row({&L_Summa, &L_Skidka, &L_SkidS, &L_Nacenka, &L_Itog}, Margin, valuesY, cell, 26);
+    LT_Summa.Caption("Сумма");
+    LT_Skidka.Caption("Скидка");
+    LT_SkidS.Caption("Скидка суммой");
+    LT_Nacenka.Caption("Наценка");
+    LT_Itog.Caption("К оплате");
+    // The totals change with every line: fixed boxes, so nothing moves.
+    for (ui::Label* l : {&Label1, &L_Summa, &L_Skidka, &L_SkidS, &L_Nacenka, &L_Itog, &L_Propis}) l->AutoSize(false);
+    for (ui::Label* l : {&L_Summa, &L_Skidka, &L_SkidS, &L_Nacenka}) l->Font().Size(11);
+    orders::TouchFont({&L_Itog}, 13);
+
+    GridStrZakaz.SetBounds(Margin, top, leftW, titlesY - Gap - top);
 }
 
 // ------------------------------------------------------------------ creation and enabling
@@ -503,31 +572,31 @@ void TForm_Zakaz::EditKolvo(ui::Object&, int& Key, ui::ShiftState) {
     if (!(OrderStatus() < 2 || ItogiShowing())) return;
     const int k = Key;
     if (const int d = KeyDigit(k); d >= 0) {
-        Digits()[d]->Click();
+        KeyClick(*Digits()[d]);
         Focus(Btn_OKS);
     } else if (k == 13) {
-        Btn_OKS.Click();
+        KeyClick(Btn_OKS);
         Focus(GridStrZakaz);
     } else if (k == 8) {
-        Btn_Back.Click();
+        KeyClick(Btn_Back);
         Focus(Btn_OKS);
     } else if (k == 110 || k == 190 || k == 191 || k == 188) {
-        Btn_Koma.Click();
+        KeyClick(Btn_Koma);
         Focus(Btn_OKS);
     } else if (k == 107 && !E_Klava.Text().empty()) {
-        BtnAddPorc.Click();
+        KeyClick(BtnAddPorc);
         Focus(GridStrZakaz);
     } else if (k == 107 || k == 109) {
         QuantityDialog(k == 107);
     } else if (k == 45) {
         if (!E_Klava.Text().empty())
-            Btn_Kod.Click();
+            KeyClick(Btn_Kod);
         else
-            Btn_Add.Click();
+            KeyClick(Btn_Add);
     } else if (k == 46) {
-        BtnDel.Click();
+        KeyClick(BtnDel);
     } else if (k == 27) {
-        BtnExit.Click();
+        KeyClick(BtnExit);
     }
 }
 
