@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/support/child_process.h"
 #include "core/schema/schema.h"
 #include "platform/db/db.h"
 #include "platform/shell/files.h"
@@ -20,16 +21,7 @@ namespace fs = std::filesystem;
 struct ProgramHome {
     fs::path dir;
     ProgramHome() {
-        const char* tmp = std::getenv("TMPDIR");
-        dir = fs::path(tmp && *tmp ? tmp : "/tmp") / ("vorlanto-startup-bench-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir / "run");
-        fs::create_directories(dir / "lock");
-        fs::permissions(dir / "run", fs::perms::owner_all);
-        ::setenv("VORLANTO_HOME", (dir.string() + "/").c_str(), 1);
-        ::setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-        ::setenv("FIREBIRD_LOCK", (dir / "lock").c_str(), 1);
+        dir = bench::ProgramFolder("startup-bench");
 
         const fs::path file = dir / "morvada.fdb";
         schema::CreateOptions o;
