@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/Connection.h"
+#include "core/RecordWriter.h"
 #include "core/FormLookup.h"
 #include "core/Gate_Vault.h"
 #include "core/Globals.h"
@@ -123,7 +124,7 @@ TForm_Base::TForm_Base() : ui::Form("Form_Base") {
     TransactionRead.Params = {"read_committed", "rec_version", "nowait"};
     for (db::Transaction* t : {&TransactionWrite, &TransactionBeep, &TransactionThread, &TransactionThrStart,
                                &TransactionClearTurn})
-        t->Params = {"write", "consistency"};
+        t->Params = writer::WriteTransactionParams();
     for (db::Transaction* t : {&TransactionRead, &TransactionWrite, &TransactionBeep, &TransactionThread,
                                &TransactionThrStart, &TransactionClearTurn})
         t->SetDatabase(MyDB);
@@ -190,6 +191,7 @@ TForm_Base::TForm_Base() : ui::Form("Form_Base") {
     QMenuGroup.AfterScroll = [this](db::Query& q) { QMenuGroupAfterScroll(q); };
     QMenuGroup.AfterOpen = [this](db::Query& q) { QMenuGroupAfterOpen(q); };
     QMenuStr.AfterOpen = [this](db::Query& q) { QMenuStrAfterOpen(q); };
+    QMenuStr.AfterScroll = [this](db::Query& q) { QMenuStrAfterScroll(q); };
     QLS.BeforeScroll = [this](db::Query& q) { QLSBeforeScroll(q); };
     QLS.AfterScroll = [this](db::Query& q) { QLSAfterScroll(q); };
     QLsZakaz.BeforeScroll = [this](db::Query& q) { QLsZakazBeforeScroll(q); };
@@ -463,16 +465,23 @@ void TForm_Base::CleanTemplateCache() {
     template_cache::RemoveOrphans(shell::program_dir(), inUse);
 }
 
-void TForm_Base::CreateFiscalDriver() {
-    auto* myPrint = Window<TForm_MyPrint>("Form_MyPrint");
-    if (!myPrint || myPrint->RG_FR.ItemIndex() != 1) return;
+automation::ObjectPtr NewFiscalDriver() {
     try {
         automation::ObjectPtr driver = automation::create_object("AddIn.FiscalPrinter");
         // The driver wants a window handle; a process-wide token stands in.
         driver->put("ApplicationHandle", automation::Variant(static_cast<std::int32_t>(1)));
+        return driver;
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+void TForm_Base::CreateFiscalDriver() {
+    auto* myPrint = Window<TForm_MyPrint>("Form_MyPrint");
+    if (!myPrint || myPrint->RG_FR.ItemIndex() != 1) return;
+    if (automation::ObjectPtr driver = NewFiscalDriver()) {
         FiscalDriver = automation::Variant(driver);
         return;
-    } catch (const std::exception&) {
     }
     ui::Application& app = ui::Application::instance();
     app.MessageBox(kFiscalDriverMissingText, app.Title(), ui::MB_OK | ui::MB_ICONERROR);
@@ -700,8 +709,14 @@ void TForm_Base::QMenuSpisokAfterOpen(db::Query&) {
 void TForm_Base::QMenuGroupAfterOpen(db::Query&) {
     if (auto* w = Window<TForm_NewSmena>("Form_NewSmena")) ApplyRowHeight(&w->GridGroup);
 }
-void TForm_Base::QMenuStrAfterOpen(db::Query&) {
+void TForm_Base::QMenuStrAfterOpen(db::Query& q) {
     if (auto* w = Window<TForm_NewSmena>("Form_NewSmena")) ApplyRowHeight(&w->GridStr);
+    QMenuStrAfterScroll(q);
+}
+void TForm_Base::QMenuStrAfterScroll(db::Query& q) {
+    if (!Form_Main) return;
+    const bool row = q.Active() && !q.IsEmpty();
+    Form_Main->DBE_Dop.Text(row && q.FindField("DOP") ? q.FieldByName("DOP").AsString() : std::string());
 }
 void TForm_Base::QPersonAfterOpen(db::Query&) {
     if (auto* w = Window<TForm_NewSmena>("Form_NewSmena")) ApplyRowHeight(&w->JvDBGrid1);
