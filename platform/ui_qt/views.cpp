@@ -471,12 +471,11 @@ void Renderer::reconcile(ControlView& parent) {
     }
     for (ui::Control* k : kids)
         if (ControlView* v = viewOf(k); v && v->widget()) v->widget()->raise();
-    // Children that left without a new parent, or for a window not built
-    // yet, go out of sight.
+    // Children that left without a new parent go out of sight.
     for (QObject* o : cont->children()) {
         auto* w = qobject_cast<QWidget*>(o);
         ControlView* v = w ? viewOfWidget(w) : nullptr;
-        if (v && v != &parent && (!v->control().Parent() || !viewOf(v->control().Parent()))) park(w);
+        if (v && v != &parent && !v->control().Parent()) park(w);
     }
 }
 
