@@ -105,9 +105,10 @@ void ControlView::applyHint() {
     bool show = false;
     for (const ui::Control* c = &control_; c && !show; c = c->Parent()) show = c->ShowHint();
     widget_->setToolTip(show ? qs(control_.Hint()) : QString());
-    // A control without a caption (a glyph button) is named by its hint for
-    // screen readers and tests; a captioned one keeps its caption.
-    widget_->setAccessibleName(control_.Caption().empty() ? qs(control_.Hint()) : QString());
+    // A control without a caption (a glyph button, a space bar's blank) is
+    // named by its hint for screen readers and tests; a captioned one keeps
+    // its caption.
+    widget_->setAccessibleName(qs(control_.Caption()).trimmed().isEmpty() ? qs(control_.Hint()) : QString());
 }
 
 void ControlView::applyColor() {
