@@ -5,6 +5,8 @@
 #include <string>
 
 #include "core/Connection.h"
+#include "core/FiscalReports.h"
+#include "printing/Printing_Services.h"
 #include "core/FormLookup.h"
 #include "core/Gate_Vault.h"
 #include "core/Globals.h"
@@ -459,6 +461,10 @@ void TForm_Base::CleanTemplateCache() {
 void TForm_Base::CreateFiscalDriver() {
     auto* myPrint = Window<TForm_MyPrint>("Form_MyPrint");
     if (!myPrint || myPrint->RG_FR.ItemIndex() != 1) return;
+    const connection::FiscalAccessCodes codes = connection::ReadFiscalAccessCodes();
+    FiscalXReportPassword = codes.xReport;
+    FiscalZReportPassword = codes.zReport;
+    FiscalReceiptPassword = codes.receipt;
     try {
         automation::ObjectPtr driver = automation::create_object("AddIn.FiscalPrinter");
         // The driver wants a window handle; a process-wide token stands in.
