@@ -72,8 +72,8 @@ void TForm_Main::SetupAccountsSheet() {
     ls.Add("FIO", "Ф.И.О.", 200);
     ls.Add("PASPORT", "Паспорт", 180);
     ls.Add("SUMMA", "Сумма", 80);
-    ls.Add("PERCENT", "% скидки", 60);
-    ls.Add("PERCENT_NAC", "% наценки", 60);
+    ls.Add("PERCENT", "% скидки", 70);
+    ls.Add("PERCENT_NAC", "% наценки", 76);
     ls.Add("DATE_REG", "Дата", 80);
     ui::GridColumns& z = GridLsZakaz.Columns();
     z.Add("DATE_OPEN", "Дата", 80);

@@ -61,18 +61,8 @@ void ExecWrite(const db::StringList& sql, const std::function<void(db::Query&)>&
 }
 
 void TForm_Main::BindLoginHandlers() {
-    // The staff group in the lower right corner of the settings sheet.
-    GroupBoxUsers.SetBounds(526, 286, 262, 276);
-    JvDBGrid1.SetBounds(8, 20, 246, 176);
     JvDBGrid1.ReadOnly(true);
-    C_Box_Status.SetBounds(8, 202, 246, 24);
-    int x = 8;
-    for (ui::BitBtn* b : {&Btn_NewUser, &Btn_UpdUser, &Btn_DelUser}) {
-        b->SetBounds(x, 232, 78, 34);
-        b->Caption(b->Hint());
-        b->ShowHint(true);
-        x += 84;
-    }
+    for (ui::BitBtn* b : {&Btn_NewUser, &Btn_UpdUser, &Btn_DelUser}) b->ShowHint(true);
 
     Btn_Vhod.OnClick = ui::method(this, &TForm_Main::Btn_VhodClick);
     Btn_Net.OnClick = ui::method(this, &TForm_Main::Btn_NetClick);

@@ -97,8 +97,8 @@ void TForm_Main::SetupShiftSheet() {
     c.Add("SUMMA_ZAKAZOV", "Сумма", 70);
     c.Add("SKIDKA", "Скидка", 60);
     c.Add("NACENKA", "Наценка", 60);
-    c.Add("TAKE_FROM_LS", "С лиц.сч.", 60);
-    c.Add("SEND_TO_LS", "На лиц.сч.", 60);
+    c.Add("TAKE_FROM_LS", "С лиц.сч.", 70);
+    c.Add("SEND_TO_LS", "На лиц.сч.", 74);
     c.Add("KASSA", "Касса", 70);
     // Shown only with the cash-desk settings of the accounts.
     c.Add("REAL_KASSA", "Наличные", 70).Visible(false);

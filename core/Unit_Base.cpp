@@ -6,6 +6,7 @@
 
 #include "core/Connection.h"
 #include "core/FiscalReports.h"
+#include "core/RecordWriter.h"
 #include "printing/Printing_Services.h"
 #include "core/FormLookup.h"
 #include "core/Gate_Vault.h"
@@ -17,6 +18,7 @@
 #include "core/Unit_Net.h"
 #include "core/Unit_NewSmena.h"
 #include "core/Unit_Util.h"
+#include "core/schema/schema.h"
 #include "core/schema/upgrade/Upgrade.h"
 #include "orders/Unit_Menu.h"
 #include "orders/Unit_Vibor.h"
@@ -124,7 +126,7 @@ TForm_Base::TForm_Base() : ui::Form("Form_Base") {
     TransactionRead.Params = {"read_committed", "rec_version", "nowait"};
     for (db::Transaction* t : {&TransactionWrite, &TransactionBeep, &TransactionThread, &TransactionThrStart,
                                &TransactionClearTurn})
-        t->Params = {"write", "consistency"};
+        t->Params = writer::WriteTransactionParams();
     for (db::Transaction* t : {&TransactionRead, &TransactionWrite, &TransactionBeep, &TransactionThread,
                                &TransactionThrStart, &TransactionClearTurn})
         t->SetDatabase(MyDB);
@@ -191,6 +193,7 @@ TForm_Base::TForm_Base() : ui::Form("Form_Base") {
     QMenuGroup.AfterScroll = [this](db::Query& q) { QMenuGroupAfterScroll(q); };
     QMenuGroup.AfterOpen = [this](db::Query& q) { QMenuGroupAfterOpen(q); };
     QMenuStr.AfterOpen = [this](db::Query& q) { QMenuStrAfterOpen(q); };
+    QMenuStr.AfterScroll = [this](db::Query& q) { QMenuStrAfterScroll(q); };
     QLS.BeforeScroll = [this](db::Query& q) { QLSBeforeScroll(q); };
     QLS.AfterScroll = [this](db::Query& q) { QLSAfterScroll(q); };
     QLsZakaz.BeforeScroll = [this](db::Query& q) { QLsZakazBeforeScroll(q); };
@@ -382,6 +385,12 @@ bool TForm_Base::VersionGate() {
     const std::optional<int> version = upgrade::ReadSchemaVersion(MyDB, TransactionRead);
     // A database without a version row is older than every upgrade step.
     const int v = version.value_or(0);
+    if (v == upgrade::kCurrentVersion) {
+        // A database of an earlier program at this version lacks the lookup
+        // indices (one that cannot get them now works, only slower).
+        schema::EnsureLookupIndices(MyDB);
+        return true;
+    }
     if (!upgrade::BelowCurrentVersion(v)) return true;
     if (UpgradeDatabase(v)) return true;
     LockProgram();
@@ -458,9 +467,9 @@ void TForm_Base::CleanTemplateCache() {
     template_cache::RemoveOrphans(shell::program_dir(), inUse);
 }
 
-void TForm_Base::CreateFiscalDriver() {
-    auto* myPrint = Window<TForm_MyPrint>("Form_MyPrint");
-    if (!myPrint || myPrint->RG_FR.ItemIndex() != 1) return;
+automation::ObjectPtr NewFiscalDriver() {
+    // The register's access codes go with the driver: read anew whenever
+    // one is made.
     const connection::FiscalAccessCodes codes = connection::ReadFiscalAccessCodes();
     FiscalXReportPassword = codes.xReport;
     FiscalZReportPassword = codes.zReport;
@@ -469,9 +478,18 @@ void TForm_Base::CreateFiscalDriver() {
         automation::ObjectPtr driver = automation::create_object("AddIn.FiscalPrinter");
         // The driver wants a window handle; a process-wide token stands in.
         driver->put("ApplicationHandle", automation::Variant(static_cast<std::int32_t>(1)));
+        return driver;
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+void TForm_Base::CreateFiscalDriver() {
+    auto* myPrint = Window<TForm_MyPrint>("Form_MyPrint");
+    if (!myPrint || myPrint->RG_FR.ItemIndex() != 1) return;
+    if (automation::ObjectPtr driver = NewFiscalDriver()) {
         FiscalDriver = automation::Variant(driver);
         return;
-    } catch (const std::exception&) {
     }
     ui::Application& app = ui::Application::instance();
     app.MessageBox(kFiscalDriverMissingText, app.Title(), ui::MB_OK | ui::MB_ICONERROR);
@@ -699,8 +717,14 @@ void TForm_Base::QMenuSpisokAfterOpen(db::Query&) {
 void TForm_Base::QMenuGroupAfterOpen(db::Query&) {
     if (auto* w = Window<TForm_NewSmena>("Form_NewSmena")) ApplyRowHeight(&w->GridGroup);
 }
-void TForm_Base::QMenuStrAfterOpen(db::Query&) {
+void TForm_Base::QMenuStrAfterOpen(db::Query& q) {
     if (auto* w = Window<TForm_NewSmena>("Form_NewSmena")) ApplyRowHeight(&w->GridStr);
+    QMenuStrAfterScroll(q);
+}
+void TForm_Base::QMenuStrAfterScroll(db::Query& q) {
+    if (!Form_Main) return;
+    const bool row = q.Active() && !q.IsEmpty();
+    Form_Main->DBE_Dop.Text(row && q.FindField("DOP") ? q.FieldByName("DOP").AsString() : std::string());
 }
 void TForm_Base::QPersonAfterOpen(db::Query&) {
     if (auto* w = Window<TForm_NewSmena>("Form_NewSmena")) ApplyRowHeight(&w->JvDBGrid1);

@@ -15,6 +15,7 @@
 #include "platform/shell/files.h"
 #include "platform/shell/shell.h"
 #include "platform/ui/prologue.h"
+#include "platform/text/format.h"
 
 TForm_Main* Form_Main = nullptr;
 
@@ -62,7 +63,6 @@ TForm_Main::TForm_Main() : ui::Form("Form_Main") {
     RegisterPictureLoaders();
     Caption(kProgramCaption);
     SetBounds(0, 0, 800, 600);
-    PageControl1.Align(ui::Align::Client);
 
     Sheet_Hello.Caption("Hello");
     Sheet_Smena.Caption("Смена");
@@ -73,31 +73,20 @@ TForm_Main::TForm_Main() : ui::Form("Form_Main") {
     Sheet_Log.Caption("Протокол");
 
     // Splash sheet.
-    Image1.SetBounds(8, 8, 560, 420);
     Image1.Stretch(true);
-    Image2.SetBounds(580, 8, 51, 51);
-    Image3.SetBounds(640, 8, 51, 51);
-    Image4.SetBounds(580, 68, 51, 51);
-    Image5.SetBounds(640, 68, 51, 51);
-    JvxLabel1.SetBounds(8, 440, 400, 60);
     JvxLabel1.Caption("Vorlanto");
     JvxLabel1.Font().Size(36);
-    JvAnalogClock1.SetBounds(580, 140, 200, 200);
-    Image6.SetBounds(8, 8, 560, 420);
     Image6.Stretch(true);
     Image6.Visible(false);
-    Image7.SetBounds(0, 0, 792, 566);
     Image7.Stretch(true);
     Image7.Visible(false);
-    Btn_Vhod.SetBounds(580, 360, 200, 40);
     Btn_Vhod.Caption("Вход в систему");
-    Btn_Net.SetBounds(580, 410, 200, 40);
     Btn_Net.Caption("Подключения");
-    EditScanCode.SetBounds(0, 0, 0, 0);
+    Btn_Exit.Caption("Выход");
+    Btn_Exit.OnClick = [this](ui::Object&) { Close(); };
     EditScanCode.Visible(false);
 
     // Shift orders sheet.
-    Grid_ZakazySmeny.SetBounds(0, 0, 680, 520);
     Grid_ZakazySmeny.MultiSelect(true);
     Btn_NewZak.Caption("Новый");
     Btn_OpenZakaz.Caption("Открыть");
@@ -108,22 +97,20 @@ TForm_Main::TForm_Main() : ui::Form("Form_Main") {
     Btn_OpenCloseSmena.Caption("Смена");
     Button_Itogi.Caption("Итоги");
     Btn_ScreenSaver.Caption("Заставка");
-    CB_Smena.Caption("Разрешить изменения смене");
     L_SelectCount.Caption("");
+    L_ChiefCaption.Caption("Начальник смены :");
+    L_DateOpenCaption.Caption("Дата открытия :");
+    L_Chief.Caption("");
+    L_DateOpen.Caption("");
+    Btn_reRead.Caption("Обновить");
+    BtnHelpMultiselection.Caption("?");
+    BtnHelpMultiselection.Hint("Подсчёт суммы нескольких счетов");
+    BtnSetupColorSelection.Caption("Цвет");
     N1.Caption("Сумма выбранных счетов ");
     M_SetupTableSmena.Caption("Настройка таблицы");
-    int y = 0;
-    for (ui::BitBtn* b : {&Btn_NewZak, &Btn_OpenZakaz, &Btn_DeleteZakaz, &Btn_ChangeName, &Btn_LS, &Btn_Limit,
-                          &Btn_reRead, &Btn_OpenCloseSmena, &Button_Itogi, &Btn_ScreenSaver}) {
-        b->SetBounds(690, y, 100, 40);
-        y += 45;
-    }
 
     // Shift chief's sheet.
-    GridSmena.SetBounds(0, 0, 680, 260);
     GridSmena.PopupMenu(&PopupSmena);
-    Grid_GroupMenu.SetBounds(0, 270, 300, 250);
-    Grid_StrMenu.SetBounds(310, 270, 370, 250);
     BtnNewS.Caption("Открыть");
     BtnNewS.Hint("Открыть новую смену");
     BtnCloseS.Caption("Закрыть");
@@ -131,6 +118,12 @@ TForm_Main::TForm_Main() : ui::Form("Form_Main") {
     BtnDelS.Caption("Удалить");
     BtnDelS.Hint("Удалить смену");
     BtnItogiS.Caption("Итоги");
+    L_MenuCaption.Caption("Меню:");
+    L_MenuDateCaption.Caption("Дата меню:");
+    L_MenuName.Caption("");
+    L_MenuDate.Caption("");
+    L_DopCaption.Caption("Дополнительная характеристика блюда");
+    DBE_Dop.ReadOnly(true);
     Btn_ScreenSaver1.Caption("Заставка");
     // The report buttons wait for the fiscal register to be switched on.
     Btn_X.Enabled(false);
@@ -139,21 +132,12 @@ TForm_Main::TForm_Main() : ui::Form("Form_Main") {
     M_DelSmena.Caption("Удалить");
     M_OtmSmena.Caption("Отметить как отправленую");
     M_ChangeMenu.Caption("Заменить меню");
-    y = 0;
-    for (ui::BitBtn* b : {&BtnNewS, &BtnCloseS, &BtnDelS, &BtnMenu, &BtnItogiS, &Btn_Sort, &Btn_X, &Btn_Z,
-                          &Btn_ScreenSaver1}) {
-        b->SetBounds(690, y, 100, 40);
-        y += 45;
-    }
     Timer_Open_Menu.Enabled(false);
     Timer_Open_Menu.Interval(380);
     Timer_Open_Menu_Str.Enabled(false);
     Timer_Open_Menu_Str.Interval(400);
 
     // Personal accounts sheet.
-    GridLS.SetBounds(0, 0, 680, 200);
-    GridLsZakaz.SetBounds(0, 210, 340, 300);
-    GridLsStr.SetBounds(350, 210, 330, 300);
     BtnHello.Caption("Заставка");
     Btn_NewLS.Caption("Новый");
     Btn_EditLS.Caption("Изменить");
@@ -171,8 +155,6 @@ TForm_Main::TForm_Main() : ui::Form("Form_Main") {
     TimerOpenLsStr.Interval(400);
 
     // Pre-orders sheet.
-    GridPZ.SetBounds(0, 0, 680, 260);
-    GridPZS.SetBounds(0, 270, 680, 250);
     NewPZ.Caption("Новый");
     Spis_PZ.Caption("Открыть");
     BtnEditChey.Caption("Чей/Дата");
@@ -188,9 +170,23 @@ TForm_Main::TForm_Main() : ui::Form("Form_Main") {
     for (const char* s : {"Администратор", "Начальник смены", "Сотрудник-Кассир", "Сотрудник", "Заказчик"})
         C_Box_Status.Items().Add(s);
     C_Box_Status.Enabled(false);
+    Btn_NewUser.Caption("Добавить");
     Btn_NewUser.Hint("Добавить");
+    Btn_UpdUser.Caption("Изменить");
     Btn_UpdUser.Hint("Изменить");
+    Btn_DelUser.Caption("Удалить");
     Btn_DelUser.Hint("Удалить");
+    Sheet_SetupFlags.Caption("Режимы работы");
+    Sheet_SetupValues.Caption("Печать, суммы, окна настроек");
+    Sheet_SetupUsers.Caption("Пользователи и скидки");
+    PageSetup.ActivePage(&Sheet_SetupFlags);
+    L_NumberCopy.Caption("Кол-во экземпляров (0-5)");
+    L_NumberCopy2.Caption("если 0 - открывается Excel");
+    L_Days.Caption("К-во дней");
+    L_Days2.Caption("для учёта");
+    L_Rub.Caption("Целая часть");
+    L_Kop.Caption("Дробная часть");
+    L_Skidki.Caption("Накопительные скидки");
     CB_SimplyZak.Caption("Заказ на активного сотрудника.");
     CB_OnlyMerov.Caption("Используются меню только из \"Merovik\"");
     CB_SmenaClose.Caption("Разрешить сотрудникам открывать новую смену");
@@ -244,6 +240,7 @@ TForm_Main::TForm_Main() : ui::Form("Form_Main") {
     JvDBGrid2.Columns().Add("SUMMA", "Сумма", 100);
     JvDBGrid2.Columns().Add("PERCENT", "% скидки", 80);
     Btn_NewPercent.Caption("Добавить");
+    Btn_DelPercent.Caption("Удалить");
     Btn_Names.Caption("Таблица названий");
     BtnShab.Caption("Печать/Шаблоны");
     BtnSetupScan.Caption("Настройка сканера");
@@ -251,7 +248,7 @@ TForm_Main::TForm_Main() : ui::Form("Form_Main") {
     Btn_Monitor.Caption("Лимиты / Монитор");
     Btn_EditCena.Caption("Изменение цен меню");
     BitBtn8.Caption("Доп. параметры кассы");
-    LabelSection.Caption("Настройка кассы и печати секций");
+    LabelSection.Caption("Настройка кассы\r\nи печати секций");
 
     // Audit-log sheet.
     JvDBGrid3.Columns().Add("DATE_L", "Дата", 80);
@@ -265,6 +262,7 @@ TForm_Main::TForm_Main() : ui::Form("Form_Main") {
     BitBtn4.Caption("Удалить");
     BitBtn5.Caption("Сортировка");
     BitBtn7.Caption("Печать");
+    L_ParCaption.Caption("Параметры выборки:");
     CB_ParContext.Caption("Контекстный поиск ( регистроЗАвисимый ) -->");
     E_ParContext.Enabled(false);
     E_ParContext.Color(ui::clBtnFace);
@@ -284,6 +282,7 @@ TForm_Main::TForm_Main() : ui::Form("Form_Main") {
     Timer_Open_Menu_Str.OnTimer = ui::method(this, &TForm_Main::Timer_Open_Menu_StrTimer);
     TimerOpenLsZakaz.OnTimer = ui::method(this, &TForm_Main::TimerOpenLsZakazTimer);
     TimerOpenLsStr.OnTimer = ui::method(this, &TForm_Main::TimerOpenLsStrTimer);
+    Layout();
     SetupShiftSheet();
     SetupSettingsSheet();
     SetupLogSheet();
@@ -301,6 +300,9 @@ TForm_Main::~TForm_Main() {
         PageControl1.Pages(i).OnShow = nullptr;
         PageControl1.Pages(i).OnHide = nullptr;
     }
+    // Nor may the panels place controls that are already gone.
+    for (ui::Object* o : Components())
+        if (auto* c = dynamic_cast<ui::Control*>(o)) c->OnResize = nullptr;
     if (Form_Main == this) Form_Main = nullptr;
 }
 
@@ -429,6 +431,9 @@ void TForm_Main::Timer_Open_MenuTimer(ui::Object&) {
     db::Query& smena = Form_Base->QSmena;
     Form_Base->OpenMenuList(smena.Active() && !smena.IsEmpty() ? smena.FieldByName("KOD_MENU").AsInt64() : 0);
     db::Query& list = Form_Base->QMenuSpisok;
+    const bool menu = list.Active() && !list.IsEmpty();
+    L_MenuName.Caption(menu ? list.FieldByName("NAME_MENU").AsString() : std::string());
+    L_MenuDate.Caption(menu ? text::date_to_str(list.FieldByName("DATE_MENU").AsDateTime()) : std::string());
     Form_Base->OpenGroups(!list.IsEmpty() ? list.FieldByName("KOD").AsInt64() : 0);
     Grid_GroupMenu.Color(ui::clWindow);
     Timer_Open_Menu_StrTimer(*this);

@@ -59,42 +59,64 @@ public:
     ui::Image Image7{&Sheet_Hello, "Image7"};
     ui::BitBtn Btn_Vhod{&Sheet_Hello, "Btn_Vhod"};
     ui::BitBtn Btn_Net{&Sheet_Hello, "Btn_Net"};
+    // Ends the program as the title bar's close does (the kiosk restriction
+    // still refuses it).
+    ui::BitBtn Btn_Exit{&Sheet_Hello, "Btn_Exit"};
     // Scanned codes arrive here from the serial-port scanner.
     ui::Edit EditScanCode{&Sheet_Hello, "EditScanCode"};
 
     // ------------------------------------------------------------------ shift orders sheet
+    // Above the list: the open shift, the totals and the selection; below
+    // it a row of large buttons.
+    ui::Panel Panel_SmenaTop{&Sheet_Smena, "Panel_SmenaTop"};
+    ui::Label L_ChiefCaption{&Panel_SmenaTop, "L_ChiefCaption"};
+    ui::Label L_Chief{&Panel_SmenaTop, "L_Chief"};
+    ui::Label L_DateOpenCaption{&Panel_SmenaTop, "L_DateOpenCaption"};
+    ui::Label L_DateOpen{&Panel_SmenaTop, "L_DateOpen"};
+    ui::Panel Panel_SmenaButtons{&Sheet_Smena, "Panel_SmenaButtons"};
     ui::DataGrid Grid_ZakazySmeny{&Sheet_Smena, "Grid_ZakazySmeny"};
-    ui::BitBtn Btn_NewZak{&Sheet_Smena, "Btn_NewZak"};
-    ui::BitBtn Btn_OpenZakaz{&Sheet_Smena, "Btn_OpenZakaz"};
-    ui::BitBtn Btn_DeleteZakaz{&Sheet_Smena, "Btn_DeleteZakaz"};
-    ui::BitBtn Btn_ChangeName{&Sheet_Smena, "Btn_ChangeName"};
-    ui::BitBtn Btn_LS{&Sheet_Smena, "Btn_LS"};
-    ui::BitBtn Btn_Limit{&Sheet_Smena, "Btn_Limit"};
-    ui::BitBtn Btn_reRead{&Sheet_Smena, "Btn_reRead"};
-    ui::BitBtn Btn_OpenCloseSmena{&Sheet_Smena, "Btn_OpenCloseSmena"};
-    ui::BitBtn Button_Itogi{&Sheet_Smena, "Button_Itogi"};
-    ui::BitBtn Btn_ScreenSaver{&Sheet_Smena, "Btn_ScreenSaver"};
-    ui::BitBtn BtnHelpMultiselection{&Sheet_Smena, "BtnHelpMultiselection"};
-    ui::BitBtn BtnSetupColorSelection{&Sheet_Smena, "BtnSetupColorSelection"};
-    ui::CheckBox CB_Smena{&Sheet_Smena, "CB_Smena"};
-    ui::Label L_SelectCount{&Sheet_Smena, "L_SelectCount"};
+    ui::BitBtn Btn_NewZak{&Panel_SmenaButtons, "Btn_NewZak"};
+    ui::BitBtn Btn_OpenZakaz{&Panel_SmenaButtons, "Btn_OpenZakaz"};
+    ui::BitBtn Btn_DeleteZakaz{&Panel_SmenaButtons, "Btn_DeleteZakaz"};
+    ui::BitBtn Btn_ChangeName{&Panel_SmenaButtons, "Btn_ChangeName"};
+    ui::BitBtn Btn_LS{&Panel_SmenaButtons, "Btn_LS"};
+    ui::BitBtn Btn_Limit{&Panel_SmenaButtons, "Btn_Limit"};
+    ui::BitBtn Btn_reRead{&Panel_SmenaButtons, "Btn_reRead"};
+    ui::BitBtn Btn_OpenCloseSmena{&Panel_SmenaButtons, "Btn_OpenCloseSmena"};
+    ui::BitBtn Button_Itogi{&Panel_SmenaTop, "Button_Itogi"};
+    ui::BitBtn Btn_ScreenSaver{&Panel_SmenaButtons, "Btn_ScreenSaver"};
+    ui::BitBtn BtnHelpMultiselection{&Panel_SmenaTop, "BtnHelpMultiselection"};
+    ui::BitBtn BtnSetupColorSelection{&Panel_SmenaTop, "BtnSetupColorSelection"};
+    ui::Label L_SelectCount{&Panel_SmenaTop, "L_SelectCount"};
     ui::PopupMenu Popup1{this, "Popup1"};
     ui::MenuItem N1{&Popup1, "N1"};
     ui::MenuItem M_SetupTableSmena{&Popup1, "M_SetupTableSmena"};
 
     // ------------------------------------------------------------------ shift chief's sheet
+    // The shifts on top, the menu of the selected shift below them, the
+    // buttons in a row at the bottom.
+    ui::Panel Panel_BossButtons{&Sheet_Boss, "Panel_BossButtons"};
     ui::DataGrid GridSmena{&Sheet_Boss, "GridSmena"};
-    ui::DataGrid Grid_GroupMenu{&Sheet_Boss, "Grid_GroupMenu"};
-    ui::DataGrid Grid_StrMenu{&Sheet_Boss, "Grid_StrMenu"};
-    ui::BitBtn BtnNewS{&Sheet_Boss, "BtnNewS"};
-    ui::BitBtn BtnCloseS{&Sheet_Boss, "BtnCloseS"};
-    ui::BitBtn BtnDelS{&Sheet_Boss, "BtnDelS"};
-    ui::BitBtn BtnMenu{&Sheet_Boss, "BtnMenu"};
-    ui::BitBtn BtnItogiS{&Sheet_Boss, "BtnItogiS"};
-    ui::BitBtn Btn_Sort{&Sheet_Boss, "Btn_Sort"};
-    ui::BitBtn Btn_X{&Sheet_Boss, "Btn_X"};
-    ui::BitBtn Btn_Z{&Sheet_Boss, "Btn_Z"};
-    ui::BitBtn Btn_ScreenSaver1{&Sheet_Boss, "Btn_ScreenSaver1"};
+    ui::Panel Panel_BossMenu{&Sheet_Boss, "Panel_BossMenu"};
+    ui::Panel Panel_BossMenuHead{&Panel_BossMenu, "Panel_BossMenuHead"};
+    ui::Label L_MenuCaption{&Panel_BossMenuHead, "L_MenuCaption"};
+    ui::Label L_MenuName{&Panel_BossMenuHead, "L_MenuName"};
+    ui::Label L_MenuDateCaption{&Panel_BossMenuHead, "L_MenuDateCaption"};
+    ui::Label L_MenuDate{&Panel_BossMenuHead, "L_MenuDate"};
+    ui::Panel Panel_BossDop{&Panel_BossMenu, "Panel_BossDop"};
+    ui::Label L_DopCaption{&Panel_BossDop, "L_DopCaption"};
+    ui::Edit DBE_Dop{&Panel_BossDop, "DBE_Dop"};
+    ui::DataGrid Grid_GroupMenu{&Panel_BossMenu, "Grid_GroupMenu"};
+    ui::DataGrid Grid_StrMenu{&Panel_BossMenu, "Grid_StrMenu"};
+    ui::BitBtn BtnNewS{&Panel_BossButtons, "BtnNewS"};
+    ui::BitBtn BtnCloseS{&Panel_BossButtons, "BtnCloseS"};
+    ui::BitBtn BtnDelS{&Panel_BossButtons, "BtnDelS"};
+    ui::BitBtn BtnMenu{&Panel_BossButtons, "BtnMenu"};
+    ui::BitBtn BtnItogiS{&Panel_BossButtons, "BtnItogiS"};
+    ui::BitBtn Btn_Sort{&Panel_BossButtons, "Btn_Sort"};
+    ui::BitBtn Btn_X{&Panel_BossButtons, "Btn_X"};
+    ui::BitBtn Btn_Z{&Panel_BossButtons, "Btn_Z"};
+    ui::BitBtn Btn_ScreenSaver1{&Panel_BossButtons, "Btn_ScreenSaver1"};
     ui::PopupMenu PopupSmena{this, "PopupSmena"};
     ui::MenuItem M_CloseSmena{&PopupSmena, "M_CloseSmena"};
     ui::MenuItem M_DelSmena{&PopupSmena, "M_DelSmena"};
@@ -105,120 +127,146 @@ public:
     ui::Timer Timer_Open_Menu_Str{this, "Timer_Open_Menu_Str"};
 
     // ------------------------------------------------------------------ personal accounts sheet
+    // The search line on top, the buttons at the bottom, the account's
+    // details on the right; the accounts above their orders and lines.
+    ui::Panel Panel_LSTop{&Sheet_LS, "Panel_LSTop"};
+    ui::Panel Panel_LSButtons{&Sheet_LS, "Panel_LSButtons"};
+    ui::Panel Panel_LSInfo{&Sheet_LS, "Panel_LSInfo"};
+    ui::Panel Panel_LSDetail{&Sheet_LS, "Panel_LSDetail"};
     ui::DataGrid GridLS{&Sheet_LS, "GridLS"};
-    ui::DataGrid GridLsZakaz{&Sheet_LS, "GridLsZakaz"};
-    ui::DataGrid GridLsStr{&Sheet_LS, "GridLsStr"};
-    ui::Memo DBMemoLS{&Sheet_LS, "DBMemoLS"};
-    ui::Edit E_TipLs{&Sheet_LS, "E_TipLs"};
-    ui::Edit E_TipSkidki{&Sheet_LS, "E_TipSkidki"};
-    ui::BitBtn Btn_NewLS{&Sheet_LS, "Btn_NewLS"};
-    ui::BitBtn Btn_EditLS{&Sheet_LS, "Btn_EditLS"};
-    ui::BitBtn Btn_DelLS{&Sheet_LS, "Btn_DelLS"};
-    ui::BitBtn Btn_FindLS{&Sheet_LS, "Btn_FindLS"};
-    ui::BitBtn Btn_ClearLS{&Sheet_LS, "Btn_ClearLS"};
-    ui::BitBtn BtnOpenZak{&Sheet_LS, "BtnOpenZak"};
-    ui::BitBtn BtnPrintZakazLs{&Sheet_LS, "BtnPrintZakazLs"};
-    ui::BitBtn BtnHello{&Sheet_LS, "BtnHello"};
-    ui::CheckBox CB_Context{&Sheet_LS, "CB_Context"};
-    ui::Edit E_Context{&Sheet_LS, "E_Context"};
+    ui::DataGrid GridLsZakaz{&Panel_LSDetail, "GridLsZakaz"};
+    ui::DataGrid GridLsStr{&Panel_LSDetail, "GridLsStr"};
+    ui::Memo DBMemoLS{&Panel_LSInfo, "DBMemoLS"};
+    ui::Edit E_TipLs{&Panel_LSInfo, "E_TipLs"};
+    ui::Edit E_TipSkidki{&Panel_LSInfo, "E_TipSkidki"};
+    ui::BitBtn Btn_NewLS{&Panel_LSButtons, "Btn_NewLS"};
+    ui::BitBtn Btn_EditLS{&Panel_LSButtons, "Btn_EditLS"};
+    ui::BitBtn Btn_DelLS{&Panel_LSButtons, "Btn_DelLS"};
+    ui::BitBtn Btn_FindLS{&Panel_LSButtons, "Btn_FindLS"};
+    ui::BitBtn Btn_ClearLS{&Panel_LSButtons, "Btn_ClearLS"};
+    ui::BitBtn BtnOpenZak{&Panel_LSButtons, "BtnOpenZak"};
+    ui::BitBtn BtnPrintZakazLs{&Panel_LSButtons, "BtnPrintZakazLs"};
+    ui::BitBtn BtnHello{&Panel_LSButtons, "BtnHello"};
+    ui::CheckBox CB_Context{&Panel_LSTop, "CB_Context"};
+    ui::Edit E_Context{&Panel_LSTop, "E_Context"};
     ui::Timer TimerOpenLsZakaz{this, "TimerOpenLsZakaz"};
     ui::Timer TimerOpenLsStr{this, "TimerOpenLsStr"};
-    ui::Label L_DopLS{&Sheet_LS, "L_DopLS"};
-    ui::Label L_TipLs{&Sheet_LS, "L_TipLs"};
-    ui::Label L_TipSkidki{&Sheet_LS, "L_TipSkidki"};
+    ui::Label L_DopLS{&Panel_LSInfo, "L_DopLS"};
+    ui::Label L_TipLs{&Panel_LSInfo, "L_TipLs"};
+    ui::Label L_TipSkidki{&Panel_LSInfo, "L_TipSkidki"};
 
     // ------------------------------------------------------------------ pre-orders sheet
+    ui::Panel Panel_PZButtons{&Sheet_Zakaz, "Panel_PZButtons"};
     ui::DataGrid GridPZ{&Sheet_Zakaz, "GridPZ"};
     ui::DataGrid GridPZS{&Sheet_Zakaz, "GridPZS"};
-    ui::BitBtn NewPZ{&Sheet_Zakaz, "NewPZ"};
-    ui::BitBtn Spis_PZ{&Sheet_Zakaz, "Spis_PZ"};
-    ui::BitBtn BtnEditChey{&Sheet_Zakaz, "BtnEditChey"};
-    ui::BitBtn Del_PZ{&Sheet_Zakaz, "Del_PZ"};
-    ui::BitBtn Period_PZ{&Sheet_Zakaz, "Period_PZ"};
-    ui::BitBtn BitBtn6{&Sheet_Zakaz, "BitBtn6"};
-    ui::BitBtn Accept_PZ{&Sheet_Zakaz, "Accept_PZ"};
-    ui::Panel BtnExpZak{&Sheet_Zakaz, "BtnExpZak"};
+    ui::BitBtn NewPZ{&Panel_PZButtons, "NewPZ"};
+    ui::BitBtn Spis_PZ{&Panel_PZButtons, "Spis_PZ"};
+    ui::BitBtn BtnEditChey{&Panel_PZButtons, "BtnEditChey"};
+    ui::BitBtn Del_PZ{&Panel_PZButtons, "Del_PZ"};
+    ui::BitBtn Period_PZ{&Panel_PZButtons, "Period_PZ"};
+    ui::BitBtn BitBtn6{&Panel_PZButtons, "BitBtn6"};
+    ui::BitBtn Accept_PZ{&Panel_PZButtons, "Accept_PZ"};
+    ui::Panel BtnExpZak{&Panel_PZButtons, "BtnExpZak"};
     ui::Image Image8{&BtnExpZak, "Image8"};
     text::DateTime PreOrderDateStart, PreOrderDateEnd;
 
     // ------------------------------------------------------------------ settings sheet
-    ui::GroupBox GroupBoxUsers{&Sheet_Setup, "GroupBoxUsers"};
+    // More settings than one screen holds: three pages of their own, the
+    // switches, the money and print values with the launchers, and the
+    // users with the discount table.
+    ui::PageControl PageSetup{&Sheet_Setup, "PageSetup"};
+    ui::TabSheet Sheet_SetupFlags{&PageSetup, "Sheet_SetupFlags"};
+    ui::TabSheet Sheet_SetupValues{&PageSetup, "Sheet_SetupValues"};
+    ui::TabSheet Sheet_SetupUsers{&PageSetup, "Sheet_SetupUsers"};
+    ui::GroupBox GroupBoxUsers{&Sheet_SetupUsers, "GroupBoxUsers"};
     ui::DataGrid JvDBGrid1{&GroupBoxUsers, "JvDBGrid1"};
     ui::ComboBox C_Box_Status{&GroupBoxUsers, "C_Box_Status"};
     ui::BitBtn Btn_NewUser{&GroupBoxUsers, "Btn_NewUser"};
     ui::BitBtn Btn_UpdUser{&GroupBoxUsers, "Btn_UpdUser"};
     ui::BitBtn Btn_DelUser{&GroupBoxUsers, "Btn_DelUser"};
 
-    ui::CheckBox CB_SimplyZak{&Sheet_Setup, "CB_SimplyZak"};
-    ui::CheckBox CB_OnlyMerov{&Sheet_Setup, "CB_OnlyMerov"};
-    ui::CheckBox CB_SmenaClose{&Sheet_Setup, "CB_SmenaClose"};
-    ui::CheckBox CB_PrintPartner{&Sheet_Setup, "CB_PrintPartner"};
-    ui::CheckBox CB_Card{&Sheet_Setup, "CB_Card"};
-    ui::CheckBox CB_CardLS{&Sheet_Setup, "CB_CardLS"};
-    ui::CheckBox CB_AllowNewLS{&Sheet_Setup, "CB_AllowNewLS"};
-    ui::CheckBox CB_DelSmena2{&Sheet_Setup, "CB_DelSmena2"};
-    ui::CheckBox CB_EditSumm{&Sheet_Setup, "CB_EditSumm"};
-    ui::CheckBox CB_NameClient{&Sheet_Setup, "CB_NameClient"};
-    ui::CheckBox CB_NumberZakaz{&Sheet_Setup, "CB_NumberZakaz"};
-    ui::CheckBox CB_Period{&Sheet_Setup, "CB_Period"};
-    ui::CheckBox CB_LsOnlyCard{&Sheet_Setup, "CB_LsOnlyCard"};
-    ui::CheckBox CB_MyZakaz{&Sheet_Setup, "CB_MyZakaz"};
-    ui::CheckBox CB_PrintDel{&Sheet_Setup, "CB_PrintDel"};
-    ui::CheckBox CB_DelNS{&Sheet_Setup, "CB_DelNS"};
-    ui::CheckBox CB_Ogranichenie{&Sheet_Setup, "CB_Ogranichenie"};
-    ui::CheckBox CB_NoCopy{&Sheet_Setup, "CB_NoCopy"};
-    ui::CheckBox CB_DoublePrint{&Sheet_Setup, "CB_DoublePrint"};
-    ui::CheckBox CB_FastFood{&Sheet_Setup, "CB_FastFood"};
-    ui::CheckBox CB_FF2{&Sheet_Setup, "CB_FF2"};
-    ui::CheckBox CB_PasswordOnly{&Sheet_Setup, "CB_PasswordOnly"};
-    ui::CheckBox CB_Itogi{&Sheet_Setup, "CB_Itogi"};
-    ui::CheckBox CB_Beep{&Sheet_Setup, "CB_Beep"};
-    ui::GroupBox GroupBoxChief{&Sheet_Setup, "GroupBoxChief"};
+    ui::CheckBox CB_SimplyZak{&Sheet_SetupFlags, "CB_SimplyZak"};
+    ui::CheckBox CB_OnlyMerov{&Sheet_SetupFlags, "CB_OnlyMerov"};
+    ui::CheckBox CB_SmenaClose{&Sheet_SetupFlags, "CB_SmenaClose"};
+    ui::CheckBox CB_PrintPartner{&Sheet_SetupFlags, "CB_PrintPartner"};
+    ui::CheckBox CB_Card{&Sheet_SetupFlags, "CB_Card"};
+    ui::CheckBox CB_CardLS{&Sheet_SetupFlags, "CB_CardLS"};
+    ui::CheckBox CB_AllowNewLS{&Sheet_SetupFlags, "CB_AllowNewLS"};
+    ui::CheckBox CB_DelSmena2{&Sheet_SetupFlags, "CB_DelSmena2"};
+    ui::CheckBox CB_EditSumm{&Sheet_SetupFlags, "CB_EditSumm"};
+    ui::CheckBox CB_NameClient{&Sheet_SetupFlags, "CB_NameClient"};
+    ui::CheckBox CB_NumberZakaz{&Sheet_SetupFlags, "CB_NumberZakaz"};
+    ui::CheckBox CB_Period{&Sheet_SetupFlags, "CB_Period"};
+    ui::CheckBox CB_LsOnlyCard{&Sheet_SetupFlags, "CB_LsOnlyCard"};
+    ui::CheckBox CB_MyZakaz{&Sheet_SetupFlags, "CB_MyZakaz"};
+    ui::CheckBox CB_PrintDel{&Sheet_SetupFlags, "CB_PrintDel"};
+    ui::CheckBox CB_DelNS{&Sheet_SetupFlags, "CB_DelNS"};
+    ui::CheckBox CB_Ogranichenie{&Sheet_SetupFlags, "CB_Ogranichenie"};
+    ui::CheckBox CB_NoCopy{&Sheet_SetupFlags, "CB_NoCopy"};
+    ui::CheckBox CB_DoublePrint{&Sheet_SetupFlags, "CB_DoublePrint"};
+    ui::CheckBox CB_FastFood{&Sheet_SetupFlags, "CB_FastFood"};
+    ui::CheckBox CB_FF2{&Sheet_SetupFlags, "CB_FF2"};
+    ui::CheckBox CB_PasswordOnly{&Sheet_SetupFlags, "CB_PasswordOnly"};
+    ui::CheckBox CB_Itogi{&Sheet_SetupFlags, "CB_Itogi"};
+    ui::CheckBox CB_Beep{&Sheet_SetupFlags, "CB_Beep"};
+    ui::GroupBox GroupBoxChief{&Sheet_SetupFlags, "GroupBoxChief"};
     ui::CheckBox CB_DelStrZ{&GroupBoxChief, "CB_DelStrZ"};
     ui::CheckBox CB_DelZ{&GroupBoxChief, "CB_DelZ"};
     ui::CheckBox CB_ZakazNaLS{&GroupBoxChief, "CB_ZakazNaLS"};
     ui::CheckBox CB_ClearLS{&GroupBoxChief, "CB_ClearLS"};
-    ui::Edit E_NumberCopy{&Sheet_Setup, "E_NumberCopy"};
-    ui::SpinButton SB_NumberCopy{&Sheet_Setup, "SB_NumberCopy"};
-    ui::RadioGroup RG_PrintClose{&Sheet_Setup, "RG_PrintClose"};
-    ui::Edit E_Days{&Sheet_Setup, "E_Days"};
-    ui::SpinButton SB_Days{&Sheet_Setup, "SB_Days"};
-    ui::RadioGroup RadioGroupRod{&Sheet_Setup, "RadioGroupRod"};
-    ui::Edit E_Rub{&Sheet_Setup, "E_Rub"};
-    ui::Edit E_Kop{&Sheet_Setup, "E_Kop"};
-    ui::RadioGroup RG_Language{&Sheet_Setup, "RG_Language"};
-    ui::CheckBox CB_FontSize{&Sheet_Setup, "CB_FontSize"};
-    ui::Edit E_FontSize{&Sheet_Setup, "E_FontSize"};
-    ui::SpinButton SB_FontSize{&Sheet_Setup, "SB_FontSize"};
-    ui::CheckBox CB_RowHeight{&Sheet_Setup, "CB_RowHeight"};
-    ui::Edit E_RowHeight{&Sheet_Setup, "E_RowHeight"};
-    ui::SpinButton SB_RowHeight{&Sheet_Setup, "SB_RowHeight"};
-    ui::DataGrid JvDBGrid2{&Sheet_Setup, "JvDBGrid2"};
-    ui::BitBtn Btn_NewPercent{&Sheet_Setup, "Btn_NewPercent"};
-    ui::BitBtn Btn_DelPercent{&Sheet_Setup, "Btn_DelPercent"};
-    ui::BitBtn Btn_Names{&Sheet_Setup, "Btn_Names"};
-    ui::BitBtn BtnShab{&Sheet_Setup, "BtnShab"};
-    ui::BitBtn BtnSetupScan{&Sheet_Setup, "BtnSetupScan"};
-    ui::BitBtn Btn_Nacenka{&Sheet_Setup, "Btn_Nacenka"};
-    ui::BitBtn Btn_Monitor{&Sheet_Setup, "Btn_Monitor"};
-    ui::BitBtn Btn_EditCena{&Sheet_Setup, "Btn_EditCena"};
-    ui::BitBtn BitBtn8{&Sheet_Setup, "BitBtn8"};
+    ui::Label L_NumberCopy{&Sheet_SetupValues, "L_NumberCopy"};
+    ui::Label L_NumberCopy2{&Sheet_SetupValues, "L_NumberCopy2"};
+    ui::Label L_Days{&Sheet_SetupValues, "L_Days"};
+    ui::Label L_Days2{&Sheet_SetupValues, "L_Days2"};
+    ui::Label L_Rub{&Sheet_SetupValues, "L_Rub"};
+    ui::Label L_Kop{&Sheet_SetupValues, "L_Kop"};
+    ui::Label L_Skidki{&Sheet_SetupUsers, "L_Skidki"};
+    ui::Edit E_NumberCopy{&Sheet_SetupValues, "E_NumberCopy"};
+    ui::SpinButton SB_NumberCopy{&Sheet_SetupValues, "SB_NumberCopy"};
+    ui::RadioGroup RG_PrintClose{&Sheet_SetupValues, "RG_PrintClose"};
+    ui::Edit E_Days{&Sheet_SetupValues, "E_Days"};
+    ui::SpinButton SB_Days{&Sheet_SetupValues, "SB_Days"};
+    ui::RadioGroup RadioGroupRod{&Sheet_SetupValues, "RadioGroupRod"};
+    ui::Edit E_Rub{&Sheet_SetupValues, "E_Rub"};
+    ui::Edit E_Kop{&Sheet_SetupValues, "E_Kop"};
+    ui::RadioGroup RG_Language{&Sheet_SetupValues, "RG_Language"};
+    ui::CheckBox CB_FontSize{&Sheet_SetupValues, "CB_FontSize"};
+    ui::Edit E_FontSize{&Sheet_SetupValues, "E_FontSize"};
+    ui::SpinButton SB_FontSize{&Sheet_SetupValues, "SB_FontSize"};
+    ui::CheckBox CB_RowHeight{&Sheet_SetupValues, "CB_RowHeight"};
+    ui::Edit E_RowHeight{&Sheet_SetupValues, "E_RowHeight"};
+    ui::SpinButton SB_RowHeight{&Sheet_SetupValues, "SB_RowHeight"};
+    ui::DataGrid JvDBGrid2{&Sheet_SetupUsers, "JvDBGrid2"};
+    ui::BitBtn Btn_NewPercent{&Sheet_SetupUsers, "Btn_NewPercent"};
+    ui::BitBtn Btn_DelPercent{&Sheet_SetupUsers, "Btn_DelPercent"};
+    ui::BitBtn Btn_Names{&Sheet_SetupValues, "Btn_Names"};
+    ui::BitBtn BtnShab{&Sheet_SetupValues, "BtnShab"};
+    ui::BitBtn BtnSetupScan{&Sheet_SetupValues, "BtnSetupScan"};
+    ui::BitBtn Btn_Nacenka{&Sheet_SetupValues, "Btn_Nacenka"};
+    ui::BitBtn Btn_Monitor{&Sheet_SetupValues, "Btn_Monitor"};
+    ui::BitBtn Btn_EditCena{&Sheet_SetupValues, "Btn_EditCena"};
+    ui::BitBtn BitBtn8{&Sheet_SetupValues, "BitBtn8"};
     // The panel "Настройка кассы и печати секций" works as a button.
-    ui::Panel BtnSection{&Sheet_Setup, "BtnSection"};
+    ui::Panel BtnSection{&Sheet_SetupValues, "BtnSection"};
     ui::Label LabelSection{&BtnSection, "LabelSection"};
 
     // ------------------------------------------------------------------ audit-log sheet
-    ui::DataGrid JvDBGrid3{&Sheet_Log, "JvDBGrid3"};
+    // The filter on top, the buttons at the bottom, the lines between them
+    // with the selected line's text under the list.
+    ui::Panel Panel_LogTop{&Sheet_Log, "Panel_LogTop"};
+    ui::Label L_ParCaption{&Panel_LogTop, "L_ParCaption"};
+    ui::Label L_Parametr{&Panel_LogTop, "L_Parametr"};
+    ui::Panel Panel_LogButtons{&Sheet_Log, "Panel_LogButtons"};
     ui::DataGrid JvDBGrid4{&Sheet_Log, "JvDBGrid4"};
-    ui::Label L_Parametr{&Sheet_Log, "L_Parametr"};
-    ui::BitBtn BitBtn1{&Sheet_Log, "BitBtn1"};
-    ui::BitBtn BitBtn2{&Sheet_Log, "BitBtn2"};
-    ui::BitBtn BitBtn3{&Sheet_Log, "BitBtn3"};
-    ui::BitBtn BitBtn4{&Sheet_Log, "BitBtn4"};
-    ui::BitBtn BitBtn5{&Sheet_Log, "BitBtn5"};
-    ui::BitBtn BitBtn7{&Sheet_Log, "BitBtn7"};
-    ui::CheckBox CB_ParContext{&Sheet_Log, "CB_ParContext"};
-    ui::Edit E_ParContext{&Sheet_Log, "E_ParContext"};
+    ui::DataGrid JvDBGrid3{&Sheet_Log, "JvDBGrid3"};
+    ui::BitBtn BitBtn1{&Panel_LogButtons, "BitBtn1"};
+    ui::BitBtn BitBtn2{&Panel_LogButtons, "BitBtn2"};
+    ui::BitBtn BitBtn3{&Panel_LogButtons, "BitBtn3"};
+    ui::BitBtn BitBtn4{&Panel_LogButtons, "BitBtn4"};
+    ui::BitBtn BitBtn5{&Panel_LogButtons, "BitBtn5"};
+    ui::BitBtn BitBtn7{&Panel_LogButtons, "BitBtn7"};
+    ui::CheckBox CB_ParContext{&Panel_LogTop, "CB_ParContext"};
+    ui::Edit E_ParContext{&Panel_LogTop, "E_ParContext"};
     ui::Timer Timer_OpenLog{this, "Timer_OpenLog"};
     // The log filter: a period while LogDateStart > 0, a time of day while
     // LogTimeStart > 0, one user while LogUserKod > 0.
@@ -407,6 +455,10 @@ public:
 
 private:
     void LoadLogos();
+    // Where every control of every sheet lies; Align panels keep it right
+    // when the window is scaled or resized.
+    void Layout();
+    void LayoutSetupSheet();
     // The design of the shift chief's, settings and audit-log sheets: their
     // grid columns and handlers (in the files of their handlers).
     void SetupShiftSheet();

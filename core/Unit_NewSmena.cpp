@@ -1,5 +1,7 @@
 #include "core/Unit_NewSmena.h"
 
+#include "platform/ui/layout.h"
+
 #include "core/Globals.h"
 #include "core/Record.h"
 #include "core/RecordWriter.h"
@@ -81,37 +83,29 @@ TForm_NewSmena::TForm_NewSmena() : ui::Form("Form_NewSmena") {
     SetBounds(0, 0, 790, 560);
     Label1.Caption("Сделайте выбор меню и начальника новой смены");
     Label1.Font().Color(ui::clRed);
-    Label1.SetBounds(8, 4, 600, 20);
-    GridSpisok.SetBounds(8, 30, 300, 200);
     GridSpisok.Columns().Add("NAME_MENU", "Наименование меню", 200);
     GridSpisok.Columns().Add("DATE_MENU", "Дата", 80);
-    GridGroup.SetBounds(8, 240, 300, 270);
     GridGroup.Columns().Add("NAME_GROUP", "Раздел меню", 180);
     GridGroup.Columns().Add("NAME_PARTNER_MEROV_PROGRAM", "Партнёр", 100);
-    GridStr.SetBounds(316, 240, 466, 270);
     GridStr.Columns().Add("NAME", "Блюдо", 180);
     GridStr.Columns().Add("VIHOD", "Выход", 60);
     GridStr.Columns().Add("CENA", "Цена", 60);
     GridStr.Columns().Add("LIMIT", "Лимит", 50);
-    GridStr.Columns().Add("MAX_PERCENT", "Max%скид", 60);
+    GridStr.Columns().Add("MAX_PERCENT", "Max%скид", 74);
     GridStr.Columns().Add("SECTION", "Секция", 50);
-    JvDBGrid1.SetBounds(316, 30, 300, 200);
     JvDBGrid1.Columns().Add("FIO", "Начальник смены", 280);
     Label2.Caption("Дата открытыия смены");
-    Label2.SetBounds(630, 30, 150, 16);
-    DateTimePicker1.SetBounds(630, 50, 150, 24);
     BitBtn1.Caption("OK");
     BitBtn1.Default(true);
-    BitBtn1.SetBounds(630, 440, 150, 30);
     BitBtn2.Caption("Отмена");
     BitBtn2.Kind(ui::BitBtnKind::Cancel);
-    BitBtn2.SetBounds(630, 480, 150, 30);
     BitBtn3.Visible(false);
     BitBtn3.ModalResult(ui::mrOk);
     Timer_Open_Group.Enabled(false);
     Timer_Open_Group.Interval(350);
     Timer_Open_Str.Enabled(false);
     Timer_Open_Str.Interval(400);
+    Layout();
 
     OnCreate = ui::method(this, &TForm_NewSmena::FormCreate);
     OnShow = ui::method(this, &TForm_NewSmena::FormShow);
@@ -124,6 +118,23 @@ TForm_NewSmena::TForm_NewSmena() : ui::Form("Form_NewSmena") {
     GridSpisok.OnGetCellParams = ui::method(this, &TForm_NewSmena::GridSpisokGetCellParams);
     GridGroup.OnGetCellParams = ui::method(this, &TForm_NewSmena::GridGroupGetCellParams);
     GridStr.OnGetCellParams = ui::method(this, &TForm_NewSmena::GridStrGetCellParams);
+}
+
+void TForm_NewSmena::Layout() {
+    namespace L = ui::layout;
+    // The lists of menus and chiefs with the date on top, the chosen menu's
+    // groups and dishes below them, OK and Cancel at the bottom right.
+    const int buttonsTop = L::ButtonsBottomRight(*this, {&BitBtn1, &BitBtn2}, 150);
+    const int topH = 200, top = 30, lower = top + topH + L::Gap;
+    Label1.AutoSize(false);
+    Label1.SetBounds(L::Margin, 4, Width() - 2 * L::Margin, 20);
+    L::Row({&GridSpisok, &JvDBGrid1}, L::Margin, top, 300, topH);
+    Label2.AutoSize(false);
+    L::Column({&Label2}, 2 * 300 + 3 * L::Gap, top, 150, L::LabelHeight);
+    L::Column({&DateTimePicker1}, 2 * 300 + 3 * L::Gap, top + L::LabelHeight + 2, 150, L::FieldHeight);
+    const int h = buttonsTop - L::Gap - lower;
+    GridGroup.SetBounds(L::Margin, lower, 300, h);
+    GridStr.SetBounds(L::Margin + 300 + L::Gap, lower, Width() - 2 * L::Margin - 300 - L::Gap, h);
 }
 
 void TForm_NewSmena::FormCreate(ui::Object&) {

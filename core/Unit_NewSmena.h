@@ -45,6 +45,9 @@ public:
     // without its first 29 and last 13 characters).
     std::string ConfirmationText() const;
     static std::string OpeningLogText(const std::string& confirmation);
+
+private:
+    void Layout();
 };
 
 extern TForm_NewSmena* Form_NewSmena;

@@ -10,6 +10,9 @@ public:
     TForm_VhodHelp();
 
     ui::Image Image1{this, "Image1"};
+    // Hides the hint, as the login window's hint button does.
+    ui::Panel Panel1{this, "Panel1"};
+    ui::BitBtn BtnClose{&Panel1, "BtnClose"};
 };
 
 extern TForm_VhodHelp* Form_VhodHelp;

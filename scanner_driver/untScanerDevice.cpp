@@ -203,6 +203,8 @@ int TScanerDevices::LoadFrom(const std::string& keyPath) {
 void TScanerDevices::Save() const {
     try {
         auto tree = registry::current_user();
+        // One rewrite of the settings file for the whole list.
+        registry::Batch batch(tree);
         auto key = tree.create(kDriverKey);
         key.write_dword("CurrentDeviceNumber", static_cast<std::uint32_t>(GetCurrentNumber()));
         std::set<std::string> written;
@@ -229,6 +231,7 @@ void TScanerDevices::Save() const {
         // gone (and of anything else) go: a save cut short loses nothing.
         for (const auto& name : key.subkeys())
             if (!written.count(registry::fold_name(name))) DeleteRegKeyTree(std::string(kDriverKey) + "\\" + name);
+        batch.commit();
     } catch (const std::exception&) {
         // The store keeps what it had.
     }

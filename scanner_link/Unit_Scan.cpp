@@ -9,6 +9,7 @@
 #include "core/Unit_Person.h"
 #include "core/Unit_Util.h"
 #include "platform/text/codepage.h"
+#include "platform/ui/layout.h"
 #include "scanner_link/Unit_ComOrKey.h"
 
 TForm_Scan* Form_Scan = nullptr;
@@ -27,18 +28,19 @@ TForm_Scan::TForm_Scan() : ui::Form("Form_Scan") {
     BorderIcons(0);
     BorderStyle(ui::BorderStyle::Dialog);
     SetBounds(0, 0, 420, 170);
-    Label1.SetBounds(16, 14, 390, 90);
+    Label1.AutoSize(false);
+    Label1.WordWrap(true);
     Label1.Transparent(false);
     Label1.Color(ui::clBtnFace);
     Edit1.Visible(false);
     Edit2.Visible(false);
-    Edit3.SetBounds(16, 120, 8, 8);
     Timer1.Enabled(false);
     Timer1.Interval(1500);
     Timer2.Enabled(false);
     Timer2.Interval(500);
-    BitBtn1.SetBounds(276, 120, 120, 32);
     BitBtn1.Kind(ui::BitBtnKind::Cancel);
+    BitBtn1.Caption("Отмена");
+    Layout();
     Button1.Visible(false);
     Button1.Enabled(false);
     OnShow = ui::method(this, &TForm_Scan::FormShow);
@@ -46,6 +48,14 @@ TForm_Scan::TForm_Scan() : ui::Form("Form_Scan") {
     Timer1.OnTimer = ui::method(this, &TForm_Scan::Timer1Timer);
     Timer2.OnTimer = ui::method(this, &TForm_Scan::Timer2Timer);
     Button1.OnClick = ui::method(this, &TForm_Scan::Button1Click);
+}
+
+void TForm_Scan::Layout() {
+    namespace L = ui::layout;
+    const int top = L::ButtonsBottomRight(*this, {&BitBtn1});
+    Label1.SetBounds(L::Margin * 2, L::Margin * 2, Width() - 4 * L::Margin, top - 3 * L::Margin);
+    // The wedge reader types here; the field is too small to show the card.
+    Edit3.SetBounds(L::Margin * 2, top + L::ButtonHeight / 2 - 4, 8, 8);
 }
 
 bool TForm_Scan::WedgeMode() const { return Form_ComOrKey && Form_ComOrKey->RG_Interface.ItemIndex() == 1; }

@@ -37,6 +37,7 @@ public:
     static std::optional<std::string> Scrambled(const std::string& code);
 
 private:
+    void Layout();
     bool WedgeMode() const;
     void Signal(const std::string& text, ui::Color color);
     // The first read tested against one table; false when someone has the code.

@@ -8,6 +8,7 @@
 #include "core/Unit_Main.h"
 #include "platform/automation/classes.h"
 #include "platform/shell/shell.h"
+#include "platform/ui/layout.h"
 #include "scanner_link/ScanRoutes.h"
 #include "scanner_link/fmuLgDev.h"
 #include "scanner_link/cuUtils.h"
@@ -47,7 +48,7 @@ TfmMain::TfmMain() : ui::Form("fmMain") {
     edtDeviceName.ReadOnly(true);
     edtResultCode.ReadOnly(true);
     edtResultDescription.ReadOnly(true);
-    Label1.Caption("Какую дорожку магн.\rкарты использовать?");
+    Label1.Caption("Какую дорожку магн.\r\nкарты использовать?");
     Edit4.Text("2");
     Edit4.ReadOnly(true);
     chbPageEnabled.Caption("Страница свойств");
@@ -61,6 +62,18 @@ TfmMain::TfmMain() : ui::Form("fmMain") {
     btnAbout.Visible(false);
     Timer.Enabled(false);
     Timer.Interval(1000);
+    L_DataCount.Caption("Количество сообщений:");
+    L_EventNumber.Caption("Номер сообщения:");
+    L_Answer.Caption("Данные:");
+    L_Track1.Caption("Трек 1:");
+    L_Track2.Caption("Трек 2:");
+    L_Track3.Caption("Трек 3:");
+    L_DeviceDescription.Caption("Устройство:");
+    L_PortNumber.Caption("Порт:");
+    L_DeviceName.Caption("Текущее\r\nустройство:");
+    L_ResultCode.Caption("Результат:");
+    L_ResultDescription.Caption("Описание:");
+    Layout();
 
     OnCreate = ui::method(this, &TfmMain::FormCreate);
     Timer.OnTimer = ui::method(this, &TfmMain::TimerTimer);
@@ -75,6 +88,42 @@ TfmMain::TfmMain() : ui::Form("fmMain") {
     btnClose.OnClick = ui::method(this, &TfmMain::btnCloseClick);
     SpinButton4.OnUpClick = ui::method(this, &TfmMain::SpinButton4UpClick);
     SpinButton4.OnDownClick = ui::method(this, &TfmMain::SpinButton4DownClick);
+}
+
+void TfmMain::Layout() {
+    namespace L = ui::layout;
+    BorderStyle(ui::BorderStyle::Dialog);
+    SetBounds(0, 0, 580, 560);
+    const int w = 580 - 2 * L::Margin, labelW = 110;
+    for (ui::Object* o : Components())
+        if (auto* l = dynamic_cast<ui::Label*>(o)) l->AutoSize(false);
+
+    GroupBox1.SetBounds(L::Margin, L::Margin, w, 86);
+    L::Row({&chkDataEventEnabled, &chkAutoDisable}, 12, 22, 250, L::FieldHeight);
+    L::Row({&L_DataCount}, 12, 55, 150, L::LabelHeight);
+    L::Row({&edtDataCount}, 12 + 150, 52, 70, L::FieldHeight);
+    L::Row({&L_EventNumber}, 280, 55, 130, L::LabelHeight);
+    L::Row({&edtEventNumber}, 280 + 130, 52, 70, L::FieldHeight);
+
+    GroupBox2.SetBounds(L::Margin, 102, w, 248);
+    int y = L::Fields(GroupBox2,
+                      {{&L_Answer, &Answer}, {&L_Track1, &edtTrack1}, {&L_Track2, &edtTrack2},
+                       {&L_Track3, &edtTrack3}, {&L_DeviceDescription, &edtDeviceDescription},
+                       {&L_PortNumber, &edtPortNumber, 120}},
+                      12, 20, labelW, 6);
+    L_DeviceName.SetBounds(12, y + 6, labelW, 2 * L::LabelHeight);
+    edtDeviceName.SetBounds(12 + labelW + L::Gap, y + 10, w - 2 * 12 - labelW - L::Gap, L::FieldHeight);
+
+    y = L::Fields(*this, {{&L_ResultCode, &edtResultCode, 100}, {&L_ResultDescription, &edtResultDescription}},
+                  L::Margin + 4, 360, labelW, 6);
+    y += L::Gap;
+    Label1.SetBounds(L::Margin + 4, y, 170, 2 * L::LabelHeight);
+    Edit4.SetBounds(L::Margin + 4 + 170 + L::Gap, y + 6, 40, L::FieldHeight);
+    SpinButton4.SetBounds(L::Margin + 4 + 170 + L::Gap + 40, y + 6, 20, L::FieldHeight);
+    y += 2 * L::LabelHeight + L::Gap;
+    L::Row({&chbPageEnabled, &chkLockDevices, &chkDeviceEnabled}, L::Margin + 4, y, 180, L::FieldHeight);
+    L::ButtonsBottomRight(*this, {&btnDevices, &btnProperties, &btnClose}, 150);
+    btnAbout.SetBounds(L::Margin, 560 - L::Margin - L::ButtonHeight, 100, L::ButtonHeight);
 }
 
 TfmMain::~TfmMain() {

@@ -54,6 +54,18 @@ public:
     ui::Button btnClose{this, "btnClose"};
     ui::Button btnAbout{this, "btnAbout"};
     ui::Timer Timer{this, "Timer"};
+    // The captions beside the fields.
+    ui::Label L_DataCount{&GroupBox1, "L_DataCount"};
+    ui::Label L_EventNumber{&GroupBox1, "L_EventNumber"};
+    ui::Label L_Answer{&GroupBox2, "L_Answer"};
+    ui::Label L_Track1{&GroupBox2, "L_Track1"};
+    ui::Label L_Track2{&GroupBox2, "L_Track2"};
+    ui::Label L_Track3{&GroupBox2, "L_Track3"};
+    ui::Label L_DeviceDescription{&GroupBox2, "L_DeviceDescription"};
+    ui::Label L_PortNumber{&GroupBox2, "L_PortNumber"};
+    ui::Label L_DeviceName{&GroupBox2, "L_DeviceName"};
+    ui::Label L_ResultCode{this, "L_ResultCode"};
+    ui::Label L_ResultDescription{this, "L_ResultDescription"};
 
     // The wrapper; empty while the driver's control could not be created.
     TScanerX* Scaner() { return scaner_.get(); }
@@ -79,6 +91,7 @@ public:
     static void RegisterDriverLibrary();
 
 private:
+    void Layout();
     // Creates the wrapper and its control and shows the driver's state.
     void Connect();
     void ScanerDataEventSteps(TScanerX& Sender, int EventID);

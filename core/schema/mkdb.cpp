@@ -58,10 +58,29 @@ void add_kitchen_sample(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool sample = !(argc == 3 && std::string(argv[1]) == "--no-sample");
-    const char* path = argc == 2 ? argv[1] : argc == 3 && !sample ? argv[2] : nullptr;
-    if (!path || path[0] == '\0') {
-        std::fprintf(stderr, "usage: vorlanto-mkdb PATH\n       vorlanto-mkdb --no-sample PATH\n");
+    const char* usage = "usage: vorlanto-mkdb PATH\n       vorlanto-mkdb --no-sample PATH\n";
+    bool sample = true;
+    const char* path = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(usage, stdout);
+            return 0;
+        }
+        // A path that starts with '-' is far more likely a mistyped option
+        // than a file to create: refuse it rather than make "--xyz" a database.
+        if (arg == "--no-sample" && sample && !path) {
+            sample = false;
+        } else if (!arg.empty() && arg[0] != '-' && !path) {
+            path = argv[i];
+        } else {
+            if (!arg.empty() && arg[0] == '-') std::fprintf(stderr, "vorlanto-mkdb: unknown option %s\n", argv[i]);
+            std::fputs(usage, stderr);
+            return 2;
+        }
+    }
+    if (!path) {
+        std::fputs(usage, stderr);
         return 2;
     }
     // The embedded engine keeps lock files in a folder that an ordinary user

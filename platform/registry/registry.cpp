@@ -350,10 +350,15 @@ namespace detail {
 
 struct TreeState {
     std::filesystem::path folder, data, lock;
-    std::mutex mutex;
+    std::recursive_mutex mutex;
     bool cached = false;
     FileId cached_id;
     Node root;
+    // An open batch: the thread holding `mutex` through it keeps the file
+    // locked and the tree in memory until the batch commits or is dropped.
+    bool batch = false, batch_dirty = false;
+    Fd batch_lock;
+    Node batch_backup;
 
     explicit TreeState(const std::filesystem::path& f)
         : folder(f), data(f / "HKCU.reg"), lock(f / "HKCU.lock") {}
@@ -362,6 +367,7 @@ struct TreeState {
     template <class F>
     auto with_tree(bool write, F&& fn) {
         std::lock_guard guard(mutex);
+        if (batch) return in_batch(write, fn);
         if (write) ensure_folder();
         // Readers create the lock too, so that a tree copied into place (no lock
         // file yet) is read; a folder that does not exist holds no tree.
@@ -401,7 +407,49 @@ struct TreeState {
         }
     }
 
+    // The batch is opened and ended by the thread that holds `mutex` for it.
+    void begin_batch() {
+        ensure_folder();
+        Fd lock_fd(::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+        if (lock_fd.get() < 0) throw Error("Не удалось открыть " + lock.string() + ": " + error_text(errno));
+        while (::flock(lock_fd.get(), LOCK_EX) != 0) {
+            if (errno != EINTR) throw Error("Не удалось заблокировать " + lock.string() + ": " + error_text(errno));
+        }
+        load();
+        batch_backup = root;
+        batch_lock = std::move(lock_fd);
+        batch = true;
+        batch_dirty = false;
+    }
+    void end_batch(bool keep) {
+        if (!batch) return;
+        batch = false;
+        Fd lock_fd;
+        lock_fd = std::move(batch_lock);
+        if (keep && batch_dirty) {
+            try {
+                store();
+            } catch (...) {
+                root = std::move(batch_backup);
+                cached = false;
+                throw;
+            }
+        } else if (!keep) {
+            root = std::move(batch_backup);
+            cached = false;
+        }
+        batch_backup = Node{};
+    }
+
 private:
+    // Inside a batch a failing step is not undone on its own: the caller
+    // drops the batch, which restores the tree as it was at its start.
+    template <class F>
+    auto in_batch(bool write, F& fn) {
+        if (write) batch_dirty = true;
+        return fn(root);
+    }
+
     void ensure_folder() {
         std::error_code ec;
         if (std::filesystem::is_directory(folder, ec)) return;
@@ -537,6 +585,20 @@ std::string fold_name(std::string_view s) {
 
 bool same_name(std::string_view a, std::string_view b) {
     return a.size() == b.size() ? fold_name(a) == fold_name(b) : false;
+}
+
+// --- Batch ------------------------------------------------------------------------
+
+Batch::Batch(const Tree& tree) : state_(tree.state_), hold_(state_->mutex) { state_->begin_batch(); }
+
+Batch::~Batch() {
+    if (open_) state_->end_batch(false);
+}
+
+void Batch::commit() {
+    if (!open_) return;
+    open_ = false;
+    state_->end_batch(true);
 }
 
 // --- Tree -------------------------------------------------------------------------

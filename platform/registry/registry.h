@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -81,6 +82,28 @@ private:
     std::string path_;
 };
 
+class Tree;
+
+// Many writes with one rewrite of the file: while a Batch lives, the calls of
+// its thread on the tree work on the tree in memory under the file's
+// exclusive lock (other threads and processes wait); commit() writes the file
+// once, atomically. A batch dropped without commit() writes nothing, so a
+// save cut short loses nothing and leaves no half of it behind. A step that
+// fails inside a batch is not undone on its own: drop the batch.
+class Batch {
+public:
+    explicit Batch(const Tree& tree);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+    void commit();
+
+private:
+    std::shared_ptr<detail::TreeState> state_;
+    std::unique_lock<std::recursive_mutex> hold_;
+    bool open_ = true;
+};
+
 class Tree {
 public:
     // The tree kept in `folder` (created 0700 on the first write).
@@ -94,6 +117,7 @@ public:
     const std::filesystem::path& file() const;
 
 private:
+    friend class Batch;
     std::shared_ptr<detail::TreeState> state_;
 };
 

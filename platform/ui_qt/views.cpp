@@ -77,7 +77,10 @@ void ControlView::apply(ui::Prop p) {
         case ui::Prop::Enabled: widget_->setEnabled(control_.Enabled()); break;
         case ui::Prop::Visible:
         case ui::Prop::Showing: applyVisible(); break;
-        case ui::Prop::Caption: applyCaption(); break;
+        case ui::Prop::Caption:
+            applyCaption();
+            applyHint();
+            break;
         case ui::Prop::Color: applyColor(); break;
         case ui::Prop::Font: applyFont(); break;
         case ui::Prop::Hint: applyHint(); break;
@@ -102,6 +105,9 @@ void ControlView::applyHint() {
     bool show = false;
     for (const ui::Control* c = &control_; c && !show; c = c->Parent()) show = c->ShowHint();
     widget_->setToolTip(show ? qs(control_.Hint()) : QString());
+    // A control without a caption (a glyph button) is named by its hint for
+    // screen readers and tests; a captioned one keeps its caption.
+    widget_->setAccessibleName(control_.Caption().empty() ? qs(control_.Hint()) : QString());
 }
 
 void ControlView::applyColor() {

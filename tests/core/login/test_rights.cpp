@@ -18,14 +18,17 @@ namespace {
 
 struct RightsTest : test::StaffFixture {};
 
-// Whether the user can get to `c`: its sheet's tab can be chosen (or the
-// sheet is already the active page) and then the control takes input.
+// Whether the user can get to `c`: the tab of each sheet it lies on, from
+// the main window's page down to a page within a sheet, can be chosen (or
+// the sheet is already the active page) and then the control takes input.
 bool Reachable(ui::Control& c) {
-    ui::Control* sheet = &c;
-    while (sheet && sheet->controlKind() != ui::ControlKind::TabSheet) sheet = sheet->Parent();
-    auto* s = static_cast<ui::TabSheet*>(sheet);
-    ui::PageControl& pc = Form_Main->PageControl1;
-    if (s && pc.ActivePage() != s && !pc.userSelectTab(*s)) return false;
+    std::vector<ui::TabSheet*> sheets;
+    for (ui::Control* p = &c; p; p = p->Parent())
+        if (p->controlKind() == ui::ControlKind::TabSheet) sheets.insert(sheets.begin(), static_cast<ui::TabSheet*>(p));
+    for (ui::TabSheet* s : sheets) {
+        ui::PageControl& pc = s->PageControl();
+        if (pc.ActivePage() != s && !pc.userSelectTab(*s)) return false;
+    }
     return c.acceptsInput();
 }
 

@@ -125,7 +125,9 @@ protected:
     void TearDown() override { std::filesystem::remove_all(dir_); }
     int run(const std::string& args, std::string* out = nullptr) {
         const std::string log = (dir_ / "out.txt").string();
-        const int rc = std::system((std::string(VORLANTO_MKDB) + " " + args + " >" + log + " 2>&1").c_str());
+        // Run in the test's folder, so that a file made from a bad argument lands there.
+        const int rc = std::system(
+            ("cd '" + dir_.string() + "' && " + std::string(VORLANTO_MKDB) + " " + args + " >" + log + " 2>&1").c_str());
         if (out) {
             std::ifstream in(log);
             *out = std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -164,6 +166,21 @@ TEST_F(Mkdb, RefusesAnExistingFileAndLeavesItAlone) {
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "not a database");
     EXPECT_EQ(run("", &out), 2);
     EXPECT_NE(out.find("usage: vorlanto-mkdb PATH"), std::string::npos);
+}
+
+// Help and unknown options print the usage and create no file named after them.
+TEST_F(Mkdb, OptionsItDoesNotKnowCreateNothing) {
+    struct Case { std::string args; int rc; };
+    for (const Case& c : {Case{"--help", 0}, Case{"-h", 0}, Case{"--force x.fdb", 2}, Case{"--no-sample", 2},
+                          Case{"a.fdb b.fdb", 2}, Case{"--no-sample --no-sample a.fdb", 2}}) {
+        std::string out;
+        EXPECT_EQ(run(c.args, &out), c.rc) << c.args;
+        EXPECT_NE(out.find("usage: vorlanto-mkdb PATH"), std::string::npos) << c.args << ": " << out;
+    }
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(dir_))
+        if (e.path().filename() != "out.txt") left.push_back(e.path().filename().string());
+    EXPECT_TRUE(left.empty()) << left.front();
 }
 
 TEST_F(Mkdb, AFailedCreationLeavesNoFile) {

@@ -2,6 +2,7 @@
 #include "tests/platform/registry/scoped_config_home.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -223,3 +224,59 @@ TEST_F(RegistryTest, FileIsReadableText) {
 }
 
 }  // namespace
+
+// A batch writes the file once, at commit; until then other processes see
+// the old tree; a batch dropped without commit leaves the file as it was.
+TEST_F(RegistryTest, BatchWritesOnceAtCommitAndNothingWhenDropped) {
+    auto key = tree.create("Software\\Batch");
+    key.write_int("Old", 1);
+    const std::string before = slurp(tree.file());
+    auto inode = [&] { struct stat st {}; ::stat(tree.file().c_str(), &st); return st.st_ino; };
+    const ino_t startInode = inode();
+    {
+        registry::Batch batch(tree);
+        auto sub = tree.create("Software\\Batch\\Dev1");
+        for (int i = 0; i < 20; ++i) sub.write_int("V" + std::to_string(i), i);
+        key.delete_value("Old");
+        EXPECT_EQ(sub.read_int("V19"), 19);  // the batch's own thread sees its writes
+        EXPECT_EQ(slurp(tree.file()), before);
+        EXPECT_EQ(inode(), startInode);
+    }  // dropped
+    EXPECT_EQ(slurp(tree.file()), before);
+    EXPECT_FALSE(tree.exists("Software\\Batch\\Dev1"));
+    EXPECT_EQ(key.read_int("Old"), 1);
+    {
+        registry::Batch batch(tree);
+        auto sub = tree.create("Software\\Batch\\Dev1");
+        for (int i = 0; i < 20; ++i) sub.write_int("V" + std::to_string(i), i);
+        key.delete_value("Old");
+        batch.commit();
+    }
+    EXPECT_NE(inode(), startInode);
+    pid_t pid = fork();
+    if (pid == 0) {
+        auto t = registry::current_user();
+        auto d = t.open("Software\\Batch\\Dev1");
+        _exit(d && d->read_int("V19") == 19 && !t.open("Software\\Batch")->has_value("Old") ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// A writer in another thread waits for the batch and its write is kept.
+TEST_F(RegistryTest, BatchHoldsOtherWritersOff) {
+    auto key = tree.create("Software\\Batch");
+    std::thread other;
+    {
+        registry::Batch batch(tree);
+        key.write_int("A", 1);
+        other = std::thread([] { registry::current_user().open("Software\\Batch")->write_int("B", 2); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(key.has_value("B"));
+        batch.commit();
+    }
+    other.join();
+    EXPECT_EQ(key.read_int("A"), 1);
+    EXPECT_EQ(key.read_int("B"), 2);
+}

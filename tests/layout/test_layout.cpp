@@ -1,0 +1,113 @@
+// The layout of every window of the program and every sheet of its page
+// controls, on the Qt host offscreen, as the program's start-up creates
+// them over a new database. One table of checks (layout_checks.h); a
+// failure names the window, the control, the check and the numbers.
+//
+// Windows still being laid out stand on their owners' pending lists
+// (pending_core.txt, pending_orders.txt, pending_orders2.txt,
+// pending_rest.txt, one form name a line, "#" starts a comment): their
+// failures are printed but do not fail the test. Take a window off its list
+// once it passes. VORLANTO_LAYOUT_STRICT=1 ignores the lists.
+//
+// To look at one window (or a few) while laying it out:
+//   VORLANTO_LAYOUT_WINDOW=Form_Zakaz build/tests/layout/test_layout
+//   VORLANTO_LAYOUT_WINDOW=Form_Zakaz,Form_Kolvo build/tests/layout/test_layout
+// checks only those, prints every failure and fails on them, listed or not.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "tests/layout/layout_checks.h"
+#include "tests/platform/ui_qt/qt_program.h"
+#include "tests/platform/ui_qt/smoke.h"
+
+namespace {
+
+const char* const kLists[] = {"pending_core.txt", "pending_orders.txt", "pending_orders2.txt", "pending_rest.txt"};
+
+// Form name -> the list it stands on.
+std::map<std::string, std::string> readPending() {
+    std::map<std::string, std::string> pending;
+    for (const char* list : kLists) {
+        std::ifstream in(std::string(VORLANTO_LAYOUT_DIR) + "/" + list);
+        EXPECT_TRUE(in) << "cannot read " << list;
+        std::string line;
+        while (std::getline(in, line)) {
+            if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+            line.erase(0, line.find_first_not_of(" \t\r"));
+            line.erase(line.find_last_not_of(" \t\r") + 1);
+            if (!line.empty()) pending[line] = list;
+        }
+    }
+    return pending;
+}
+
+std::set<std::string> chosenWindows() {
+    std::set<std::string> chosen;
+    const char* env = std::getenv("VORLANTO_LAYOUT_WINDOW");
+    if (!env) return chosen;
+    std::stringstream s(env);
+    std::string name;
+    while (std::getline(s, name, ','))
+        if (!name.empty()) chosen.insert(name);
+    return chosen;
+}
+
+TEST(Layout, EveryWindowAndSheetIsLaidOutForItsUser) {
+    qttest::QtProgram p;
+    ASSERT_EQ(p.started, vorlanto::Start::Started);
+    ui::Application& app = p.app;
+    uiqt::QtHost& host = p.host;
+    qttest::Watchdog watchdog(app, 1000);
+
+    const std::set<std::string> chosen = chosenWindows();
+    const char* strictEnv = std::getenv("VORLANTO_LAYOUT_STRICT");
+    const bool strict = !chosen.empty() || (strictEnv && std::string(strictEnv) == "1");
+    const std::map<std::string, std::string> pending = readPending();
+
+    std::set<std::string> seen;
+    int checked = 0;
+    std::vector<ui::Form*> forms = app.Forms();
+    for (ui::Form* f : forms) {
+        seen.insert(f->Name());
+        if (!chosen.empty() && !chosen.count(f->Name())) continue;
+        ++checked;
+        bool wasVisible = f->Visible();
+        if (!wasVisible) f->Show();
+        QApplication::processEvents();
+        std::vector<layouttest::Failure> failures = layouttest::checkWindow(host, *f);
+        if (f->Visible() && !wasVisible) f->Hide();
+        if (!f->Visible() && wasVisible) f->Show();
+        QApplication::processEvents();
+
+        auto listed = pending.find(f->Name());
+        bool tolerated = !strict && listed != pending.end();
+        if (failures.empty()) {
+            if (listed != pending.end())
+                std::cout << f->Name() << " passes: take it off " << listed->second << "\n";
+            continue;
+        }
+        std::ostringstream all;
+        for (const auto& x : failures) all << "  " << x.line() << "\n";
+        if (tolerated)
+            std::cout << f->Name() << " (pending, " << listed->second << "): " << failures.size() << " failures\n"
+                      << all.str();
+        else
+            ADD_FAILURE() << f->Name() << ": " << failures.size() << " layout failures\n" << all.str();
+    }
+    for (const auto& [name, list] : pending)
+        EXPECT_TRUE(seen.count(name)) << list << " names " << name << ", which is no window of the program";
+    for (const std::string& name : chosen) EXPECT_TRUE(seen.count(name)) << "no window " << name;
+    EXPECT_GT(checked, 0);
+    for (const std::string& a : watchdog.answered()) std::cout << "answered while checking: " << a << "\n";
+}
+
+}  // namespace
