@@ -464,7 +464,7 @@ void TForm_Base::CleanTemplateCache() {
         CloseIfOpen(QRead1);
         return;
     }
-    template_cache::RemoveOrphans(shell::program_dir(), inUse);
+    template_cache::RemoveOrphans(template_cache::CacheFolder(), inUse);
 }
 
 automation::ObjectPtr NewFiscalDriver() {

@@ -202,12 +202,16 @@ TEST_F(StartupTest, WithoutAPasswordFileTheDefaultSettingIsUsed) {
 
 TEST_F(StartupTest, OnlyUnusedCachedTemplatesAreRemoved) {
     t.exec("INSERT INTO PRINT_FORMS (KOD, KOD_SPISKA, NAME_SHABLON, UNICNAME) VALUES (1, 1, 'Счёт', 123)");
-    for (const char* name : {"123.xls", "124.xls", "123.XLS", "Отчёт.xls"}) home.WriteFile(name, "x");
+    std::filesystem::create_directories(home.File("templates"));
+    for (const char* name : {"123.xls", "124.xls", "123.XLS", "Отчёт.xls"}) home.WriteFile(std::string("templates/") + name, "x");
+    // Label workbooks beside the program are named like cache files: never touched.
+    home.WriteFile("124.xls", "label");
     test::HeadlessProgram p;
     p.Start();
     for (const char* name : {"123.xls", "123.XLS", "Отчёт.xls"})
-        EXPECT_TRUE(std::filesystem::exists(home.File(name))) << name;
-    EXPECT_FALSE(std::filesystem::exists(home.File("124.xls")));
+        EXPECT_TRUE(std::filesystem::exists(home.File("templates") / name)) << name;
+    EXPECT_FALSE(std::filesystem::exists(home.File("templates/124.xls")));
+    EXPECT_TRUE(std::filesystem::exists(home.File("124.xls")));
 }
 
 TEST_F(StartupTest, MissingFiscalDriverSwitchesTheRegisterOff) {
