@@ -50,6 +50,11 @@ inline constexpr const char* kDefaultPasswordValue = "DefaultPassword";
 inline constexpr const char* kDeliveredDefaultPassword = "plumbfish";
 std::string DefaultSystemPassword();
 
+// What follows the connection failure message: the database's own reason,
+// as Firebird words it (its lines joined), after a Russian name of the
+// cause where it is a common one ("нет прав доступа", "файл не найден", ...).
+std::string ConnectFailureReason(std::string_view databaseError);
+
 // The three connection parameter lines: user, password, character set.
 db::StringList ConnectionParams(const std::string& password);
 

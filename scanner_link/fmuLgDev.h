@@ -89,6 +89,7 @@ public:
     void ParamUpDownClick(ParamRow& row);
 
 private:
+    void Layout();
     // Runs an action, then the refresh; its failure goes to the result fields.
     void Act(const std::function<void()>& action);
     void ShowError(const std::exception& e);
