@@ -87,13 +87,15 @@ void TfmDevices::Layout() {
     namespace L = ui::layout;
     BorderStyle(ui::BorderStyle::Dialog);
     const int w = 560, inner = w - 2 * L::Margin, h = L::FieldHeight, row = h + 6;
-    const auto label = [](ui::Control& parent, const char* name, const char* caption, int x, int y, int width) {
-        auto& l = parent.make<ui::Label>(name);
+    const auto place = [](ui::Label& l, const char* caption, int x, int y, int width) {
         l.Caption(caption);
         l.AutoSize(false);
         l.SetBounds(x, y + (L::FieldHeight - L::LabelHeight) / 2, width, L::LabelHeight);
         return x + width + L::Gap / 2;
     };
+    // The captions inside the group boxes are made here, one per field.
+    const auto label = [&place](ui::Control& parent, const std::string& name, const char* caption, int x, int y,
+                                int width) { return place(parent.make<ui::Label>(name), caption, x, y, width); };
 
     GroupBox1.SetBounds(L::Margin, L::Margin, inner, 15 + row + 10);
     int x = label(GroupBox1, "L_DeviceIndex", "Индекс:", 12, 22, 56);
@@ -112,7 +114,7 @@ void TfmDevices::Layout() {
     edtDeviceName.SetBounds(x, y, listW + L::Gap + codeW + stepW, h);
     y += row;
     for (std::size_t i = 0; i < rows_.size(); ++i, y += row) {
-        x = label(GroupBox2, ("L_Param" + std::to_string(i)).c_str(), captions[i], 12, y, labelW);
+        x = label(GroupBox2, "L_Param" + std::to_string(i), captions[i], 12, y, labelW);
         rows_[i].List->SetBounds(x, y, listW, h);
         rows_[i].List->DropDownCount(12);
         rows_[i].Code->SetBounds(x + listW + L::Gap, y, codeW, h);
@@ -125,9 +127,9 @@ void TfmDevices::Layout() {
     GroupBox3.SetBounds(L::Margin, y, inner, 15 + L::ButtonHeight + 14);
     L::Row({&btnAdd, &btnDelete, &btnClose}, 12, 22, 150, L::ButtonHeight);
     y += GroupBox3.Height() + L::Gap;
-    x = label(*this, "L_ResultCode", "Результат:", L::Margin + 4, y, 90);
+    x = place(L_ResultCode, "Результат:", L::Margin + 4, y, 90);
     edtResultCode.SetBounds(x, y, 70, h);
-    x = label(*this, "L_ResultDescription", "Описание :", x + 70 + 2 * L::Gap, y, 80);
+    x = place(L_ResultDescription, "Описание :", x + 70 + 2 * L::Gap, y, 80);
     edtResultDescription.SetBounds(x, y, w - L::Margin - x, h);
     SetBounds(0, 0, w, y + h + 2 * L::Margin);
 }

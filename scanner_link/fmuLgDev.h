@@ -56,6 +56,8 @@ public:
     ui::Button btnClose{&GroupBox3, "btnClose"};
     ui::Edit edtResultCode{this, "edtResultCode"};
     ui::Edit edtResultDescription{this, "edtResultDescription"};
+    ui::Label L_ResultCode{this, "L_ResultCode"};
+    ui::Label L_ResultDescription{this, "L_ResultDescription"};
 
     // The wrapper the window works on (the scanner window's).
     TScanerX* Scaner = nullptr;
