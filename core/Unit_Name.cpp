@@ -23,6 +23,9 @@ TForm_Name::TForm_Name() : ui::Form("Form_Name") {
     BitBtn2.Kind(ui::BitBtnKind::Cancel);
     BitBtn2.Caption("Отмена");
     OnShow = ui::method(this, &TForm_Name::FormShow);
+    // Scaled and centred like the windows that open it, so its text is as
+    // large as theirs.
+    OnCreate = [this](ui::Object&) { CommonFormPrologue(*this); };
     BitBtn1.OnClick = ui::method(this, &TForm_Name::BitBtn1Click);
 }
 

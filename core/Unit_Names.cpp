@@ -1,5 +1,7 @@
 #include "core/Unit_Names.h"
 
+#include "core/Unit_Main.h"
+
 TForm_Names* Form_Names = nullptr;
 
 TForm_Names::TForm_Names() : ui::Form("Form_Names") {
@@ -18,6 +20,9 @@ TForm_Names::TForm_Names() : ui::Form("Form_Names") {
     Btn_Cancel.ModalResult(ui::mrCancel);
     Btn_Cancel.Cancel(true);
     Btn_Clear.OnClick = ui::method(this, &TForm_Names::Btn_ClearClick);
+    // Scaled and centred like the windows that open it, so its text is as
+    // large as theirs.
+    OnCreate = [this](ui::Object&) { CommonFormPrologue(*this); };
 }
 
 void TForm_Names::Btn_ClearClick(ui::Object&) { Memo_Names.Lines().Clear(); }

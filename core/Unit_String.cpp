@@ -27,6 +27,9 @@ TForm_String::TForm_String() : ui::Form("Form_String") {
     BitBtn2.Kind(ui::BitBtnKind::Cancel);
     BitBtn2.Caption("Отмена");
     OnShow = ui::method(this, &TForm_String::FormShow);
+    // Scaled and centred like the windows that open it, so its text is as
+    // large as theirs.
+    OnCreate = [this](ui::Object&) { CommonFormPrologue(*this); };
     BitBtn1.OnClick = ui::method(this, &TForm_String::BitBtn1Click);
 }
 
