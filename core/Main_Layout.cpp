@@ -60,6 +60,10 @@ int LabelPair(ui::Label& caption, int captionWidth, ui::Label& value, int valueW
 
 void TForm_Main::Layout() {
     PageControl1.Align(ui::Align::Client);
+    // Lists of records: the chosen row shows whole, not one cell of it.
+    for (ui::DataGrid* g : {&GridSmena, &Grid_GroupMenu, &Grid_StrMenu, &GridLS, &GridLsZakaz, &GridLsStr, &GridPZ,
+                            &GridPZS, &Grid_ZakazySmeny, &JvDBGrid1, &JvDBGrid2, &JvDBGrid3})
+        g->RowSelect(true);
 
     // ------------------------------------------------------------ splash
     Image1.SetBounds(8, 8, 560, 420);

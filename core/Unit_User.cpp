@@ -9,6 +9,7 @@ TForm_User::TForm_User() : ui::Form("Form_User") {
     Caption("Выбор пользователя");
     SetBounds(0, 0, 420, 360);
     Grid_User.SetBounds(8, 8, 396, 250);
+    Grid_User.RowSelect(true);
     Grid_User.Columns().Add("FIO", "Ф. И. О.", 220);
     Grid_User.Columns().Add("LOGIN", "Логин", 150);
     CB_All.Caption("Выбрать данные за всех пользователей");
