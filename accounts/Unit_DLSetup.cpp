@@ -10,4 +10,23 @@ TForm_DLSetup::TForm_DLSetup() : ui::Form("Form_DLSetup") {
     BitBtn1.Caption("OK");
     BitBtn2.Caption("Отмена");
     BitBtn2.Kind(ui::BitBtnKind::Cancel);
+    Label1.Caption("ВНИМАНИЕ !!!");
+    Label1.Font().Color(ui::clRed);
+    Label1.Font().Style(ui::fsBold | ui::fsUnderline);
+    Label2.Caption("Наценки при расчёте средневзвешенной \r\n цены НЕ УЧИТЫВАЮТСЯ ");
+    for (ui::Label* l : {&Label1, &Label2}) {
+        l->AutoSize(false);
+        l->Alignment(ui::Alignment::Center);
+    }
+    Layout();
+}
+
+void TForm_DLSetup::Layout() {
+    namespace L = ui::layout;
+    SetBounds(0, 0, 420, 200);
+    const int w = Width() - 2 * L::Margin;
+    int y = L::Column({&RadioGroup1}, L::Margin, L::Margin, w, 62) + L::Gap;
+    y = L::Column({&Label1}, L::Margin, y, w, L::LabelHeight) + 2;
+    L::Column({&Label2}, L::Margin, y, w, 2 * L::LabelHeight);
+    L::ButtonsBottomRight(*this, {&BitBtn1, &BitBtn2});
 }

@@ -8,9 +8,14 @@ public:
     TForm_Export();
 
     ui::DateTimePicker DateTimePicker1{this, "DateTimePicker1"};
+    ui::Label Label1{this, "Label1"};
     ui::Edit Edit1{this, "Edit1"};
+    ui::Label Label2{this, "Label2"};
     ui::BitBtn BitBtn1{this, "BitBtn1"};
     ui::BitBtn BitBtn2{this, "BitBtn2"};
+
+private:
+    void Layout();
 };
 
 extern TForm_Export* Form_Export;

@@ -48,6 +48,8 @@ TForm_FindLS::TForm_FindLS() : ui::Form("Form_FindLS") {
     ScanRoutes().FindByScanCode = [] {
         if (Form_FindLS) Form_FindLS->FindByScanCode();
     };
+    BtnExit.Cancel(true);
+    Layout();
 }
 
 void TForm_FindLS::FormCreate(ui::Object&) { CommonFormPrologue(*this); }
@@ -135,3 +137,22 @@ void TForm_FindLS::Button1Click(ui::Object&) {
 }
 
 void TForm_FindLS::BtnExitClick(ui::Object&) { CloseIfOpen(QLS); }
+
+void TForm_FindLS::Layout() {
+    namespace L = ui::layout;
+    SetBounds(0, 0, 640, 470);
+    const int w = Width() - 2 * L::Margin;
+    constexpr int contextW = 160, dopH = 60;
+    L::Cells({{&CB_Context, contextW}, {&E_Context, w - contextW - L::Gap}}, L::Margin, L::Margin, L::FieldHeight);
+    const int top = L::ButtonsBottomRight(*this, {&BtnOK, &BtnExit}, 140);
+    const int dopTop = top - L::Gap - dopH;
+    const int labelTop = dopTop - 2 - L::LabelHeight;
+    const int gridTop = L::Margin + L::FieldHeight + L::Gap;
+    L::Column({&GridLS}, L::Margin, gridTop, w, labelTop - L::Gap - gridTop);
+    L::Column({&L_Dop}, L::Margin, labelTop, w, L::LabelHeight);
+    L::Column({&M_Dop}, L::Margin, dopTop, w, dopH);
+    // The "preparing" notice lies over the list while it loads.
+    L::Cells({{&MyPanel, 300}}, (Width() - 300) / 2, gridTop + 60, 48);
+    // The hand-fed scan code stays hidden.
+    L::Cells({{&Edit2, 120}, {&Button1, 60}}, L::Margin, top, L::FieldHeight);
+}

@@ -44,6 +44,7 @@ public:
     void FindByScanCode();
 
 private:
+    void Layout();
     void OpenAll();
     void Whiten(bool white);
     void ShowDop();

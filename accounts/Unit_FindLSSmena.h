@@ -9,6 +9,9 @@ public:
 
     ui::BitBtn BitBtn1{this, "BitBtn1"};
     ui::BitBtn BitBtn2{this, "BitBtn2"};
+
+private:
+    void Layout();
 };
 
 extern TForm_FindLSSmena* Form_FindLSSmena;

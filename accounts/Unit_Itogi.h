@@ -17,9 +17,14 @@ public:
     ui::Label Label1{&BtnSend, "Label1"};
     ui::Button BtnEdit{this, "BtnEdit"};
     ui::Button BtnPrint{this, "BtnPrint"};
+    ui::SpeedButton Btn_Settnigs{this, "Btn_Settnigs"};
+    ui::BitBtn BtnExit{this, "BtnExit"};
     ui::Timer Timer_Open_Zakaz{this, "Timer_Open_Zakaz"};
     db::Query QSmenaI;
     db::Query QZakazI;
+
+private:
+    void Layout();
 };
 
 extern TForm_Itogi* Form_Itogi;

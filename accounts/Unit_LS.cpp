@@ -99,6 +99,8 @@ TForm_LS::TForm_LS() : ui::Form("Form_LS") {
     BtnClearCod.OnClick = ui::method(this, &TForm_LS::BtnClearCodClick);
     Btn_Table.OnClick = ui::method(this, &TForm_LS::Btn_TableClick);
     RadioGroup1.OnClick = ui::method(this, &TForm_LS::RadioGroup1Click);
+    Btn_Exit.Cancel(true);
+    Layout();
 }
 
 void TForm_LS::FormCreate(ui::Object&) {
@@ -261,4 +263,34 @@ void TForm_LS::Btn_SaveClick(ui::Object&) {
     ls.Open();
     ls.Locate("KOD", db::Value(static_cast<long long>(SharedRecord.KOD)), db::LocateCaseInsensitive);
     Btn_OK.Click();
+}
+
+void TForm_LS::Layout() {
+    namespace L = ui::layout;
+    SetBounds(0, 0, 600, 470);
+    constexpr int labelW = 280, pickW = 30;
+    const int fieldX = L::Margin + labelW + L::Gap;
+    const int fieldW = Width() - L::Margin - fieldX;
+    int y = L::Fields(*this,
+                      {{&L_Name, &E_Name},
+                       {&L_Pasport, &E_Pasport, fieldW - pickW - L::Gap},
+                       {&L_TipLS, &CB_TipLS, 180},
+                       {&L_TipSkidki, &CB_TipSkidki, 180},
+                       {&L_Percent, &E_Percent, 60},
+                       {&L_Date, &E_Date, 120},
+                       {&L_Summa, &E_Summa, 120}},
+                      L::Margin, L::Margin, labelW);
+    L::Cells({{&Btn_Table, pickW}}, Width() - L::Margin - pickW, E_Pasport.Top(), L::FieldHeight);
+    y += L::Gap;
+    // The imposed markup and its percentage.
+    RadioGroup1.Columns(2);
+    L::Cells({{&RadioGroup1, labelW}}, L::Margin, y, 46);
+    L::Cells({{&L_Nac, 120}, {&E_Nac, 60}}, fieldX, y + 18, L::FieldHeight);
+    y += 46 + L::Gap;
+    y = L::Column({&M_Dop}, L::Margin, y, Width() - 2 * L::Margin, 70) + L::Gap;
+    // The card: its state, read one, remove it.
+    L::Cells({{&Panel_Kod, 330}, {&Btn_Scan, 130}, {&BtnClearCod, Width() - 3 * L::Margin - 330 - 130 - L::Gap}},
+             L::Margin, y, 40);
+    L::ButtonsBottomRight(*this, {&Btn_Save, &Btn_Exit}, 140);
+    Btn_OK.SetBounds(Btn_Save.Left(), Btn_Save.Top(), Btn_Save.Width(), Btn_Save.Height());
 }

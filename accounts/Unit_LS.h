@@ -60,6 +60,7 @@ public:
     void AcceptCard(const std::string& scrambled);
 
 private:
+    void Layout();
     void ShowCardState(bool hasCard);
 };
 

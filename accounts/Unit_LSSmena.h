@@ -12,7 +12,11 @@ public:
     ui::BitBtn BitBtn1{this, "BitBtn1"};
     ui::BitBtn BitBtn2{this, "BitBtn2"};
     ui::BitBtn BtnClose{this, "BtnClose"};
+    ui::BitBtn BtnExit{this, "BtnExit"};
     db::Query QOpenLS;
+
+private:
+    void Layout();
 };
 
 extern TForm_LSSmena* Form_LSSmena;

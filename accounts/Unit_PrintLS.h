@@ -12,6 +12,9 @@ public:
     ui::RadioGroup RadioGroup1{this, "RadioGroup1"};
     ui::BitBtn BtnOK{this, "BtnOK"};
     ui::BitBtn BitBtn2{this, "BitBtn2"};
+
+private:
+    void Layout();
 };
 
 extern TForm_PrintLS* Form_PrintLS;

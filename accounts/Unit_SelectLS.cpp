@@ -12,4 +12,12 @@ TForm_SelectLS::TForm_SelectLS() : ui::Form("Form_SelectLS") {
     BitBtn2.Caption("Отмена");
     BitBtn2.Kind(ui::BitBtnKind::Cancel);
     OnCreate = [this](ui::Object&) { CommonFormPrologue(*this); };
+    Layout();
+}
+
+void TForm_SelectLS::Layout() {
+    namespace L = ui::layout;
+    SetBounds(0, 0, 400, 380);
+    L::Fill(Grid1, L::Margin, L::ButtonHeight + L::Gap);
+    L::ButtonsBottomRight(*this, {&BitBtn1, &BitBtn2});
 }

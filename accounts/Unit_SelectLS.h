@@ -10,6 +10,9 @@ public:
     ui::DataGrid Grid1{this, "Grid1"};
     ui::BitBtn BitBtn1{this, "BitBtn1"};
     ui::BitBtn BitBtn2{this, "BitBtn2"};
+
+private:
+    void Layout();
 };
 
 extern TForm_SelectLS* Form_SelectLS;

@@ -19,6 +19,9 @@ public:
     std::string PrgName;
     // RG1 when the window was shown.
     int ChoiceOnShow = 0;
+
+private:
+    void Layout();
 };
 
 extern TForm_SetupObmen* Form_SetupObmen;

@@ -16,6 +16,9 @@ public:
 
     // The menu whose groups Qg lists.
     std::int64_t MenuKod = 0;
+
+private:
+    void Layout();
 };
 
 extern TForm_StatisticB* Form_StatisticB;

@@ -44,6 +44,7 @@ TForm_TableInfoLS::TForm_TableInfoLS() : ui::Form("Form_TableInfoLS") {
     Timer1.OnTimer = ui::method(this, &TForm_TableInfoLS::Timer1Timer);
     BtnAdd.OnClick = ui::method(this, &TForm_TableInfoLS::BtnAddClick);
     BtnDel.OnClick = ui::method(this, &TForm_TableInfoLS::BtnDelClick);
+    Layout();
 }
 
 void TForm_TableInfoLS::FormCreate(ui::Object&) { CommonFormPrologue(*this); }
@@ -105,4 +106,17 @@ void TForm_TableInfoLS::BtnDelClick(ui::Object&) {
     Form_Main->WriteLog(kSettingsArea,
                         "Удалена строка << " + line + " >> из таблицы информации для лицевых счетов");
     Reopen(Q1);
+}
+
+void TForm_TableInfoLS::Layout() {
+    namespace L = ui::layout;
+    SetBounds(0, 0, 620, 440);
+    const int w = Width() - 2 * L::Margin;
+    constexpr int contextW = 150;
+    L::Cells({{&CB_Context, contextW}, {&E_Context, w - contextW - L::Gap}}, L::Margin, L::Margin, L::FieldHeight);
+    const int top = L::ButtonsBottomRight(*this, {&BitBtn1, &BitBtn2});
+    // Adding and removing lines on the left, apart from OK and Cancel.
+    L::Row({&BtnAdd, &BtnDel}, L::Margin, top, L::ButtonWidth, L::ButtonHeight);
+    const int gridTop = L::Margin + L::FieldHeight + L::Gap;
+    L::Column({&Grid1}, L::Margin, gridTop, w, top - L::Gap - gridTop);
 }

@@ -29,6 +29,9 @@ public:
     void Timer1Timer(ui::Object& Sender);
     void BtnAddClick(ui::Object& Sender);
     void BtnDelClick(ui::Object& Sender);
+
+private:
+    void Layout();
 };
 
 extern TForm_TableInfoLS* Form_TableInfoLS;

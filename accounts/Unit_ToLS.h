@@ -17,6 +17,9 @@ public:
 
     // The scrambled code of a scanned card, looked up by FindLSByScanCode.
     std::string ScanCode;
+
+private:
+    void Layout();
 };
 
 extern TForm_ToLS* Form_ToLS;

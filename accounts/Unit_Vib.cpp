@@ -12,4 +12,12 @@ TForm_Vib::TForm_Vib() : ui::Form("Form_Vib") {
     BitBtn1.Kind(ui::BitBtnKind::OK);
     BitBtn2.Caption("Отмена");
     BitBtn2.Kind(ui::BitBtnKind::Cancel);
+    Layout();
+}
+
+void TForm_Vib::Layout() {
+    namespace L = ui::layout;
+    SetBounds(0, 0, 400, 150);
+    L::Column({&RadioGroup1}, L::Margin, L::Margin, Width() - 2 * L::Margin, 80);
+    L::ButtonsBottomRight(*this, {&BitBtn1, &BitBtn2});
 }

@@ -10,6 +10,9 @@ public:
     ui::RadioGroup RadioGroup1{this, "RadioGroup1"};
     ui::BitBtn BitBtn1{this, "BitBtn1"};
     ui::BitBtn BitBtn2{this, "BitBtn2"};
+
+private:
+    void Layout();
 };
 
 extern TForm_Vib* Form_Vib;

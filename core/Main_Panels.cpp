@@ -275,25 +275,30 @@ void TForm_Main::Accept_PZClick(ui::Object&) {
     const std::int64_t kod = orders.FieldByName("KOD").AsInt64();
     db::Query& person = PersonOfCurrentUser();
     db::Query& open = Form_Base->QSmenaOpen;
-    const std::int64_t number = orders::NextOrderNumber();
-    R_Record r;
-    r.TableName = "ZAKAZ";
-    r.KOD = kod;
-    r.Count = 6;
-    Field(r, 0, "KOD_SMENA", 2).IntValue = open.FieldByName("KOD").AsInt64();
-    Field(r, 1, "KOD_MENU", 2).IntValue = open.FieldByName("KOD_MENU").AsInt64();
-    Field(r, 2, "KOD_PERSON", 2).IntValue = CurrentUserKod;
-    Field(r, 3, "NUMBER_ZAKAZ", 2).IntValue = number;
-    Field(r, 4, "DATE_STATUS", 4).DateValue = text::today();
-    Field(r, 5, "TIME_STATUS", 5).TimeValue = text::now();
-    writer::StartWrite(Form_Base->TransactionWrite);
-    try {
-        UpdateRecord(r);
-        WriteLog("Смена", "Исполнение предварительного заказа,  № " + std::to_string(number) + ", обслуживает < " +
-                              PersonName(person) + " >");
-    } catch (...) {
-        writer::RollbackQuietly(&Form_Base->TransactionWrite);
-        throw;
+    const orders::NewOrderResult made = orders::CreateOrder(
+        open.FieldByName("KOD").AsInt64(),
+        [&](std::int64_t number) {
+            R_Record r;
+            r.TableName = "ZAKAZ";
+            r.KOD = kod;
+            r.Count = 6;
+            Field(r, 0, "KOD_SMENA", 2).IntValue = open.FieldByName("KOD").AsInt64();
+            Field(r, 1, "KOD_MENU", 2).IntValue = open.FieldByName("KOD_MENU").AsInt64();
+            Field(r, 2, "KOD_PERSON", 2).IntValue = CurrentUserKod;
+            Field(r, 3, "NUMBER_ZAKAZ", 2).IntValue = number;
+            Field(r, 4, "DATE_STATUS", 4).DateValue = text::today();
+            Field(r, 5, "TIME_STATUS", 5).TimeValue = text::now();
+            UpdateRecord(r);
+            return kod;
+        },
+        [&](std::int64_t number) {
+            return "Исполнение предварительного заказа,  № " + std::to_string(number) + ", обслуживает < " +
+                   PersonName(person) + " >";
+        });
+    if (!made.ok) {
+        orders::Reopen(open);
+        ui::ShowMessage("Необходимо сначала открыть смену !!!");
+        return;
     }
     ReopenAt(orders, 0);
 }

@@ -1,5 +1,9 @@
 #include "core/RecordWriter.h"
 
+#include <chrono>
+#include <random>
+#include <thread>
+
 #include "platform/db/error.h"
 #include "platform/text/codepage.h"
 
@@ -50,6 +54,34 @@ auto rolling_back(const WriteContext& ctx, F&& body) {
 }
 
 }  // namespace
+
+db::StringList WriteTransactionParams() {
+    return {"write", "concurrency", "wait", "lock_timeout=" + std::to_string(kLockTimeoutSeconds)};
+}
+
+Busy::Busy(const db::Error& last) : db::Error(kBusyText, last.SQLCode(), last.GDSCode(), true) {}
+
+void RunWriteUnit(db::Transaction& write, const std::function<void()>& body, int attempts) {
+    thread_local std::minstd_rand jitter{std::random_device{}()};
+    for (int attempt = 1;; ++attempt) {
+        try {
+            StartWrite(write);
+            body();
+            if (write.InTransaction()) write.Commit();
+            return;
+        } catch (const db::Error& e) {
+            RollbackQuietly(&write);
+            if (!e.LockConflict()) throw;
+            if (attempt >= attempts) throw Busy(e);
+            // Apart, so that the winners of the last round are done first.
+            const int ms = 5 * attempt + static_cast<int>(jitter() % (20u * static_cast<unsigned>(attempt)));
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        } catch (...) {
+            RollbackQuietly(&write);
+            throw;
+        }
+    }
+}
 
 void RollbackQuietly(db::Transaction* write) noexcept {
     if (!write) return;

@@ -9,6 +9,7 @@
 // action never keeps its half-done work (and its locks) open.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,35 @@ inline constexpr const char* kWriteLogLine1 = "INSERT INTO MY_LOG (K_LOGIN, NAME
 inline constexpr const char* kWriteLogLine2 = "VALUES (:KL, :NP, :AR, :TX)";
 
 namespace writer {
+
+// The parameters of every write transaction of the program. A snapshot
+// ("concurrency") takes no table locks, so two workstations writing
+// different rows never wait for each other; a row two of them change at once
+// goes to the first, and the other one's statement fails at once or after at
+// most kLockTimeoutSeconds, and its unit runs again (RunWriteUnit).
+inline constexpr int kLockTimeoutSeconds = 3;
+db::StringList WriteTransactionParams();
+
+// What the user is told when a unit has lost to other workstations every time.
+inline constexpr const char* kBusyText =
+    "База данных занята другими рабочими местами, изменения не сохранены. Повторите действие.";
+// Attempts of one unit before kBusyText.
+inline constexpr int kUnitAttempts = 6;
+
+// Thrown when a unit lost every attempt; its text is kBusyText.
+class Busy : public db::Error {
+public:
+    explicit Busy(const db::Error& last);
+};
+
+// Runs one unit of work in `write`: rolled back when active, started, the
+// body (which ends it, usually through WriteLog's commit; a body that leaves
+// the transaction active is committed here). A body that loses a lock to
+// another transaction is rolled back and run again from the start, a
+// bounded number of times with a short random pause; then Busy. Any other
+// failure rolls back and goes to the caller unchanged. The body must not
+// talk to the user: it may run more than once.
+void RunWriteUnit(db::Transaction& write, const std::function<void()>& body, int attempts = kUnitAttempts);
 
 void StartWrite(db::Transaction& write);
 

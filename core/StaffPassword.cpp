@@ -2,6 +2,10 @@
 
 #include <sodium.h>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 #include "core/Gate_Vault.h"
 #include "core/Unit_Util.h"
 
@@ -22,10 +26,8 @@ bool IsHash(std::string_view stored) {
 std::string Hash(std::string_view plain) {
     require_sodium();
     char out[crypto_pwhash_STRBYTES];
-    // The interactive limits: a login checks one hash (a password-only login
-    // a few) while the user waits.
-    if (crypto_pwhash_str_alg(out, plain.data(), plain.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                              crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0)
+    if (crypto_pwhash_str_alg(out, plain.data(), plain.size(), kHashPasses, kHashMemory,
+                              crypto_pwhash_ALG_ARGON2ID13) != 0)
         throw HashError("not enough memory to hash the password");
     return out;
 }
@@ -50,6 +52,37 @@ bool Matches(TForm_Util& util, std::string_view stored, std::string_view expecte
 bool MatchesProgramPassword(TForm_Util& util, std::string_view stored, std::string_view expected) {
     if (IsHash(stored)) return VerifyHash(stored, expected);
     return util.Decode1(stored) == expected;
+}
+
+unsigned CheckThreads() {
+    // More threads than cores gain nothing; more than six would hold over
+    // 100 MiB while a login checks.
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 6u);
+}
+
+int FirstProgramPasswordMatch(TForm_Util& util, const std::vector<std::string>& stored, std::string_view expected) {
+    require_sodium();
+    const int n = static_cast<int>(stored.size());
+    std::vector<char> match(stored.size(), 0);
+    std::vector<int> hashes;
+    // Scrambled texts are quick and use the utility window's cipher: here.
+    for (int i = 0; i < n; ++i) {
+        if (IsHash(stored[i])) hashes.push_back(i);
+        else match[i] = util.Decode1(stored[i]) == expected;
+    }
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t k; (k = next.fetch_add(1)) < hashes.size();)
+            match[hashes[k]] = VerifyHash(stored[hashes[k]], expected);
+    };
+    const unsigned helpers = std::min<unsigned>(CheckThreads(), static_cast<unsigned>(hashes.size())) - (hashes.empty() ? 0 : 1);
+    std::vector<std::jthread> pool;
+    pool.reserve(helpers);
+    for (unsigned t = 0; t < helpers; ++t) pool.emplace_back(work);
+    work();
+    pool.clear();  // joins
+    const auto first = std::find(match.begin(), match.end(), 1);
+    return first == match.end() ? -1 : static_cast<int>(first - match.begin());
 }
 
 std::string Store(TForm_Util& util, int tip, std::string_view plain) {

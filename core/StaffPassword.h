@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TForm_Util;
 
@@ -36,6 +37,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// New hashes: Argon2id with 19 MiB and 2 passes (the OWASP minimum), about
+// 35 ms a check, so that a password-only login can check every user.
+// Older hashes hold their own parameters and are checked with them.
+inline constexpr unsigned long long kHashPasses = 2;
+inline constexpr std::size_t kHashMemory = 19u * 1024 * 1024;
+
 // Whether `stored` is a password hash (as opposed to a scrambled text).
 bool IsHash(std::string_view stored);
 
@@ -54,6 +61,17 @@ bool Matches(TForm_Util& util, std::string_view stored, std::string_view expecte
 // The same with generator 1 only for scrambled texts (password-only login
 // and the password re-check dialog).
 bool MatchesProgramPassword(TForm_Util& util, std::string_view stored, std::string_view expected);
+
+// The first of `stored` (in their order) that holds `expected` by
+// MatchesProgramPassword, or -1. Every hash is checked, on a few threads,
+// whichever matches: a wrong password takes as long as the right one of the
+// last user, and the time tells nothing about who matched. Throws HashError
+// when the hashing library cannot start.
+int FirstProgramPasswordMatch(TForm_Util& util, const std::vector<std::string>& stored, std::string_view expected);
+
+// The threads FirstProgramPasswordMatch checks on (a few, each holding a
+// hash's memory while it works).
+unsigned CheckThreads();
 
 // The PASSW text for a user of kind `tip` whose password is `plain` (the
 // marker for none): a hash for TIP 0, Encode2 for TIP 1.

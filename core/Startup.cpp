@@ -1,15 +1,22 @@
 #include "core/Startup.h"
 
-#include <cstdlib>
-#include <string>
-
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
 
 #include "core/CreateForms.h"
 #include "core/Globals.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
+#include "platform/db/shutdown.h"
 #include "platform/shell/shell.h"
 
 namespace vorlanto {
@@ -30,7 +37,68 @@ void UseEmbeddedLockFolder() {
         ::setenv("FIREBIRD_LOCK", dir.c_str(), 1);
 }
 
+// --- the end on a signal ------------------------------------------------------
+//
+// SIGTERM, SIGINT and SIGHUP only ask for the end: the message loop sees the
+// request and returns, the database is detached, the client library is shut
+// down, on the main thread, in that order. Should the main thread be held
+// (a statement waiting for a lock, a driver call), a watchdog ends the
+// process once kExitBound has passed; the kernel then releases the engine's
+// locks and the server rolls the connection's work back.
+
+std::atomic<bool> stop_requested{false};
+int stop_pipe[2] = {-1, -1};
+
+void RequestStop() noexcept {
+    stop_requested.store(true);
+    if (stop_pipe[1] >= 0) {
+        const char c = 1;
+        [[maybe_unused]] ssize_t n = ::write(stop_pipe[1], &c, 1);
+    }
+}
+
+extern "C" void OnStopSignal(int) { RequestStop(); }
+void OnClientSignal() { RequestStop(); }
+
+void Watchdog() {
+    char c = 0;
+    while (::read(stop_pipe[0], &c, 1) < 0 && errno == EINTR) {
+    }
+    std::this_thread::sleep_for(kExitBound);
+    ::_exit(0);
+}
+
+void CatchStopSignals() {
+    struct sigaction sa {};
+    sa.sa_handler = OnStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &sa, nullptr);
+}
+
+void PrepareBoundedExit() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    if (::pipe2(stop_pipe, O_CLOEXEC) == 0) std::thread(Watchdog).detach();
+    db::KeepClientFromSignals(&OnClientSignal);
+    CatchStopSignals();
+}
+
+// Detach first, then the library: never the other way round, never on two threads.
+void EndDatabase() {
+    if (Form_Base) {
+        try {
+            Form_Base->MyDB.Close();
+        } catch (const std::exception&) {
+        }
+    }
+    db::ShutdownClient(1000);
+}
+
 }  // namespace
+
+bool StopRequested() { return stop_requested.load(); }
 
 void CreateProgramWindows(ui::Application& app) {
     CreateAllForms(app);
@@ -50,8 +118,19 @@ Start StartProgram(ui::Application& app, const WindowCreator& create) {
 }
 
 int RunProgram(ui::Application& app, const WindowCreator& create) {
+    PrepareBoundedExit();
     if (StartProgram(app, create) == Start::SecondCopy) return 0;
-    app.Run();
+    // The client library may have put its own handlers in place on the first attach.
+    CatchStopSignals();
+    ui::Timer stopWatch(nullptr, "StopWatch");
+    stopWatch.Interval(50);
+    stopWatch.OnTimer = [&app](ui::Object&) {
+        if (StopRequested()) app.Terminate();
+    };
+    stopWatch.Enabled(true);
+    if (!StopRequested()) app.Run();
+    stopWatch.Enabled(false);
+    EndDatabase();
     shell::release_single_instance(kSingleInstanceName);
     return 0;
 }

@@ -12,6 +12,7 @@
 //   vorlanto::StartProgram(app);   // windows created, DataReady set
 //   ... drive Form_Main, Form_Base ...
 
+#include <chrono>
 #include <functional>
 
 #include "platform/ui/ui.h"
@@ -38,9 +39,15 @@ enum class Start {
 // marker that cannot be made does not keep the program from starting.
 Start StartProgram(ui::Application& app, const WindowCreator& create = CreateProgramWindows);
 
-// StartProgram, then the message loop until the main window closes, then
-// the marker is given up. A second copy ends at once and silently. The
-// exit code is 0 in every case.
+// After SIGTERM, SIGINT or SIGHUP the program ends within this time.
+inline constexpr std::chrono::milliseconds kExitBound{1500};
+// A stop signal has come; the message loop ends at its next turn.
+bool StopRequested();
+
+// StartProgram, then the message loop until the main window closes or a
+// stop signal comes, then the database is detached, the client library shut
+// down and the marker given up. A second copy ends at once and silently.
+// The exit code is 0 in every case.
 int RunProgram(ui::Application& app, const WindowCreator& create = CreateProgramWindows);
 
 }  // namespace vorlanto

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/Connection.h"
+#include "core/RecordWriter.h"
 #include "core/FormLookup.h"
 #include "core/Gate_Vault.h"
 #include "core/Globals.h"
@@ -15,6 +16,7 @@
 #include "core/Unit_Net.h"
 #include "core/Unit_NewSmena.h"
 #include "core/Unit_Util.h"
+#include "core/schema/schema.h"
 #include "core/schema/upgrade/Upgrade.h"
 #include "orders/Unit_Menu.h"
 #include "orders/Unit_Vibor.h"
@@ -122,7 +124,7 @@ TForm_Base::TForm_Base() : ui::Form("Form_Base") {
     TransactionRead.Params = {"read_committed", "rec_version", "nowait"};
     for (db::Transaction* t : {&TransactionWrite, &TransactionBeep, &TransactionThread, &TransactionThrStart,
                                &TransactionClearTurn})
-        t->Params = {"write", "consistency"};
+        t->Params = writer::WriteTransactionParams();
     for (db::Transaction* t : {&TransactionRead, &TransactionWrite, &TransactionBeep, &TransactionThread,
                                &TransactionThrStart, &TransactionClearTurn})
         t->SetDatabase(MyDB);
@@ -383,6 +385,12 @@ bool TForm_Base::VersionGate() {
     const std::optional<int> version = upgrade::ReadSchemaVersion(MyDB, TransactionRead);
     // A database without a version row is older than every upgrade step.
     const int v = version.value_or(0);
+    if (v == upgrade::kCurrentVersion) {
+        // A database of an earlier program at this version lacks the lookup
+        // indices (one that cannot get them now works, only slower).
+        schema::EnsureLookupIndices(MyDB);
+        return true;
+    }
     if (!upgrade::BelowCurrentVersion(v)) return true;
     if (UpgradeDatabase(v)) return true;
     LockProgram();
@@ -459,16 +467,23 @@ void TForm_Base::CleanTemplateCache() {
     template_cache::RemoveOrphans(shell::program_dir(), inUse);
 }
 
-void TForm_Base::CreateFiscalDriver() {
-    auto* myPrint = Window<TForm_MyPrint>("Form_MyPrint");
-    if (!myPrint || myPrint->RG_FR.ItemIndex() != 1) return;
+automation::ObjectPtr NewFiscalDriver() {
     try {
         automation::ObjectPtr driver = automation::create_object("AddIn.FiscalPrinter");
         // The driver wants a window handle; a process-wide token stands in.
         driver->put("ApplicationHandle", automation::Variant(static_cast<std::int32_t>(1)));
+        return driver;
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+void TForm_Base::CreateFiscalDriver() {
+    auto* myPrint = Window<TForm_MyPrint>("Form_MyPrint");
+    if (!myPrint || myPrint->RG_FR.ItemIndex() != 1) return;
+    if (automation::ObjectPtr driver = NewFiscalDriver()) {
         FiscalDriver = automation::Variant(driver);
         return;
-    } catch (const std::exception&) {
     }
     ui::Application& app = ui::Application::instance();
     app.MessageBox(kFiscalDriverMissingText, app.Title(), ui::MB_OK | ui::MB_ICONERROR);

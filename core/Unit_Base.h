@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/automation/object.h"
 #include "platform/db/db.h"
 #include "platform/ui/query_source.h"
 #include "platform/ui/ui.h"
@@ -175,3 +176,7 @@ extern const char* const kConnectFailedText;
 extern const char* const kRestartText;
 extern const char* const kForeignDatabaseText;   // followed by the program folder
 extern const char* const kFiscalDriverMissingText;
+
+// A new object of the fiscal register's driver with its application handle
+// set; null when the driver is not installed.
+automation::ObjectPtr NewFiscalDriver();

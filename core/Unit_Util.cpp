@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/shell/files.h"
 #include "platform/text/codepage.h"
 #include "core/FormLookup.h"
 #include "platform/text/datetime.h"
@@ -135,32 +136,9 @@ std::string TForm_Util::PasswordFromFileBytes(std::string_view fileBytes) {
 }
 
 void TForm_Util::WritePasswordFile(const std::filesystem::path& path, std::string_view passwordUtf8) {
-    const std::string bytes = PasswordFileBytes(passwordUtf8);
-    std::filesystem::path tmp = path;
-    tmp += ".tmp";
-    // Readable by the owner only, from the moment it exists.
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) throw std::runtime_error("cannot write " + tmp.string() + ": " + std::strerror(errno));
-    bool ok = ::fchmod(fd, 0600) == 0;
-    std::size_t done = 0;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false; else done += static_cast<std::size_t>(n);
-    }
-    if (ok) ok = ::fsync(fd) == 0;
-    const int err = errno;
-    if (::close(fd) != 0) ok = false;
-    std::error_code ec;
-    if (!ok) {
-        std::filesystem::remove(tmp, ec);
-        throw std::runtime_error("cannot write " + tmp.string() + ": " + std::strerror(err));
-    }
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        std::filesystem::remove(tmp, ec);
-        throw std::runtime_error("cannot replace " + path.string());
-    }
+    // A temporary name of its own, created exclusively and never through a
+    // link, owner-only from the start, renamed over the old file.
+    shell::write_private_file(path, PasswordFileBytes(passwordUtf8));
 }
 
 std::string TForm_Util::ReadPasswordFile(const std::filesystem::path& path) {

@@ -234,8 +234,10 @@ void TForm_Vhod::CheckLogin() {
     int row = -1;
     if (typed && list.Active()) {
         db::Field& passw = list.FieldByName("PASSW");
-        for (int r = 0; r < list.RecordCount() && row < 0; ++r)
-            if (staff_password::MatchesProgramPassword(*Form_Util, passw.AsBytesAt(r), *typed)) row = r;
+        std::vector<std::string> stored;
+        stored.reserve(static_cast<std::size_t>(list.RecordCount()));
+        for (int r = 0; r < list.RecordCount(); ++r) stored.push_back(passw.AsBytesAt(r));
+        row = staff_password::FirstProgramPasswordMatch(*Form_Util, stored, *typed);
     }
     if (row < 0) {
         ui::ShowMessage("Введённый пароль отсутствует в базе !");

@@ -8,6 +8,8 @@
 
 namespace menu {
 
+bool FitsShortCode(std::string_view utf8) { return text::utf8_length(utf8) <= kShortCodeLength; }
+
 std::string UpperText(std::string_view utf8) {
     std::u32string s = text::utf8_to_u32(utf8);
     for (char32_t& c : s) {

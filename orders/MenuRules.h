@@ -29,6 +29,12 @@ std::string UpperText(std::string_view utf8);
 // The price in whole kopecks: "<roubles><rub> <kk><kop>", or "<kk><kop>" below one rouble.
 std::string PriceText(double cena, const std::string& rub, const std::string& kop);
 
+// MENU_STR.S_KOD holds a short code or barcode of up to this many characters;
+// a longer one (a scanner may send one) belongs to no dish and cannot be stored.
+inline constexpr std::size_t kShortCodeLength = 50;
+bool FitsShortCode(std::string_view utf8);
+inline constexpr const char* kLongCodeText = "Штрихкод длиннее 50 знаков, такой код назначить нельзя !";
+
 // Only the characters 0..9, and at least one.
 bool AllDigits(std::string_view s);
 

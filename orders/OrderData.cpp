@@ -44,22 +44,36 @@ void StartWrite() {
     writer::StartWrite(Form_Base->TransactionWrite);
 }
 
-std::int64_t NextOrderNumber() {
-    StartWrite();
-    try {
-        db::Query& num = WriteStatement({"Select NUMBER_ZAKAZ from SMENA where STATUS < 10"});
+void WriteUnit(const std::function<void()>& body) {
+    CloseIfOpen(Form_Base->QWrite1);
+    writer::RunWriteUnit(Form_Base->TransactionWrite, body);
+}
+
+NewOrderResult CreateOrder(std::int64_t shiftKod, const std::function<std::int64_t(std::int64_t number)>& write,
+                           const std::function<std::string(std::int64_t number)>& logText) {
+    NewOrderResult result;
+    WriteUnit([&] {
+        result = {};
+        // The shift row first, locked: a shift close or another new order on
+        // another workstation waits for this unit or makes it run again.
+        db::Query& num = WriteStatement({"Select KOD, NUMBER_ZAKAZ from SMENA where STATUS < 10 WITH LOCK"});
         num.Open();
-        const std::int64_t n = (num.IsEmpty() ? 0 : num.FieldByName("NUMBER_ZAKAZ").AsInt64()) + 1;
+        const bool open = !num.IsEmpty() && num.FieldByName("KOD").AsInt64() == shiftKod;
+        const std::int64_t n = open ? num.FieldByName("NUMBER_ZAKAZ").AsInt64() + 1 : 0;
         num.Close();
+        if (!open) {
+            Form_Base->TransactionWrite.Rollback();
+            return;
+        }
         db::Query& upd = WriteStatement({"UPDATE SMENA SET NUMBER_ZAKAZ = :NZ WHERE STATUS < 10"});
         upd.ParamByName("NZ").AsInt64(n);
         upd.ExecSQL();
-        Form_Base->TransactionWrite.Commit();
-        return n;
-    } catch (...) {
-        writer::RollbackQuietly(&Form_Base->TransactionWrite);
-        throw;
-    }
+        upd.Close();
+        const std::int64_t kod = write(n);
+        Form_Main->WriteLog("Смена", logText(n));
+        result = {true, {kod, n}};
+    });
+    return result;
 }
 
 void SetOrderListHead(db::Query& q) {
@@ -119,12 +133,13 @@ std::pair<double, double> StoreLineTotals(std::int64_t orderKod) {
     db::Query& sums = ReadStatement({"SELECT SUM(SUMMA), SUM(MY_SUMMA) FROM ZAKAZ_STR WHERE KOD_ZAKAZ = " + key});
     const double s = sums.Fields(0).AsFloat(), ns = sums.Fields(1).AsFloat();
     sums.Close();
-    StartWrite();
-    db::Query& w = WriteStatement({"UPDATE ZAKAZ SET SUMMA = :S, NEW_SUMMA = :NS WHERE KOD = " + key});
-    w.ParamByName("S").AsFloat(s);
-    w.ParamByName("NS").AsFloat(ns);
-    w.ExecSQL();
-    Form_Base->TransactionWrite.Commit();
+    WriteUnit([&] {
+        db::Query& w = WriteStatement({"UPDATE ZAKAZ SET SUMMA = :S, NEW_SUMMA = :NS WHERE KOD = " + key});
+        w.ParamByName("S").AsFloat(s);
+        w.ParamByName("NS").AsFloat(ns);
+        w.ExecSQL();
+        w.Close();
+    });
     return {s, ns};
 }
 

@@ -27,11 +27,28 @@ db::Query& WriteStatement(std::initializer_list<std::string> lines);
 // Rolls the write transaction back when active and starts it.
 void StartWrite();
 
-// The next order number of the open shift, taken and committed in its own
-// write transaction before the order is inserted, so that two workstations
-// never give the same number (0 + 1 when no shift is open). Every creator of
-// an order in the shift takes its number here.
-std::int64_t NextOrderNumber();
+// Runs `body` as one unit of the shared write transaction (writer::RunWriteUnit).
+void WriteUnit(const std::function<void()>& body);
+
+// A new order of the shift, written as one unit: the shift row is locked
+// first, the shift must still be `shiftKod` and open, its counter
+// (SMENA.NUMBER_ZAKAZ) is read and written back raised by one, `write(number)`
+// writes the order row and returns its key, and the audit line
+// `logText(number)` of area "Смена" commits them together. So two
+// workstations never give the same number, a number is used only by an order
+// that exists, and no order enters a shift closed meanwhile. Every creator of
+// an order in the shift goes through here.
+struct NewOrder {
+    std::int64_t kod = 0;
+    std::int64_t number = 0;
+};
+// Nothing is written and `ok` is false when the shift is closed.
+struct NewOrderResult {
+    bool ok = false;
+    NewOrder order;
+};
+NewOrderResult CreateOrder(std::int64_t shiftKod, const std::function<std::int64_t(std::int64_t number)>& write,
+                           const std::function<std::string(std::int64_t number)>& logText);
 
 // The order list's columns and joins (orders without an account included),
 // without its condition: the shift sheet, the pre-order sheet and the

@@ -4,6 +4,7 @@
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
 #include "platform/text/format.h"
+#include "platform/ui/layout.h"
 
 namespace orders {
 
@@ -60,10 +61,44 @@ void SetUpDigitKeys(const DigitKeys& keys, const ui::NotifyEvent& click, const u
     }
 }
 
+void PlaceKeypad(const DigitKeys& keys, ui::Control* separator, ui::Control* back, ui::Rect area,
+                 std::initializer_list<ui::Control*> extra, int gap) {
+    const std::vector<ui::Control*> column(extra);
+    const int cols = column.empty() ? 3 : 4;
+    auto extraAt = [&](std::size_t row) { return row < column.size() ? column[row] : nullptr; };
+    std::vector<ui::Control*> cells;
+    const int rows[4][3] = {{7, 8, 9}, {4, 5, 6}, {1, 2, 3}, {0, -1, -2}};
+    for (std::size_t r = 0; r < 4; ++r) {
+        for (int d : rows[r]) cells.push_back(d >= 0 ? keys[d] : d == -1 ? separator : back);
+        if (cols == 4) cells.push_back(extraAt(r));
+    }
+    ui::layout::Grid(cells, cols, area, gap);
+}
+
+void FieldsDialog(ui::Form& f, int width, int top, int labelWidth, std::initializer_list<ui::layout::FieldRow> rows,
+                  std::initializer_list<ui::Control*> buttons) {
+    using namespace ui::layout;
+    f.SetBounds(f.Left(), f.Top(), width, f.Height());
+    const int bottom = Fields(f, rows, Margin, top, labelWidth);
+    f.Height(bottom + 2 * Gap + ButtonHeight + Margin);
+    ButtonsBottomRight(f, buttons);
+}
+
+void TouchFont(std::initializer_list<ui::Control*> controls, int points) {
+    for (ui::Control* c : controls) {
+        c->Font().Size(points);
+        c->Font().Style(ui::fsBold);
+    }
+}
+
 int KeyDigit(int key) {
     if (key >= 48 && key <= 57) return key - 48;
     if (key >= 96 && key <= 105) return key - 96;
     return -1;
+}
+
+void KeyClick(ui::Control& button) {
+    if (button.Enabled()) button.Click();
 }
 
 std::string Money(double v) { return text::format_float("0.00", v); }

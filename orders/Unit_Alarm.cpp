@@ -1,5 +1,7 @@
 #include "orders/Unit_Alarm.h"
 
+#include "orders/OrderWindows.h"
+
 TForm_Alarm* Form_Alarm = nullptr;
 
 TForm_Alarm::TForm_Alarm() : ui::Form("Form_Alarm") {
@@ -8,4 +10,6 @@ TForm_Alarm::TForm_Alarm() : ui::Form("Form_Alarm") {
     BitBtn1.Kind(ui::BitBtnKind::OK);
     BitBtn2.Caption("Отмена");
     BitBtn2.Kind(ui::BitBtnKind::Cancel);
+    Label1.Caption("Предупреждать за (мин.)");
+    orders::FieldsDialog(*this, 300, ui::layout::Margin, 160, {{&Label1, &Edit1, 60}}, {&BitBtn1, &BitBtn2});
 }

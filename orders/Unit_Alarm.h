@@ -10,6 +10,7 @@ public:
     ui::Edit Edit1{this, "Edit1"};
     ui::BitBtn BitBtn1{this, "BitBtn1"};
     ui::BitBtn BitBtn2{this, "BitBtn2"};
+    ui::Label Label1{this, "Label1"};
 };
 
 extern TForm_Alarm* Form_Alarm;

@@ -51,9 +51,34 @@ TForm_Bludo::TForm_Bludo() : ui::Form("Form_Bludo") {
     BitBtn1.ModalResult(ui::mrNone);
     BitBtn2.Caption("Отмена");
     BitBtn2.Kind(ui::BitBtnKind::Cancel);
+    // The fields take no more than their columns hold.
+    E_Name.MaxLength(100);
+    E_Dop.MaxLength(100);
+    E_Vihod.MaxLength(20);
+    Layout();
     OnShow = ui::method(this, &TForm_Bludo::FormShow);
     BitBtn1.OnClick = ui::method(this, &TForm_Bludo::BitBtn1Click);
     Btn_Cena.OnClick = ui::method(this, &TForm_Bludo::Btn_CenaClick);
+}
+
+void TForm_Bludo::Layout() {
+    namespace L = ui::layout;
+    SetBounds(0, 0, 520, 340);
+    constexpr int labels = 200, number = 90;
+    const int y = L::Fields(*this,
+                            {{&Label_Name, &E_Name},
+                             {&Label_Dop, &E_Dop},
+                             {&Label_Vihod, &E_Vihod, number},
+                             {&Label_Cena, &E_Cena, number},
+                             {&Label_PSkidka, &E_PSkidka, number},
+                             {&Label_Skod, &E_Skod, 200},
+                             {&Label_Section, &E_Section, number},
+                             {&Label_Limit, &E_Limit, number}},
+                            L::Margin, L::Margin, labels);
+    Btn_Cena.SetBounds(E_Cena.Left() + E_Cena.Width() + L::Gap, E_Cena.Top(), 110, E_Cena.Height());
+    // The switch's caption is long: it takes the whole line.
+    CB_Status.SetBounds(L::Margin, y + L::Gap, ClientWidth() - 2 * L::Margin, L::FieldHeight);
+    L::ButtonsBottomRight(*this, {&BitBtn1, &BitBtn2});
 }
 
 void TForm_Bludo::PrepareNewDish() {
@@ -132,27 +157,39 @@ void TForm_Bludo::BitBtn1Click(ui::Object&) {
         if (!s.empty() && n == 0) E_Section.Text("1");
     }
 
+    // What the checks above let through may still not be a number (two
+    // separators, an empty field): the user is told which field, and
+    // nothing is written.
+    double cena = 0, limit = 0;
+    std::int32_t percent = 0, section = 0;
+    if (!text::try_str_to_float(E_Cena.Text(), cena))
+        return Refuse(E_Cena, "В поле \"Цена\" должно быть записано положительное число !");
+    if (!text::try_str_to_int32(E_PSkidka.Text(), percent))
+        return Refuse(E_PSkidka, "В поле \"Макс. % скидки\" должно быть записано целое число от 0 до 100 !");
+    if (!E_Limit.Text().empty() && !text::try_str_to_float(E_Limit.Text(), limit))
+        return Refuse(E_Limit, "В поле \"Лимит\" должно быть записано положительное число !");
+    if (!text::try_str_to_int32(E_Section.Text(), section))
+        return Refuse(E_Section, "В поле \"№ секции\" должно быть записано целое число от 1 до 5 !");
+
     db::Query& dishes = Form_Base->QMenuStr;
     db::Query& groups = Form_Base->QMenuGroup;
     db::Query& lists = Form_Base->QMenuSpisok;
-    // Every conversion before the write: a field that does not convert is
-    // reported and nothing is written.
     R_Record rec;
     rec.TableName = "MENU_STR";
     menu::AddField(rec, "KOD_MENU_GROUP", kFieldInteger).IntValue =
         NewDish ? groups.FieldByName("KOD").AsInt64() : dishes.FieldByName("KOD_MENU_GROUP").AsInt64();
     menu::AddField(rec, "NAME", kFieldString).StrValue = E_Name.Text();
     menu::AddField(rec, "VIHOD", kFieldString).StrValue = E_Vihod.Text();
-    menu::AddField(rec, "CENA", kFieldFloat).FloatValue = text::str_to_float(E_Cena.Text());
-    menu::AddField(rec, "MAX_PERCENT", kFieldInteger).IntValue = text::str_to_int32(E_PSkidka.Text());
+    menu::AddField(rec, "CENA", kFieldFloat).FloatValue = cena;
+    menu::AddField(rec, "MAX_PERCENT", kFieldInteger).IntValue = percent;
     if (E_Limit.Text().empty())
         menu::AddField(rec, "LIMIT", kFieldNull);
     else
-        menu::AddField(rec, "LIMIT", kFieldFloat).FloatValue = text::str_to_float(E_Limit.Text());
+        menu::AddField(rec, "LIMIT", kFieldFloat).FloatValue = limit;
     menu::AddField(rec, "STATUS", kFieldString).StrValue = CB_Status.Checked() ? "1" : "0";
     menu::AddField(rec, "DOP", kFieldString).StrValue = E_Dop.Text();
     menu::AddField(rec, "KOD_MENU", kFieldInteger).IntValue = lists.FieldByName("KOD").AsInt64();
-    menu::AddField(rec, "SECTION", kFieldInteger).IntValue = text::str_to_int32(E_Section.Text());
+    menu::AddField(rec, "SECTION", kFieldInteger).IntValue = section;
     if (!NewDish && !HasRow(dishes)) return;
 
     writer::StartWrite(Form_Base->TransactionWrite);

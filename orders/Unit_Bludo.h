@@ -39,6 +39,9 @@ public:
 
     // OK inserts a new dish (true) or changes the current one.
     bool NewDish = false;
+
+private:
+    void Layout();
 };
 
 extern TForm_Bludo* Form_Bludo;

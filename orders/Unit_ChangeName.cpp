@@ -9,14 +9,25 @@ TForm_ChangeName* Form_ChangeName = nullptr;
 TForm_ChangeName::TForm_ChangeName() : ui::Form("Form_ChangeName") {
     Caption("Изменение назначения заказа");
     Label1.Caption("Сделайте выбор или \rвведите новое название");
+    ComboBox1.MaxLength(120);  // ZAKAZ.INFO_ZAKAZ
     CB_Smena.Caption("Разрешить изменения смене");
     BitBtn1.Caption("OK");
     BitBtn1.Kind(ui::BitBtnKind::OK);
     BitBtn2.Caption("Отмена");
     BitBtn2.Kind(ui::BitBtnKind::Cancel);
+    Layout();
     OnCreate = ui::method(this, &TForm_ChangeName::FormCreate);
     OnShow = ui::method(this, &TForm_ChangeName::FormShow);
     CB_Smena.OnClick = ui::method(this, &TForm_ChangeName::CB_SmenaClick);
+}
+
+void TForm_ChangeName::Layout() {
+    namespace L = ui::layout;
+    SetBounds(0, 0, 380, 170);
+    Label1.SetBounds(L::Margin, L::Margin, 364, 2 * L::LabelHeight);
+    ComboBox1.SetBounds(L::Margin, 50, 364, L::FieldHeight);
+    CB_Smena.SetBounds(L::Margin, 82, 364, L::FieldHeight);
+    L::ButtonsBottomRight(*this, {&BitBtn1, &BitBtn2});
 }
 
 void TForm_ChangeName::FormCreate(ui::Object&) { CommonFormPrologue(*this); }

@@ -17,6 +17,10 @@ public:
     void FormShow(ui::Object& Sender);
     // The setting "smenaklienta": staff may change an order's purpose.
     void CB_SmenaClick(ui::Object& Sender);
+
+private:
+    // Places the controls, once.
+    void Layout();
 };
 
 extern TForm_ChangeName* Form_ChangeName;

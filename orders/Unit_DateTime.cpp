@@ -1,5 +1,7 @@
 #include "orders/Unit_DateTime.h"
 
+#include "orders/OrderWindows.h"
+
 #include "core/Unit_Main.h"
 
 TForm_DateTime* Form_DateTime = nullptr;
@@ -14,6 +16,9 @@ TForm_DateTime::TForm_DateTime() : ui::Form("Form_DateTime") {
     BitBtn2.Caption("Отмена");
     BitBtn2.Kind(ui::BitBtnKind::Cancel);
     OnCreate = ui::method(this, &TForm_DateTime::FormCreate);
+    orders::FieldsDialog(*this, 300, ui::layout::Margin, 60, {{&Label1, &DateTimePicker1, 150, 28},
+                                                            {&Label2, &DateTimePicker2, 150, 28}},
+                         {&BitBtn1, &BitBtn2});
 }
 
 void TForm_DateTime::FormCreate(ui::Object&) { CommonFormPrologue(*this); }

@@ -14,18 +14,17 @@ TForm_FindBludo::TForm_FindBludo() : ui::Form("Form_FindBludo") {
     Label1.Caption("Контекстный поиск:");
     Label2.Caption("Группа меню:");
     DBEdit1.ReadOnly(true);
-    Grid_Str.SetBounds(0, 40, 597, 389);
     Grid_Str.DataSource(&DSStr);
     Grid_Str.Columns().Add("NAME", "Наименование", 304);
     Grid_Str.Columns().Add("DOP", "Дополнительная информация", 240);
     BtnOk.Caption("OK");
     BtnOk.Default(true);
+    BtnExit.Caption("Отмена");
     BtnExit.Kind(ui::BitBtnKind::Cancel);
     BtnClear.Caption("Очистить кнопку");
     BtnClear.ModalResult(ui::mrOk);
     Btn_Color.Caption("Цвет кнопки");
     Panel1.Caption("Образец цвета кнопки");
-    Panel1.SetBounds(0, 440, 138, 41);
     BitBtn1.ModalResult(ui::mrOk);
     BitBtn1.Visible(false);
     Btn_Group.Caption("Групповое заполнение");
@@ -34,6 +33,7 @@ TForm_FindBludo::TForm_FindBludo() : ui::Form("Form_FindBludo") {
     QStr.AfterOpen = [this](db::Query&) { ShowGroupName(); };
     QStr.AfterScroll = [this](db::Query&) { ShowGroupName(); };
 
+    Layout();
     OnCreate = ui::method(this, &TForm_FindBludo::FormCreate);
     OnShow = ui::method(this, &TForm_FindBludo::FormShow);
     OnHide = ui::method(this, &TForm_FindBludo::FormHide);
@@ -44,6 +44,18 @@ TForm_FindBludo::TForm_FindBludo() : ui::Form("Form_FindBludo") {
     BtnClear.OnClick = ui::method(this, &TForm_FindBludo::BtnClearClick);
     Btn_Color.OnClick = ui::method(this, &TForm_FindBludo::Btn_ColorClick);
     Btn_Group.OnClick = ui::method(this, &TForm_FindBludo::Btn_GroupClick);
+}
+
+void TForm_FindBludo::Layout() {
+    namespace L = ui::layout;
+    SetBounds(0, 0, 613, 566);
+    L::Fields(*this, {{&Label1, &E_Context}}, L::Margin, L::Margin, 140);
+    Grid_Str.SetBounds(L::Margin, 40, 597, 389);
+    L::Fields(*this, {{&Label2, &DBEdit1}}, L::Margin, 437, 140);
+    const int tools = 469;
+    Panel1.SetBounds(L::Margin, tools, 138, 41);
+    L::Cells({{&Btn_Color, 120}, {&Btn_Group, 170}, {&BtnClear, 150}}, 154, tools, 41);
+    L::ButtonsBottomRight(*this, {&BtnOk, &BtnExit});
 }
 
 void TForm_FindBludo::FormCreate(ui::Object&) { CommonFormPrologue(*this); }

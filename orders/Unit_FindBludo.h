@@ -41,6 +41,8 @@ public:
     void Btn_GroupClick(ui::Object& Sender);
 
 private:
+    // Places the controls, once.
+    void Layout();
     void ShowGroupName();
 };
 

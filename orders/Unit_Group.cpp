@@ -11,24 +11,31 @@ TForm_Group* Form_Group = nullptr;
 
 TForm_Group::TForm_Group() : ui::Form("Form_Group") {
     Caption("Выбор раздела меню для заполнения");
-    Grid_Str.SetBounds(0, 0, 365, 389);
     Grid_Str.Columns().Add("NAME_GROUP", "Наименование", 340);
     Grid_Str.DataSource(&DSGroups);
-    Btn_Color.SetBounds(0, 395, 118, 37);
     Btn_Color.Color(ui::clBtnFace);
-    Image1.SetBounds(4, 4, 29, 29);
     Label1.Caption("Выбор цвета");
-    Label1.SetBounds(38, 11, 76, 16);
     Btn_Ok.Caption("Ok");
     Btn_Cancel.Caption("Отмена");
     Btn_Cancel.Kind(ui::BitBtnKind::Cancel);
 
+    Layout();
     OnCreate = ui::method(this, &TForm_Group::FormCreate);
     OnHide = ui::method(this, &TForm_Group::FormHide);
     Btn_Ok.OnClick = ui::method(this, &TForm_Group::Btn_OkClick);
     Btn_Color.OnClick = ui::method(this, &TForm_Group::Btn_ColorClick);
     Btn_Color.OnMouseDown = ui::method(this, &TForm_Group::Btn_ColorMouseDown);
     Btn_Color.OnMouseUp = ui::method(this, &TForm_Group::Btn_ColorMouseUp);
+}
+
+void TForm_Group::Layout() {
+    namespace L = ui::layout;
+    SetBounds(0, 0, 381, 450);
+    Grid_Str.SetBounds(L::Margin, L::Margin, 365, 389);
+    const int bar = L::ButtonsBottomRight(*this, {&Btn_Ok, &Btn_Cancel}, 110, 37);
+    Btn_Color.SetBounds(L::Margin, bar, 118, 37);
+    Image1.SetBounds(4, 4, 29, 29);
+    Label1.SetBounds(38, 11, 76, 16);
 }
 
 int TForm_Group::ButtonNumber(int i) {

@@ -34,6 +34,8 @@ public:
     void Btn_ColorMouseUp(ui::Object& Sender, ui::MouseButton Button, ui::ShiftState Shift, int X, int Y);
 
 private:
+    // Places the controls, once.
+    void Layout();
     bool pressed_ = false;
 };
 

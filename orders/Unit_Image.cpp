@@ -6,17 +6,24 @@ TForm_Image* Form_Image = nullptr;
 
 TForm_Image::TForm_Image() : ui::Form("Form_Image") {
     Caption("Выбор пиктограммы для кнопки");
-    Image1.SetBounds(0, 0, 250, 250);
     Image1.Stretch(true);
     BitBtn1.Caption("Загрузить пиктограмму");
-    BitBtn1.SetBounds(0, 252, 250, 33);
+    BitBtn2.Caption("OK");
     BitBtn2.Kind(ui::BitBtnKind::OK);
-    BitBtn2.SetBounds(0, 287, 124, 33);
+    BitBtn3.Caption("Отмена");
     BitBtn3.Kind(ui::BitBtnKind::Cancel);
-    BitBtn3.SetBounds(126, 287, 124, 33);
     OpenPictureDialog1.Filter("Bitmaps (*.bmp)|*.bmp");
+    Layout();
     OnCreate = ui::method(this, &TForm_Image::FormCreate);
     BitBtn1.OnClick = ui::method(this, &TForm_Image::BitBtn1Click);
+}
+
+void TForm_Image::Layout() {
+    namespace L = ui::layout;
+    SetBounds(0, 0, 266, 348);
+    Image1.SetBounds(L::Margin, L::Margin, 250, 250);
+    BitBtn1.SetBounds(L::Margin, 262, 250, 33);
+    L::ButtonsBottomRight(*this, {&BitBtn2, &BitBtn3}, 121, 33);
 }
 
 void TForm_Image::FormCreate(ui::Object&) { CommonFormPrologue(*this); }

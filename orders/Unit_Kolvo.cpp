@@ -90,7 +90,7 @@ void TForm_Kolvo::FormKeyDown(ui::Object&, int& Key, ui::ShiftState) {
 }
 
 void TForm_Kolvo::E_KolvoKeyUp(ui::Object&, int& Key, ui::ShiftState) {
-    if (Key == ui::vk::Return) BtnOk.Click();
+    if (Key == ui::vk::Return) orders::KeyClick(BtnOk);
 }
 
 void TForm_Kolvo::BtnKlavaClick(ui::Object&) {

@@ -24,9 +24,11 @@ TForm_Limit::TForm_Limit() : ui::Form("Form_Limit") {
     BtnClear.Caption("Убрать лимит");
     BtnExit.Caption("Выход");
     BtnExit.ModalResult(ui::mrOk);
+    BtnExit.Cancel(true);
     TimerOpenStr.Enabled(false);
     TimerOpenStr.Interval(350);
 
+    Layout();
     OnShow = ui::method(this, &TForm_Limit::FormShow);
     OnHide = ui::method(this, &TForm_Limit::FormHide);
     TimerOpenStr.OnTimer = ui::method(this, &TForm_Limit::TimerOpenStrTimer);
@@ -39,6 +41,16 @@ TForm_Limit::TForm_Limit() : ui::Form("Form_Limit") {
     Grid_Group.OnDblClick = [this](ui::Object& s) { TimerOpenStrTimer(s); };
     QGroup.BeforeScroll = [this](db::Query& q) { QGroupBeforeScroll(q); };
     QGroup.AfterScroll = [this](db::Query& q) { QGroupAfterScroll(q); };
+}
+
+void TForm_Limit::Layout() {
+    namespace L = ui::layout;
+    SetBounds(0, 0, 640, 480);
+    L::Cells({{&CB_Context, 160}, {&E_Context, 456}}, L::Margin, L::Margin, L::FieldHeight);
+    const int bar = L::ButtonsBottomRight(*this, {&BtnPlus, &BtnClear, &BtnExit}, 130);
+    const int top = L::Margin + L::FieldHeight + L::Gap, height = bar - L::Gap - top;
+    Grid_Group.SetBounds(L::Margin, top, 230, height);
+    Grid_Str.SetBounds(246, top, 386, height);
 }
 
 void TForm_Limit::QGroupBeforeScroll(db::Query& q) {

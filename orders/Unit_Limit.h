@@ -41,6 +41,8 @@ public:
     void QGroupAfterScroll(db::Query& DataSet);
 
 private:
+    // Places the controls, once.
+    void Layout();
     // Writes the limit of the current dish (NULL: unlimited) and commits.
     void WriteLimit(const db::Value& limit);
 };

@@ -95,8 +95,8 @@ TForm_Menu::TForm_Menu() : ui::Form("Form_Menu") {
     Timer_Open_Var.Enabled(false);
     Timer_Open_Var.Interval(400);
 
-    GridSpisok.Columns().Add("NAME_MENU", "Наименование меню", 200);
-    GridSpisok.Columns().Add("DATE_MENU", "Дата", 80);
+    GridSpisok.Columns().Add("NAME_MENU", "Наименование меню", 130);
+    GridSpisok.Columns().Add("DATE_MENU", "Дата", 70);
     GridGroup.Columns().Add("MY_SORT", "Порядок", 60);
     GridGroup.Columns().Add("NAME_GROUP", "Раздел меню", 180);
     GridGroup.Columns().Add("NAME_PARTNER_MEROV_PROGRAM", "Партнёр", 120);
@@ -104,10 +104,10 @@ TForm_Menu::TForm_Menu() : ui::Form("Form_Menu") {
     GridStr.Columns().Add("VIHOD", "Выход", 60);
     GridStr.Columns().Add("CENA", "Цена", 70).DisplayFormat("0.00");
     GridStr.Columns().Add("LIMIT", "Лимит", 60);
-    GridStr.Columns().Add("MAX_PERCENT", "Max%скид", 60);
+    GridStr.Columns().Add("MAX_PERCENT", "Max%скид", 70);
     GridStr.Columns().Add("SECTION", "Секция", 50);
     GridStr.Columns().Add("S_KOD", "Штрихкод", 100);
-    GridStr.Columns().Add("KOD_BLUDO_MEROV_PROGRAM", "Инд.код блюда", 90);
+    GridStr.Columns().Add("KOD_BLUDO_MEROV_PROGRAM", "Инд.код блюда", 100);
 
     CB_Context.Caption("Контекстный поиск");
     E_Context.Enabled(false);
@@ -117,8 +117,33 @@ TForm_Menu::TForm_Menu() : ui::Form("Form_Menu") {
     BtnCopy.Caption("Копировать");
     BtnDelete.Caption("Удалить");
     BtnPrint.Caption("Печать");
+    Btn_Settings.Caption("Настройка обмена");
     Btn_Settings.Hint("Настройка обмена с учётной программой");
     Btn_Settings.ShowHint(true);
+    // The group and dish buttons carry words: a user finds them without
+    // knowing the pictures of the other program.
+    BtnNewGR.Caption("Новый раздел");
+    BtnDelGR.Caption("Удалить раздел");
+    BtnOpenGroup.Caption("Открыть раздел");
+    BtnCloseGroup.Caption("Закрыть раздел");
+    BtnOpenAll.Caption("Открыть всё");
+    BtnOpenAll.Hint("Открыть все разделы и блюда меню");
+    BtnCloseAll.Caption("Закрыть всё");
+    BtnCloseAll.Hint("Закрыть все разделы и блюда меню");
+    BtnNewBL.Caption("Новое блюдо");
+    BtnDelBL.Caption("Удалить блюдо");
+    BtnOpenBludo.Caption("Открыть блюдо");
+    BtnCloseBludo.Caption("Закрыть блюдо");
+    BtnOpenThisGroup.Caption("Открыть все блюда");
+    BtnOpenThisGroup.Hint("Открыть все показанные блюда");
+    BtnCloseThisGroup.Caption("Закрыть все блюда");
+    BtnCloseThisGroup.Hint("Закрыть все показанные блюда");
+    for (ui::Control* c : std::initializer_list<ui::Control*>{&BtnOpenAll, &BtnCloseAll, &BtnOpenThisGroup,
+                                                              &BtnCloseThisGroup})
+        c->ShowHint(true);
+    Btn_Exit.Caption("Выход");
+    Btn_Exit.Hint("Выход");
+    Btn_Exit.Cancel(true);
     BtnDelL.Caption("Убрать с блюда лимит");
     BtnDelAllL.Caption("Убрать лимит со всех блюд");
     BitCopyL.Caption("Копировать лимиты");
@@ -199,6 +224,8 @@ TForm_Menu::TForm_Menu() : ui::Form("Form_Menu") {
         c->OnMouseUp = ui::method(this, &TForm_Menu::BtnPriemMouseUp);
     }
 
+    Layout();
+
     M_CreateM.OnClick = [this](ui::Object&) { BtnNew.Click(); };
     M_CopyM.OnClick = [this](ui::Object&) { BtnCopy.Click(); };
     M_DeleteM.OnClick = [this](ui::Object&) { BtnDelete.Click(); };
@@ -246,6 +273,38 @@ void TForm_Menu::OpenDishes(std::int64_t kod) {
     }
     GridStr.Color(ui::clWindow);
     Timer_Open_Var.Enabled(false);
+}
+
+void TForm_Menu::Layout() {
+    namespace L = ui::layout;
+    SetBounds(0, 0, 792, 560);
+    Label_Top.SetBounds(L::Margin, 6, 776, L::LabelHeight);
+
+    // Lists, their buttons and the receive button; groups and theirs.
+    constexpr int top = 30, height = 200;
+    GridSpisok.SetBounds(L::Margin, top, 210, height);
+    const int below = L::Column({&BtnNew, &BtnCopy, &BtnDelete, &BtnPrint, &Btn_Settings}, 226, top, 140, 26, 4);
+    BtnPriem.SetBounds(226, below + 6, 140, top + height - below - 6);
+    Image1.SetBounds(6, (BtnPriem.Height() - 24) / 2, 24, 24);
+    Label1.SetBounds(34, 6, 100, BtnPriem.Height() - 12);
+    GridGroup.SetBounds(374, top, 274, height);
+    L::Column({&BtnNewGR, &BtnDelGR, &BtnOpenGroup, &BtnCloseGroup, &BtnOpenAll, &BtnCloseAll}, 656, top, 128, 30, 4);
+
+    // Dishes fill the middle, their buttons beside them.
+    Label_Hint.SetBounds(L::Margin, top + height + 6, 776, L::LabelHeight);
+    constexpr int dishTop = top + height + 28, dishHeight = 222;
+    GridStr.SetBounds(L::Margin, dishTop, 632, dishHeight);
+    L::Column({&BtnNewBL, &BtnDelBL, &BtnOpenBludo, &BtnCloseBludo, &BtnOpenThisGroup, &BtnCloseThisGroup}, 648,
+              dishTop, 136, 33, 4);
+
+    // The current dish's extra text and the search, then the bottom bar.
+    const int line = dishTop + dishHeight + 8;
+    L::Cells({{&Label_Dop, 236}, {&DBEdit_Dop, 258}, {&CB_Context, 150}, {&E_Context, 100}}, L::Margin, line,
+             L::FieldHeight);
+    Label_Dop.Top(line + (L::FieldHeight - L::LabelHeight) / 2);
+    const int bar = L::ButtonsBottomRight(*this, {&Btn_Exit});
+    L::Cells({{&BtnDelL, 156}, {&BtnDelAllL, 184}, {&BitCopyL, 140}, {&BtnPoisk, 146}}, L::Margin, bar,
+             L::ButtonHeight);
 }
 
 bool TForm_Menu::MenuIsFree(std::int64_t kod) {

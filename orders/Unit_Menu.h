@@ -18,8 +18,8 @@ public:
     ui::DataGrid GridStr{this, "GridStr"};
     ui::Label Label_Dop{this, "Label_Dop"};
     ui::Edit DBEdit_Dop{this, "DBEdit_Dop"};
-    ui::Image Image1{this, "Image1"};
     ui::Panel BtnPriem{this, "BtnPriem"};
+    ui::Image Image1{&BtnPriem, "Image1"};
     ui::Label Label1{&BtnPriem, "Label1"};
     ui::Timer Timer_Open_Group{this, "Timer_Open_Group"};
     ui::Timer Timer_Open_Var{this, "Timer_Open_Var"};
@@ -137,6 +137,8 @@ public:
     void ContextOff();
 
 private:
+    // Places the controls; the window is designed for 792 x 560.
+    void Layout();
     void SetDishStatus(const char* status);
     void SetShownDishesStatus(const char* status);
     void OpenCloseGroup(bool open);

@@ -1,5 +1,7 @@
 #include "orders/Unit_NewNacenka.h"
 
+#include "orders/OrderWindows.h"
+
 #include "core/Unit_Main.h"
 
 TForm_NewNacenka* Form_NewNacenka = nullptr;
@@ -13,6 +15,18 @@ TForm_NewNacenka::TForm_NewNacenka() : ui::Form("Form_NewNacenka") {
     BitBtn2.Kind(ui::BitBtnKind::Cancel);
     OnCreate = ui::method(this, &TForm_NewNacenka::FormCreate);
     BitBtn1.OnClick = ui::method(this, &TForm_NewNacenka::BitBtn1Click);
+
+    // Each field under its label (the caller names both).
+    using namespace ui::layout;
+    SetBounds(0, 0, 360, 0);
+    const int w = 360 - 2 * Margin;
+    Label1.SetBounds(Margin, Margin, w, LabelHeight);
+    Edit1.SetBounds(Margin, Margin + LabelHeight, w, FieldHeight);
+    const int y2 = Edit1.Top() + FieldHeight + Gap;
+    Label2.SetBounds(Margin, y2, w, LabelHeight);
+    Edit2.SetBounds(Margin, y2 + LabelHeight, 120, FieldHeight);
+    Height(Edit2.Top() + FieldHeight + 2 * Gap + ButtonHeight + Margin);
+    ButtonsBottomRight(*this, {&BitBtn1, &BitBtn2});
 }
 
 void TForm_NewNacenka::FormCreate(ui::Object&) { CommonFormPrologue(*this); }

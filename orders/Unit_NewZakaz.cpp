@@ -1,5 +1,7 @@
 #include "orders/Unit_NewZakaz.h"
 
+#include "orders/OrderWindows.h"
+
 #include "core/Globals.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
@@ -24,7 +26,7 @@ void WalkToLoggedInUser() {
 
 TForm_NewZakaz::TForm_NewZakaz() : ui::Form("Form_NewZakaz") {
     Caption("Оформление нового заказа");
-    GridPerson.Columns().Add("FIO", "Кто обслуживает", 200);
+    GridPerson.Columns().Add("FIO", "Кто обслуживает", 400);
     TimeOpen.Kind(ui::DateTimeKind::Time);
     CB_Names.Style(ui::ComboBoxStyle::DropDown);
     BitBtn1.Caption("OK");
@@ -37,6 +39,18 @@ TForm_NewZakaz::TForm_NewZakaz() : ui::Form("Form_NewZakaz") {
     OnHide = ui::method(this, &TForm_NewZakaz::FormHide);
     BitBtn1.OnClick = ui::method(this, &TForm_NewZakaz::BitBtn1Click);
     CB_Names.OnEnter = ui::method(this, &TForm_NewZakaz::CB_NamesEnter);
+
+    // Who serves above, the order's particulars below, OK and Cancel at the
+    // bottom right.
+    using namespace ui::layout;
+    Label1.Caption("Чей заказ");
+    Label2.Caption("Дата открытия");
+    Label3.Caption("Время открытия");
+    SetBounds(0, 0, 440, 0);
+    GridPerson.SetBounds(Margin, Margin, 440 - 2 * Margin, 220);
+    orders::FieldsDialog(*this, 440, GridPerson.Top() + GridPerson.Height() + Gap, 110,
+                         {{&Label1, &CB_Names, 0, 28}, {&Label2, &DateOpen, 150, 28}, {&Label3, &TimeOpen, 150, 28}},
+                         {&BitBtn1, &BitBtn2});
 }
 
 void TForm_NewZakaz::FormShow(ui::Object&) {

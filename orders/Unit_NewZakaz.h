@@ -16,6 +16,9 @@ public:
     ui::BitBtn BitBtn1{this, "BitBtn1"};
     ui::BitBtn BitBtn2{this, "BitBtn2"};
     ui::BitBtn BitBtn3{this, "BitBtn3"};
+    ui::Label Label1{this, "Label1"};
+    ui::Label Label2{this, "Label2"};
+    ui::Label Label3{this, "Label3"};
 
     void FormShow(ui::Object& Sender);
     void FormHide(ui::Object& Sender);

@@ -1,5 +1,7 @@
 #include "orders/Unit_PZ.h"
 
+#include "orders/OrderWindows.h"
+
 #include "core/Unit_Main.h"
 
 TForm_PZ* Form_PZ = nullptr;
@@ -15,4 +17,7 @@ TForm_PZ::TForm_PZ() : ui::Form("Form_PZ") {
     BitBtn2.Caption("Отмена");
     BitBtn2.Kind(ui::BitBtnKind::Cancel);
     OnCreate = [this](ui::Object&) { CommonFormPrologue(*this); };
+    orders::FieldsDialog(*this, 380, ui::layout::Margin, 110,
+                         {{&Label1, &DateTimePicker1, 150}, {&Label2, &DateTimePicker2, 150}, {&Label3, &Edit1}},
+                         {&BitBtn1, &BitBtn2});
 }

@@ -12,9 +12,17 @@ TForm_ParamKassa::TForm_ParamKassa() : ui::Form("Form_ParamKassa") {
     CB_Talon.Caption("Разрешить талоны на питание");
     BitBtn1.Caption("OK");
     BitBtn1.Kind(ui::BitBtnKind::OK);
+    Layout();
     CB_KassaSumma.OnClick = ui::method(this, &TForm_ParamKassa::CB_KassaSummaClick);
     CB_Talon.OnClick = ui::method(this, &TForm_ParamKassa::CB_TalonClick);
     OnCreate = ui::method(this, &TForm_ParamKassa::FormCreate);
+}
+
+void TForm_ParamKassa::Layout() {
+    namespace L = ui::layout;
+    SetBounds(0, 0, 360, 130);
+    L::Column({&CB_KassaSumma, &CB_Talon}, 16, 12, 328, L::FieldHeight);
+    L::ButtonsBottomRight(*this, {&BitBtn1});
 }
 
 void TForm_ParamKassa::FormCreate(ui::Object&) { CommonFormPrologue(*this); }

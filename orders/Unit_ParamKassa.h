@@ -14,6 +14,10 @@ public:
     void FormCreate(ui::Object& Sender);
     void CB_KassaSummaClick(ui::Object& Sender);
     void CB_TalonClick(ui::Object& Sender);
+
+private:
+    // Places the controls, once.
+    void Layout();
 };
 
 extern TForm_ParamKassa* Form_ParamKassa;

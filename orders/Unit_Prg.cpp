@@ -61,9 +61,15 @@ TForm_Prg::TForm_Prg() : ui::Form("Form_Prg") {
     Btn_Section.Caption("Секции");
     Btn_Exit.ModalResult(ui::mrCancel);
     Btn_Exit.Cancel(true);
+    // Words stand in for the pictures of the two picture buttons.
+    Btn_Exit.Caption("Выход");
+    Btn_Exit.Hint("Выход");
+    Btn_Exit.ShowHint(true);
+    Btn_ScreenSaver.Caption("Заставка");
+    Btn_ScreenSaver.Hint("Заставка");
+    Btn_ScreenSaver.ShowHint(true);
     Btn_ScreenSaver.ModalResult(ui::mrCancel);
     Btn_ScreenSaver.Cancel(true);
-    PageControl1.SetBounds(0, 0, 787, 451);
     tabs_ = {&TabSheet1, &TabSheet2, &TabSheet3, &TabSheet4, &TabSheet5, &TabSheet6, &TabSheet7, &TabSheet8, &TabSheet9};
     static constexpr int rowTop[9] = {0, 47, 95, 143, 190, 238, 286, 333, 381};
     buttons_.reserve(ButtonCount);
@@ -80,13 +86,7 @@ TForm_Prg::TForm_Prg() : ui::Form("Form_Prg") {
         p.OnMouseUp = ui::method(this, &TForm_Prg::Panel1MouseUp);
         buttons_.push_back(&p);
     }
-    Btn_Setup.SetBounds(0, 453, 139, 42);
-    Btn_Name.SetBounds(140, 453, 139, 42);
-    Btn_Kvo.SetBounds(280, 453, 139, 42);
-    Btn_Clear.SetBounds(420, 453, 139, 42);
-    Btn_Section.SetBounds(560, 453, 139, 42);
-    Btn_Exit.SetBounds(700, 453, 42, 42);
-    Btn_ScreenSaver.SetBounds(744, 453, 42, 42);
+    Layout();
 
     OnCreate = ui::method(this, &TForm_Prg::FormCreate);
     OnShow = ui::method(this, &TForm_Prg::FormShow);
@@ -100,6 +100,22 @@ TForm_Prg::TForm_Prg() : ui::Form("Form_Prg") {
     for (ui::Control* c : std::initializer_list<ui::Control*>{&Btn_Setup, &Btn_Name, &Btn_Kvo, &Btn_Clear, &Btn_Section,
                                                              &Btn_Exit, &Btn_ScreenSaver})
         c->OnKeyDown = ui::method(this, &TForm_Prg::Btn_SetupKeyDown);
+}
+
+void TForm_Prg::Layout() {
+    namespace L = ui::layout;
+    SetBounds(0, 0, 787, 495);
+    // Nine rows of 42 fit under tabs 20 high.
+    PageControl1.SetBounds(0, 0, 787, 451);
+    PageControl1.TabHeight(20);
+    L::Cells({{&Btn_Setup, 126},
+              {&Btn_Name, 126},
+              {&Btn_Kvo, 136},
+              {&Btn_Clear, 136},
+              {&Btn_Section, 98},
+              {&Btn_Exit, 78},
+              {&Btn_ScreenSaver, 80}},
+             0, 453, 42, 1);
 }
 
 ui::TabSheet& TForm_Prg::Tab(int n) { return *tabs_.at(static_cast<std::size_t>(n - 1)); }

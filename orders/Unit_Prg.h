@@ -85,6 +85,8 @@ public:
     void AssignFromFill(int n, std::int64_t dishCode, const std::string& name, ui::Color colour);
 
 private:
+    // Places the bar and the page control (the buttons are placed as made).
+    void Layout();
     void LoadPanels();
     void RefreshPanels();
     void OrderPress(int n);

@@ -50,17 +50,14 @@ TForm_Prg2::TForm_Prg2() : ui::Form("Form_Prg2") {
     Caption("Панель быстрого выбора");
     BorderStyle(ui::BorderStyle::None);
     AutoSize(true);
-    Panel999.SetBounds(0, 0, 392, 72);
     Panel999.Alignment(ui::Alignment::LeftJustify);
     Panel999.Font().Name("Arial");
     Panel999.Font().Height(-53);
     Panel999.Font().Style(ui::fsBold);
-    L_NZakaz.SetBounds(324, 0, 63, 16);
     L_NZakaz.Alignment(ui::Alignment::RightJustify);
     L_NZakaz.Font().Name("Arial");
     L_NZakaz.Font().Height(-13);
     L_NZakaz.Font().Style(ui::fsBold);
-    JvDBGrid1.SetBounds(392, 0, 393, 72);
     JvDBGrid1.Color(ui::clBtnFace);
     TabSheet1.Caption("Раздел № 1");
     TabSheet2.Caption("Раздел №2");
@@ -76,6 +73,8 @@ TForm_Prg2::TForm_Prg2() : ui::Form("Form_Prg2") {
     Btn_Name.Caption("Настр.разделов");
     Btn_Name.Hint("Названия разделов");
     Btn_Name.Enabled(false);
+    // Words stand in for the pictures of the picture buttons.
+    Btn_Font.Caption("Шрифт");
     Btn_Font.Hint("Шрифт");
     Btn_Open.Caption("Новый");
     Btn_Open.Hint("Открыть новый заказ или удалить активный заказ");
@@ -83,18 +82,20 @@ TForm_Prg2::TForm_Prg2() : ui::Form("Form_Prg2") {
     Btn_Upd.Hint("Изменить заказ в рвсширеной панели заказа");
     Btn_Close.Caption("Чек");
     Btn_Close.Hint("Закрыть заказ");
+    Btn_Time.Caption("Время");
     Btn_Time.Hint("Время подачи");
     Btn_Percent.Caption("%");
     Btn_Percent.Hint("Наценки");
     Btn_Percent.Font().Name("Arial");
     Btn_Percent.Font().Height(-16);
     Btn_Percent.Font().Style(ui::fsBold);
+    Btn_Section.Caption("Секции");
     Btn_Section.Hint("Секции");
+    Btn_Exit.Caption("Выход");
     Btn_Exit.Hint("Выход");
     Btn_Exit.ModalResult(ui::mrCancel);
     Btn_Exit.Cancel(true);
     QZS.SQL = {"SELECT * FROM ZAKAZ_STR WHERE KOD_ZAKAZ = :KZ ORDER BY KOD"};
-    PageControl1.SetBounds(0, 71, 787, 444);
     PageControl1.Font().Name("Arial");
     PageControl1.Font().Height(-19);
     tabs_ = {&TabSheet1, &TabSheet2, &TabSheet3, &TabSheet4, &TabSheet5, &TabSheet6, &TabSheet7, &TabSheet8, &TabSheet9};
@@ -127,24 +128,15 @@ TForm_Prg2::TForm_Prg2() : ui::Form("Form_Prg2") {
         counter.OnClick = ui::method(this, &TForm_Prg2::Button1Click);
         memo.OnKeyDown = edit.OnKeyDown = counter.OnKeyDown = ui::method(this, &TForm_Prg2::Memo1KeyDown);
     }
-    Btn_Setup.SetBounds(0, 516, 104, 45);
-    Btn_Name.SetBounds(105, 516, 104, 45);
-    Btn_Font.SetBounds(212, 516, 57, 45);
-    Btn_Open.SetBounds(270, 516, 86, 45);
-    Btn_Upd.SetBounds(356, 516, 86, 45);
-    Btn_Close.SetBounds(443, 516, 86, 45);
-    Btn_Time.SetBounds(529, 516, 64, 45);
-    Btn_Percent.SetBounds(593, 516, 64, 45);
-    Btn_Section.SetBounds(658, 516, 64, 45);
-    Btn_Exit.SetBounds(723, 516, 64, 45);
+    Layout();
     JvDBGrid1.ReadOnly(true);
     JvDBGrid1.DataSource(&DSZS);
-    JvDBGrid1.Columns().Add("NAME_BLUDO", "NAME_BLUDO", 160);
-    JvDBGrid1.Columns().Add("KOLVO", "KOLVO", 29);
-    JvDBGrid1.Columns().Add("MY_PERCENT", "MY_PERCENT", 27);
-    JvDBGrid1.Columns().Add("CENA", "CENA", 54);
-    JvDBGrid1.Columns().Add("MY_CENA", "MY_CENA", 54);
-    JvDBGrid1.Columns().Add("MY_SUMMA", "MY_SUMMA", 54);
+    JvDBGrid1.Columns().Add("NAME_BLUDO", "Блюдо", 150);
+    JvDBGrid1.Columns().Add("KOLVO", "Кол.", 36);
+    JvDBGrid1.Columns().Add("MY_PERCENT", "%", 27);
+    JvDBGrid1.Columns().Add("CENA", "Цена", 54);
+    JvDBGrid1.Columns().Add("MY_CENA", "С нац.", 54);
+    JvDBGrid1.Columns().Add("MY_SUMMA", "Сумма", 54);
 
     OnCreate = ui::method(this, &TForm_Prg2::FormCreate);
     OnShow = ui::method(this, &TForm_Prg2::FormShow);
@@ -171,6 +163,29 @@ ui::TabSheet& TForm_Prg2::Tab(int n) { return *tabs_.at(static_cast<std::size_t>
 const TForm_Prg2::Cell& TForm_Prg2::CellAt(int n) const { return cells_.at(static_cast<std::size_t>(n - 1)); }
 
 // ------------------------------------------------------------------ life cycle
+
+void TForm_Prg2::Layout() {
+    namespace L = ui::layout;
+    SetBounds(0, 0, 787, 561);
+    Panel999.SetBounds(0, 0, 392, 72);
+    L_NZakaz.SetBounds(324, 2, 63, 16);
+    JvDBGrid1.SetBounds(392, 0, 393, 72);
+    PageControl1.SetBounds(0, 72, 787, 443);
+    // Tabs high enough for their large font; six rows of cells still fit.
+    PageControl1.TabHeight(28);
+    // The touch bar: the set-up captions are the longest.
+    L::Cells({{&Btn_Setup, 124},
+              {&Btn_Name, 104},
+              {&Btn_Font, 54},
+              {&Btn_Open, 78},
+              {&Btn_Upd, 78},
+              {&Btn_Close, 78},
+              {&Btn_Time, 64},
+              {&Btn_Percent, 62},
+              {&Btn_Section, 64},
+              {&Btn_Exit, 64}},
+             0, 516, 45, 1);
+}
 
 void TForm_Prg2::FormCreate(ui::Object&) {
     CommonFormPrologue(*this);
@@ -463,33 +478,37 @@ void TForm_Prg2::Btn_OpenClick(ui::Object&) {
         Form_NewZakaz->DateOpen.DateTime(text::today());
         Form_NewZakaz->TimeOpen.DateTime(text::now());
 
-        const std::int64_t number = orders::NextOrderNumber();
         const std::string fio = person.IsEmpty() ? std::string() : person.FieldByName("FIO").AsString();
-        R_Record rec;
-        rec.TableName = "ZAKAZ";
-        rec.Count = 7;
-        auto field = [&](int i, const char* name, int type) -> R_Field& {
-            R_Field& f = rec.Fields[static_cast<std::size_t>(i)];
-            f.Name = name;
-            f.FieldType = type;
-            return f;
-        };
-        field(0, "KOD_SMENA", 2).IntValue = open.FieldByName("KOD").AsInt64();
-        field(1, "KOD_MENU", 2).IntValue = open.FieldByName("KOD_MENU").AsInt64();
-        field(2, "KOD_PERSON", 2).IntValue = person.IsEmpty() ? CurrentUserKod : person.FieldByName("KOD").AsInt64();
-        field(3, "NUMBER_ZAKAZ", 2).IntValue = number;
-        field(4, "INFO_ZAKAZ", 1).StrValue = Form_NewZakaz->CB_Names.Text();
-        field(5, "DATE_OPEN", 4).DateValue = Form_NewZakaz->DateOpen.DateTime();
-        field(6, "TIME_OPEN", 5).TimeValue = Form_NewZakaz->TimeOpen.DateTime();
-        std::int64_t kod = 0;
-        writer::StartWrite(Form_Base->TransactionWrite);
-        try {
-            kod = Form_Main->InsertRecord(rec);
-            Form_Main->WriteLog("Смена", "Новый заказ,  № " + std::to_string(number) + ", обслуживает < " + fio + " >");
-        } catch (...) {
-            writer::RollbackQuietly(&Form_Base->TransactionWrite);
-            throw;
+        const orders::NewOrderResult made = orders::CreateOrder(
+            open.FieldByName("KOD").AsInt64(),
+            [&](std::int64_t n) {
+                R_Record rec;
+                rec.TableName = "ZAKAZ";
+                rec.Count = 7;
+                auto field = [&](int i, const char* name, int type) -> R_Field& {
+                    R_Field& f = rec.Fields[static_cast<std::size_t>(i)];
+                    f.Name = name;
+                    f.FieldType = type;
+                    return f;
+                };
+                field(0, "KOD_SMENA", 2).IntValue = open.FieldByName("KOD").AsInt64();
+                field(1, "KOD_MENU", 2).IntValue = open.FieldByName("KOD_MENU").AsInt64();
+                field(2, "KOD_PERSON", 2).IntValue =
+                    person.IsEmpty() ? CurrentUserKod : person.FieldByName("KOD").AsInt64();
+                field(3, "NUMBER_ZAKAZ", 2).IntValue = n;
+                field(4, "INFO_ZAKAZ", 1).StrValue = Form_NewZakaz->CB_Names.Text();
+                field(5, "DATE_OPEN", 4).DateValue = Form_NewZakaz->DateOpen.DateTime();
+                field(6, "TIME_OPEN", 5).TimeValue = Form_NewZakaz->TimeOpen.DateTime();
+                return Form_Main->InsertRecord(rec);
+            },
+            [&](std::int64_t n) { return "Новый заказ,  № " + std::to_string(n) + ", обслуживает < " + fio + " >"; });
+        if (!made.ok) {
+            orders::Reopen(open);
+            ui::ShowMessage("Необходимо сначала открыть смену !!!");
+            return;
         }
+        const std::int64_t kod = made.order.kod;
+        const std::int64_t number = made.order.number;
         CloseIfOpen(orders);
         orders.Open();
         orders.Locate("KOD", db::Value(kod));

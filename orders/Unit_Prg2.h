@@ -106,6 +106,8 @@ public:
     static std::string PriceTextOf(double price);
 
 private:
+    // Places the display, the grid, the page control and the bar.
+    void Layout();
     void LoadPanels();
     void ShowPressed(int n);
     void ShowReleased(int n);

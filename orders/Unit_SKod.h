@@ -35,6 +35,8 @@ public:
     void BitBtn12Click(ui::Object& Sender);
 
 private:
+    // Places the controls, once.
+    void Layout();
     std::array<ui::Button*, 10> Digits();
 };
 

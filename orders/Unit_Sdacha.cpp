@@ -1,5 +1,7 @@
 #include "orders/Unit_Sdacha.h"
 
+#include <tuple>
+
 #include "core/Unit_Main.h"
 #include "orders/OrderWindows.h"
 #include "orders/Unit_Prg2.h"
@@ -24,6 +26,38 @@ TForm_Sdacha::TForm_Sdacha() : ui::Form("Form_Sdacha") {
     OnCreate = ui::method(this, &TForm_Sdacha::FormCreate);
     OnShow = ui::method(this, &TForm_Sdacha::FormShow);
     OnHide = ui::method(this, &TForm_Sdacha::FormHide);
+
+    // The way out: its own button, and Escape as on every dialog.
+    Btn_Exit.Caption("Выход");
+    Btn_Exit.Cancel(true);
+    Btn_Close.Caption("Закрыть заказ");
+    Btn_Back.Caption("←");
+    Btn_Back.Hint("Стереть последнюю цифру");
+    Btn_Back.ShowHint(true);
+    Layout();
+}
+
+void TForm_Sdacha::Layout() {
+    using namespace ui::layout;
+    const int w = 340, inner = w - 2 * Margin;
+    SetBounds(0, 0, w, 500);
+    // Tendered amount and change, each a wide display with its name on the left.
+    for (auto [panel, label, y] : {std::tuple<ui::Panel*, ui::Label*, int>{&Panel1, &Label1, Margin},
+                                   {&Panel2, &Label2, Margin + 56 + Gap}}) {
+        panel->SetBounds(Margin, y, inner, 56);
+        panel->BevelOuter(ui::BevelCut::Lowered);
+        panel->Alignment(ui::Alignment::RightJustify);
+        label->SetBounds(8, (56 - LabelHeight) / 2, 70, LabelHeight);
+    }
+    orders::TouchFont({&Panel1, &Panel2}, 18);
+    orders::TouchFont({&Label1, &Label2}, 10);
+    const int keysTop = Panel2.Top() + 56 + Gap;
+    const int buttonsTop = 500 - Margin - 56;
+    orders::PlaceKeypad(Digits(), &Btn_Koma, &Btn_Back, {Margin, keysTop, w - Margin, buttonsTop - Gap});
+    orders::TouchFont({&Btn_Koma, &Btn_Back});
+    for (ui::Button* d : Digits()) orders::TouchFont({d});
+    ButtonsBottomRight(*this, {&Btn_Close, &Btn_Exit}, (inner - Gap) / 2, 56);
+    orders::TouchFont({&Btn_Close, &Btn_Exit}, 12);
 }
 
 orders::DigitKeys TForm_Sdacha::Digits() {
@@ -82,11 +116,11 @@ void TForm_Sdacha::Btn_BackClick(ui::Object&) {
 void TForm_Sdacha::Btn_OneKeyDown(ui::Object&, int& Key, ui::ShiftState) {
     FirstKey();
     if (const int d = orders::KeyDigit(Key); d >= 0)
-        Digits()[d]->Click();
+        orders::KeyClick(*Digits()[d]);
     else if (Key == 8)
-        Btn_Back.Click();
+        orders::KeyClick(Btn_Back);
     else if (Key == 110 || Key == 190 || Key == 191 || Key == 188)
-        Btn_Koma.Click();
+        orders::KeyClick(Btn_Koma);
 }
 
 void TForm_Sdacha::Btn_CloseClick(ui::Object&) {

@@ -46,6 +46,7 @@ public:
     void Btn_CloseClick(ui::Object& Sender);
 
 private:
+    void Layout();
     std::array<ui::Button*, 10> Digits();
     void FirstKey();
 };

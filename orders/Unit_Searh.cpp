@@ -12,8 +12,16 @@ TForm_Searh::TForm_Searh() : ui::Form("Form_Searh") {
     BtnSearh.Default(true);
     BtnExit.Caption("Выход");
     BtnExit.Kind(ui::BitBtnKind::Cancel);
+    Layout();
     OnShow = ui::method(this, &TForm_Searh::FormShow);
     BtnSearh.OnClick = ui::method(this, &TForm_Searh::BtnSearhClick);
+}
+
+void TForm_Searh::Layout() {
+    namespace L = ui::layout;
+    SetBounds(0, 0, 300, 110);
+    Edit1.SetBounds(L::Margin, 12, 284, 28);
+    L::ButtonsBottomRight(*this, {&BtnSearh, &BtnExit});
 }
 
 void TForm_Searh::FormShow(ui::Object&) {

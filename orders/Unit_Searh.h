@@ -13,6 +13,10 @@ public:
 
     void FormShow(ui::Object& Sender);
     void BtnSearhClick(ui::Object& Sender);
+
+private:
+    // Places the controls, once.
+    void Layout();
 };
 
 extern TForm_Searh* Form_Searh;

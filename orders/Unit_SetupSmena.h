@@ -9,6 +9,10 @@ public:
 
     ui::RadioGroup My_RG{this, "My_RG"};
     ui::BitBtn BitBtn1{this, "BitBtn1"};
+
+private:
+    // Places the controls, once.
+    void Layout();
 };
 
 extern TForm_SetupSmena* Form_SetupSmena;

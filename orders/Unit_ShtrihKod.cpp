@@ -2,23 +2,38 @@
 
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
+#include "orders/MenuRules.h"
 
 TForm_ShtrihKod* Form_ShtrihKod = nullptr;
 
 TForm_ShtrihKod::TForm_ShtrihKod() : ui::Form("Form_ShtrihKod") {
     Caption("Введите штрихкод вручную или считайте его сканером");
+    Edit1.MaxLength(50);  // MENU_STR.S_KOD
     BitBtn1.Caption("OK");
     BitBtn1.Default(true);
     BitBtn2.Caption("Отмена");
     BitBtn2.Kind(ui::BitBtnKind::Cancel);
+    Layout();
     OnCreate = ui::method(this, &TForm_ShtrihKod::FormCreate);
     BitBtn1.OnClick = ui::method(this, &TForm_ShtrihKod::BitBtn1Click);
+}
+
+void TForm_ShtrihKod::Layout() {
+    namespace L = ui::layout;
+    SetBounds(0, 0, 440, 110);
+    Edit1.SetBounds(L::Margin, 12, 424, 28);
+    L::ButtonsBottomRight(*this, {&BitBtn1, &BitBtn2});
 }
 
 void TForm_ShtrihKod::FormCreate(ui::Object&) { CommonFormPrologue(*this); }
 
 void TForm_ShtrihKod::BitBtn1Click(ui::Object&) {
     const std::string code = Edit1.Text();
+    // The scanner fills the field past its length; such a code cannot be stored.
+    if (!menu::FitsShortCode(code)) {
+        ui::ShowMessage(menu::kLongCodeText);
+        return;
+    }
     if (!code.empty()) {
         db::Query& open = Form_Base->QSmenaOpen;
         const std::int64_t menu = open.Active() && !open.IsEmpty() ? open.FieldByName("KOD_MENU").AsInt64() : 0;

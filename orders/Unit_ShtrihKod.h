@@ -14,6 +14,10 @@ public:
 
     void FormCreate(ui::Object& Sender);
     void BitBtn1Click(ui::Object& Sender);
+
+private:
+    // Places the controls, once.
+    void Layout();
 };
 
 extern TForm_ShtrihKod* Form_ShtrihKod;

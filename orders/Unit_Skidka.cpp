@@ -19,6 +19,8 @@ TForm_Skidka::TForm_Skidka() : ui::Form("Form_Skidka") {
     BitBtn3.ModalResult(ui::mrOk);
     BitBtn1.OnClick = ui::method(this, &TForm_Skidka::BitBtn1Click);
     OnCreate = ui::method(this, &TForm_Skidka::FormCreate);
+    orders::FieldsDialog(*this, 300, ui::layout::Margin, 70, {{&Label1, &Edit1}, {&Label2, &Edit2}},
+                         {&BitBtn1, &BitBtn2});
 }
 
 void TForm_Skidka::FormCreate(ui::Object&) { CommonFormPrologue(*this); }

@@ -1,12 +1,16 @@
 #include "orders/Unit_Vibor.h"
 
+#include <optional>
+
 #include <string>
+#include <tuple>
 
 #include "accounts/Unit_Itogi.h"
 #include "core/Globals.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
 #include "orders/OrderData.h"
+#include "orders/OrderWindows.h"
 #include "orders/Unit_Klaviatura.h"
 #include "orders/Unit_Kolvo.h"
 #include "orders/Unit_Prg.h"
@@ -50,13 +54,34 @@ std::int64_t LinePercent(db::Query& dishes) {
     return dish < order ? dish : order;
 }
 
-// Portions taken (positive) or given back (negative). Computed in the database,
-// so that several workstations selling the same dish keep a true remainder.
+// Inside a write unit: the dish's remaining portions read with its row
+// locked, so that the check and the decrement that follows see the value no
+// other workstation can change before this unit ends. Empty: unlimited.
+std::optional<double> LockedLimit(std::int64_t dishKod) {
+    db::Query& q = WriteStatement({"SELECT LIMIT FROM MENU_STR WHERE KOD = :K WITH LOCK"});
+    q.ParamByName("K").AsInt64(dishKod);
+    q.Open();
+    std::optional<double> limit;
+    if (!q.IsEmpty() && !q.FieldByName("LIMIT").IsNull()) limit = q.FieldByName("LIMIT").AsFloat();
+    q.Close();
+    return limit;
+}
+
+// Portions taken (positive) or given back (negative), computed in the database.
 void ConsumeLimit(std::int64_t dishKod, double taken) {
     db::Query& w = WriteStatement({"UPDATE MENU_STR SET LIMIT = LIMIT - :D WHERE KOD = :K AND LIMIT IS NOT NULL"});
     w.ParamByName("D").AsFloat(taken);
     w.ParamByName("K").AsInt64(dishKod);
     w.ExecSQL();
+    w.Close();
+}
+
+double LineKolvo(std::int64_t lineKey) {
+    db::Query& q = WriteStatement({"SELECT KOLVO FROM ZAKAZ_STR WHERE KOD = " + std::to_string(lineKey)});
+    q.Open();
+    const double v = q.IsEmpty() ? 0.0 : q.FieldByName("KOLVO").AsFloat();
+    q.Close();
+    return v;
 }
 
 void SetField(int i, const char* name, std::int32_t type) {
@@ -87,14 +112,15 @@ bool LinesEmpty() { return !HasRow(Lines()); }
 TForm_Vibor::TForm_Vibor() : ui::Form("Form_Vibor") {
     Caption("Выбор блюд для заказа");
     Label1.Caption("Используйте клавиши: Enter,  Insert,   Delete,   Esc,   +,  -,  цифры, стрелки и двойной клик мышкой");
-    Grid_Group.Columns().Add("NAME_GROUP", "Наименование группы", 200);
+    Grid_Group.Columns().Add("NAME_GROUP", "Наименование группы", 180);
     Grid_Str.Columns().Add("NAME", "Наименование блюда", 200);
     Grid_Str.Columns().Add("DOP", "Доп.характеристика", 120);
     Grid_Str.Columns().Add("CENA", "Цена", 60).DisplayFormat("#.00");
     Grid_Str.Columns().Add("LIMIT", "Лимит", 50);
-    for (auto [f, t] : {std::pair<const char*, const char*>{"NAME_BLUDO", "Наименование"}, {"KOLVO", "Кол-во"},
-                        {"CENA", "Цена"}, {"MY_PERCENT", "% скидки"}, {"MY_CENA", "Цена - %"}, {"MY_SUMMA", "Сумма"}})
-        GridStrZakaz.Columns().Add(f, t, 70);
+    for (auto [f, t, w] : {std::tuple<const char*, const char*, int>{"NAME_BLUDO", "Наименование", 95},
+                           {"KOLVO", "Кол-во", 45}, {"CENA", "Цена", 45}, {"MY_PERCENT", "% скидки", 55},
+                           {"MY_CENA", "Цена - %", 55}, {"MY_SUMMA", "Сумма", 50}})
+        GridStrZakaz.Columns().Add(f, t, w);
     Grid_Group.DataSource(&DSGroup);
     Grid_Str.DataSource(&DSStr);
     E_Partner.ReadOnly(true);
@@ -152,6 +178,7 @@ TForm_Vibor::TForm_Vibor() : ui::Form("Form_Vibor") {
     QGroup.AfterScroll = [this](db::Query& q) { QGroupAfterScroll(q); };
     QStr.AfterScroll = [this](db::Query& q) { QStrAfterScroll(q); };
     SetupScrollButtons();
+    Layout();
 }
 
 // ------------------------------------------------------------------ the order-line writer
@@ -167,8 +194,9 @@ bool TForm_Vibor::SetZakazStr(db::Query& dishes, std::int64_t& lineKey, double q
     const std::string name = dishes.FieldByName("NAME").AsString();
     const bool limited = !dishes.FieldByName("LIMIT").IsNull();
     const double limit = limited ? dishes.FieldByName("LIMIT").AsFloat() : 0.0;
+    const std::string refusal = "Лимит блюда << " + name + " >> не позволяет, добавить в заказ запрошеное вами количество !";
     if (limited && quantity > limit + old) {
-        Inform("Лимит блюда << " + name + " >> не позволяет, добавить в заказ запрошеное вами количество !");
+        Inform(refusal);
         return false;
     }
     const std::int64_t dishKod = dishes.FieldByName("KOD").AsInt64();
@@ -184,52 +212,75 @@ bool TForm_Vibor::SetZakazStr(db::Query& dishes, std::int64_t& lineKey, double q
         }
         g.Close();
     }
-    // A new line takes everything that is left of a dish with less than one portion.
-    if (lineKey == 0 && limited && limit < 1) quantity = limit;
+    const double asked = quantity;
+    const bool adding = lineKey == 0;
+    const std::int64_t givenKey = lineKey;
 
     R_Record& r = SharedRecord;
-    r.TableName = "ZAKAZ_STR";
-    r.Count = 15;
-    SetInt(0, "KOD_ZAKAZ", Zakaz().FieldByName("KOD").AsInt64());
-    SetInt(1, "KOD_BLUDO", dishKod);
-    SetStr(2, "NAME_BLUDO", name);
-    SetInt(3, "PERCENT", LinePercent(dishes));
-    SetInt(4, "ENABLE_PERCENT", Form_Zakaz && Form_Zakaz->CB_EnableSkidka.Checked() ? 1 : 0);
-    SetFloat(5, "CENA", dishes.FieldByName("CENA").AsFloat());
-    SetFloat(6, "KOLVO", quantity);
-    SetInt(7, "KOD_GROUP", groupKod);
-    SetStr(8, "NAME_GROUP", groupName);
-    SetStr(9, "NAME_PARTNER", partnerName);
-    SetInt(10, "KOD_PARTNER", partnerKod);
-    SetInt(11, "KOD_BLUDO_MEROV", dishes.FieldByName("KOD_BLUDO_MEROV_PROGRAM").AsInt64());
-    SetInt(12, "SECTION", dishes.FieldByName("SECTION").AsInt64());
-    SetInt(13, "MY_TIME", dishes.FieldByName("MY_TIME").AsInt64());
-    SetInt(14, "MY_ALARM", dishes.FieldByName("MY_ALARM").AsInt64());
-
-    StartWrite();
-    const char* verb;
-    const bool adding = lineKey == 0;
-    if (del) {
-        db::Query& w = WriteStatement({"DELETE FROM ZAKAZ_STR WHERE KOD = :K"});
-        w.ParamByName("K").AsInt64(lineKey);
-        w.ExecSQL();
-        r.KOD = 0;
-        verb = ". Удалена строка: < ";
-    } else if (!adding) {
-        r.KOD = lineKey;
-        Form_Main->UpdateRecord(r);
-        verb = ". Изменена строка: < ";
-    } else {
-        r.KOD = Form_Main->InsertRecord(r);
-        verb = ". Добавлена строка: < ";
-        db::StoredProc& p = Form_Base->MyStoredProc;
-        p.StoredProcName = "BLUDO_START_TIME";
-        p.ParamByName("KOD").AsInt64(r.KOD);
-        p.ExecProc();
+    const char* verb = nullptr;
+    bool refused = false;
+    // The check above used the list's value, which may be old: the unit
+    // checks again against the dish row it has locked, so that workstations
+    // selling the same dish at once never take more than is left.
+    WriteUnit([&] {
+        refused = false;
+        quantity = asked;
+        std::optional<double> left;
+        if (limited) left = LockedLimit(dishKod);
+        const double before = adding ? 0.0 : LineKolvo(givenKey);
+        // A new line takes everything that is left of a dish with less than one portion.
+        if (adding && left && *left < 1) quantity = *left;
+        if (left && quantity > *left + before) {
+            refused = true;
+            Form_Base->TransactionWrite.Rollback();
+            return;
+        }
+        r.TableName = "ZAKAZ_STR";
+        r.Count = 15;
+        SetInt(0, "KOD_ZAKAZ", Zakaz().FieldByName("KOD").AsInt64());
+        SetInt(1, "KOD_BLUDO", dishKod);
+        SetStr(2, "NAME_BLUDO", name);
+        SetInt(3, "PERCENT", LinePercent(dishes));
+        SetInt(4, "ENABLE_PERCENT", Form_Zakaz && Form_Zakaz->CB_EnableSkidka.Checked() ? 1 : 0);
+        SetFloat(5, "CENA", dishes.FieldByName("CENA").AsFloat());
+        SetFloat(6, "KOLVO", quantity);
+        SetInt(7, "KOD_GROUP", groupKod);
+        SetStr(8, "NAME_GROUP", groupName);
+        SetStr(9, "NAME_PARTNER", partnerName);
+        SetInt(10, "KOD_PARTNER", partnerKod);
+        SetInt(11, "KOD_BLUDO_MEROV", dishes.FieldByName("KOD_BLUDO_MEROV_PROGRAM").AsInt64());
+        SetInt(12, "SECTION", dishes.FieldByName("SECTION").AsInt64());
+        SetInt(13, "MY_TIME", dishes.FieldByName("MY_TIME").AsInt64());
+        SetInt(14, "MY_ALARM", dishes.FieldByName("MY_ALARM").AsInt64());
+        if (del) {
+            db::Query& w = WriteStatement({"DELETE FROM ZAKAZ_STR WHERE KOD = :K"});
+            w.ParamByName("K").AsInt64(givenKey);
+            w.ExecSQL();
+            w.Close();
+            r.KOD = 0;
+            verb = ". Удалена строка: < ";
+        } else if (!adding) {
+            r.KOD = givenKey;
+            Form_Main->UpdateRecord(r);
+            verb = ". Изменена строка: < ";
+        } else {
+            r.KOD = Form_Main->InsertRecord(r);
+            verb = ". Добавлена строка: < ";
+            db::StoredProc& p = Form_Base->MyStoredProc;
+            p.StoredProcName = "BLUDO_START_TIME";
+            p.ParamByName("KOD").AsInt64(r.KOD);
+            p.ExecProc();
+        }
+        if (left) ConsumeLimit(dishKod, adding ? quantity : quantity - before);
+        Form_Main->WriteLog(kArea, LogHead() + verb + name + " > Количество = " + text::float_to_str(quantity));
+    });
+    if (refused) {
+        if (Form_Base->QMenuStr.Active()) Reopen(Form_Base->QMenuStr);
+        if (QStr.Active()) ReopenAt(QStr, dishKod);
+        Inform(refusal);
+        return false;
     }
     const std::int64_t key = r.KOD;
-    if (limited) ConsumeLimit(dishKod, adding ? quantity : quantity - old);
-    Form_Main->WriteLog(kArea, LogHead() + verb + name + " > Количество = " + text::float_to_str(quantity));
 
     if (limited) {
         if (Form_Base->QMenuStr.Active()) Reopen(Form_Base->QMenuStr);
@@ -240,7 +291,7 @@ bool TForm_Vibor::SetZakazStr(db::Query& dishes, std::int64_t& lineKey, double q
         if (adding)
             Lines().Last();
         else
-            LocateKod(Lines(), lineKey);
+            LocateKod(Lines(), givenKey);
     }
     lineKey = key;
     return true;
@@ -261,13 +312,34 @@ bool TForm_Vibor::ApplyKolvo() {
     }
     const std::int64_t line = Lines().FieldByName("KOD").AsInt64();
     const std::string dish = Lines().FieldByName("NAME_BLUDO").AsString();
-    StartWrite();
-    db::Query& w = WriteStatement({"UPDATE ZAKAZ_STR SET KOLVO = :K WHERE KOD = :KS"});
-    w.ParamByName("K").AsFloat(wanted);
-    w.ParamByName("KS").AsInt64(line);
-    w.ExecSQL();
-    if (limited) ConsumeLimit(lim.FieldByName("KOD").AsInt64(), wanted - old);
-    Form_Main->WriteLog(kArea, LogHead() + ". В строке: < " + dish + " > изменено количество = " + typed);
+    const std::int64_t dishKod = HasRow(lim) ? lim.FieldByName("KOD").AsInt64() : 0;
+    bool refused = false;
+    double left = 0.0;
+    // Checked again against the locked dish row: the dialog's value may be old.
+    WriteUnit([&] {
+        refused = false;
+        std::optional<double> now;
+        if (limited) now = LockedLimit(dishKod);
+        const double before = LineKolvo(line);
+        if (now && wanted - before > *now) {
+            refused = true;
+            left = *now;
+            Form_Base->TransactionWrite.Rollback();
+            return;
+        }
+        db::Query& w = WriteStatement({"UPDATE ZAKAZ_STR SET KOLVO = :K WHERE KOD = :KS"});
+        w.ParamByName("K").AsFloat(wanted);
+        w.ParamByName("KS").AsInt64(line);
+        w.ExecSQL();
+        w.Close();
+        if (now) ConsumeLimit(dishKod, wanted - before);
+        Form_Main->WriteLog(kArea, LogHead() + ". В строке: < " + dish + " > изменено количество = " + typed);
+    });
+    if (refused) {
+        Inform("Запрашиваемое количество порций блюда << " + lim.FieldByName("NAME").AsString() +
+               " >> превышает лимит ! Количество оставшихся порций -->  " + text::float_to_str(left));
+        return false;
+    }
     ReopenAt(Lines(), line);
     if (Showing() && HasRow(QStr) && !QStr.FieldByName("LIMIT").IsNull())
         ReopenAt(QStr, lim.FieldByName("KOD").AsInt64());
@@ -318,43 +390,52 @@ void TForm_Vibor::BtnDeleteClick(ui::Object&) {
         CloseIfOpen(one);
     }
 
-    StartWrite();
-    {
-        db::Query& w = WriteStatement({"UPDATE MENU_STR SET LIMIT = LIMIT + :D WHERE KOD = :K AND LIMIT IS NOT NULL"});
-        w.ParamByName("D").AsFloat(kolvo);
-        w.ParamByName("K").AsInt64(dishKod);
-        w.ExecSQL();
-    }
     const std::int64_t shift = ItogiShowing() && HasRow(Form_Itogi->QSmenaI)
                                    ? Form_Itogi->QSmenaI.FieldByName("KOD").AsInt64()
                                    : Form_Base->QSmenaOpen.FieldByName("KOD").AsInt64();
-    db::Query& b = WriteStatement({"SELECT KOD FROM ZAKAZ WHERE KOD_SMENA = :KS AND NUMBER_ZAKAZ = 0"});
-    b.ParamByName("KS").AsInt64(shift);
-    b.Open();
-    const bool basketFound = !b.IsEmpty();
-    const std::int64_t basket = basketFound ? b.FieldByName("KOD").AsInt64() : 0;
-    b.Close();
-    if (basketFound) {
-        db::Query& mv = WriteStatement({"UPDATE ZAKAZ_STR SET KOD_ZAKAZ = :KB, NAME_PARTNER = :NP WHERE KOD = :K"});
-        mv.ParamByName("KB").AsInt64(basket);
-        mv.ParamByName("NP").AsString(
-            BasketNote(Zakaz().FieldByName("NUMBER_ZAKAZ").AsInt64(), ServerTime(), CurrentUserFio));
-        mv.ParamByName("K").AsInt64(lineKod);
-        mv.ExecSQL();
-        // The basket's own shift is recomputed (a corrected closed shift's
-        // basket belongs to that shift, not to the open one).
-        db::StoredProc& p = Form_Base->MyStoredProc;
-        p.StoredProcName = "UPDATE_ZAKAZ";
-        p.ParamByName("KOD_ZAKAZA").AsString(std::to_string(basket));
-        p.ParamByName("KOD_SMENA").AsString(std::to_string(shift));
-        p.ExecProc();
-    } else {
-        db::Query& d = WriteStatement({"DELETE FROM ZAKAZ_STR WHERE KOD = :K"});
-        d.ParamByName("K").AsInt64(lineKod);
-        d.ExecSQL();
-    }
-    Form_Main->WriteLog(kArea, LogHead() + ". Удалена строка: < " + dish + " > Количество = " +
-                                   text::float_to_str(kolvo));
+    const std::int64_t orderNumber = Zakaz().FieldByName("NUMBER_ZAKAZ").AsInt64();
+    const std::string note = BasketNote(orderNumber, ServerTime(), CurrentUserFio);
+    // Every workstation moves its deleted lines into the one basket order:
+    // a unit that loses the basket's row to another one runs again.
+    WriteUnit([&] {
+        {
+            db::Query& w =
+                WriteStatement({"UPDATE MENU_STR SET LIMIT = LIMIT + :D WHERE KOD = :K AND LIMIT IS NOT NULL"});
+            w.ParamByName("D").AsFloat(kolvo);
+            w.ParamByName("K").AsInt64(dishKod);
+            w.ExecSQL();
+            w.Close();
+        }
+        db::Query& b = WriteStatement({"SELECT KOD FROM ZAKAZ WHERE KOD_SMENA = :KS AND NUMBER_ZAKAZ = 0"});
+        b.ParamByName("KS").AsInt64(shift);
+        b.Open();
+        const bool basketFound = !b.IsEmpty();
+        const std::int64_t basket = basketFound ? b.FieldByName("KOD").AsInt64() : 0;
+        b.Close();
+        if (basketFound) {
+            db::Query& mv =
+                WriteStatement({"UPDATE ZAKAZ_STR SET KOD_ZAKAZ = :KB, NAME_PARTNER = :NP WHERE KOD = :K"});
+            mv.ParamByName("KB").AsInt64(basket);
+            mv.ParamByName("NP").AsString(note);
+            mv.ParamByName("K").AsInt64(lineKod);
+            mv.ExecSQL();
+            mv.Close();
+            // The basket's own shift is recomputed (a corrected closed shift's
+            // basket belongs to that shift, not to the open one).
+            db::StoredProc& p = Form_Base->MyStoredProc;
+            p.StoredProcName = "UPDATE_ZAKAZ";
+            p.ParamByName("KOD_ZAKAZA").AsString(std::to_string(basket));
+            p.ParamByName("KOD_SMENA").AsString(std::to_string(shift));
+            p.ExecProc();
+        } else {
+            db::Query& d = WriteStatement({"DELETE FROM ZAKAZ_STR WHERE KOD = :K"});
+            d.ParamByName("K").AsInt64(lineKod);
+            d.ExecSQL();
+            d.Close();
+        }
+        Form_Main->WriteLog(kArea, LogHead() + ". Удалена строка: < " + dish + " > Количество = " +
+                                       text::float_to_str(kolvo));
+    });
     Reopen(Lines());
     if (QGroup.Active()) OpenDishes();
     Form_Zakaz->ShowSumma();
@@ -573,6 +654,72 @@ void TForm_Vibor::SetupScrollButtons() {
     }
 }
 
+void TForm_Vibor::Layout() {
+    using namespace ui::layout;
+    SetBounds(0, 0, 799, 566);
+    Label1.SetBounds(Margin, Margin, 799 - 2 * Margin, LabelHeight);
+    const int top = Margin + LabelHeight + Gap, split = 300, bottom = 566 - Margin;
+    const int scrollW = 34;
+
+    // Upper half: the groups on the left, the dishes with their search on
+    // the right, each list with its column of scroll keys (fastest outside).
+    Grid_Group.SetBounds(Margin, top, 200, split - top - Gap - FieldHeight - Gap);
+    E_Partner.SetBounds(Margin, split - Gap - FieldHeight, 200, FieldHeight);
+    const int groupKeys = Margin + 200 + 4, dishesX = groupKeys + scrollW + Gap;
+    const int dishKeys = 799 - Margin - scrollW;
+    CB_Context.SetBounds(dishesX, top, 150, FieldHeight);
+    E_Context.SetBounds(dishesX + 150 + Gap, top, dishKeys - 4 - dishesX - 150 - Gap, FieldHeight);
+    Grid_Str.SetBounds(dishesX, top + FieldHeight + Gap, dishKeys - 4 - dishesX, split - Gap - top - FieldHeight - Gap);
+    std::vector<ui::Control*> groupCol, dishCol;
+    int rank = 0;
+    for (const ScrollButton& b : kScrollButtons) {
+        ui::BitBtn& btn = this->*b.button;
+        // Three paces each way: more arrows, faster.
+        const int arrows = b.direction == 0 ? 3 - rank % 3 : rank % 3 + 1;
+        std::string caption;
+        for (int k = 0; k < arrows; ++k) caption += b.direction == 0 ? "▲" : "▼";
+        btn.Caption(caption);
+        btn.Hint(std::string(b.direction == 0 ? "Вверх" : "Вниз") + (arrows == 3 ? " быстро" : arrows == 1 ? " медленно" : ""));
+        btn.ShowHint(true);
+        (b.groups ? groupCol : dishCol).push_back(&btn);
+        ++rank;
+    }
+    Grid(groupCol, 1, {groupKeys, top, groupKeys + scrollW, split - Gap}, 4);
+    Grid(dishCol, 1, {dishKeys, top, dishKeys + scrollW, split - Gap}, 4);
+
+    // Lower half: the order's lines, the number pad, the actions.
+    const int linesW = 360, padX = Margin + linesW + Gap, padW = 176, actX = padX + padW + Gap;
+    GridStrZakaz.SetBounds(Margin, split, linesW, bottom - split);
+    E_Klava.SetBounds(padX, split, padW, 32);
+    Btn_Back.Caption("←");
+    Btn_Back.Hint("Стереть последнюю цифру");
+    Btn_OKS.Caption("OK");
+    Btn_OKS.Hint("Набранное количество в текущую строку");
+    Btn_Add.Caption("+");
+    Btn_Add.Hint("Добавить набранное количество к текущей строке");
+    for (ui::Control* c : {&Btn_Back, &Btn_OKS, &Btn_Add}) c->ShowHint(true);
+    const orders::DigitKeys digits{&Btn_Zero, &Btn_One, &Btn_Two,   &Btn_Three, &Btn_Four,
+                                   &Btn_Five, &Btn_Six, &Btn_Seven, &Btn_Eight, &Btn_Nine};
+    orders::PlaceKeypad(digits, &Btn_Koma, &Btn_Back, {padX, split + 32 + 6, padX + padW, bottom},
+                        {nullptr, &Btn_Add, nullptr, &Btn_OKS}, 4);
+    orders::TouchFont({&E_Klava, &Btn_Koma, &Btn_Back, &Btn_OKS, &Btn_Add}, 12);
+    for (ui::Button* d : digits) orders::TouchFont({d}, 12);
+
+    const int actW = 799 - Margin - actX, half = (actW - Gap) / 2;
+    BtnAdd.SetBounds(actX, split, actW, 50);
+    orders::TouchFont({&BtnAdd}, 11);
+    int y = split + 50 + Gap;
+    for (auto [a, b] : {std::pair<ui::Control*, ui::Control*>{&BtnDelete, &BtnPlus}, {&BtnPrintSection, &BitBtn13},
+                        {&BitBtn14, &Btn_ScreenSaver}}) {
+        Row({a, b}, actX, y, half, 42);
+        y += 42 + Gap;
+    }
+    Btn_ScreenSaver.Caption("Заставка");
+    Btn_ScreenSaver.Hint("Вернуться на заставку");
+    BtnExit.Caption("Выход");
+    BtnExit.SetBounds(actX + half + Gap, bottom - 42, half, 42);
+}
+
 void TForm_Vibor::ScrollOne(db::Query& q) {
     if (!HasRow(q)) return;
     if (ScrollDirection == 0 && q.RecNo() > 1) q.Prior();
@@ -638,31 +785,31 @@ void TForm_Vibor::EditKolvo(ui::Object&, int& Key, ui::ShiftState) {
     ui::Button* digits[] = {&Btn_Zero, &Btn_One, &Btn_Two,   &Btn_Three, &Btn_Four,
                             &Btn_Five, &Btn_Six, &Btn_Seven, &Btn_Eight, &Btn_Nine};
     if (key >= 48 && key <= 57) {
-        digits[key - 48]->Click();
+        KeyClick(*digits[key - 48]);
         focusOk();
     } else if (key >= 96 && key <= 105) {
-        digits[key - 96]->Click();
+        KeyClick(*digits[key - 96]);
         focusOk();
     } else if (key == 110 || key == 190 || key == 191 || key == 188 || key == 111) {
-        Btn_Koma.Click();
+        KeyClick(Btn_Koma);
         focusOk();
     } else if (key == 13) {
-        Btn_OKS.Click();
+        KeyClick(Btn_OKS);
         if (CB_Context.Checked() && E_Klava.Text().empty() && Showing()) ActiveControl(&E_Context);
     } else if (key == 8) {
-        Btn_Back.Click();
+        KeyClick(Btn_Back);
         focusOk();
     } else if (key == 107 && !E_Klava.Text().empty()) {
-        Btn_Add.Click();
+        KeyClick(Btn_Add);
         if (Showing()) ActiveControl(&GridStrZakaz);
     } else if (key == 107 || key == 109) {
         StepQuantity(key == 107 ? 1 : -1);
     } else if (key == 45) {
-        BtnAdd.Click();
+        KeyClick(BtnAdd);
     } else if (key == 46) {
-        BtnDelete.Click();
+        KeyClick(BtnDelete);
     } else if (key == 27) {
-        BtnExit.Click();
+        KeyClick(BtnExit);
     } else {
         return;
     }

@@ -120,6 +120,8 @@ private:
     // One row of `q` in ScrollDirection, unless at its end.
     void ScrollOne(db::Query& q);
     void SetupScrollButtons();
+    // Where every control stands, at the design size.
+    void Layout();
 };
 
 extern TForm_Vibor* Form_Vibor;

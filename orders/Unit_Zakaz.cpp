@@ -6,6 +6,7 @@
 
 #include "accounts/Unit_Itogi.h"
 #include "accounts/Unit_ToLS.h"
+#include "core/FiscalRegister.h"
 #include "core/Globals.h"
 #include "core/RecordWriter.h"
 #include "core/Unit_Base.h"
@@ -47,8 +48,6 @@ const char* const kMenuGoneText =
     "будет невозможно, доступно только изменение количества в существующих стороках заказа и удаление существующих "
     "строк !!!";
 const char* const kNoDishText = "Блюдо с указанным кодом в действующем меню не найдено !";
-// Attempts of the database close before the user is told; 100 ms apart.
-constexpr int kCloseAttempts = 50;
 
 db::Query& Lines() { return Form_Base->QZakazStr; }
 db::Query& Order() { return Form_Base->QZakaz; }
@@ -85,33 +84,44 @@ void OpenLimitRecord() {
 
 bool PrintedLine() { return Lines().FieldByName("PRINT_SECTION").AsInteger() > 0; }
 
-void FiscalFailed(automation::Object& d) {
-    ui::ShowMessage("Проблемы с фискальным регистратором. Драйвер ККМ Сообщает об ошибке: \"" +
-                    d.get("ECRErrorDescription").to_string() + "\"");
-}
-
-// Each driver step that returns a result code; false (message shown) on failure.
-bool DriverOk(automation::Object& d, const automation::Variant& result) {
-    if (result.to_int32() == 0) return true;
-    FiscalFailed(d);
-    return false;
-}
-
-// The receipt on this workstation's register; false ends the close.
-bool RegisterReceipt(std::int64_t kod) {
+// The receipt of an order on this workstation's register, registered while
+// the order's close is claimed in the database and not yet committed. False
+// with the driver's message in `failure` when a step fails; a receipt opened
+// by NewDocument is then cancelled first, so the register is never left with
+// an open receipt. The message is shown by the caller, after the rollback.
+bool RegisterReceipt(std::int64_t kod, std::string& failure) {
     if (!FiscalDriver.is_object()) return true;
     automation::ObjectPtr d = FiscalDriver.to_object();
     if (!d) return true;
+    bool opened = false;
+    auto ok = [&](const automation::Variant& result) {
+        if (result.to_int32() == 0) return true;
+        failure = fiscal::DriverErrorText(*d);
+        if (opened && d->get("CheckState").to_int32() != 0) d->call("CancelCheck");
+        fiscal::ForgetClosing();
+        return false;
+    };
     d->put("DeviceEnabled", true);
-    if (!DriverOk(*d, d->get("ResultCode"))) return false;
+    if (!ok(d->get("ResultCode"))) return false;
     if (FiscalStatusPending) {
-        if (!DriverOk(*d, d->call("GetStatus"))) return false;
+        if (!ok(d->call("GetStatus"))) return false;
         FiscalStatusPending = false;
+    }
+    // A receipt left open by an interrupted close, or this order's receipt
+    // already closed by one (then it is not registered twice).
+    if (!fiscal::SettleOpenReceipt(*d)) {
+        failure = fiscal::DriverErrorText(*d);
+        return false;
+    }
+    if (fiscal::ReceiptRegistered(kod)) {
+        d->put("DeviceEnabled", false);
+        return true;
     }
     d->put("Password", FiscalReceiptPassword);
     d->put("Mode", 1);
     d->put("TestMode", 0);
-    if (!DriverOk(*d, d->call("NewDocument"))) return false;
+    if (!ok(d->call("NewDocument"))) return false;
+    opened = true;
     d->put("TextWrap", 2);
 
     db::Query& q = Form_Base->QRead1;
@@ -130,7 +140,7 @@ bool RegisterReceipt(std::int64_t kod) {
         d->put("Price", q.FieldByName("CENA").AsFloat());
         d->put("Quantity", q.FieldByName("KOLVO").AsFloat());
         d->put("Department", 0);
-        if (!DriverOk(*d, d->call("Registration"))) {
+        if (!ok(d->call("Registration"))) {
             q.Close();
             return false;
         }
@@ -150,17 +160,40 @@ bool RegisterReceipt(std::int64_t kod) {
         d->put("Price", markup);
         d->put("Quantity", 1);
         d->put("Department", 0);
-        if (!DriverOk(*d, d->call("Registration"))) return false;
+        if (!ok(d->call("Registration"))) return false;
     }
     if (discount > 0) {
         d->put("Summ", discount + sumDiscount);
         d->put("Destination", 0);
-        if (!DriverOk(*d, d->call("SummDiscount"))) return false;
+        if (!ok(d->call("SummDiscount"))) return false;
     }
     d->put("TypeClose", 0);
-    if (!DriverOk(*d, d->call("CloseCheck"))) return false;
+    fiscal::NoteClosing(kod);
+    if (!ok(d->call("CloseCheck"))) return false;
     d->put("DeviceEnabled", false);
     return true;
+}
+
+// Orders with no line sold are closed without a receipt: the register refuses an empty one.
+bool HasLines(std::int64_t kod) {
+    db::Query& q = ReadStatement({"SELECT FIRST 1 KOD FROM ZAKAZ_STR WHERE KOD_ZAKAZ = :KZ"},
+                                 [&](db::Query& r) { r.ParamByName("KZ").AsInt64(kod); });
+    const bool any = !q.IsEmpty();
+    q.Close();
+    return any;
+}
+
+// Inside a write unit: the order's row locked while it is still open.
+// False (and the unit rolled back) when another workstation closed or
+// deleted it meanwhile.
+bool ClaimOpenOrder(std::int64_t kod) {
+    db::Query& q = WriteStatement({"SELECT STATUS FROM ZAKAZ WHERE KOD = :K WITH LOCK"});
+    q.ParamByName("K").AsInt64(kod);
+    q.Open();
+    const bool open = !q.IsEmpty() && q.FieldByName("STATUS").AsInteger() <= 1;
+    q.Close();
+    if (!open) Form_Base->TransactionWrite.Rollback();
+    return open;
 }
 
 // The name cut or padded with dots to 16 characters, the amount right-aligned in 10.
@@ -189,15 +222,15 @@ void WritePrtZakaz(std::int64_t kod, const std::string& itog) {
 
 // Queues a job for the print server in its own committed transaction.
 void QueueJob(int kind, std::int64_t kod) {
-    writer::StartWrite(Form_Base->TransactionWrite);
-    db::Query& w = WriteStatement({"INSERT INTO ACTIONS_TURN (STATUS, KOD_ACTION, KOD_ZAKAZ, KOD_PERSON)",
-                                   "VALUES (10, :KA, :KZ, :KP)"});
-    w.ParamByName("KA").AsInteger(kind);
-    w.ParamByName("KZ").AsInt64(kod);
-    w.ParamByName("KP").AsInt64(CurrentUserKod);
-    w.ExecSQL();
-    w.Close();
-    Form_Base->TransactionWrite.Commit();
+    WriteUnit([&] {
+        db::Query& w = WriteStatement({"INSERT INTO ACTIONS_TURN (STATUS, KOD_ACTION, KOD_ZAKAZ, KOD_PERSON)",
+                                       "VALUES (10, :KA, :KZ, :KP)"});
+        w.ParamByName("KA").AsInteger(kind);
+        w.ParamByName("KZ").AsInt64(kod);
+        w.ParamByName("KP").AsInt64(CurrentUserKod);
+        w.ExecSQL();
+        w.Close();
+    });
     Form_White->Tag(555);
     Form_White->ShowModal();
 }
@@ -250,7 +283,7 @@ TForm_Zakaz::TForm_Zakaz() : ui::Form("Form_Zakaz") {
     QReadZakaz.SQL = {"SELECT PRINT FROM ZAKAZ WHERE KOD = :KD"};
 
     ui::GridColumns& c = GridStrZakaz.Columns();
-    c.Add("NAME_BLUDO", "Наименование", 250);
+    c.Add("NAME_BLUDO", "Наименование", 170);
     c.Add("KOLVO", "Кол-во", 50);
     c.Add("CENA", "Цена", 60);
     c.Add("MY_PERCENT", "% скид.", 50);
@@ -291,6 +324,75 @@ TForm_Zakaz::TForm_Zakaz() : ui::Form("Form_Zakaz") {
                             &Btn05,        &Btn_Vibor,       &BitBtn1,  &Btn_Koma, &Btn_Back,   &Btn_OKS,
                             &BtnAddPorc,   &Btn_Kod};
     for (ui::Control* k : keyed) k->OnKeyDown = ui::method(this, &TForm_Zakaz::EditKolvo);
+    Layout();
+}
+
+void TForm_Zakaz::Layout() {
+    using namespace ui::layout;
+    SetBounds(0, 0, 799, 566);
+    // No pictures here: the keys the classic window drew as glyphs say
+    // what they do in text, with a hint for the longer story.
+    Btn_Back.Caption("←");
+    Btn_Back.Hint("Стереть последнюю цифру");
+    Btn_OKS.Caption("OK");
+    Btn_OKS.Hint("Набранное количество в текущую строку");
+    BtnAddPorc.Caption("+");
+    BtnAddPorc.Hint("Добавить набранное количество к текущей строке");
+    Btn_Kod.Hint("Добавить блюдо по набранному коду");
+    Btn_ScreenSaver.Caption("Заставка");
+    Btn_ScreenSaver.Hint("Вернуться на заставку");
+    for (ui::Control* b : {&Btn_Back, &Btn_OKS, &BtnAddPorc, &Btn_Kod, &Btn_ScreenSaver}) b->ShowHint(true);
+
+    // The hint line and the discounts switch above the lines, never over them.
+    Label1.SetBounds(Margin, Margin + 3, 600, LabelHeight);
+    CB_EnableSkidka.SetBounds(616, Margin, 799 - Margin - 616, FieldHeight);
+    const int top = Margin + FieldHeight + Gap;
+
+    // The keypad and the money buttons: a column of touch keys on the right.
+    const int panelW = 280;
+    const int leftW = 799 - 3 * Margin - panelW;
+    Panel2.SetBounds(799 - Margin - panelW, top, panelW, 566 - Margin - top);
+    const ui::Rect pr = Panel2.clientRect();
+    const int px = pr.left + 6, pw = pr.width() - 12, half = (pw - 6) / 2;
+    int y = pr.top + 6;
+    for (auto [a, b] : {std::pair<ui::Control*, ui::Control*>{&Btn_Nacenka, &Btn_SkidSumm}, {&BtnLS, &BtnOtlog},
+                        {&Btn_Vibor, &BitBtn1}}) {
+        Row({a, b}, px, y, half, 42, 6);
+        y += 42 + 6;
+    }
+    E_Klava.SetBounds(px, y, pw, 34);
+    y += 34 + 6;
+    const int sdachaH = 52;
+    Btn_Sdacha.SetBounds(px, pr.bottom - 6 - sdachaH, pw, sdachaH);
+    orders::PlaceKeypad(Digits(), &Btn_Koma, &Btn_Back, {px, y, px + pw, Btn_Sdacha.Top() - 6},
+                        {&Btn_Kod, &BtnAddPorc, &Btn05, &Btn_OKS});
+    orders::TouchFont({&E_Klava, &Btn_Koma, &Btn_Back, &Btn_OKS, &BtnAddPorc, &Btn_Kod, &Btn_Sdacha});
+    orders::TouchFont({&Btn05}, 12);
+    for (ui::Button* d : Digits()) orders::TouchFont({d});
+
+    // Below the lines: the totals, the sum in words, then two rows of
+    // actions, the order's own first and the way out at the bottom right.
+    const int actionsB = 566 - Margin - 46;
+    const int actionsA = actionsB - Gap - 58;
+    Row({&Btn_Add, &BtnDel, &BtnClose}, Margin, actionsA, (leftW - 2 * Gap) / 3, 58);
+    Row({&BtnPrint, &BtnPrintSection, &Btn_ScreenSaver, &BtnExit}, Margin, actionsB, (leftW - 3 * Gap) / 4, 46);
+    orders::TouchFont({&Btn_Add, &BtnDel, &BtnClose}, 11);
+    L_Propis.SetBounds(Margin, actionsA - Gap - LabelHeight, leftW, LabelHeight);
+    const int valuesY = L_Propis.Top() - 4 - 26, titlesY = valuesY - LabelHeight;
+    const int cell = (leftW - 4 * Gap) / 5;
+    Row({&LT_Summa, &LT_Skidka, &LT_SkidS, &LT_Nacenka, &LT_Itog}, Margin, titlesY, cell, LabelHeight);
+    Row({&L_Summa, &L_Skidka, &L_SkidS, &L_Nacenka, &L_Itog}, Margin, valuesY, cell, 26);
+    LT_Summa.Caption("Сумма");
+    LT_Skidka.Caption("Скидка");
+    LT_SkidS.Caption("Скидка суммой");
+    LT_Nacenka.Caption("Наценка");
+    LT_Itog.Caption("К оплате");
+    // The totals change with every line: fixed boxes, so nothing moves.
+    for (ui::Label* l : {&Label1, &L_Summa, &L_Skidka, &L_SkidS, &L_Nacenka, &L_Itog, &L_Propis}) l->AutoSize(false);
+    for (ui::Label* l : {&L_Summa, &L_Skidka, &L_SkidS, &L_Nacenka}) l->Font().Size(11);
+    orders::TouchFont({&L_Itog}, 13);
+
+    GridStrZakaz.SetBounds(Margin, top, leftW, titlesY - Gap - top);
 }
 
 // ------------------------------------------------------------------ creation and enabling
@@ -447,31 +549,31 @@ void TForm_Zakaz::EditKolvo(ui::Object&, int& Key, ui::ShiftState) {
     if (!(OrderStatus() < 2 || ItogiShowing())) return;
     const int k = Key;
     if (const int d = KeyDigit(k); d >= 0) {
-        Digits()[d]->Click();
+        KeyClick(*Digits()[d]);
         Focus(Btn_OKS);
     } else if (k == 13) {
-        Btn_OKS.Click();
+        KeyClick(Btn_OKS);
         Focus(GridStrZakaz);
     } else if (k == 8) {
-        Btn_Back.Click();
+        KeyClick(Btn_Back);
         Focus(Btn_OKS);
     } else if (k == 110 || k == 190 || k == 191 || k == 188) {
-        Btn_Koma.Click();
+        KeyClick(Btn_Koma);
         Focus(Btn_OKS);
     } else if (k == 107 && !E_Klava.Text().empty()) {
-        BtnAddPorc.Click();
+        KeyClick(BtnAddPorc);
         Focus(GridStrZakaz);
     } else if (k == 107 || k == 109) {
         QuantityDialog(k == 107);
     } else if (k == 45) {
         if (!E_Klava.Text().empty())
-            Btn_Kod.Click();
+            KeyClick(Btn_Kod);
         else
-            Btn_Add.Click();
+            KeyClick(Btn_Add);
     } else if (k == 46) {
-        BtnDel.Click();
+        KeyClick(BtnDel);
     } else if (k == 27) {
-        BtnExit.Click();
+        KeyClick(BtnExit);
     }
 }
 
@@ -679,35 +781,51 @@ void TForm_Zakaz::BtnCloseClick(ui::Object&) {
     }
     const bool fiscal = Form_MyPrint->RG_FR.ItemIndex() > 0;
     const int printMode = Form_VariantsPrint->RG_KS.ItemIndex();
-    if (fiscal && printMode == 0) {
-        if (!RegisterReceipt(kod)) return;
-    } else if (fiscal && (printMode == 1 || printMode == 2)) {
-        QueueJob(20, kod);
-    }
+    const bool sold = HasLines(kod);
+    const bool localReceipt = fiscal && printMode == 0 && sold;
+    if (fiscal && (printMode == 1 || printMode == 2) && sold) QueueJob(20, kod);
     if (Form_Section->CB_AutoPrint.Checked()) Form_Section->BtnOk.Click();
     if (Form_Section->CB_AutoPrintLabel.Checked()) {
         printing::StartLabelThread(kod);
         Pause(150);
     }
-    // A lock held by another workstation passes; the attempts are bounded so
-    // the window never hangs for good.
-    for (int attempt = 1;; ++attempt) {
-        try {
-            writer::StartWrite(Form_Base->TransactionWrite);
+    // One unit: the order claimed and closed in the database, the audit line,
+    // the receipt while that is uncommitted, then the commit. Every lock is
+    // met before the receipt, so a unit that runs again never prints twice;
+    // and a close that loses to another workstation prints nothing.
+    const std::string logText = "Закрыт заказ № " + OrderNumber() + WaiterAndAccount(", Л/Сч ") + ", Сумма: " +
+                                L_Summa.Caption() + ", Скидка: " + L_Skidka.Caption() + ", Касса: " + L_Itog.Caption();
+    std::string failure;
+    bool gone = false, receipted = false;
+    try {
+        WriteUnit([&] {
+            failure.clear();
+            gone = !ClaimOpenOrder(kod);
+            if (gone) return;
             CloseZakazProc(kod, 3);
-            break;
-        } catch (const db::Error& e) {
-            writer::RollbackQuietly(&Form_Base->TransactionWrite);
-            if (attempt >= kCloseAttempts) {
-                ui::ShowMessage("Не удалось закрыть заказ в базе данных: " + std::string(e.what()));
-                return;
+            writer::AppendLog(Form_Main->Writer, kOrderArea, logText);
+            if (localReceipt && !receipted) {
+                if (!RegisterReceipt(kod, failure)) {
+                    Form_Base->TransactionWrite.Rollback();
+                    return;
+                }
+                receipted = true;
             }
-            Pause(100);
-        }
+            Form_Base->TransactionWrite.Commit();
+        });
+    } catch (const writer::Busy& e) {
+        ui::ShowMessage(e.what());
+        return;
     }
-    Form_Main->WriteLog(kOrderArea, "Закрыт заказ № " + OrderNumber() + WaiterAndAccount(", Л/Сч ") + ", Сумма: " +
-                                        L_Summa.Caption() + ", Скидка: " + L_Skidka.Caption() +
-                                        ", Касса: " + L_Itog.Caption());
+    if (!failure.empty()) {
+        ui::ShowMessage(failure);
+        return;
+    }
+    if (gone) {
+        CheckZakazStatus();
+        return;
+    }
+    if (receipted) fiscal::Confirmed(kod);
     if (Form_VariantsPrint->CB_AutoPrint.Checked()) BtnPrintClick(*this);
     ReloadShiftLists(kod);
     CanEdit = false;
@@ -722,11 +840,13 @@ void TForm_Zakaz::BtnOtlogClick(ui::Object&) {
                  kCloseCaption))
         return;
     const std::int64_t kod = OrderKod();
-    writer::StartWrite(Form_Base->TransactionWrite);
-    CloseZakazProc(kod, 2);
-    Form_Main->WriteLog(kOrderArea, "Отложенный платёж заказа № " + OrderNumber() + WaiterAndAccount(", Л/Сч ") +
-                                        ", Сумма: " + L_Summa.Caption() + ", Скидка: " + L_Skidka.Caption() +
-                                        ", Касса: " + L_Itog.Caption());
+    const std::string logText = "Отложенный платёж заказа № " + OrderNumber() + WaiterAndAccount(", Л/Сч ") +
+                                ", Сумма: " + L_Summa.Caption() + ", Скидка: " + L_Skidka.Caption() +
+                                ", Касса: " + L_Itog.Caption();
+    WriteUnit([&] {
+        CloseZakazProc(kod, 2);
+        Form_Main->WriteLog(kOrderArea, logText);
+    });
     ReloadShiftLists(kod);
     FormShow(*this);
     if (Prg2Showing()) {
@@ -749,13 +869,13 @@ void TForm_Zakaz::FormClose(ui::Object&, ui::CloseAction&) {
     const std::int64_t order = zi.FieldByName("KOD").AsInt64();
     const std::int64_t orderShift = zi.FieldByName("KOD_SMENA").AsInt64();
     const std::int64_t shift = HasRow(si) ? si.FieldByName("KOD").AsInt64() : 0;
-    writer::StartWrite(Form_Base->TransactionWrite);
-    db::StoredProc& p = Form_Base->MyStoredProc;
-    p.StoredProcName = "UPDATE_ZAKAZ";
-    p.ParamByName("KOD_ZAKAZA").AsInt64(order);
-    p.ParamByName("KOD_SMENA").AsInt64(orderShift);
-    p.ExecProc();
-    Form_Base->TransactionWrite.Commit();
+    WriteUnit([&] {
+        db::StoredProc& p = Form_Base->MyStoredProc;
+        p.StoredProcName = "UPDATE_ZAKAZ";
+        p.ParamByName("KOD_ZAKAZA").AsInt64(order);
+        p.ParamByName("KOD_SMENA").AsInt64(orderShift);
+        p.ExecProc();
+    });
     ReopenAt(si, shift);
     if (Form_Itogi->Timer_Open_Zakaz.OnTimer) Form_Itogi->Timer_Open_Zakaz.OnTimer(Form_Itogi->Timer_Open_Zakaz);
     if (zi.Active()) zi.Locate("KOD", db::Value(static_cast<long long>(order)));

@@ -53,6 +53,12 @@ public:
     ui::Label L_Nacenka{this, "L_Nacenka"};
     ui::Label L_Itog{this, "L_Itog"};
     ui::Label L_Propis{this, "L_Propis"};
+    // Titles over the totals.
+    ui::Label LT_Summa{this, "LT_Summa"};
+    ui::Label LT_Skidka{this, "LT_Skidka"};
+    ui::Label LT_SkidS{this, "LT_SkidS"};
+    ui::Label LT_Nacenka{this, "LT_Nacenka"};
+    ui::Label LT_Itog{this, "LT_Itog"};
     db::Query QLS_NAC;
     db::Query QReadZakaz;
 
@@ -107,6 +113,8 @@ public:
     void BtnLSClick(ui::Object& Sender);
 
 private:
+    // Where every control stands, at the design size.
+    void Layout();
     std::array<ui::Button*, 10> Digits();
     // The keypad takes keys (else a key clears the entry).
     bool KeypadActive(bool forBack = false) const;

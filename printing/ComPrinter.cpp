@@ -47,10 +47,11 @@ void ReadComPrinterSpec(std::string_view desc, ComPrinterSlot& slot) {
 }
 
 std::string ComPrinterSpec(const ComPrinterSlot& slot) {
+    // The port as it is: a NUL byte in it must not cut the description short.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%s %06d%s%s %03d %02d", slot.port.c_str(), slot.speed,
-                  slot.cut ? "   AutoCut" : " NoAutoCut", slot.cp866 ? "  866" : " 1251", slot.width, slot.commandSet);
-    return buf;
+    std::snprintf(buf, sizeof buf, " %06d%s%s %03d %02d", slot.speed, slot.cut ? "   AutoCut" : " NoAutoCut",
+                  slot.cp866 ? "  866" : " 1251", slot.width, slot.commandSet);
+    return slot.port + buf;
 }
 
 void ReadPrtZakazCom(std::string_view port, int speed, double width, std::string_view letter, double codePage,

@@ -19,4 +19,24 @@ TForm_COMport::TForm_COMport() : ui::Form("Form_COMport") {
     BtnCancel.Kind(ui::BitBtnKind::Cancel);
     BitBtn1.Visible(false);
     BitBtn1.ModalResult(ui::mrOk);
+    BtnCancel.Caption("Отмена");
+    Label2.Caption("№ порта");
+    Label3.Caption("Скорость обмена");
+    Layout();
+}
+
+void TForm_COMport::Layout() {
+    namespace L = ui::layout;
+    SetBounds(0, 0, 430, 300);
+    int y = L::Fields(*this, {{&Label2, &CBNum, 110}, {&Label3, &CBSpeed, 110}, {&Label1, &ELength, 60}}, L::Margin,
+                      L::Margin, 200);
+    y += L::Gap;
+    RGTable.Columns(2);
+    L::Cells({{&RGTable, 200}}, L::Margin, y, 46);
+    L::Cells({{&CBCut, 190}}, L::Margin + 200 + 2 * L::Gap, y + 16, L::FieldHeight);
+    y += 46 + L::Gap;
+    L::Cells({{&RG_TypePRT, Width() - 2 * L::Margin}}, L::Margin, y, 84);
+    L::ButtonsBottomRight(*this, {&BtnOk, &BtnTest, &BtnCancel});
+    // The hidden confirming button takes OK's place.
+    BitBtn1.SetBounds(BtnOk.Left(), BtnOk.Top(), BtnOk.Width(), BtnOk.Height());
 }

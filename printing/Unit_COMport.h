@@ -7,7 +7,9 @@ class TForm_COMport : public ui::Form {
 public:
     TForm_COMport();
 
+    ui::Label Label2{this, "Label2"};
     ui::ComboBox CBNum{this, "CBNum"};
+    ui::Label Label3{this, "Label3"};
     ui::ComboBox CBSpeed{this, "CBSpeed"};
     ui::RadioGroup RGTable{this, "RGTable"};
     ui::Label Label1{this, "Label1"};
@@ -18,6 +20,9 @@ public:
     ui::BitBtn BtnTest{this, "BtnTest"};
     ui::BitBtn BtnCancel{this, "BtnCancel"};
     ui::BitBtn BitBtn1{this, "BitBtn1"};
+
+private:
+    void Layout();
 };
 
 extern TForm_COMport* Form_COMport;

@@ -11,4 +11,17 @@ TForm_DesignMenu::TForm_DesignMenu() : ui::Form("Form_DesignMenu") {
     BitBtn1.Kind(ui::BitBtnKind::OK);
     BitBtn2.Caption("Отмена");
     BitBtn2.Kind(ui::BitBtnKind::Cancel);
+    Layout();
+}
+
+void TForm_DesignMenu::Layout() {
+    namespace L = ui::layout;
+    SetBounds(0, 0, 720, 420);
+    // Header, the table caption printed on every page, and the end lines,
+    // as they follow on the printed menu.
+    const int w = Width() - 2 * L::Margin;
+    int y = L::Column({&M_Z}, L::Margin, L::Margin, w, 110) + L::Gap;
+    y = L::Column({&E_T}, L::Margin, y, w, L::FieldHeight) + L::Gap;
+    const int top = L::ButtonsBottomRight(*this, {&BitBtn1, &BitBtn2});
+    L::Column({&M_E}, L::Margin, y, w, top - L::Gap - y);
 }

@@ -12,6 +12,9 @@ public:
     ui::Memo M_E{this, "M_E"};
     ui::BitBtn BitBtn1{this, "BitBtn1"};
     ui::BitBtn BitBtn2{this, "BitBtn2"};
+
+private:
+    void Layout();
 };
 
 extern TForm_DesignMenu* Form_DesignMenu;

@@ -16,4 +16,21 @@ TForm_DesignZak::TForm_DesignZak() : ui::Form("Form_DesignZak") {
     BitBtn1.Kind(ui::BitBtnKind::OK);
     BitBtn2.Caption("Отмена");
     BitBtn2.Kind(ui::BitBtnKind::Cancel);
+    Layout();
+}
+
+void TForm_DesignZak::Layout() {
+    namespace L = ui::layout;
+    SetBounds(0, 0, 660, 420);
+    // In the order of the printed bill: header, table caption, the
+    // adjustment and total captions, end lines.
+    const int w = Width() - 2 * L::Margin;
+    constexpr int tickW = 100;
+    int y = L::Column({&M_Z}, L::Margin, L::Margin, w, 80) + L::Gap;
+    L::Cells({{&E_Tab, w - tickW - L::Gap}, {&CB_Tab, tickW}}, L::Margin, y, L::FieldHeight);
+    y += L::FieldHeight + L::Gap;
+    L::Row({&E_Nac, &E_Skid, &E_Itog}, L::Margin, y, 160, L::FieldHeight);
+    y += L::FieldHeight + L::Gap;
+    const int top = L::ButtonsBottomRight(*this, {&BitBtn1, &BitBtn2});
+    L::Column({&M_E}, L::Margin, y, w, top - L::Gap - y);
 }

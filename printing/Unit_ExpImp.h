@@ -9,6 +9,10 @@ public:
 
     ui::Button Btn_Export{this, "Btn_Export"};
     ui::Button Btn_Import{this, "Btn_Import"};
+    ui::Button Btn_Exit{this, "Btn_Exit"};
+
+private:
+    void Layout();
 };
 
 extern TForm_ExpImp* Form_ExpImp;

@@ -8,6 +8,10 @@ public:
     TForm_HelpLabel();
 
     ui::Memo Memo1{this, "Memo1"};
+    ui::BitBtn BtnClose{this, "BtnClose"};
+
+private:
+    void Layout();
 };
 
 extern TForm_HelpLabel* Form_HelpLabel;

@@ -1,5 +1,10 @@
 #include "printing/Unit_MyPrint.h"
 
+#include "core/Globals.h"
+#include "core/SettingRows.h"
+#include "core/Unit_Base.h"
+#include "core/Unit_Main.h"
+
 TForm_MyPrint* Form_MyPrint = nullptr;
 
 TForm_MyPrint::TForm_MyPrint() : ui::Form("Form_MyPrint") {
@@ -62,6 +67,72 @@ TForm_MyPrint::TForm_MyPrint() : ui::Form("Form_MyPrint") {
     CB_Nacenka.Caption("Наценка в чек не вносится");
     BtnOk.Caption("OK");
     BtnCancel.Kind(ui::BitBtnKind::Cancel);
+    BtnCancel.Caption("Отмена");
+    L_Printer.Caption("Принтер");
+    L_Scale.Caption("Масштаб %");
+    RG_FR.OnClick = ui::method(this, &TForm_MyPrint::RG_FRClick);
+    Layout();
+}
+
+void TForm_MyPrint::Layout() {
+    namespace L = ui::layout;
+    SetBounds(0, 0, 752, 424);
+    // One row per section: mode, printer, choose button, scale with its
+    // spin, monitor box; the fields sit centred on the mode group.
+    constexpr int modeW = 286, printerW = 200, chooseW = 70, scaleW = 44, spinW = 18, monitorW = 84;
+    constexpr int rowH = 46, rowGap = 6;
+    constexpr int printerX = L::Margin + modeW + L::Gap;
+    constexpr int scaleX = printerX + printerW + L::Gap + chooseW + L::Gap;
+    L::Cells({{&L_Printer, printerW}}, printerX, L::Margin, L::LabelHeight);
+    L::Cells({{&L_Scale, scaleW + spinW + L::Gap}}, scaleX, L::Margin, L::LabelHeight);
+    int y = L::Margin + L::LabelHeight + 2;
+    for (int n = 1; n <= SectionCount; ++n) {
+        RGS(n).Columns(3);
+        L::Cells({{&RGS(n), modeW}}, L::Margin, y, rowH);
+        const int fy = y + (rowH - L::FieldHeight) / 2 + 4;
+        L::Cells({{&PS(n), printerW}, {&BtnS(n), chooseW}, {&ES(n), scaleW}}, printerX, fy, L::FieldHeight);
+        L::Cells({{&SBS(n), spinW}}, scaleX + scaleW, fy, L::FieldHeight, 0);
+        L::Cells({{&CB_MS(n), monitorW}}, scaleX + scaleW + spinW + L::Gap, fy, L::FieldHeight);
+        y += rowH + rowGap;
+    }
+    // The cash desk: the fiscal register with its settings button and the
+    // markup option.
+    RG_FR.Columns(2);
+    L::Cells({{&RG_FR, modeW + L::Gap + printerW}}, L::Margin, y + L::Gap, rowH);
+    const int fy = y + L::Gap + (rowH - L::ButtonHeight) / 2 + 4;
+    L::Cells({{&BTN_FR, 150}}, scaleX - chooseW - L::Gap, fy, L::ButtonHeight);
+    L::Cells({{&CB_Nacenka, 240}}, L::Margin, y + L::Gap + rowH + L::Gap, L::FieldHeight);
+    L::ButtonsBottomRight(*this, {&BtnOk, &BtnCancel});
+}
+
+void TForm_MyPrint::RG_FRClick(ui::Object&) {
+    if (!DataReady) return;
+    const bool on = RG_FR.ItemIndex() > 0;
+    auto reports = [](bool enabled) {
+        if (!Form_Main) return;
+        Form_Main->Btn_X.Enabled(enabled);
+        Form_Main->Btn_Z.Enabled(enabled);
+    };
+    if (on) {
+        automation::ObjectPtr driver = NewFiscalDriver();
+        if (!driver) {
+            ui::Application& app = ui::Application::instance();
+            app.MessageBox(kFiscalDriverMissingText, app.Title(), ui::MB_OK | ui::MB_ICONERROR);
+            FiscalDriver = automation::Variant();
+            reports(false);
+            // Back to "not used": this handler runs again and removes the row.
+            RG_FR.ItemIndex(0);
+            return;
+        }
+        FiscalDriver = automation::Variant(driver);
+    } else {
+        FiscalDriver = automation::Variant();
+    }
+    setting_rows::WriteSetting([on] { setting_rows::Switch("fiskal", on); }, "Настройка",
+                               on ? "Система настроена на использование фискального регистратора"
+                                  : "Система настроена на запрет использования фискального регистратора");
+    reports(on);
+    BTN_FR.Enabled(on);
 }
 
 namespace {

@@ -12,6 +12,10 @@ class TForm_MyPrint : public ui::Form {
 public:
     TForm_MyPrint();
 
+    // Headings of the printer and scale columns of the section rows.
+    ui::Label L_Printer{this, "L_Printer"};
+    ui::Label L_Scale{this, "L_Scale"};
+
     ui::RadioGroup RGS1{this, "RGS1"};
     ui::Panel PS1{this, "PS1"};
     ui::Button BtnS1{this, "BtnS1"};
@@ -50,6 +54,10 @@ public:
 
     static constexpr int SectionCount = 5;
 
+    // The fiscal register switch: on creates the driver and stores the
+    // "fiskal" row, off (or a driver that cannot be created) drops both.
+    void RG_FRClick(ui::Object& Sender);
+
     // The controls of section n (1 .. SectionCount).
     ui::RadioGroup& RGS(int n);
     ui::Panel& PS(int n);
@@ -62,6 +70,8 @@ public:
     ComPrinterSlot& Slot(int n) { return slots_.at(static_cast<std::size_t>(n - 1)); }
 
 private:
+    void Layout();
+
     std::array<ComPrinterSlot, 6> slots_{};
 };
 

@@ -1,5 +1,7 @@
 #include "printing/Unit_Print.h"
 
+#include "printing/LeaveButton.h"
+
 TForm_Print* Form_Print = nullptr;
 
 TForm_Print::TForm_Print() : ui::Form("Form_Print") {
@@ -19,6 +21,13 @@ TForm_Print::TForm_Print() : ui::Form("Form_Print") {
     Timer_Open_Var.Interval(400);
     Timer_Open_Forms.OnTimer = ui::method(this, &TForm_Print::Timer_Open_FormsTimer);
     Timer_Open_Var.OnTimer = ui::method(this, &TForm_Print::Timer_Open_VarTimer);
+    GroupBox2.Caption("Параметры переменных шаблона");
+    BtnNewSab.Caption("Копия шаблона");
+    BtnDelete.Caption("Удалить");
+    LeaveButton(BtnExit, "Выход", ui::mrCancel);
+    Btn_Constructor.Caption("Конструктор");
+    BitBtn1.Caption("Справка");
+    Layout();
 }
 
 void TForm_Print::SE() {
@@ -45,3 +54,25 @@ void TForm_Print::Timer_Open_FormsTimer(ui::Object&) {
 }
 
 void TForm_Print::Timer_Open_VarTimer(ui::Object&) { Timer_Open_Var.Enabled(false); }
+
+void TForm_Print::Layout() {
+    namespace L = ui::layout;
+    SetBounds(0, 0, 780, 540);
+    // Lists and templates on the left, the template's parameters over its
+    // variables in the middle, the commands in a column on the right.
+    constexpr int listW = 220, buttonW = 130, varW = 170;
+    const int buttonX = Width() - L::Margin - buttonW;
+    const int midX = L::Margin + listW + L::Gap;
+    const int midW = buttonX - L::Gap - midX;
+    const int bottom = Height() - L::Margin - L::LabelHeight - L::Gap;  // the edited mark below
+    L::Cells({{&GridSpis, listW}}, L::Margin, L::Margin, 150);
+    const int formsTop = L::Margin + 150 + L::Gap;
+    L::Cells({{&GridForms, listW}}, L::Margin, formsTop, bottom - formsTop);
+    L::Cells({{&GroupBox1, midW}}, midX, L::Margin, 200);
+    const int varTop = L::Margin + 200 + L::Gap;
+    L::Cells({{&GridVar, varW}, {&GroupBox2, midW - varW - L::Gap}}, midX, varTop, bottom - varTop);
+    L::Column({&BtnNewSab, &BtnDelete, &BtnSave, &BtnCancel, &Btn_Constructor, &Btn_ExpImp, &BitBtn1}, buttonX,
+              L::Margin, buttonW, L::ButtonHeight);
+    L::Cells({{&BtnExit, buttonW}}, buttonX, Height() - L::Margin - L::ButtonHeight, L::ButtonHeight);
+    L::Cells({{&L_Show_Edit, 240}}, L::Margin, Height() - L::Margin - L::LabelHeight, L::LabelHeight);
+}

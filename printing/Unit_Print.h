@@ -37,6 +37,9 @@ public:
     void Zap_Var();
     void Timer_Open_FormsTimer(ui::Object& Sender);
     void Timer_Open_VarTimer(ui::Object& Sender);
+
+private:
+    void Layout();
 };
 
 extern TForm_Print* Form_Print;

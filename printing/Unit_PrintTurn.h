@@ -10,6 +10,10 @@ public:
     ui::DataGrid Grid1{this, "Grid1"};
     ui::BitBtn BitBtn1{this, "BitBtn1"};
     ui::BitBtn BitBtn2{this, "BitBtn2"};
+    ui::BitBtn BitBtn3{this, "BitBtn3"};
+
+private:
+    void Layout();
 };
 
 extern TForm_PrintTurn* Form_PrintTurn;

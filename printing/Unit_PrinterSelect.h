@@ -10,6 +10,9 @@ public:
     ui::Memo M_Printers{this, "M_Printers"};
     ui::BitBtn BitBtn1{this, "BitBtn1"};
     ui::BitBtn BitBtn2{this, "BitBtn2"};
+
+private:
+    void Layout();
 };
 
 extern TForm_PrinterSelect* Form_PrinterSelect;

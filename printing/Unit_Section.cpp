@@ -1,5 +1,7 @@
 #include "printing/Unit_Section.h"
 
+#include <utility>
+
 TForm_Section* Form_Section = nullptr;
 
 TForm_Section::TForm_Section() : ui::Form("Form_Section") {
@@ -30,4 +32,37 @@ TForm_Section::TForm_Section() : ui::Form("Form_Section") {
     BitBtn5.Caption("Настроить");
     BtnOk.Caption("OK");
     BtnCancel.Kind(ui::BitBtnKind::Cancel);
+    BtnCancel.Caption("Отмена");
+    Layout();
+}
+
+void TForm_Section::Layout() {
+    namespace L = ui::layout;
+    SetBounds(0, 0, 520, 476);
+    const int w = Width() - 2 * L::Margin;
+    constexpr int firstW = 230;
+    constexpr int rowGap = 4;
+    // Per section: print it, and print all of the order's lines.
+    int y = L::Margin;
+    for (auto [print, all] : {std::pair{&CBS1_1, &CBS1_2}, {&CBS2_1, &CBS2_2}, {&CBS3_1, &CBS3_2}, {&CBS4_1, &CBS4_2},
+                              {&CBS5_1, &CBS5_2}}) {
+        L::Cells({{print, firstW}, {all, w - firstW - L::Gap}}, L::Margin, y, L::FieldHeight);
+        y += L::FieldHeight + rowGap;
+    }
+    y += L::Gap - rowGap;
+    y = L::Column({&RadioGroup1}, L::Margin, y, w, 62) + L::Gap;
+    y = L::Column({&CB_AutoPrint, &CB_Upper}, L::Margin, y, w, L::FieldHeight, rowGap) + L::Gap;
+    RB_AllPrintSection.Columns(5);
+    L::Cells({{&CB_AllPrintSection, 200}}, L::Margin, y + 14, L::FieldHeight);
+    L::Cells({{&RB_AllPrintSection, w - 200 - L::Gap}}, L::Margin + 200 + L::Gap, y, 46);
+    y += 46 + L::Gap;
+    // Labels: the automatic switch, print now, what it is, set-up.
+    L::Cells({{&GroupBox1, w}}, L::Margin, y, 15 + L::ButtonHeight + 2 * L::Gap);
+    const ui::Rect g = GroupBox1.clientRect();
+    const int gy = g.top + L::Gap / 2;
+    const int fy = gy + (L::ButtonHeight - L::FieldHeight) / 2;
+    L::Cells({{&CB_AutoPrintLabel, 220}}, g.left + L::Gap, fy, L::FieldHeight);
+    L::Cells({{&BtnPrintLabel, L::ButtonHeight}, {&BitBtn4, 100}, {&BitBtn5, 100}}, g.left + L::Gap + 220 + L::Gap, gy,
+             L::ButtonHeight);
+    L::ButtonsBottomRight(*this, {&BtnOk, &BtnCancel});
 }

@@ -30,6 +30,9 @@ public:
     ui::BitBtn BitBtn5{&GroupBox1, "BitBtn5"};
     ui::BitBtn BtnOk{this, "BtnOk"};
     ui::BitBtn BtnCancel{this, "BtnCancel"};
+
+private:
+    void Layout();
 };
 
 extern TForm_Section* Form_Section;

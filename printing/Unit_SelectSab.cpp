@@ -3,8 +3,17 @@
 TForm_SelectSab* Form_SelectSab = nullptr;
 
 TForm_SelectSab::TForm_SelectSab() : ui::Form("Form_SelectSab") {
+    Caption("Выбор шаблона");
     BitBtn1.Caption("OK");
     BitBtn1.Kind(ui::BitBtnKind::OK);
     BitBtn2.Caption("Отмена");
     BitBtn2.Kind(ui::BitBtnKind::Cancel);
+    Layout();
+}
+
+void TForm_SelectSab::Layout() {
+    namespace L = ui::layout;
+    SetBounds(0, 0, 400, 360);
+    L::Fill(Grid1, L::Margin, L::ButtonHeight + L::Gap);
+    L::ButtonsBottomRight(*this, {&BitBtn1, &BitBtn2});
 }

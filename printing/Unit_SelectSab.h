@@ -12,6 +12,9 @@ public:
     db::Query Q;
     ui::BitBtn BitBtn1{this, "BitBtn1"};
     ui::BitBtn BitBtn2{this, "BitBtn2"};
+
+private:
+    void Layout();
 };
 
 extern TForm_SelectSab* Form_SelectSab;

@@ -12,9 +12,13 @@ public:
     ui::RadioGroup RadioGroup1{this, "RadioGroup1"};
     ui::Button BtnCatalog{this, "BtnCatalog"};
     ui::Button Btn_Test{this, "Btn_Test"};
+    ui::BitBtn BtnClose{this, "BtnClose"};
 
     // The folder of the label workbooks.
     std::string NameCatalog;
+
+private:
+    void Layout();
 };
 
 extern TForm_SetupLabel* Form_SetupLabel;

@@ -26,6 +26,10 @@ public:
     ui::Button Button1{this, "Button1"};
     ui::Button Button2{this, "Button2"};
     ui::Button BtnClearTurn{this, "BtnClearTurn"};
+    ui::BitBtn BtnExit{this, "BtnExit"};
+
+private:
+    void Layout();
 };
 
 extern TForm_VariantsPrint* Form_VariantsPrint;

@@ -7,7 +7,11 @@ class TForm_White : public ui::Form {
 public:
     TForm_White();
 
+    ui::Label Label1{this, "Label1"};
     ui::Timer Timer1{this, "Timer1"};
+
+private:
+    void Layout();
 };
 
 extern TForm_White* Form_White;

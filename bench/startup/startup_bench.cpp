@@ -7,8 +7,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/child_process.h"
 #include "core/Globals.h"
 #include "core/Startup.h"
 #include "core/Unit_Base.h"
@@ -27,17 +26,10 @@
 #include "platform/shell/files.h"
 #include "platform/ui/headless.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
 constexpr const char* kChildFlag = "--startup-child";
-
-std::int64_t MonotonicNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 // The program, headless: prints "<ns at splash> <ns in the data module>".
 int Child() {
@@ -46,7 +38,7 @@ int Child() {
     if (vorlanto::StartProgram(app) != vorlanto::Start::Started || !DataReady) return 2;
     app.Run();  // shows the main window on its splash sheet
     if (!Form_Main->Showing() || Form_Main->PageControl1.ActivePage() != &Form_Main->Sheet_Hello) return 3;
-    const std::int64_t at = MonotonicNs();
+    const std::int64_t at = bench::MonotonicNs();
     const auto db = std::chrono::duration_cast<std::chrono::nanoseconds>(Form_Base->LastStartDuration).count();
     std::printf("%lld %lld\n", static_cast<long long>(at), static_cast<long long>(db));
     std::fflush(stdout);
@@ -99,39 +91,17 @@ struct Home {
     }
 };
 
-std::string g_self;
-
 void BM_StartupToSplash(benchmark::State& state) {
     Home home;
     double dbTotal = 0, total = 0;
     for (auto _ : state) {
-        int out[2];
-        if (::pipe(out) != 0) state.SkipWithError("pipe");
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-        posix_spawn_file_actions_addclose(&fa, out[0]);
-        char* argv[] = {g_self.data(), const_cast<char*>(kChildFlag), nullptr};
-        const std::int64_t spawned = MonotonicNs();
-        pid_t pid = 0;
-        const int rc = posix_spawn(&pid, g_self.c_str(), &fa, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&fa);
-        ::close(out[1]);
-        if (rc != 0) {
-            state.SkipWithError("cannot start the program");
-            break;
-        }
-        std::string text;
-        char buf[128];
-        for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
-        ::close(out[0]);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
+        const bench::ChildRun c = bench::RunChild({kChildFlag});
         long long at = 0, db = 0;
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || std::sscanf(text.c_str(), "%lld %lld", &at, &db) != 2) {
+        if (!c.exitedZero || std::sscanf(c.output.c_str(), "%lld %lld", &at, &db) != 2) {
             state.SkipWithError("the program did not reach its splash sheet");
             break;
         }
+        const std::int64_t spawned = c.spawnedNs;
         const double seconds = static_cast<double>(at - spawned) / 1e9;
         state.SetIterationTime(seconds);
         total += seconds * 1e3;
@@ -148,7 +118,6 @@ BENCHMARK(BM_StartupToSplash)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == kChildFlag) return Child();
-    g_self = fs::canonical("/proc/self/exe").string();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

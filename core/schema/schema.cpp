@@ -1,5 +1,9 @@
 #include "core/schema/schema.h"
 
+#include <algorithm>
+#include <chrono>
+#include <regex>
+#include <thread>
 #include <system_error>
 
 #include "platform/db/database.h"
@@ -28,7 +32,125 @@ void execute(db::Database& database, db::Transaction& tr, const std::string& stm
     }
 }
 
+// The user indices of a table, each as its name, whether it is active and
+// its columns in order.
+struct TableIndex {
+    std::string name;
+    bool active = true;
+    std::vector<std::string> columns;
+};
+
+std::string trimmed(std::string s) {
+    const auto b = s.find_first_not_of(' ');
+    if (b == std::string::npos) return {};
+    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+std::vector<TableIndex> table_indices(db::Database& database, const std::string& table) {
+    db::Transaction tr(database);
+    tr.Params = {"read", "read_committed", "rec_version", "nowait"};
+    tr.StartTransaction();
+    db::Query q(database, tr);
+    q.SQL = {"SELECT I.RDB$INDEX_NAME, COALESCE(I.RDB$INDEX_INACTIVE, 0) AS INACTIVE, S.RDB$FIELD_NAME",
+             "FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME",
+             "WHERE I.RDB$RELATION_NAME = :T AND I.RDB$EXPRESSION_BLR IS NULL",
+             "ORDER BY I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION"};
+    q.ParamByName("T").AsString(table);
+    q.Open();
+    std::vector<TableIndex> out;
+    for (; !q.Eof(); q.Next()) {
+        const std::string name = trimmed(q.FieldByName("RDB$INDEX_NAME").AsString());
+        if (out.empty() || out.back().name != name) out.push_back({name, q.FieldByName("INACTIVE").AsInteger() == 0, {}});
+        out.back().columns.push_back(trimmed(q.FieldByName("RDB$FIELD_NAME").AsString()));
+    }
+    q.Close();
+    tr.Commit();
+    return out;
+}
+
+bool leads_with(const std::vector<std::string>& columns, const std::vector<std::string>& lead) {
+    return columns.size() >= lead.size() && std::equal(lead.begin(), lead.end(), columns.begin());
+}
+
+// One definition in a transaction of its own. "nowait": a workstation that
+// starts while another holds the table, or makes the same index, gives up
+// at once instead of waiting; the next start tries again.
+void run_ddl(db::Database& database, const std::string& sql) {
+    db::Transaction tr(database);
+    tr.Params = {"write", "concurrency", "nowait"};
+    tr.StartTransaction();
+    try {
+        db::Query q(database, tr);
+        q.SQL.SetText(sql);
+        q.ExecSQL();
+        tr.Commit();
+    } catch (...) {
+        try {
+            if (tr.InTransaction()) tr.Rollback();
+        } catch (const db::Error&) {
+        }
+        throw;
+    }
+}
+
 }  // namespace
+
+const std::vector<LookupIndex>& LookupIndices() {
+    static const std::vector<LookupIndex> list = [] {
+        static const std::regex def(R"(^\s*CREATE\s+INDEX\s+(\w+)\s+ON\s+(\w+)\s*\(([^)]*)\)\s*$)",
+                                    std::regex::icase);
+        std::vector<LookupIndex> out;
+        for (std::string stmt : Statements(IndexSql())) {
+            for (std::size_t b; (b = stmt.find("/*")) != std::string::npos;)
+                stmt.erase(b, stmt.find("*/", b) == std::string::npos ? std::string::npos : stmt.find("*/", b) + 2 - b);
+            std::smatch m;
+            if (!std::regex_match(stmt, m, def))
+                throw SchemaError("not an index definition: \"" + first_line(stmt) + "\"");
+            LookupIndex ix{m[1], m[2], {}, stmt};
+            std::string cols = m[3];
+            for (std::size_t b = 0; b <= cols.size();) {
+                const std::size_t e = std::min(cols.find(',', b), cols.size());
+                ix.columns.push_back(trimmed(cols.substr(b, e - b)));
+                b = e + 1;
+            }
+            out.push_back(std::move(ix));
+        }
+        return out;
+    }();
+    return list;
+}
+
+IndexReport EnsureLookupIndices(db::Database& database) {
+    IndexReport report;
+    std::vector<const LookupIndex*> todo;
+    for (const LookupIndex& ix : LookupIndices()) todo.push_back(&ix);
+    // Another workstation starting at the same moment makes its indices on
+    // the same tables; its short transactions are over when we try again.
+    constexpr int kPasses = 3;
+    for (int pass = 1; pass <= kPasses && !todo.empty(); ++pass) {
+        if (pass > 1) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::vector<const LookupIndex*> again;
+        report.failed.clear();
+        for (const LookupIndex* ix : todo) {
+            try {
+                const std::vector<TableIndex> present = table_indices(database, ix->table);
+                const bool ours =
+                    std::any_of(present.begin(), present.end(), [&](const TableIndex& t) { return t.name == ix->name; });
+                const bool covered = std::any_of(present.begin(), present.end(), [&](const TableIndex& t) {
+                    return t.active && leads_with(t.columns, ix->columns);
+                });
+                if (covered) continue;
+                run_ddl(database, ours ? "ALTER INDEX " + ix->name + " ACTIVE" : ix->sql);
+                report.created.push_back(ix->name);
+            } catch (const db::Error& e) {
+                report.failed.emplace_back(ix->name, e.what());
+                again.push_back(ix);
+            }
+        }
+        todo = std::move(again);
+    }
+    return report;
+}
 
 std::vector<std::string> Statements(std::string_view sql) { return db::Script::Split(sql); }
 
@@ -40,6 +162,11 @@ void Apply(db::Database& database) {
     for (const std::string& stmt : Statements(SchemaSql())) {
         tr.StartTransaction();
         execute(database, tr, stmt);
+        tr.Commit();
+    }
+    for (const LookupIndex& ix : LookupIndices()) {
+        tr.StartTransaction();
+        execute(database, tr, ix.sql);
         tr.Commit();
     }
     tr.StartTransaction();

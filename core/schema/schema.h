@@ -18,6 +18,7 @@ inline constexpr std::string_view kVersionName = "5.7.10 Retail";
 // The SQL texts (UTF-8; SET TERM separates the procedure bodies).
 std::string_view SchemaSql();  // tables, keys, index, generator, triggers, procedures
 std::string_view SeedSql();    // the rows a new database starts with
+std::string_view IndexSql();   // the lookup indices on the growing tables
 
 // A database that cannot be created: the path exists already, the engine
 // refused, or a statement of the schema failed (its text is named).
@@ -33,6 +34,30 @@ std::vector<std::string> Statements(std::string_view sql);
 // definition is committed on its own (a later statement may use it); the
 // rows go in one transaction.
 void Apply(db::Database& database);
+
+// One lookup index of IndexSql.
+struct LookupIndex {
+    std::string name, table;
+    std::vector<std::string> columns;
+    std::string sql;  // its CREATE INDEX statement
+};
+const std::vector<LookupIndex>& LookupIndices();
+
+// What EnsureLookupIndices did.
+struct IndexReport {
+    std::vector<std::string> created;  // made, or switched active again
+    // Left for the next start: the engine refused (another workstation held
+    // the table, or was making the same index); name and error.
+    std::vector<std::pair<std::string, std::string>> failed;
+};
+
+// Gives a database of an earlier program the lookup indices it lacks, each
+// in a transaction of its own that never waits for another workstation. An
+// index of that name switched inactive is made active again; a table that
+// already has an active index on the same leading columns keeps it alone.
+// A database with all of them is left untouched. Never throws: a database
+// without them works, only slower.
+IndexReport EnsureLookupIndices(db::Database& database);
 
 struct CreateOptions {
     int pageSize = 8192;

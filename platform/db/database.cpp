@@ -38,9 +38,30 @@ std::string to_server(std::string_view utf8, std::string_view what) {
     }
 }
 
+// True when the status vector names a lost lock anywhere in its chain: the
+// primary code of an update conflict is "deadlock", its detail the conflict.
+bool names_lock_conflict(const ISC_STATUS* status) {
+    for (const ISC_STATUS* p = status; p[0] != isc_arg_end;) {
+        const ISC_STATUS arg = p[0];
+        if (arg == isc_arg_gds) {
+            switch (p[1]) {
+            case isc_deadlock:
+            case isc_update_conflict:
+            case isc_lock_conflict:
+            case isc_lock_timeout: return true;
+            default: break;
+            }
+        }
+        // isc_arg_cstring carries a length and a pointer; every other kind one value.
+        p += arg == isc_arg_cstring ? 3 : 2;
+    }
+    return false;
+}
+
 void raise(const ISC_STATUS* status, std::string_view context) {
     int sqlcode = static_cast<int>(isc_sqlcode(status));
     long gds = static_cast<long>(status[1]);
+    const bool conflict = names_lock_conflict(status);
     std::string msg;
     char buf[1024];
     const ISC_STATUS* p = status;
@@ -50,7 +71,7 @@ void raise(const ISC_STATUS* status, std::string_view context) {
     }
     if (msg.empty()) msg = "database error " + std::to_string(gds);
     if (!context.empty()) msg += "\n" + std::string(context);
-    throw Error(msg, sqlcode, gds);
+    throw Error(msg, sqlcode, gds, conflict);
 }
 
 std::string upper_ascii(std::string_view s) {
@@ -190,6 +211,14 @@ std::vector<char> make_tpb(const StringList& params) {
         std::string item = upper_ascii(trim(raw));
         if (item.empty()) continue;
         if (item.rfind("ISC_TPB_", 0) == 0) item = item.substr(8);
+        if (item.rfind("LOCK_TIMEOUT=", 0) == 0) {
+            // Seconds a "wait" transaction waits for a lock before it gives up.
+            const std::string v = trim(item.substr(13));
+            if (v.empty() || v.size() > 4 || v.find_first_not_of("0123456789") != std::string::npos || std::stoi(v) < 1)
+                throw Error("transaction parameter \"" + trim(raw) + "\": the lock timeout is 1 to 9999 seconds");
+            put_int(tpb, isc_tpb_lock_timeout, std::stoi(v));
+            continue;
+        }
         auto it = std::find_if(std::begin(kItems), std::end(kItems), [&](auto& p) { return item == p.first; });
         if (it == std::end(kItems)) throw Error("unknown transaction parameter \"" + trim(raw) + "\"");
         tpb.push_back(it->second);

@@ -12,16 +12,21 @@ namespace db {
 // carry codes 0.
 class Error : public std::runtime_error {
 public:
-    explicit Error(const std::string& text, int sqlCode = 0, long gdsCode = 0)
-        : std::runtime_error(text), sql_code_(sqlCode), gds_code_(gdsCode) {}
+    explicit Error(const std::string& text, int sqlCode = 0, long gdsCode = 0, bool lockConflict = false)
+        : std::runtime_error(text), sql_code_(sqlCode), gds_code_(gdsCode), lock_conflict_(lockConflict) {}
 
     int SQLCode() const noexcept { return sql_code_; }
     long GDSCode() const noexcept { return gds_code_; }
     std::string Text() const { return what(); }
+    // The statement lost to another transaction: a row it wanted was locked
+    // or changed by a concurrent one (update conflict, lock conflict, lock
+    // timeout, deadlock). Running the whole unit again can succeed.
+    bool LockConflict() const noexcept { return lock_conflict_; }
 
 private:
     int sql_code_;
     long gds_code_;
+    bool lock_conflict_;
 };
 
 }  // namespace db

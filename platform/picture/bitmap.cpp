@@ -89,7 +89,9 @@ Image DecodeBitmap(std::string_view bytes, const std::string& what) {
     if (height == INT32_MIN) r.fail("has an impossible height");
     if (topDown) height = -height;
     if (width <= 0 || height <= 0) r.fail("has no pixels");
-    if (width > kMaxSide || height > kMaxSide) r.fail("is larger than " + std::to_string(kMaxSide) + " pixels");
+    if (!WithinBudget(width, height))
+        r.fail("is too large for a logo or an icon (" + std::to_string(width) + " x " + std::to_string(height) +
+               " pixels)");
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
         r.fail("has " + std::to_string(bpp) + " bits a pixel");
     if ((compression == kRle8 && bpp != 8) || (compression == kRle4 && bpp != 4) ||
@@ -126,6 +128,19 @@ Image DecodeBitmap(std::string_view bytes, const std::string& what) {
         }
     }
     if (offBits >= r.size()) r.fail("has no pixel data");
+
+    const std::size_t stride = ((static_cast<std::size_t>(width) * bpp + 31) / 32) * 4;
+    if (compression == kRle8 || compression == kRle4) {
+        // A run of two bytes paints at most 255 pixels: a header claiming more
+        // than the data could ever paint describes no real picture.
+        const std::size_t data = r.size() - offBits;
+        if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > (data + 1) / 2 * 255)
+            r.fail("is cut short: its runs cannot fill " + std::to_string(width) + " x " + std::to_string(height) +
+                   " pixels");
+    } else {
+        // The last row need not carry its padding.
+        r.need(offBits, stride * static_cast<std::size_t>(height - 1) + (static_cast<std::size_t>(width) * bpp + 7) / 8);
+    }
 
     Image img;
     img.width = width;
@@ -179,8 +194,6 @@ Image DecodeBitmap(std::string_view bytes, const std::string& what) {
         return img;
     }
 
-    const std::size_t stride = ((static_cast<std::size_t>(width) * bpp + 31) / 32) * 4;
-    r.need(offBits, stride * static_cast<std::size_t>(height - 1) + (static_cast<std::size_t>(width) * bpp + 7) / 8);
     const Channel cr(rm), cg(gm), cb(bm), ca(am);
     bool anyAlpha = false;
     for (int row = 0; row < height; ++row) {

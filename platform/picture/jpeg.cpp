@@ -49,11 +49,28 @@ Image DecodeJpeg(std::string_view bytes, const std::string& file) {
         throw Error("the JPEG picture " + what + "cannot be read: " + err.message);
     }
     jpeg_create_decompress(&cinfo);
+    // The library's whole-image buffers (progressive and multi-scan files)
+    // are bounded too: beyond this it fails instead of taking more.
+    cinfo.mem->max_memory_to_use = static_cast<long>(kMaxDecoderBytes);
     jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&cinfo, TRUE);
-    if (cinfo.image_width > static_cast<JDIMENSION>(kMaxSide) || cinfo.image_height > static_cast<JDIMENSION>(kMaxSide)) {
+    auto refuse = [&](const std::string& why) {
         jpeg_destroy_decompress(&cinfo);
-        throw Error("the JPEG picture " + what + "is larger than " + std::to_string(kMaxSide) + " pixels");
+        throw Error("the JPEG picture " + what + why);
+    };
+    if (!WithinBudget(cinfo.image_width, cinfo.image_height))
+        refuse("is too large for a logo or an icon (" + std::to_string(cinfo.image_width) + " x " +
+               std::to_string(cinfo.image_height) + " pixels)");
+    // Huffman coding spends at least one bit on every 8 x 8 block of every
+    // component. A truncated file still decodes (the rest grey), but one
+    // that holds not even a bit for each 64 blocks is no picture of that size.
+    if (!cinfo.arith_code) {
+        std::uint64_t blocks = 0;
+        for (int c = 0; c < cinfo.num_components; ++c)
+            blocks += std::uint64_t{cinfo.comp_info[c].width_in_blocks} * cinfo.comp_info[c].height_in_blocks;
+        if (std::uint64_t{bytes.size()} * 8 * 64 < blocks)
+            refuse("is cut short: " + std::to_string(bytes.size()) + " bytes cannot hold " +
+                   std::to_string(cinfo.image_width) + " x " + std::to_string(cinfo.image_height) + " pixels");
     }
     // Grey and colour pictures both come out as RGB.
     cinfo.out_color_space = JCS_RGB;

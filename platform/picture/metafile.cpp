@@ -2,6 +2,13 @@
 // 96 dots per inch. libwmf insists on a font map even for pictures without
 // text: it gets one that names the DejaVu faces for the standard fonts,
 // written once per process into a private temporary file.
+//
+// libwmf is old C code that crashes on damaged files, and a logo is read at
+// every start: files are played in a child process of bounded memory that
+// holds none of the program's files, each within a time limit, and the
+// pixels come back through a socket. A player that dies or runs out of time
+// means a damaged file, never a crash of the program; the next file gets a
+// new player.
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +16,17 @@
 #include <fstream>
 #include <mutex>
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <libwmf/api.h>
@@ -90,12 +108,13 @@ struct Api {
     }
 };
 
-}  // namespace
+Error failure(const std::string& what, const std::string& why) {
+    return Error("the metafile " + (what.empty() ? "" : what + " ") + why);
+}
 
-Image DecodeMetafile(std::string_view bytes, const std::string& what) {
-    auto fail = [&](const std::string& why) -> Error { return Error("the metafile " + (what.empty() ? "" : what + " ") + why); };
-    const std::filesystem::path& fonts = font_map();
-    if (fonts.empty()) throw fail("cannot be drawn: no font map could be written");
+// Plays the file in this process: only ever in the child.
+Image Play(std::string_view bytes, const std::string& what, const std::filesystem::path& fonts) {
+    auto fail = [&](const std::string& why) { return failure(what, why); };
 
     wmfAPI_Options opt{};
     opt.function = wmf_gd_function;
@@ -115,8 +134,8 @@ Image DecodeMetafile(std::string_view bytes, const std::string& what) {
     unsigned int w = 0, h = 0;
     if (wmf_display_size(a.api, &w, &h, 96, 96) != wmf_E_None) throw fail("has no size");
     if (w == 0 || h == 0) throw fail("has no pixels");
-    if (w > static_cast<unsigned>(kMaxSide) || h > static_cast<unsigned>(kMaxSide))
-        throw fail("is larger than " + std::to_string(kMaxSide) + " pixels");
+    if (!WithinBudget(w, h))
+        throw fail("is too large for a logo or an icon (" + std::to_string(w) + " x " + std::to_string(h) + " pixels)");
 
     wmf_gd_t* dev = WMF_GD_GetData(a.api);
     dev->type = wmf_gd_image;
@@ -141,6 +160,186 @@ Image DecodeMetafile(std::string_view bytes, const std::string& what) {
         img.rgba[i * 4 + 3] = static_cast<std::uint8_t>(255 - (alpha * 255 + 63) / 127);
     }
     return img;
+}
+
+// A metafile logo is a few kilobytes and plays in milliseconds.
+constexpr std::size_t kMaxMetafileBytes = 16u << 20;
+constexpr int kPlaySeconds = 10;
+
+bool send_all(int fd, const void* data, std::size_t n) {
+    const char* p = static_cast<const char*>(data);
+    while (n) {
+        const ssize_t w = ::send(fd, p, n, MSG_NOSIGNAL);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
+bool recv_all(int fd, void* data, std::size_t n) {
+    char* p = static_cast<char*>(data);
+    while (n) {
+        const ssize_t r = ::recv(fd, p, n, 0);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        p += r;
+        n -= static_cast<std::size_t>(r);
+    }
+    return true;
+}
+
+// The player process: requests are (size, name size, bytes, name), replies
+// (status 0, width, height, pixels) or (status 1, length, message).
+[[noreturn]] void serve(int sock, const std::filesystem::path& fonts) {
+    // It holds none of the program's files, sockets or locks, and ends with
+    // the program.
+    if (sock != 3) {
+        ::dup2(sock, 3);
+        sock = 3;
+    }
+    ::close_range(4, ~0u, 0);
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // A crash ends it quietly (no sanitizer report, no core file).
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) std::signal(sig, SIG_DFL);
+    rlimit none{0, 0};
+    ::setrlimit(RLIMIT_CORE, &none);
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VORLANTO_ASAN 1
+#endif
+#endif
+#if !defined(__SANITIZE_ADDRESS__) && !defined(VORLANTO_ASAN)
+    // The GD image and libwmf's own tables; a sanitizer reserves far more
+    // address space for itself, so it goes without.
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        unsigned long pages = 0;
+        rlimit as{};
+        if (std::fscanf(f, "%lu", &pages) == 1 && ::getrlimit(RLIMIT_AS, &as) == 0) {
+            const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) +
+                               static_cast<rlim_t>(kMaxPixels * 4 * 3);
+            if (as.rlim_max == RLIM_INFINITY || cap < as.rlim_max) as.rlim_cur = cap;
+            ::setrlimit(RLIMIT_AS, &as);
+        }
+        std::fclose(f);
+    }
+#endif
+    for (;;) {
+        std::uint64_t sizes[2];
+        if (!recv_all(sock, sizes, sizeof sizes) || sizes[0] > kMaxMetafileBytes || sizes[1] > 4096) ::_exit(0);
+        std::string bytes(sizes[0], '\0'), what(sizes[1], '\0');
+        if (!recv_all(sock, bytes.data(), bytes.size()) || !recv_all(sock, what.data(), what.size())) ::_exit(0);
+        std::uint32_t head[3] = {0, 0, 0};
+        bool sent = false;
+        try {
+            const Image img = Play(bytes, what, fonts);
+            head[1] = static_cast<std::uint32_t>(img.width);
+            head[2] = static_cast<std::uint32_t>(img.height);
+            sent = send_all(sock, head, sizeof head) && send_all(sock, img.rgba.data(), img.rgba.size());
+        } catch (const std::exception& e) {
+            const std::string m = e.what();
+            head[0] = 1;
+            head[1] = static_cast<std::uint32_t>(m.size());
+            sent = send_all(sock, head, sizeof head) && send_all(sock, m.data(), m.size());
+        }
+        if (!sent) ::_exit(0);
+    }
+}
+
+// One player for the process, started on first use and again after it died.
+class Player {
+public:
+    ~Player() { stop(); }
+
+    Image decode(std::string_view bytes, const std::string& what, const std::filesystem::path& fonts) {
+        std::lock_guard lock(mutex_);
+        if (pid_ < 0) start(fonts, what);
+        const std::string name = what.substr(0, 4096);
+        const std::uint64_t sizes[2] = {bytes.size(), name.size()};
+        std::uint32_t head[3] = {0, 0, 0};
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kPlaySeconds);
+        if (!send_all(sock_, sizes, sizeof sizes) || !send_all(sock_, bytes.data(), bytes.size()) ||
+            !send_all(sock_, name.data(), name.size()) || !receive(head, sizeof head, deadline)) {
+            const bool late = std::chrono::steady_clock::now() >= deadline;
+            stop();
+            throw failure(what, late ? "cannot be drawn: it takes too long" : "is damaged: drawing it failed");
+        }
+        if (head[0] == 1 && head[1] <= 65536) {
+            std::string message(head[1], '\0');
+            if (receive(message.data(), message.size(), deadline)) throw Error(message);
+        } else if (head[0] == 0 && WithinBudget(head[1], head[2])) {
+            Image img;
+            img.width = static_cast<int>(head[1]);
+            img.height = static_cast<int>(head[2]);
+            img.rgba.resize(static_cast<std::size_t>(head[1]) * head[2] * 4);
+            if (receive(img.rgba.data(), img.rgba.size(), deadline)) return img;
+        }
+        stop();
+        throw failure(what, "is damaged: drawing it failed");
+    }
+
+private:
+    void start(const std::filesystem::path& fonts, const std::string& what) {
+        int sv[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0)
+            throw failure(what, std::string("cannot be drawn: ") + std::strerror(errno));
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(sv[0]);
+            serve(sv[1], fonts);
+        }
+        ::close(sv[1]);
+        if (pid < 0) {
+            ::close(sv[0]);
+            throw failure(what, std::string("cannot be drawn: ") + std::strerror(errno));
+        }
+        pid_ = pid;
+        sock_ = sv[0];
+    }
+
+    void stop() {
+        if (pid_ < 0) return;
+        ::kill(pid_, SIGKILL);
+        while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        ::close(sock_);
+        pid_ = -1;
+        sock_ = -1;
+    }
+
+    bool receive(void* data, std::size_t n, std::chrono::steady_clock::time_point deadline) {
+        char* p = static_cast<char*>(data);
+        while (n) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
+            pollfd pf{sock_, POLLIN, 0};
+            const int r = ::poll(&pf, 1, static_cast<int>(left.count()));
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) return false;
+            const ssize_t got = ::recv(sock_, p, n, 0);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return false;
+            p += got;
+            n -= static_cast<std::size_t>(got);
+        }
+        return true;
+    }
+
+    std::mutex mutex_;
+    pid_t pid_ = -1;
+    int sock_ = -1;
+};
+
+}  // namespace
+
+Image DecodeMetafile(std::string_view bytes, const std::string& what) {
+    if (bytes.size() > kMaxMetafileBytes) throw failure(what, "is too large for a logo");
+    const std::filesystem::path& fonts = font_map();  // before the fork: the player takes no lock
+    if (fonts.empty()) throw failure(what, "cannot be drawn: no font map could be written");
+    static Player player;
+    return player.decode(bytes, what, fonts);
 }
 
 }  // namespace picture

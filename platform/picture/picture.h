@@ -31,9 +31,18 @@ enum class Format { Unknown, Bitmap, Jpeg, Metafile };
 // By the file's first bytes, whatever its name.
 Format Sniff(std::string_view bytes);
 
-// The largest picture decoded, in either direction: a header asking for
-// more is refused before any memory is taken for it.
+// What a logo or a panel button icon can need. Every workstation decodes
+// the icons stored in the database, so a header asking for more is refused
+// before any memory is taken for it: the largest side, the most pixels
+// (64 MiB of RGBA), and the working memory libjpeg may take besides.
 inline constexpr int kMaxSide = 16384;
+inline constexpr std::int64_t kMaxPixels = std::int64_t{4096} * 4096;
+inline constexpr std::int64_t kMaxDecoderBytes = std::int64_t{64} << 20;
+
+// True when a picture of that size stays within kMaxSide and kMaxPixels.
+constexpr bool WithinBudget(std::int64_t width, std::int64_t height) {
+    return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels;
+}
 
 // `what` names the file in error messages (may be empty).
 Image DecodeBitmap(std::string_view bytes, const std::string& what = {});

@@ -39,6 +39,8 @@ void write_all(int fd, std::string_view bytes, const std::filesystem::path& path
     }
 }
 
+void replace_file(const std::filesystem::path& path, std::string_view bytes, int new_file_mode, bool force_mode);
+
 }  // namespace
 
 std::string read_file(const std::filesystem::path& path) {
@@ -59,10 +61,20 @@ std::string read_file(const std::filesystem::path& path) {
 }
 
 void write_file_atomic(const std::filesystem::path& path, std::string_view bytes, int new_file_mode) {
+    replace_file(path, bytes, new_file_mode, false);
+}
+
+void write_private_file(const std::filesystem::path& path, std::string_view bytes) {
+    replace_file(path, bytes, 0600, true);
+}
+
+namespace {
+
+void replace_file(const std::filesystem::path& path, std::string_view bytes, int new_file_mode, bool force_mode) {
     std::filesystem::path dir = path.parent_path();
     if (dir.empty()) dir = ".";
     struct stat old{};
-    const bool exists = ::stat(path.c_str(), &old) == 0;
+    const bool exists = !force_mode && ::stat(path.c_str(), &old) == 0;
 
     // A name of our own in the same folder (rename works only within one
     // file system); O_EXCL so that nothing planted there is written through.
@@ -94,6 +106,8 @@ void write_file_atomic(const std::filesystem::path& path, std::string_view bytes
     Fd d{::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     if (d.fd >= 0) ::fsync(d.fd);
 }
+
+}  // namespace
 
 std::vector<std::string> split_lines(std::string_view text) {
     std::vector<std::string> lines;

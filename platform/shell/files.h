@@ -24,6 +24,8 @@ std::string read_file(const std::filesystem::path& path);
 // it over path. A file that exists keeps its permissions; a new one gets
 // 0666 less the umask, or `new_file_mode` when given (0600 for secrets).
 void write_file_atomic(const std::filesystem::path& path, std::string_view bytes, int new_file_mode = -1);
+// The same for a secret: the new file is 0600 whatever the old one was.
+void write_private_file(const std::filesystem::path& path, std::string_view bytes);
 
 // Lines of a CP1251 text, as UTF-8. A line ends at LF or CR LF; the last line
 // needs no line end; an empty text has no lines.

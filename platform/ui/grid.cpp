@@ -291,6 +291,7 @@ CellView DataGrid::cellView(int row, int col) {
     v.font = p.Font.data();
     v.background = p.Background;
     v.highlight = p.Highlight;
+    v.current = current;
     return v;
 }
 

@@ -108,6 +108,7 @@ struct CellView {
     FontData font;
     ui::Color background = clWindow;
     bool highlight = false;
+    bool current = false;  // the dataset's current row
 };
 
 class DataGrid : public Control {

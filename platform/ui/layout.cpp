@@ -20,6 +20,14 @@ int Column(std::initializer_list<Control*> controls, int x, int y, int w, int h,
     return y - gap;
 }
 
+int Cells(std::initializer_list<Cell> cells, int x, int y, int h, int gap) {
+    for (const Cell& c : cells) {
+        if (c.control) c.control->SetBounds(x, y, c.width, h);
+        x += c.width + gap;
+    }
+    return x - gap;
+}
+
 void Grid(const std::vector<Control*>& cells, int cols, Rect area, int gap) {
     if (cols <= 0 || cells.empty()) return;
     const int rows = static_cast<int>((cells.size() + cols - 1) / cols);

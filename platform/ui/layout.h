@@ -27,6 +27,14 @@ inline constexpr int TouchSize = 64;    // keypad keys, order-window buttons
 int Row(std::initializer_list<Control*> controls, int x, int y, int w, int h, int gap = Gap);
 // The same top to bottom; returns the y just below the last.
 int Column(std::initializer_list<Control*> controls, int x, int y, int w, int h, int gap = Gap);
+// One control of a row of mixed widths; a null control leaves its slot empty.
+struct Cell {
+    Control* control;
+    int width;
+};
+// Places the cells left to right from (x, y), each its own width, all h
+// high, gap apart. Returns the x just after the last.
+int Cells(std::initializer_list<Cell> cells, int x, int y, int h, int gap = Gap);
 // Fills `area` with a grid of `cols` columns of equal cells, row by row
 // (keypads, panels of buttons); a null entry leaves its cell empty.
 void Grid(const std::vector<Control*>& cells, int cols, Rect area, int gap = Gap);

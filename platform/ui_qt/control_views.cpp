@@ -55,9 +55,12 @@ protected:
     }
 };
 
-// Labels and panels show "&x" as an accelerator and CR LF as a line break.
+// Labels and panels show "&x" as an accelerator and CR LF, or a CR alone
+// (as the classic captions have it), as a line break.
 QString shownText(const std::string& caption) {
-    return withoutAccelerators(caption).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return withoutAccelerators(caption)
+        .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
 }
 
 // ------------------------------------------------------------------ buttons
@@ -636,8 +639,19 @@ protected:
                 if (QLineEdit* e = w()->lineEdit()) e->setMaxLength(model().MaxLength() > 0 ? model().MaxLength() : 32767);
                 break;
             case ui::Prop::DroppedDown:
-                if (model().DroppedDown() && model().Showing()) w()->showPopup();
-                else if (!model().DroppedDown()) w()->hidePopup();
+                // Dropped down from a handler of the user's own press (the
+                // login list drops down on entering): opening the list inside
+                // that press lets its release close it again, so the list
+                // opens once the press is done.
+                if (model().DroppedDown() && model().Showing())
+                    QTimer::singleShot(0, this, [this] {
+                        if (widget_ && model().DroppedDown() && model().Showing() && !w()->view()->isVisible()) {
+                            Syncing s(syncing_);
+                            w()->showPopup();
+                        }
+                    });
+                else if (!model().DroppedDown())
+                    w()->hidePopup();
                 break;
             default: ControlView::apply(p);
         }

@@ -7,6 +7,7 @@
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -27,6 +28,9 @@ namespace uiqt {
 
 namespace {
 
+// Whether a cell lies in the dataset's current row.
+constexpr int CurrentRowRole = Qt::UserRole + 1;
+
 class GridModel : public QAbstractTableModel {
 public:
     GridModel(ui::DataGrid& g, QtHost& host) : grid_(g), host_(host) {}
@@ -44,7 +48,8 @@ public:
             case Qt::DisplayRole:
             case Qt::FontRole:
             case Qt::ForegroundRole:
-            case Qt::BackgroundRole: break;
+            case Qt::BackgroundRole:
+            case CurrentRowRole: break;
             case Qt::TextAlignmentRole: return QVariant::fromValue(alignment(i.column()) | Qt::AlignVCenter);
             default: return {};
         }
@@ -55,6 +60,7 @@ public:
             case Qt::FontRole: return qfont(v->font);
             case Qt::ForegroundRole: return QBrush(qcolor(v->highlight ? ui::clHighlightText : v->font.color));
             case Qt::BackgroundRole: return QBrush(qcolor(v->highlight ? ui::clHighlight : v->background));
+            case CurrentRowRole: return v->current && !v->highlight;
             default: return {};
         }
     }
@@ -119,10 +125,23 @@ private:
 };
 
 // Draws cells from their roles only: the model's highlight replaces Qt's
-// selection and focus marks.
+// selection and focus marks. The current row, when the grid does not
+// highlight it (it has no focus), is framed, so a user always sees which row
+// a button below the grid acts on; the cell callback's colours stay.
 class CellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyledItemDelegate::paint(p, option, index);
+        if (!index.data(CurrentRowRole).toBool()) return;
+        p->save();
+        p->setPen(QPen(qcolor(ui::clHighlight), 1));
+        const QRect& r = option.rect;
+        p->drawLine(r.left(), r.top(), r.right(), r.top());
+        p->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+        p->restore();
+    }
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {

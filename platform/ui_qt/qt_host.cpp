@@ -138,6 +138,7 @@ struct QtHost::Impl {
     std::unique_ptr<QTranslator> translator;
     bool translated = false;
     std::string family;
+    QFont baseFont;
     QElapsedTimer clock;
     std::unique_ptr<QObject> dispatch;
     std::unique_ptr<QTimer> timer;
@@ -149,6 +150,16 @@ struct QtHost::Impl {
     bool quitting = false;
     std::unique_ptr<QSocketNotifier> endSignals;
     struct sigaction savedActions[std::size(kEndSignals)] = {};
+
+    // Message boxes, the common dialogs and menus are no windows of the
+    // model: they take the main window's font (scaled as every window), so
+    // that they read as the window they come from.
+    void useDialogFont() {
+        ui::Application* a = ui::Application::current();
+        ui::Form* main = a ? a->MainForm() : nullptr;
+        QFont f = main ? qfont(main->Font().data()) : baseFont;
+        if (QApplication::font() != f) QApplication::setFont(f);
+    }
 
     void catchEndSignals() {
         if (g_signalPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0) return;
@@ -202,6 +213,7 @@ QtHost::QtHost(int& argc, char** argv) : d_(std::make_unique<Impl>(*this)) {
     QFont base(qs(d_->family));
     base.setPixelSize(12);
     QApplication::setFont(base);
+    d_->baseFont = base;
     setUiFamily(qs(d_->family));
 
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
@@ -359,6 +371,7 @@ void QtHost::processMessages() {
 // ------------------------------------------------------------------ message boxes and dialogs
 
 int QtHost::messageBox(const std::string& text, const std::string& caption, unsigned flags) {
+    d_->useDialogFont();
     using SB = QMessageBox::StandardButton;
     std::vector<std::pair<SB, int>> buttons;
     switch (flags & ui::MB_TYPEMASK) {
@@ -402,6 +415,7 @@ int QtHost::messageBox(const std::string& text, const std::string& caption, unsi
 }
 
 bool QtHost::chooseColor(ui::Color& color) {
+    d_->useDialogFont();
     QColor c = QColorDialog::getColor(qcolor(color), d_->renderer->dialogParent(), QString(),
                                       QColorDialog::DontUseNativeDialog);
     if (!c.isValid()) return false;
@@ -410,6 +424,7 @@ bool QtHost::chooseColor(ui::Color& color) {
 }
 
 bool QtHost::chooseFont(ui::FontData& font) {
+    d_->useDialogFont();
     bool ok = false;
     QFont f = QFontDialog::getFont(&ok, qfont(font), d_->renderer->dialogParent(), QString(),
                                    QFontDialog::DontUseNativeDialog);
@@ -419,6 +434,7 @@ bool QtHost::chooseFont(ui::FontData& font) {
 }
 
 bool QtHost::chooseFile(ui::FileDialogRequest& r) {
+    d_->useDialogFont();
     QFileDialog dlg(d_->renderer->dialogParent(), qs(r.title), qs(r.initialDir));
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -442,6 +458,7 @@ bool QtHost::chooseFile(ui::FileDialogRequest& r) {
 }
 
 bool QtHost::chooseDirectory(const std::string& title, std::string& directory) {
+    d_->useDialogFont();
     QString d = QFileDialog::getExistingDirectory(d_->renderer->dialogParent(), qs(title), qs(directory),
                                                   QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
     if (d.isEmpty()) return false;
@@ -450,6 +467,7 @@ bool QtHost::chooseDirectory(const std::string& title, std::string& directory) {
 }
 
 bool QtHost::choosePrinter(std::string& printer, int& copies) {
+    d_->useDialogFont();
     QPrinter p;
     if (!printer.empty()) p.setPrinterName(qs(printer));
     p.setCopyCount(std::max(1, copies));
@@ -491,6 +509,7 @@ void fillMenu(QMenu& m, const std::vector<ui::MenuItem*>& items, std::map<QActio
 }  // namespace
 
 ui::MenuItem* QtHost::popupMenu(ui::PopupMenu& menu, ui::Point screenPos) {
+    d_->useDialogFont();
     QMenu m(d_->renderer->dialogParent());
     std::map<QAction*, ui::MenuItem*> actions;
     fillMenu(m, menu.Items(), actions);

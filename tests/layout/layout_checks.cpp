@@ -26,8 +26,11 @@ namespace {
 
 using K = ui::ControlKind;
 
+// As the host shows it: CR LF or a lone CR breaks the line.
 QString shownText(const std::string& caption) {
-    return uiqt::withoutAccelerators(caption).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return uiqt::withoutAccelerators(caption)
+        .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
 }
 
 std::string rect(const ui::Rect& r) {
@@ -252,9 +255,10 @@ private:
 
     // Windows the program opens and closes by itself (data modules, the
     // hidden die, progress and wait windows): the user has nothing to leave.
+    // The main window is the program: its title bar's close ends it.
     static bool closedByProgram(const std::string& name) {
-        static const std::array<std::string, 6> names = {"Form_Base", "Form_Util",  "Form_Dice",
-                                                         "Form_Wait", "Form_Gauge", "Form_White"};
+        static const std::array<std::string, 7> names = {"Form_Base", "Form_Util",  "Form_Dice", "Form_Wait",
+                                                         "Form_Gauge", "Form_White", "Form_Main"};
         return std::find(names.begin(), names.end(), name) != names.end();
     }
 

@@ -48,8 +48,8 @@ std::string unique_file_name() {
 // schema text it was built from; parallel tests that find none build one
 // each and rename it into place (the same content, whichever wins).
 std::string schema_template(const std::string& dir) {
-    std::uint64_t h = 1469598103934665603ULL;  // FNV-1a over both texts
-    for (std::string_view text : {schema::SchemaSql(), schema::SeedSql()})
+    std::uint64_t h = 1469598103934665603ULL;  // FNV-1a over every text of the schema
+    for (std::string_view text : {schema::SchemaSql(), schema::IndexSql(), schema::SeedSql()})
         for (unsigned char c : text) h = (h ^ c) * 1099511628211ULL;
     char name[64];
     std::snprintf(name, sizeof name, "vt-schema-%016llx.fdb", static_cast<unsigned long long>(h));

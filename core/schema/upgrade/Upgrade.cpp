@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "core/schema/schema.h"
 #include "core/schema/upgrade/Steps.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
@@ -96,7 +97,10 @@ Result Upgrade(const UpgradeContext& ctx, UpgradeHost& host, int version) {
         r.outcome = Outcome::Cancelled;
         return r;
     }
-    return RunSteps(ctx, host, version, kCurrentVersion);
+    r = RunSteps(ctx, host, version, kCurrentVersion);
+    // Failures are left for the next start: the indices only speed lookups.
+    if (r.outcome == Outcome::Done) schema::EnsureLookupIndices(*ctx.MyDB);
+    return r;
 }
 
 bool UpgradeDatabase(const UpgradeContext& ctx, UpgradeHost& host, int version) {

@@ -125,7 +125,8 @@ extern const char* const kConfirmCaption;
 extern const char* const kConfirmText;
 
 // Asks for confirmation, then runs every step from version + 1 to the current
-// version. Never throws for a failing step: the error goes to host.ShowError
+// version, and then gives the database the lookup indices of a new one
+// (schema::EnsureLookupIndices). Never throws for a failing step: the error goes to host.ShowError
 // and the result says Failed.
 Result Upgrade(const UpgradeContext& ctx, UpgradeHost& host, int version);
 

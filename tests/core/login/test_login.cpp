@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <sodium.h>
+
+#include <cstdio>
+
 #include "core/Globals.h"
 #include "core/StaffPassword.h"
 #include "core/Unit_Base.h"
@@ -385,6 +389,62 @@ TEST_F(LoginTest, HintButtonShowsAndHidesTheFirstLoginHint) {
     Form_Main->Btn_Vhod.Click();
     // Leaving the login hides the hint.
     EXPECT_FALSE(Form_VhodHelp->Visible());
+}
+
+}  // namespace
+
+namespace {
+
+// Password-only login over more users than there are checking threads:
+// whatever order the threads finish in, the first user in login order whose
+// password it is logs in, whichever way each password is stored.
+TEST_F(LoginTest, PasswordOnlyTakesTheFirstInLoginOrderAmongManyUsers) {
+    Form_Main->CB_PasswordOnly.Checked(true);
+    const unsigned users = staff_password::CheckThreads() * 2 + 3;
+    std::int64_t lastKod = 0;
+    for (unsigned i = 0; i < users; ++i) {
+        char login[8];
+        std::snprintf(login, sizeof login, "u%02u", i);
+        lastKod = AddUser("Сотрудник " + std::to_string(i), login, 3, "p" + std::to_string(i));
+    }
+    // A hash made before the parameters changed (64 MiB) keeps its own, and
+    // a password scrambled by the oldest program still counts.
+    char old[crypto_pwhash_STRBYTES];
+    ASSERT_EQ(crypto_pwhash_str_alg(old, "2468", 4, crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                    crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13),
+              0);
+    const std::int64_t aOld = AddUser("Зоя", "a_old", 3, "x");
+    SetBytes(aOld, "PASSW", old);
+    // The same password again later in login order, on a hash that checks
+    // four times faster: the first user still wins.
+    AddUser("Борис", "b_new", 3, "2468");
+    const std::int64_t cScrambled = AddUser("Яков", "c_scr", 3, "x");
+    SetBytes(cScrambled, "PASSW", Form_Util->Encode1("1357"));
+    // New hashes carry the OWASP minimum: Argon2id, 19 MiB, two passes.
+    EXPECT_EQ(Bytes(lastKod, "PASSW").rfind("$argon2id$v=19$m=19456,t=2,p=1$", 0), 0u);
+
+    struct Case {
+        std::string password, user;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {"p0", "Сотрудник 0", {}},
+        {"p" + std::to_string(users - 1), "Сотрудник " + std::to_string(users - 1), {}},
+        {"2468", "Зоя", {}},
+        {"1357", "Яков", {}},
+        {"no such", "", {"Введённый пароль отсутствует в базе !"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.password);
+        CurrentUserFio.clear();
+        TakeMessages();
+        TypeLogin("", c.password);
+        Form_Main->Btn_Vhod.Click();
+        std::vector<std::string> boxes = TakeMessages();
+        // Staff land on the shift sheet, which has no open shift here.
+        std::erase(boxes, std::string("Необходимо сначала открыть смену !!!"));
+        EXPECT_EQ(boxes, c.boxes);
+        EXPECT_EQ(CurrentUserFio, c.user);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // A new database holds exactly the objects of schema version 59: every table
 // with its columns, types, defaults and computed formulas, the keys, the
-// index, the generator, the triggers and the procedures with their
+// indices, the generator, the triggers and the procedures with their
 // parameters. The expected lists are written from the schema's description,
 // not from our SQL.
 
@@ -238,12 +238,25 @@ TEST_F(SchemaMetadata, KeysIndexAndNoOtherConstraints) {
                       " JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = C.RDB$RELATION_NAME"
                       " WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"),
               (test::Rows{{"NOT NULL"}, {"PRIMARY KEY"}}));
-    // The only index of our own beyond the keys.
+    // Beyond the keys: the log's date, and the lookups by a reference column
+    // on the tables that grow. None of them is unique.
     EXPECT_EQ(t_.rows("SELECT TRIM(I.RDB$INDEX_NAME), TRIM(I.RDB$RELATION_NAME), TRIM(S.RDB$FIELD_NAME),"
                       " COALESCE(I.RDB$UNIQUE_FLAG, 0) FROM RDB$INDICES I"
                       " JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME"
-                      " WHERE COALESCE(I.RDB$SYSTEM_FLAG, 0) = 0 AND I.RDB$INDEX_NAME NOT STARTING WITH 'PK_'"),
-              (test::Rows{{"MY_LOG_DATE", "MY_LOG", "DATE_L", "0"}}));
+                      " WHERE COALESCE(I.RDB$SYSTEM_FLAG, 0) = 0 AND I.RDB$INDEX_NAME NOT STARTING WITH 'PK_'"
+                      " ORDER BY 1, S.RDB$FIELD_POSITION"),
+              (test::Rows{{"LS_SCANCODE", "LS", "SCANCODE", "0"},
+                          {"MENU_GROUP_KOD_SPISOK_MENU", "MENU_GROUP", "KOD_SPISOK_MENU", "0"},
+                          {"MENU_STR_KOD_BLUDO_MEROV", "MENU_STR", "KOD_BLUDO_MEROV_PROGRAM", "0"},
+                          {"MENU_STR_KOD_BLUDO_MEROV", "MENU_STR", "KOD", "0"},
+                          {"MENU_STR_KOD_MENU", "MENU_STR", "KOD_MENU", "0"},
+                          {"MENU_STR_KOD_MENU_GROUP", "MENU_STR", "KOD_MENU_GROUP", "0"},
+                          {"MY_LOG_DATE", "MY_LOG", "DATE_L", "0"},
+                          {"ZAKAZ_KOD_LS", "ZAKAZ", "KOD_LS", "0"},
+                          {"ZAKAZ_KOD_SMENA", "ZAKAZ", "KOD_SMENA", "0"},
+                          {"ZAKAZ_KOD_SMENA_CLOSE", "ZAKAZ", "KOD_SMENA_CLOSE", "0"},
+                          {"ZAKAZ_STR_KOD_ZAKAZ", "ZAKAZ_STR", "KOD_ZAKAZ", "0"},
+                          {"ZAKAZ_STR_KOD_ZAKAZ", "ZAKAZ_STR", "KOD", "0"}}));
 }
 
 TEST_F(SchemaMetadata, OneGeneratorStandingAbovePreOrderMarksAndTheSampleCacheName) {

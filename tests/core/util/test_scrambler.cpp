@@ -190,4 +190,25 @@ TEST_F(PasswordFileTest, BadFilesGiveClearErrors) {
     EXPECT_EQ(read_raw(path), "short");
 }
 
+TEST_F(PasswordFileTest, PlantedLinksAndWideModesAreNotFollowedOrKept) {
+    const auto path = dir_ / "psw.txt";
+    const auto victim = dir_ / "victim.txt";
+    {
+        std::ofstream(victim, std::ios::binary) << "untouched";
+        std::ofstream(path, std::ios::binary) << "old";
+    }
+    // Someone who can write the folder plants the old fixed temporary name,
+    // and the old file is readable by everybody.
+    std::filesystem::create_symlink(victim, dir_ / "psw.txt.tmp");
+    std::filesystem::permissions(path, std::filesystem::perms::all);
+
+    util_.WritePasswordFile(path, "plumbfish");
+    EXPECT_EQ(read_raw(victim), "untouched");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "psw.txt.tmp"));
+    EXPECT_FALSE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(util_.ReadPasswordFile(path), "plumbfish");
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
 }  // namespace

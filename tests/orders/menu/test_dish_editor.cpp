@@ -3,6 +3,7 @@
 
 #include "core/Globals.h"
 #include "core/Unit_Main.h"
+#include "orders/MenuRules.h"
 #include "orders/Unit_Bludo.h"
 #include "orders/Unit_EditCena.h"
 #include "orders/Unit_Klava.h"
@@ -54,6 +55,11 @@ TEST_F(DishEditor, ChecksRefuseBadFieldsAndWriteNothing) {
         {"Плов", "10", "5", "1.5", "1", "Только число положительное число !"},
         {"Плов", "10", "5", "", "6", "Только положительное целое число в диапазоне 1 - 5 !"},
         {"Плов", "10", "5", "", "12", "Только положительное целое число в диапазоне 1 - 5 !"},
+        // Past the character checks but still no number: the field is named.
+        {"Плов", "1,2,3", "5", "", "1", "В поле \"Цена\" должно быть записано положительное число !"},
+        {"Плов", "10", "", "", "1", "В поле \"Макс. % скидки\" должно быть записано целое число от 0 до 100 !"},
+        {"Плов", "10", "5", "1,,5", "1", "В поле \"Лимит\" должно быть записано положительное число !"},
+        {"Плов", "10", "5", "", "", "В поле \"№ секции\" должно быть записано целое число от 1 до 5 !"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -67,13 +73,23 @@ TEST_F(DishEditor, ChecksRefuseBadFieldsAndWriteNothing) {
     EXPECT_TRUE(NewLogLines().empty());
 }
 
-TEST_F(DishEditor, AConversionFailureIsReportedBeforeAnyWrite) {
+TEST_F(DishEditor, TextFieldsTakeNoMoreThanTheirColumns) {
+    // A name typed past the column's 100 characters is cut while typing, so
+    // the write never meets the database's truncation error.
+    std::string longName;
+    for (int i = 0; i < 150; ++i) longName += "щ";
     Form_Bludo->PrepareNewDish();
-    Fill("Плов", "1,2,3", "5", "", "1");
-    EXPECT_ANY_THROW(Form_Bludo->BitBtn1Click(Form_Bludo->BitBtn1));
-    Fill("Плов", "10", "", "", "1");
-    EXPECT_ANY_THROW(Form_Bludo->BitBtn1Click(Form_Bludo->BitBtn1));
-    EXPECT_EQ(one("SELECT COUNT(*) FROM MENU_STR"), "1");
+    Fill("", "10", "5", "", "1");
+    host().expectModal<TForm_Bludo>([&](TForm_Bludo& b) {
+        b.E_Name.userSetText(longName);
+        b.E_Vihod.userSetText(std::string(30, '9'));
+        b.BitBtn1.Click();
+    });
+    EXPECT_EQ(Form_Bludo->ShowModal(), ui::mrOk);
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(one("SELECT CHAR_LENGTH(NAME) || '|' || CHAR_LENGTH(VIHOD) FROM MENU_STR WHERE KOD <> " +
+                  std::to_string(dish_)),
+              "100|20");
 }
 
 TEST_F(DishEditor, NewDishGetsItsOwnCodeAndAnAuditLine) {
@@ -162,12 +178,22 @@ TEST_F(DishEditor, KeypadReplacesThePriceOnlyWithAPositiveValue) {
 
 TEST_F(DishEditor, BarcodeDialogRefusesACodeOfTheOpenShiftsMenu) {
     TForm_ShtrihKod& d = *Form_ShtrihKod;
+    const std::string taken =
+        "В выбраном меню уквзанный Вами штрихкод уже назначен продукту < Окрошка >, операция отменена !!!";
+    const std::string tooLong(51, '4');
     struct Case {
         bool shift;
-        const char* code;
-        bool accepted;
+        std::string code;
+        std::string message;  // empty: accepted
     };
-    const Case cases[] = {{true, "4600", false}, {true, "4601", true}, {true, "", true}, {false, "4600", true}};
+    const Case cases[] = {{true, "4600", taken},
+                          {true, "4601", ""},
+                          {true, "", ""},
+                          {false, "4600", ""},
+                          // A scanned code longer than the column can hold.
+                          {true, tooLong, menu::kLongCodeText},
+                          {false, tooLong, menu::kLongCodeText},
+                          {true, std::string(50, '4'), ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         exec("DELETE FROM SMENA");
@@ -181,11 +207,8 @@ TEST_F(DishEditor, BarcodeDialogRefusesACodeOfTheOpenShiftsMenu) {
             f.BitBtn1.Click();
             if (f.ModalResult() == ui::mrNone) f.BitBtn2.Click();
         });
-        EXPECT_EQ(d.ShowModal(), c.accepted ? ui::mrOk : ui::mrCancel);
-        EXPECT_EQ(Messages().size(), c.accepted ? 0u : 1u);
-        if (!c.accepted)
-            EXPECT_EQ(Messages()[0],
-                      "В выбраном меню уквзанный Вами штрихкод уже назначен продукту < Окрошка >, операция отменена !!!");
+        EXPECT_EQ(d.ShowModal(), c.message.empty() ? ui::mrOk : ui::mrCancel);
+        EXPECT_EQ(Messages(), c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
     }
 }
 

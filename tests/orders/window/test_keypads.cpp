@@ -90,13 +90,17 @@ TEST_F(Keypads, DishCodeKeypad) {
         EXPECT_EQ(k.Edit1.Text(), "");
         k.Edit1.Text("33");
         k.BitBtn12.Click();
+        // A scanner may deliver more than a dish code holds: no dish has it.
+        k.Edit1.Text(std::string(60, '7'));
+        k.BitBtn12.Click();
+        EXPECT_EQ(k.Edit1.Text(), "");
         p.ModalResult(ui::mrCancel);
     });
     host().clearMessageBoxes();
     Form_Prg->ShowModal();
     panels::Links() = saved;
     EXPECT_EQ(added, (std::vector<std::string>{"Чай"}));
-    EXPECT_EQ(Messages(), (std::vector<std::string>{"Блюдо с указанным кодом в действующем меню не найдено !"}));
+    EXPECT_EQ(Messages(), (std::vector<std::string>(2, "Блюдо с указанным кодом в действующем меню не найдено !")));
 }
 
 TEST_F(Keypads, LetterKeyboardTypesLowerCaseAndAddsTheFoundDish) {

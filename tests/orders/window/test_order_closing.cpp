@@ -25,6 +25,13 @@ const char* const kCloseQuestion = "После закрытия заказа к�
 class OrderClosing : public test::OrderWindowTest {
 protected:
     OrderClosing() { printing::ServiceRequests().clear(); }
+    // The register in use as start-up loads it: the switch's own handler,
+    // which stores the setting, stays out of it.
+    static void RegisterInUse() {
+        DataReady = false;
+        Form_MyPrint->RG_FR.ItemIndex(1);
+        DataReady = true;
+    }
     TForm_Zakaz& w = *Form_Zakaz;
     std::string PrtZakaz() {
         std::ifstream f(std::string(std::getenv("VORLANTO_HOME")) + "PrtZakaz.txt", std::ios::binary);
@@ -95,7 +102,7 @@ TEST_F(OrderClosing, FastFoodClosesWithoutAskingAndLeavesTheWindow) {
 }
 
 TEST_F(OrderClosing, ClientModeQueuesTheReceiptForThePrintServer) {
-    Form_MyPrint->RG_FR.ItemIndex(1);
+    RegisterInUse();
     Form_VariantsPrint->RG_KS.ItemIndex(1);
     int notices = 0;
     host().onModal<TForm_White>([&](TForm_White& f) {
@@ -166,7 +173,7 @@ protected:
         fiscal_sim::register_builtin();
         driver_ = automation::create_object("AddIn.FiscalPrinter");
         FiscalDriver = automation::Variant(driver_);
-        Form_MyPrint->RG_FR.ItemIndex(1);
+        RegisterInUse();
         Form_VariantsPrint->RG_KS.ItemIndex(0);
     }
     ~LocalReceipt() override {

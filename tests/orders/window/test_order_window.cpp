@@ -124,6 +124,53 @@ TEST_F(OrderWindow, KeysWorkOnlyOnAnEditableOrderWithLines) {
     EXPECT_TRUE(host().modalLog().empty());
 }
 
+TEST_F(OrderWindow, KeysPressOnlyTheButtonsTheWindowEnabled) {
+    struct Case {
+        const char* name;
+        int key;
+        const char* typed;  // E_Klava before the key
+        ui::Button TForm_Zakaz::*button;
+    };
+    const Case cases[] = {
+        {"Delete", 46, "", &TForm_Zakaz::BtnDel},
+        {"Insert with a typed code", 45, "11", &TForm_Zakaz::Btn_Kod},
+        {"Insert without a code", 45, "", &TForm_Zakaz::Btn_Add},
+        {"Enter", 13, "2", &TForm_Zakaz::Btn_OKS},
+        {"Backspace", 8, "2", &TForm_Zakaz::Btn_Back},
+        {"separator", 188, "2", &TForm_Zakaz::Btn_Koma},
+        {"numeric + with a typed quantity", 107, "2", &TForm_Zakaz::BtnAddPorc},
+        {"digit", '7', "", &TForm_Zakaz::Btn_Seven},
+        {"numeric pad digit", 96 + 7, "", &TForm_Zakaz::Btn_Seven},
+        {"Esc", 27, "", &TForm_Zakaz::BtnExit},
+    };
+    for (const Case& c : cases) {
+        for (const bool enabled : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (enabled ? ", enabled" : ", disabled"));
+            ui::Button& b = w.*c.button;
+            const ui::NotifyEvent handler = b.OnClick;
+            int clicks = 0;
+            b.OnClick = [&](ui::Object&) { ++clicks; };
+            const bool was = b.Enabled();
+            b.Enabled(enabled);
+            w.E_Klava.Text(c.typed);
+            Key(c.key);
+            EXPECT_EQ(clicks, enabled ? 1 : 0);
+            b.Enabled(was);
+            b.OnClick = handler;
+        }
+    }
+}
+
+TEST_F(OrderWindow, DeleteKeyKeepsTheLineWhereTheWindowDisabledDeleting) {
+    // As when the window is opened from the fast-food panel.
+    const std::string before = Lines();
+    ASSERT_FALSE(before.empty());
+    w.BtnDel.Enabled(false);
+    Key(46);
+    EXPECT_EQ(Lines(), before);
+    EXPECT_TRUE(host().messageBoxes().empty());
+}
+
 TEST_F(OrderWindow, DishCodeNotInTheMenuIsReported) {
     for (const char* code : {"99", "33"}) {  // unknown, and a dish that is switched off
         SCOPED_TRACE(code);

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/picture/picture.h"
 #include "tests/support/pictures.h"
@@ -180,6 +183,137 @@ TEST(Picture, LoadsByContentWhateverTheName) {
         std::remove(path.c_str());
     }
     EXPECT_THROW(picture::Load(dir + "/no_such_picture.bmp"), picture::Error);
+}
+
+// Pictures whose headers ask for far more than their data holds. The
+// decoder must refuse them before it takes memory for the pixels: each runs
+// in a child process whose address space is capped (when no sanitizer
+// reserves its own), and the child's peak memory is measured.
+Bytes crafted_rle8(int w, int h, std::size_t size) {
+    Bytes b = bitmap(w, h, 8, 1, std::vector<std::uint32_t>(256, 0x808080), Bytes("\x00\x01", 2));
+    b.resize(std::max(b.size(), size), '\0');
+    return b;
+}
+
+// A small real JPEG whose frame header is patched to another size.
+Bytes crafted_jpeg(int w, int h) {
+    Bytes b = encode_jpeg(8, 8);
+    for (std::size_t i = 0; i + 9 < b.size(); ++i)
+        if (static_cast<unsigned char>(b[i]) == 0xFF && static_cast<unsigned char>(b[i + 1]) == 0xC0) {
+            b[i + 5] = static_cast<char>(h >> 8);
+            b[i + 6] = static_cast<char>(h & 0xFF);
+            b[i + 7] = static_cast<char>(w >> 8);
+            b[i + 8] = static_cast<char>(w & 0xFF);
+            return b;
+        }
+    ADD_FAILURE() << "no frame header";
+    return b;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kCapAddressSpace = false;
+#else
+constexpr bool kCapAddressSpace = true;
+#endif
+
+enum Outcome { Refused = 0, Decoded = 1, OtherError = 2, TooMuchMemory = 3 };
+
+// Runs the decoder in a child; the child's peak resident memory may grow by
+// less than the pixel budget.
+Outcome decode_in_child(const std::function<void()>& decode) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (kCapAddressSpace) {
+            std::FILE* f = std::fopen("/proc/self/statm", "r");
+            unsigned long pages = 0;
+            if (!f || std::fscanf(f, "%lu", &pages) != 1) ::_exit(OtherError);
+            std::fclose(f);
+            const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) +
+                               static_cast<rlim_t>(picture::kMaxPixels * 4);
+            const rlimit lim{cap, cap};
+            ::setrlimit(RLIMIT_AS, &lim);
+        }
+        rusage before{}, after{};
+        ::getrusage(RUSAGE_SELF, &before);
+        int code = Decoded;
+        try {
+            decode();
+        } catch (const picture::Error&) {
+            code = Refused;
+        } catch (...) {
+            code = OtherError;
+        }
+        ::getrusage(RUSAGE_SELF, &after);
+        if ((after.ru_maxrss - before.ru_maxrss) * 1024 >= picture::kMaxPixels * 4) code = TooMuchMemory;
+        ::_exit(code);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? static_cast<Outcome>(WEXITSTATUS(status)) : OtherError;
+}
+
+TEST(PictureBudget, HeadersAskingForMoreThanTheDataHoldsAreRefusedCheaply) {
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        const char* message;  // a part of the error text
+    };
+    Bytes plain = bitmap(4000, 4000, 24, 0, {}, Bytes(100, '\0'));
+    const std::vector<Case> cases = {
+        {"1 080-byte RLE8 bitmap of 16384 x 16384", crafted_rle8(16384, 16384, 1080), "too large"},
+        {"RLE8 bitmap within the budget whose runs cannot fill it", crafted_rle8(4000, 4000, 1080), "runs cannot fill"},
+        {"uncompressed bitmap within the budget with 100 bytes of pixels", plain, "cut short"},
+        {"JPEG frame of 16384 x 16384", crafted_jpeg(16384, 16384), "too large"},
+        {"JPEG frame of 4096 x 4096 in a few hundred bytes", crafted_jpeg(4096, 4096), "cut short"},
+    };
+    EXPECT_EQ(cases[0].bytes.size(), 1080u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto decode = [&] {
+            if (picture::Sniff(c.bytes) == picture::Format::Jpeg) picture::DecodeJpeg(c.bytes, "logo");
+            else picture::DecodeBitmap(c.bytes, "logo.bmp");
+        };
+        try {
+            decode();
+            ADD_FAILURE() << "decoded";
+        } catch (const picture::Error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(decode_in_child(decode), Refused);
+    }
+}
+
+TEST(PictureBudget, LogoSizedPicturesOfEveryFormatStillLoad) {
+    // A full-screen splash logo as a plain bitmap, an RLE8 bitmap and a JPEG.
+    const int w = 1920, h = 1080;
+    Bytes rows;
+    for (int y = 0; y < h; ++y) rows += Bytes(static_cast<std::size_t>(w) * 3, static_cast<char>(y % 256));
+    Bytes rle;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; x += 240) rle += Bytes{char(240), char(y % 2)};
+        rle += Bytes("\x00\x00", 2);
+    }
+    rle += Bytes("\x00\x01", 2);
+    const std::vector<std::pair<const char*, Bytes>> cases = {
+        {"24-bit bitmap", bitmap(w, h, 24, 0, {}, rows)},
+        {"RLE8 bitmap", bitmap(w, h, 8, 1, {0xFF0000, 0x0000FF}, rle)},
+        {"JPEG", encode_jpeg(w, h)},
+        {"metafile", metafile()},
+    };
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        const picture::Image img = [&] {
+            switch (picture::Sniff(bytes)) {
+                case picture::Format::Jpeg: return picture::DecodeJpeg(bytes);
+                case picture::Format::Metafile: return picture::DecodeMetafile(bytes);
+                default: return picture::DecodeBitmap(bytes);
+            }
+        }();
+        EXPECT_GT(img.width, 0);
+        EXPECT_EQ(img.rgba.size(), static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height) * 4);
+    }
+    EXPECT_EQ(px(picture::DecodeBitmap(cases[1].second), 5, h - 1), kRed);
+    EXPECT_EQ(px(picture::DecodeBitmap(cases[1].second), 5, h - 2), kBlue);
 }
 
 }  // namespace

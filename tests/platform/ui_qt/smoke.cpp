@@ -22,7 +22,9 @@ namespace {
 using uiqt::qs;
 
 QString shown(const std::string& caption) {
-    return uiqt::withoutAccelerators(caption).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return uiqt::withoutAccelerators(caption)
+        .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
 }
 
 bool enabledInChain(const ui::Control& c) {

@@ -1,0 +1,104 @@
+#include "core/FiscalRegister.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <stdexcept>
+
+#include "platform/shell/shell.h"
+
+namespace fiscal {
+namespace {
+
+// "done K": the receipt of order K is closed, its database close not
+// confirmed; "closing K" (at most one): CloseCheck of K was asked for.
+struct Notes {
+    std::set<std::int64_t> done;
+    std::int64_t closing = 0;
+};
+
+std::string NotesPath() { return shell::program_file(kNotesFileName); }
+
+Notes Load() {
+    Notes n;
+    std::ifstream in(NotesPath());
+    std::string word;
+    long long kod = 0;
+    while (in >> word >> kod) {
+        if (word == "done") n.done.insert(kod);
+        else if (word == "closing") n.closing = kod;
+    }
+    return n;
+}
+
+// Written whole to a new file that replaces the old one, flushed to the disk
+// first, so that a crash leaves either the old notes or the new ones.
+void Save(const Notes& n) {
+    std::string text;
+    for (std::int64_t k : n.done) text += "done " + std::to_string(k) + "\n";
+    if (n.closing) text += "closing " + std::to_string(n.closing) + "\n";
+    const std::string path = NotesPath(), tmp = path + ".tmp";
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool ok = fd >= 0;
+    for (std::size_t off = 0; ok && off < text.size();) {
+        const ssize_t w = ::write(fd, text.data() + off, text.size() - off);
+        if (w < 0 && errno == EINTR) continue;
+        ok = w > 0;
+        if (ok) off += static_cast<std::size_t>(w);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0)
+        throw std::runtime_error("Не удалось записать файл " + path + " о чеках фискального регистратора");
+}
+
+}  // namespace
+
+std::string DriverErrorText(automation::Object& d) {
+    return "Проблемы с фискальным регистратором. Драйвер ККМ Сообщает об ошибке: \"" +
+           d.get("ECRErrorDescription").to_string() + "\"";
+}
+
+bool SettleOpenReceipt(automation::Object& d) {
+    Notes n = Load();
+    const bool open = d.get("CheckState").to_int32() != 0;
+    const bool changed = n.closing != 0;
+    if (n.closing) {
+        // Closed if nothing is open now; otherwise it is the receipt still open.
+        if (!open) n.done.insert(n.closing);
+        n.closing = 0;
+    }
+    if (changed) Save(n);
+    return !open || d.call("CancelCheck").to_int32() == 0;
+}
+
+bool ReceiptRegistered(std::int64_t orderKod) {
+    Notes n = Load();
+    return n.done.count(orderKod) || n.closing == orderKod;
+}
+
+void NoteClosing(std::int64_t orderKod) {
+    Notes n = Load();
+    n.closing = orderKod;
+    Save(n);
+}
+
+void ForgetClosing() {
+    Notes n = Load();
+    if (!n.closing) return;
+    n.closing = 0;
+    Save(n);
+}
+
+void Confirmed(std::int64_t orderKod) {
+    Notes n = Load();
+    if (!n.done.erase(orderKod) && n.closing != orderKod) return;
+    if (n.closing == orderKod) n.closing = 0;
+    Save(n);
+}
+
+}  // namespace fiscal

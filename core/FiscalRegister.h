@@ -1,0 +1,44 @@
+#pragma once
+// What this workstation's fiscal register has done with the receipts of
+// orders whose close has not yet reached the database.
+//
+// A receipt and the database close cannot be one transaction: the close
+// claims the order in the database, registers the receipt while that claim
+// is uncommitted, and commits right after. A crash in between leaves the
+// order open with its receipt possibly printed. So before CloseCheck the
+// order's key is noted durably in ReceiptNotes.txt beside the program; the
+// next operation on the register reads the note together with the device's
+// CheckState: a receipt still open was never closed (it is cancelled and the
+// order's receipt runs again), none open means CloseCheck went through and
+// the order is closed without a second receipt.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/automation/object.h"
+
+namespace fiscal {
+
+inline constexpr const char* kNotesFileName = "ReceiptNotes.txt";
+
+// Brings the register into a known state before a receipt or a report:
+// settles the note of an interrupted CloseCheck and cancels a receipt left
+// open. False when the cancel fails (the driver's description is then in
+// ECRErrorDescription).
+bool SettleOpenReceipt(automation::Object& driver);
+
+// A receipt of this order was closed on this register but its close did
+// not reach the database: it must not be registered again.
+bool ReceiptRegistered(std::int64_t orderKod);
+
+// Just before CloseCheck of the order's receipt.
+void NoteClosing(std::int64_t orderKod);
+// CloseCheck failed and the receipt was cancelled.
+void ForgetClosing();
+// The order's close is committed (or the order is closed anyway).
+void Confirmed(std::int64_t orderKod);
+
+// The driver's error box text.
+std::string DriverErrorText(automation::Object& driver);
+
+}  // namespace fiscal

@@ -1,0 +1,30 @@
+/* Lookup indices: every column by which the program or a procedure finds
+   rows of a table that grows with the restaurant's work (orders, lines,
+   menus, accounts).  Without them each of these lookups reads the whole
+   table, and an order line costs more with every order ever taken.
+   A new database gets them with the schema; a database of an earlier
+   program gets them at start-up (they change nothing that a reader of the
+   tables sees, so no version number marks them).
+   One statement a line: "CREATE INDEX name ON table (columns);". */
+
+/* The lines of an order: the order window, the line writer, the closing
+   and total procedures.  With the key second it also gives the lines in
+   the order they were written (ORDER BY KOD), where an index of the order
+   alone would have the engine walk the key index of every line. */
+CREATE INDEX ZAKAZ_STR_KOD_ZAKAZ ON ZAKAZ_STR (KOD_ZAKAZ, KOD);
+
+/* The orders of a shift, and the shift totals (UPDATE_ACTIVE_SMENA). */
+CREATE INDEX ZAKAZ_KOD_SMENA ON ZAKAZ (KOD_SMENA);
+CREATE INDEX ZAKAZ_KOD_SMENA_CLOSE ON ZAKAZ (KOD_SMENA_CLOSE);
+
+/* The orders of a personal account (UPDATE_LS on every closing with an
+   account, the account sheets) and the account of a card. */
+CREATE INDEX ZAKAZ_KOD_LS ON ZAKAZ (KOD_LS);
+CREATE INDEX LS_SCANCODE ON LS (SCANCODE);
+
+/* A menu list's groups and dishes, a group's dishes, a dish by its code
+   (in the order of the dishes' keys). */
+CREATE INDEX MENU_GROUP_KOD_SPISOK_MENU ON MENU_GROUP (KOD_SPISOK_MENU);
+CREATE INDEX MENU_STR_KOD_MENU ON MENU_STR (KOD_MENU);
+CREATE INDEX MENU_STR_KOD_MENU_GROUP ON MENU_STR (KOD_MENU_GROUP);
+CREATE INDEX MENU_STR_KOD_BLUDO_MEROV ON MENU_STR (KOD_BLUDO_MEROV_PROGRAM, KOD);

@@ -1,0 +1,173 @@
+// The lookup indices of the growing tables: a database of an earlier program
+// at the current version gets them at start-up, once, without a version row;
+// what is there already is kept; a workstation that cannot make them now
+// neither waits nor stops; and the program's lookups then read by index.
+
+#include <gtest/gtest.h>
+#include <ibase.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "core/Globals.h"
+#include "core/schema/schema.h"
+#include "tests/core/upgrade/lookup_indices.h"
+#include "tests/core/upgrade/metadata.h"
+#include "tests/core/upgrade/old_database.h"
+#include "tests/support/program.h"
+
+namespace {
+
+using test::Rows;
+using test::kLookupIndices;
+using test::LookupIndicesOf;
+
+test::TempDatabase AtCurrentVersionWithoutIndices() {
+    return test::TempDatabase(test::TempDatabaseOptions().WithSchema(test::OldSchema(59)));
+}
+
+const std::string& NewDatabaseMetadata() {
+    static const std::string dump = [] {
+        test::TempDatabase fresh(test::TempDatabaseOptions().WithSchema(schema::Apply));
+        return test::DumpMetadata(fresh.db());
+    }();
+    return dump;
+}
+
+TEST(LookupIndices, ANewDatabaseHasThem) {
+    test::TempDatabase fresh(test::TempDatabaseOptions().WithSchema(schema::Apply));
+    EXPECT_EQ(LookupIndicesOf(fresh), kLookupIndices);
+}
+
+TEST(LookupIndices, ADatabaseAtTheCurrentVersionGetsThemAtStartUpWithoutAVersionRow) {
+    test::TempDatabase t = AtCurrentVersionWithoutIndices();
+    ASSERT_EQ(LookupIndicesOf(t), Rows{});
+    const Rows versions = t.rows("SELECT NUMBER_VER FROM MY_VERSION ORDER BY NUMBER_VER");
+
+    test::ProgramHome home;
+    home.WriteNetFile(t.path());
+    {
+        test::HeadlessProgram p;
+        ASSERT_EQ(p.Start(), vorlanto::Start::Started);
+        EXPECT_TRUE(DataReady);
+        // No confirmation, no message: nothing a user has to decide.
+        EXPECT_EQ(p.MessageTexts(), std::vector<std::string>{});
+    }
+    EXPECT_EQ(LookupIndicesOf(t), kLookupIndices);
+    EXPECT_EQ(t.rows("SELECT NUMBER_VER FROM MY_VERSION ORDER BY NUMBER_VER"), versions);
+    EXPECT_EQ(test::MetadataDifference(NewDatabaseMetadata(), test::DumpMetadata(t.db())), "");
+
+    // The next start finds them all and changes nothing.
+    const std::string before = test::DumpMetadata(t.db());
+    const schema::IndexReport again = schema::EnsureLookupIndices(t.db());
+    EXPECT_TRUE(again.created.empty());
+    EXPECT_TRUE(again.failed.empty());
+    EXPECT_EQ(test::MetadataDifference(before, test::DumpMetadata(t.db())), "");
+}
+
+TEST(LookupIndices, WhatTheDatabaseHasIsKept) {
+    test::TempDatabase t = AtCurrentVersionWithoutIndices();
+    // One of ours switched off by hand, and an index of another name that
+    // already serves an order's lines.
+    t.exec("CREATE INDEX ZAKAZ_KOD_SMENA ON ZAKAZ (KOD_SMENA)");
+    t.exec("ALTER INDEX ZAKAZ_KOD_SMENA INACTIVE");
+    t.exec("CREATE INDEX LINES_OF_ORDER ON ZAKAZ_STR (KOD_ZAKAZ, KOD)");
+
+    const schema::IndexReport r = schema::EnsureLookupIndices(t.db());
+    EXPECT_TRUE(r.failed.empty());
+    EXPECT_EQ(std::count(r.created.begin(), r.created.end(), "ZAKAZ_KOD_SMENA"), 1);
+    EXPECT_EQ(std::count(r.created.begin(), r.created.end(), "ZAKAZ_STR_KOD_ZAKAZ"), 0);
+    EXPECT_EQ(r.created.size(), schema::LookupIndices().size() - 1);
+
+    Rows expected;
+    for (const auto& row : kLookupIndices)
+        if (row[0] != "ZAKAZ_STR_KOD_ZAKAZ") expected.push_back(row);
+    expected.push_back({"LINES_OF_ORDER", "ZAKAZ_STR", "KOD_ZAKAZ"});
+    expected.push_back({"LINES_OF_ORDER", "ZAKAZ_STR", "KOD"});
+    Rows got = LookupIndicesOf(t);
+    std::sort(expected.begin(), expected.end());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, expected);
+}
+
+// --- plans ---------------------------------------------------------------------------
+
+// The plan the engine chooses for a statement.
+std::string PlanOf(db::Database& d, const std::string& sql) {
+    ISC_STATUS_ARRAY st;
+    isc_tr_handle tr = 0;
+    isc_start_transaction(st, &tr, 1, d.NativeHandle(), 0, nullptr);
+    isc_stmt_handle s = 0;
+    isc_dsql_allocate_statement(st, d.NativeHandle(), &s);
+    std::string plan;
+    if (isc_dsql_prepare(st, &tr, &s, 0, sql.c_str(), 3, nullptr) == 0) {
+        char item = isc_info_sql_get_plan;
+        std::vector<char> buf(8192);
+        if (isc_dsql_sql_info(st, &s, 1, &item, static_cast<short>(buf.size()), buf.data()) == 0 &&
+            buf[0] == isc_info_sql_get_plan) {
+            const int len = isc_vax_integer(buf.data() + 1, 2);
+            plan.assign(buf.data() + 3, static_cast<std::size_t>(len));
+        }
+    } else {
+        plan = "<the statement does not prepare>";
+    }
+    isc_dsql_free_statement(st, &s, DSQL_drop);
+    isc_rollback_transaction(st, &tr);
+    return plan;
+}
+
+TEST(LookupIndices, TheProgramsLookupsOnGrowingTablesReadByIndex) {
+    test::TempDatabase t(test::TempDatabaseOptions().WithSchema(schema::Apply));
+    // The engine plans by the table's size: an empty table is read any way.
+    // A few shifts of orders with their lines, menus with groups and dishes,
+    // accounts; as in a new database, no statistics taken since.
+    t.exec("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN"
+           " WHILE (I < 400) DO BEGIN I = I + 1;"
+           "  INSERT INTO ZAKAZ (KOD, KOD_SMENA, KOD_SMENA_CLOSE, KOD_LS, STATUS) VALUES (:I, 1000 + :I / 50,"
+           "   1000 + :I / 50, IIF(MOD(:I, 7) = 0, :I / 7, NULL), 3);"
+           "  INSERT INTO ZAKAZ_STR (KOD, KOD_ZAKAZ) VALUES (10000 + 4 * :I, :I);"
+           "  INSERT INTO ZAKAZ_STR (KOD, KOD_ZAKAZ) VALUES (10001 + 4 * :I, :I);"
+           "  INSERT INTO ZAKAZ_STR (KOD, KOD_ZAKAZ) VALUES (10002 + 4 * :I, :I);"
+           "  INSERT INTO ZAKAZ_STR (KOD, KOD_ZAKAZ) VALUES (10003 + 4 * :I, :I);"
+           "  INSERT INTO MENU_GROUP (KOD, KOD_SPISOK_MENU, STATUS) VALUES (20000 + :I, :I / 20, '1');"
+           "  INSERT INTO MENU_STR (KOD, KOD_MENU, KOD_MENU_GROUP, KOD_BLUDO_MEROV_PROGRAM, STATUS)"
+           "   VALUES (30000 + :I, :I / 100, 20000 + :I / 5, MOD(:I, 150), '1');"
+           "  INSERT INTO LS (KOD, SCANCODE) VALUES (40000 + :I, 'card' || :I);"
+           " END END");
+    struct Case {
+        const char* sql;
+        const char* index;  // the index the plan must use
+    } cases[] = {
+        {"SELECT * FROM ZAKAZ_STR WHERE KOD_ZAKAZ = ? ORDER BY KOD", "ZAKAZ_STR_KOD_ZAKAZ"},
+        {"SELECT SUM(SUMMA), SUM(MY_SUMMA) FROM ZAKAZ_STR WHERE KOD_ZAKAZ = 5", "ZAKAZ_STR_KOD_ZAKAZ"},
+        {"select Zakaz.Kod, PERSON.FIO, LS.FIO from ZAKAZ Join Person On Zakaz.Kod_Person = Person.Kod"
+         " LEFT OUTER Join LS On Zakaz.Kod_LS = LS.Kod where Zakaz.KOD_SMENA = ? AND ZAKAZ.NUMBER_ZAKAZ > 0"
+         " order by Zakaz.DATE_OPEN, Zakaz.TIME_OPEN",
+         "ZAKAZ_KOD_SMENA"},
+        {"SELECT KOD FROM ZAKAZ WHERE KOD_SMENA < 3", "ZAKAZ_KOD_SMENA"},
+        {"SELECT SUM(NEW_SUMMA) FROM ZAKAZ WHERE ZAKAZ.KOD_SMENA_CLOSE = ? AND ZAKAZ.STATUS = 4",
+         "ZAKAZ_KOD_SMENA_CLOSE"},
+        {"SELECT COALESCE(SUM(KASSA), 0) FROM ZAKAZ WHERE ZAKAZ.KOD_LS = ? AND ZAKAZ.STATUS > 2", "ZAKAZ_KOD_LS"},
+        {"SELECT KOD FROM LS WHERE SCANCODE = ?", "LS_SCANCODE"},
+        {"Select * from MENU_GROUP WHERE KOD_SPISOK_MENU = ? AND STATUS > '0' ORDER BY MY_SORT",
+         "MENU_GROUP_KOD_SPISOK_MENU"},
+        {"SELECT * FROM MENU_STR WHERE KOD_MENU_GROUP = ? AND STATUS > 0 ORDER BY NAME", "MENU_STR_KOD_MENU_GROUP"},
+        {"SELECT * FROM MENU_STR WHERE KOD_MENU = ? AND S_KOD = ?", "MENU_STR_KOD_MENU"},
+        {"SELECT MENU_STR.NAME FROM MENU_STR WHERE MENU_STR.KOD_BLUDO_MEROV_PROGRAM = ? ORDER BY MENU_STR.KOD",
+         "MENU_STR_KOD_BLUDO_MEROV"},
+    };
+    for (const Case& c : cases) {
+        const std::string plan = PlanOf(t.db(), c.sql);
+        EXPECT_NE(plan.find(c.index), std::string::npos) << c.sql << "\n" << plan;
+        // Ordered by the key, not by walking the key index of the whole table.
+        EXPECT_EQ(plan.find("ORDER PK_"), std::string::npos) << c.sql << "\n" << plan;
+        // Small tables (staff) may be read whole; the growing ones never.
+        for (const char* growing : {"ZAKAZ ", "ZAKAZ_STR ", "MENU_STR ", "MENU_GROUP ", "LS "})
+            EXPECT_EQ(plan.find(std::string("(") + growing + "NATURAL"), std::string::npos) << c.sql << "\n" << plan;
+    }
+}
+
+}  // namespace
