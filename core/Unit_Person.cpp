@@ -10,6 +10,7 @@
 #include "core/Unit_Main.h"
 #include "core/Unit_Util.h"
 #include "platform/text/codepage.h"
+#include "platform/ui/layout.h"
 #include "scanner_link/Unit_Scan.h"
 
 TForm_Person* Form_Person = nullptr;
@@ -21,7 +22,6 @@ namespace {
 constexpr const char* kAdminLogin = "Администратор";
 // NACENKA_PERCENT is a SMALLINT.
 constexpr int kMaxPercent = 32767;
-
 
 bool OnlyDigits(const std::string& s) {
     if (s.empty()) return false;
@@ -86,11 +86,9 @@ TForm_Person::TForm_Person() : ui::Form("Form_Person") {
     RG_Tip.Items().Add("Java/Android");
     RG_Tip.ItemIndex(0);
 
-    BitBtn2.SetBounds(16, 420, 200, 38);
     BitBtn2.Kind(ui::BitBtnKind::OK);
     BitBtn2.ModalResult(ui::mrNone);  // the save closes the window itself
     BitBtn2.Caption("OK");
-    BitBtn1.SetBounds(246, 420, 200, 38);
     BitBtn1.Kind(ui::BitBtnKind::Cancel);
     BitBtn1.Caption("Отмена");
 
@@ -99,6 +97,8 @@ TForm_Person::TForm_Person() : ui::Form("Form_Person") {
     BitBtn2.OnClick = ui::method(this, &TForm_Person::BitBtn2Click);
     CB_EnabledNacenka.OnClick = ui::method(this, &TForm_Person::CB_EnabledNacenkaClick);
     BtnScanCode.OnClick = ui::method(this, &TForm_Person::BtnScanCodeClick);
+    // OK and Cancel at the bottom right.
+    ui::layout::ButtonsBottomRight(*this, {&BitBtn2, &BitBtn1});
 }
 
 void TForm_Person::FormCreate(ui::Object&) {
