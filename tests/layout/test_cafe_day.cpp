@@ -55,7 +55,8 @@ protected:
     }
     static std::string journalPath() {
         const char* tmp = std::getenv("VORLANTO_TEST_TMP");
-        return std::string(tmp && *tmp ? tmp : "/tmp") + "/cafe-day-journal-" + std::to_string(::getpid()) + ".txt";
+        // A folder of the test's own: the simulator keeps its journal in a private folder.
+        return std::string(tmp && *tmp ? tmp : "/tmp") + "/cafe-day-" + std::to_string(::getpid()) + "/journal.txt";
     }
     std::string Journal() const {
         std::ifstream in(journalPath());
