@@ -309,10 +309,10 @@ TForm_Zakaz::TForm_Zakaz() : ui::Form("Form_Zakaz") {
     QReadZakaz.SQL = {"SELECT PRINT FROM ZAKAZ WHERE KOD = :KD"};
 
     ui::GridColumns& c = GridStrZakaz.Columns();
-    c.Add("NAME_BLUDO", "Наименование", 170);
+    c.Add("NAME_BLUDO", "Наименование", 160);
     c.Add("KOLVO", "Кол-во", 50);
     c.Add("CENA", "Цена", 60);
-    c.Add("MY_PERCENT", "% скид.", 50);
+    c.Add("MY_PERCENT", "% скид.", 55);
     c.Add("MY_CENA", "Цена-%", 60);
     c.Add("MY_SUMMA", "Сумма", 70);
     c.Add("SECTION", "S", 20);
@@ -375,7 +375,7 @@ void TForm_Zakaz::Layout() {
     const int top = Margin + FieldHeight + Gap;
 
     // The keypad and the money buttons: a column of touch keys on the right.
-    const int panelW = 280;
+    const int panelW = 284;
     const int leftW = 799 - 3 * Margin - panelW;
     Panel2.SetBounds(799 - Margin - panelW, top, panelW, 566 - Margin - top);
     const ui::Rect pr = Panel2.clientRect();
