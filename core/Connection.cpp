@@ -37,6 +37,16 @@ std::string DefaultSystemPassword() {
     return key->read_string(kDefaultPasswordValue, kDeliveredDefaultPassword);
 }
 
+FiscalAccessCodes ReadFiscalAccessCodes() {
+    FiscalAccessCodes codes;
+    if (const std::optional<registry::Key> key = registry::current_user().open(kFiscalRegisterKey)) {
+        codes.xReport = key->read_string("XReportPassword", codes.xReport);
+        codes.zReport = key->read_string("ZReportPassword", codes.zReport);
+        codes.receipt = key->read_string("ReceiptPassword", codes.receipt);
+    }
+    return codes;
+}
+
 std::string ConnectFailureReason(std::string_view databaseError) {
     std::string text, lower;
     std::size_t start = 0;
@@ -71,16 +81,6 @@ std::string ConnectFailureReason(std::string_view databaseError) {
         }
     if (text.empty()) text = "сервер базы данных не назвал причину";
     return "Причина: " + (cause.empty() ? text : cause + " (" + text + ")") + ".";
-}
-
-FiscalAccessCodes ReadFiscalAccessCodes() {
-    FiscalAccessCodes codes;
-    if (const std::optional<registry::Key> key = registry::current_user().open(kFiscalRegisterKey)) {
-        codes.xReport = key->read_string("XReportPassword", codes.xReport);
-        codes.zReport = key->read_string("ZReportPassword", codes.zReport);
-        codes.receipt = key->read_string("ReceiptPassword", codes.receipt);
-    }
-    return codes;
 }
 
 db::StringList ConnectionParams(const std::string& password) {
