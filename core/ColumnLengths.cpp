@@ -27,6 +27,9 @@ constexpr Bound kBound[] = {
     {"Form_PZ.Edit1", "ZAKAZ", "INFO_ZAKAZ"},
     {"Form_Person.E_FIO", "PERSON", "FIO"},
     {"Form_Person.E_Login", "PERSON", "LOGIN"},
+    {"Form_Person.E_NameNacenka", "PERSON", "NACENKA_NAME"},
+    {"Form_Main.E_Rub", "MY_PARAM", "STRING_PARAM"},
+    {"Form_Main.E_Kop", "MY_PARAM", "STRING_PARAM"},
     {"Form_LS.E_Name", "LS", "FIO"},
     {"Form_LS.E_Pasport", "LS", "PASPORT"},
 };
