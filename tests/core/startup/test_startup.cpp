@@ -169,7 +169,11 @@ TEST(StartupUnreachable, ShowsTheMessagesAndEndsWithDataReadyFalse) {
     EXPECT_FALSE(DataReady);
     // Between the two messages the connection settings were offered.
     EXPECT_EQ(p.host.modalLog(), std::vector<std::string>{"TForm_Net"});
-    EXPECT_EQ(p.MessageTexts(), (std::vector<std::string>{kConnectFailedText, kRestartText}));
+    ASSERT_EQ(p.MessageTexts().size(), 2u);
+    EXPECT_EQ(p.MessageTexts()[1], kRestartText);
+    // The database's own reason follows the message.
+    EXPECT_TRUE(p.MessageTexts()[0].starts_with(std::string(kConnectFailedText) + "\r\n\r\nПричина: файл базы данных не найден ("));
+    EXPECT_NE(p.MessageTexts()[0].find("no_such_database.fdb"), std::string::npos);
     EXPECT_TRUE(p.MessageTexts()[0].starts_with(
         "Программа не смогла подключится к базе данных \"morvada.fdb\".  Проверте:   1) Установлен ли SQL сервер "
         "FireBird на компьютере на котором установлена база данных.    2) Правильность указания пути к файлу, и/или "
@@ -202,12 +206,16 @@ TEST_F(StartupTest, WithoutAPasswordFileTheDefaultSettingIsUsed) {
 
 TEST_F(StartupTest, OnlyUnusedCachedTemplatesAreRemoved) {
     t.exec("INSERT INTO PRINT_FORMS (KOD, KOD_SPISKA, NAME_SHABLON, UNICNAME) VALUES (1, 1, 'Счёт', 123)");
-    for (const char* name : {"123.xls", "124.xls", "123.XLS", "Отчёт.xls"}) home.WriteFile(name, "x");
+    std::filesystem::create_directories(home.File("templates"));
+    for (const char* name : {"123.xls", "124.xls", "123.XLS", "Отчёт.xls"}) home.WriteFile(std::string("templates/") + name, "x");
+    // Label workbooks beside the program are named like cache files: never touched.
+    home.WriteFile("124.xls", "label");
     test::HeadlessProgram p;
     p.Start();
     for (const char* name : {"123.xls", "123.XLS", "Отчёт.xls"})
-        EXPECT_TRUE(std::filesystem::exists(home.File(name))) << name;
-    EXPECT_FALSE(std::filesystem::exists(home.File("124.xls")));
+        EXPECT_TRUE(std::filesystem::exists(home.File("templates") / name)) << name;
+    EXPECT_FALSE(std::filesystem::exists(home.File("templates/124.xls")));
+    EXPECT_TRUE(std::filesystem::exists(home.File("124.xls")));
 }
 
 TEST_F(StartupTest, MissingFiscalDriverSwitchesTheRegisterOff) {
