@@ -46,7 +46,9 @@ db::Query& Write(std::initializer_list<std::string> sql) {
     return w;
 }
 
-std::int64_t NewKey() {
+}  // namespace
+
+std::int64_t TForm_Print::NewKey() {
     db::Query& r = Form_Base->QRead2;
     r.Close();
     r.SQL = {"SELECT GEN_ID(MY_GEN, 1) FROM RDB$DATABASE"};
@@ -55,6 +57,8 @@ std::int64_t NewKey() {
     r.Close();
     return key;
 }
+
+namespace {
 
 std::string ColumnLetters(std::int64_t n) {
     if (n <= 26) return std::string(1, static_cast<char>('A' + n - 1));

@@ -8,6 +8,7 @@
 // drive it while it shows: its timers reload the templates of the current
 // list and the variables of the current template.
 
+#include <cstdint>
 #include <string>
 
 #include "platform/ui/dialogs.h"
@@ -119,6 +120,8 @@ public:
     // Steps a cell ("B12") or column ("C") reference: mode 0 previous
     // column, 1 next column, 2 previous row, 3 next row.
     static std::string StepCell(const std::string& ref, int mode);
+    // The next value of MY_GEN (through the data module's QRead2).
+    static std::int64_t NewKey();
 
     void FormCreate(ui::Object& Sender);
     void FormShow(ui::Object& Sender);
