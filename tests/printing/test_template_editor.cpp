@@ -14,7 +14,9 @@
 #include "core/Unit_Base.h"
 #include "core/Unit_Name.h"
 #include "platform/office/classes.h"
+#include "printing/Unit_KolCopy.h"
 #include "printing/Unit_Print.h"
+#include "printing/Unit_SelectSab.h"
 #include "tests/support/program.h"
 #include "tests/support/temp_database.h"
 
@@ -220,6 +222,28 @@ TEST_F(Editor, WorkbookLoadedFromDiskUnloadsByteForByte) {
     std::ifstream in(out, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), workbook);
     ASSERT_FALSE(fake.journal().empty());
+}
+
+TEST_F(Editor, TemplateChoiceDrawsTheDefaultBoldAndCopiesStepFromZeroToSix) {
+    db::Query& q = Form_SelectSab->Q;
+    q.SQL = {"SELECT KOD, NAME_SHABLON, DEFAUL FROM PRINT_FORMS WHERE KOD_SPISKA = :KS ORDER BY KOD"};
+    q.ParamByName("KS").AsInteger(2);
+    q.Open();
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ((Form_SelectSab->Grid1.cellView(row, 0).font.style & ui::fsBold) != 0, row == 1) << row;
+    q.Close();
+
+    TForm_KolCopy& k = *Form_KolCopy;
+    const struct {
+        const char* start;
+        bool up;
+        const char* after;
+    } cases[] = {{"5", true, "6"}, {"6", true, "6"}, {"1", false, "0"}, {"0", false, "0"}};
+    for (const auto& c : cases) {
+        k.E_NumberCopy.Text(c.start);
+        c.up ? k.SpinButton1.OnUpClick(k.SpinButton1) : k.SpinButton1.OnDownClick(k.SpinButton1);
+        EXPECT_EQ(k.E_NumberCopy.Text(), c.after) << c.start;
+    }
 }
 
 TEST_F(Editor, LeavingAnEditedTemplateAsksOnlyAfterTheCursorMoved) {
