@@ -705,4 +705,9 @@ void TForm_Print::Layout() {
     L::Cells({{&My_Font, 110}, {&BtnFont1, 190}, {&L_Sample1, w2 - 300 - 2 * L::Gap}}, L::Margin, y, 30);
     y += 30 + 4;
     L::Cells({{&My_Align, 150}, {&RG_Alignment, w2 - 150 - L::Gap}}, L::Margin, y, 44);
+
+    // Field labels centred on their fields, as the layout's field rows place them.
+    for (ui::Label* l : {&L_Name, &L_XY_Head, &L_XY_Tail, &L_Start_Bord, &L_End_Bord, &L_Zoom, &L_Start_Field,
+                         &L_End_Field, &L_Text_Static, &L_Text_Before, &L_Text_After})
+        l->SetBounds(l->Left(), l->Top() + (rowH - L::LabelHeight) / 2, l->Width(), L::LabelHeight);
 }

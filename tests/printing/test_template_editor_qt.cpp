@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include <QApplication>
+#include <QPixmap>
 #include <QTableView>
 #include <QTest>
 
@@ -60,6 +64,9 @@ TEST(TemplateEditorQt, PickStepTickAndSaveByMouse) {
     ASSERT_TRUE(qttest::waitFor([&] { return e.GridVar.Enabled() && e.E_Name.Text() == "Счёт"; }));
     EXPECT_TRUE(e.GroupBox1.Enabled());
 
+    // VORLANTO_SCREENSHOT_DIR=folder keeps a picture of the editor as the user sees it.
+    if (const char* dir = std::getenv("VORLANTO_SCREENSHOT_DIR"))
+        window->grab().save(QString::fromStdString(std::string(dir) + "/template_editor.png"));
     click(e.SpeedButton7);  // the end block's corner: next column
     EXPECT_EQ(e.E_XY_Tail.Text(), "E5");
     click(e.DefaultForm);
