@@ -17,6 +17,22 @@ TForm_Itogi::TForm_Itogi() : ui::Form("Form_Itogi") {
     BtnEdit.Caption("Исправить заказ");
     BtnEdit.Hint("Корректировка  заказа");
     Btn_Settnigs.Hint("Настройка обмена с учётной программой");
+    // A gear stands in for the settings picture.
+    Btn_Settnigs.Caption("⚙");
+    Btn_Settnigs.Font().Size(16);
+    GridSmena.Columns().Add("DATE_OPEN", "Дата", 68);
+    GridSmena.Columns().Add("FIO", "Начальник смены", 112);
+    GridSmena.Columns().Add("REAL_KASSA", "Выручка", 68);
+    GridZakaz.Columns().Add("NUMBER_ZAKAZ", "№", 27);
+    GridZakaz.Columns().Add("INFO_ZAKAZ", "Чей", 71);
+    GridZakaz.Columns().Add("DATE_OPEN", "Дата").Visible(false);
+    GridZakaz.Columns().Add("TIME_OPEN", "Время", 44);
+    GridZakaz.Columns().Add("FIO", "Заказ обслуживал", 116);
+    GridZakaz.Columns().Add("SUMMA", "Сумма", 58);
+    GridZakaz.Columns().Add("KASSA", "Касса", 58);
+    GridZakaz.Columns().Add("SKIDKA", "Скидка", 58);
+    GridZakaz.Columns().Add("SUMMA_NACENKA", "Наценка", 58);
+    GridZakaz.Columns().Add("FIO1", "Л.Счёт", 220);
     BtnExit.Caption("Выход");
     BtnExit.Hint("Закрыть окно");
     BtnExit.Kind(ui::BitBtnKind::Cancel);

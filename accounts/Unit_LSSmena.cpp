@@ -1,9 +1,16 @@
 #include "accounts/Unit_LSSmena.h"
 
+#include <utility>
+
 TForm_LSSmena* Form_LSSmena = nullptr;
 
 TForm_LSSmena::TForm_LSSmena() : ui::Form("Form_LSSmena") {
     Caption("Лицевые счета");
+    GridLS.Columns().Add("DATE_OPEN", "Дата", 70);
+    GridLS.Columns().Add("FIO", "Наименование", 180);
+    GridLS.Columns().Add("PASPORT", "Паспорт", 150);
+    for (auto [field, title] : {std::pair{"SUMMA", "Сумма"}, {"SKIDKA", "Скидка"}, {"KASSA", "Касса"}})
+        GridLS.Columns().Add(field, title, 80).DisplayFormat("#.00");
     BitBtn1.Caption("Посмотреть");
     BitBtn2.Caption("Найти");
     BtnClose.Caption("Закрыть отложеный платёж");

@@ -4,6 +4,9 @@ TForm_ToLS* Form_ToLS = nullptr;
 
 TForm_ToLS::TForm_ToLS() : ui::Form("Form_ToLS") {
     Caption("Прикрепить заказ к лицевому счёту");
+    GridLS.Columns().Add("FIO", "Наименование Л/С", 300);
+    GridLS.Columns().Add("SUMMA", "Сумма", 100);
+    GridLS.Columns().Add("DATE_REG", "Дата", 100);
     BtnOK.Caption("Прикрепить заказ к выбранному Л/Сч.");
     BtnNew.Caption("Новый Л/Сч.");
     BitBtn2.Caption("Выход (отмена)");

@@ -35,6 +35,16 @@ std::string DefaultSystemPassword() {
     return key->read_string(kDefaultPasswordValue, kDeliveredDefaultPassword);
 }
 
+FiscalAccessCodes ReadFiscalAccessCodes() {
+    FiscalAccessCodes codes;
+    if (const std::optional<registry::Key> key = registry::current_user().open(kFiscalRegisterKey)) {
+        codes.xReport = key->read_string("XReportPassword", codes.xReport);
+        codes.zReport = key->read_string("ZReportPassword", codes.zReport);
+        codes.receipt = key->read_string("ReceiptPassword", codes.receipt);
+    }
+    return codes;
+}
+
 db::StringList ConnectionParams(const std::string& password) {
     return {std::string("user_name=") + kUser, "password=" + password, "lc_ctype=WIN1251"};
 }

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "core/Connection.h"
+#include "core/FiscalReports.h"
 #include "core/RecordWriter.h"
+#include "printing/Printing_Services.h"
 #include "core/FormLookup.h"
 #include "core/Gate_Vault.h"
 #include "core/Globals.h"
@@ -462,10 +464,16 @@ void TForm_Base::CleanTemplateCache() {
         CloseIfOpen(QRead1);
         return;
     }
-    template_cache::RemoveOrphans(shell::program_dir(), inUse);
+    template_cache::RemoveOrphans(template_cache::CacheFolder(), inUse);
 }
 
 automation::ObjectPtr NewFiscalDriver() {
+    // The register's access codes go with the driver: read anew whenever
+    // one is made.
+    const connection::FiscalAccessCodes codes = connection::ReadFiscalAccessCodes();
+    FiscalXReportPassword = codes.xReport;
+    FiscalZReportPassword = codes.zReport;
+    FiscalReceiptPassword = codes.receipt;
     try {
         automation::ObjectPtr driver = automation::create_object("AddIn.FiscalPrinter");
         // The driver wants a window handle; a process-wide token stands in.

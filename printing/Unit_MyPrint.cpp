@@ -76,10 +76,10 @@ TForm_MyPrint::TForm_MyPrint() : ui::Form("Form_MyPrint") {
 
 void TForm_MyPrint::Layout() {
     namespace L = ui::layout;
-    SetBounds(0, 0, 752, 424);
+    SetBounds(0, 0, 766, 424);
     // One row per section: mode, printer, choose button, scale with its
     // spin, monitor box; the fields sit centred on the mode group.
-    constexpr int modeW = 286, printerW = 200, chooseW = 70, scaleW = 44, spinW = 18, monitorW = 84;
+    constexpr int modeW = 300, printerW = 200, chooseW = 70, scaleW = 44, spinW = 18, monitorW = 84;
     constexpr int rowH = 46, rowGap = 6;
     constexpr int printerX = L::Margin + modeW + L::Gap;
     constexpr int scaleX = printerX + printerW + L::Gap + chooseW + L::Gap;
@@ -108,15 +108,16 @@ void TForm_MyPrint::Layout() {
 void TForm_MyPrint::RG_FRClick(ui::Object&) {
     if (!DataReady) return;
     const bool on = RG_FR.ItemIndex() > 0;
+    ui::Application& app = ui::Application::instance();
     auto reports = [](bool enabled) {
         if (!Form_Main) return;
         Form_Main->Btn_X.Enabled(enabled);
         Form_Main->Btn_Z.Enabled(enabled);
     };
+    automation::ObjectPtr driver;
     if (on) {
-        automation::ObjectPtr driver = NewFiscalDriver();
+        driver = NewFiscalDriver();
         if (!driver) {
-            ui::Application& app = ui::Application::instance();
             app.MessageBox(kFiscalDriverMissingText, app.Title(), ui::MB_OK | ui::MB_ICONERROR);
             FiscalDriver = automation::Variant();
             reports(false);
@@ -124,13 +125,22 @@ void TForm_MyPrint::RG_FRClick(ui::Object&) {
             RG_FR.ItemIndex(0);
             return;
         }
-        FiscalDriver = automation::Variant(driver);
-    } else {
-        FiscalDriver = automation::Variant();
     }
-    setting_rows::WriteSetting([on] { setting_rows::Switch("fiskal", on); }, "Настройка",
-                               on ? "Система настроена на использование фискального регистратора"
-                                  : "Система настроена на запрет использования фискального регистратора");
+    try {
+        setting_rows::WriteSetting([on] { setting_rows::Switch("fiskal", on); }, "Настройка",
+                                   on ? "Система настроена на использование фискального регистратора"
+                                      : "Система настроена на запрет использования фискального регистратора");
+    } catch (const db::Error& e) {
+        // Nothing was stored: the switch shows the stored state again, and
+        // the driver stays as it was. Without a driver it stays off.
+        DataReady = false;
+        RG_FR.ItemIndex(!on && FiscalDriver.is_object() ? 1 : 0);
+        DataReady = true;
+        app.MessageBox(std::string("Настройка фискального регистратора не сохранена: ") + e.what(), app.Title(),
+                       ui::MB_OK | ui::MB_ICONERROR);
+        return;
+    }
+    FiscalDriver = on ? automation::Variant(driver) : automation::Variant();
     reports(on);
     BTN_FR.Enabled(on);
 }

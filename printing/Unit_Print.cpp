@@ -22,6 +22,9 @@ TForm_Print::TForm_Print() : ui::Form("Form_Print") {
     Timer_Open_Forms.OnTimer = ui::method(this, &TForm_Print::Timer_Open_FormsTimer);
     Timer_Open_Var.OnTimer = ui::method(this, &TForm_Print::Timer_Open_VarTimer);
     GroupBox2.Caption("Параметры переменных шаблона");
+    GridSpis.Columns().Add("NAME_SPISOK", "Наименование формы печати", 184);
+    GridForms.Columns().Add("NAME_SHABLON", "Наименование шаблона", 184);
+    GridVar.Columns().Add("NAME", "Наименование переменной", 172);
     BtnNewSab.Caption("Копия шаблона");
     BtnDelete.Caption("Удалить");
     LeaveButton(BtnExit, "Выход", ui::mrCancel);
@@ -60,7 +63,7 @@ void TForm_Print::Layout() {
     SetBounds(0, 0, 780, 540);
     // Lists and templates on the left, the template's parameters over its
     // variables in the middle, the commands in a column on the right.
-    constexpr int listW = 220, buttonW = 130, varW = 170;
+    constexpr int listW = 200, buttonW = 130, varW = 184;
     const int buttonX = Width() - L::Margin - buttonW;
     const int midX = L::Margin + listW + L::Gap;
     const int midW = buttonX - L::Gap - midX;

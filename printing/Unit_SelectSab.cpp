@@ -4,6 +4,7 @@ TForm_SelectSab* Form_SelectSab = nullptr;
 
 TForm_SelectSab::TForm_SelectSab() : ui::Form("Form_SelectSab") {
     Caption("Выбор шаблона");
+    Grid1.Columns().Add("NAME_SHABLON", "Имя шаблона", 340);
     BitBtn1.Caption("OK");
     BitBtn1.Kind(ui::BitBtnKind::OK);
     BitBtn2.Caption("Отмена");

@@ -57,7 +57,7 @@ void TForm_VariantsPrint::Layout() {
     L::Cells({{&CBCom, leftW}}, L::Margin, y, L::FieldHeight);
     L::Cells({{&Button1, rightW}}, rightX, y - 3, 30);
     y += L::FieldHeight + rowGap;
-    L::Cells({{&Label1, 290}, {&E_Bufer, 60}}, L::Margin + indent, y, L::FieldHeight);
+    L::Cells({{&Label1, 284}, {&E_Bufer, 60}}, L::Margin + indent, y, L::FieldHeight);
     y += L::FieldHeight + rowGap;
     L::Cells({{&CB_Section, leftW - indent}}, L::Margin + indent, y, L::FieldHeight);
     y += L::FieldHeight + rowGap;

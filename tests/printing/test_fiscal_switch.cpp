@@ -81,6 +81,58 @@ TEST_F(FiscalSwitch, OnWithoutTheDriverSaysSoAndSwitchesBack) {
     EXPECT_EQ(SettingsLog(), (test::Rows{{"Настройка", kOffLine}}));
 }
 
+// The database refuses the change (here a trigger; a lock held by another
+// workstation ends the same way): the switch shows what is stored, the
+// driver stays as it was, and the user reads why.
+TEST_F(FiscalSwitch, ARefusedWriteLeavesTheStoredState) {
+    struct Case {
+        const char* name;
+        bool from;  // the switch before the user's click
+        const char* trigger;
+    };
+    const Case cases[] = {
+        {"on", false,
+         "CREATE TRIGGER T_FISKAL FOR MY_PARAM BEFORE INSERT AS BEGIN IF (NEW.NAME_PARAM = 'fiskal') THEN "
+         "EXCEPTION E_FISKAL; END"},
+        {"off", true,
+         "CREATE TRIGGER T_FISKAL FOR MY_PARAM BEFORE DELETE AS BEGIN IF (OLD.NAME_PARAM = 'fiskal') THEN "
+         "EXCEPTION E_FISKAL; END"},
+    };
+    WithDriver();
+    Start();
+    t.exec("CREATE EXCEPTION E_FISKAL 'refused by the test'");
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ASSERT_TRUE(Form_MyPrint->RG_FR.userSelect(k.from ? 1 : 0));
+        t.exec(k.trigger);
+        const test::Rows log = SettingsLog();
+        p.host.clearMessageBoxes();
+
+        ASSERT_TRUE(Form_MyPrint->RG_FR.userSelect(k.from ? 0 : 1));
+        ExpectState(k.from);
+        EXPECT_EQ(SettingsLog(), log);
+        ASSERT_EQ(p.host.messageBoxes().size(), 1u);
+        EXPECT_TRUE(p.host.messageBoxes()[0].text.starts_with("Настройка фискального регистратора не сохранена: "))
+            << p.host.messageBoxes()[0].text;
+        EXPECT_NE(p.host.messageBoxes()[0].text.find("refused by the test"), std::string::npos);
+        t.exec("DROP TRIGGER T_FISKAL");
+    }
+}
+
+TEST_F(FiscalSwitch, WithoutTheDriverTheSwitchStaysOffWhenTheRowCannotGo) {
+    Start();
+    t.exec("INSERT INTO MY_PARAM (NAME_PARAM) VALUES ('fiskal')");
+    t.exec("CREATE EXCEPTION E_FISKAL 'refused by the test'");
+    t.exec("CREATE TRIGGER T_FISKAL FOR MY_PARAM BEFORE DELETE AS BEGIN EXCEPTION E_FISKAL; END");
+    ASSERT_TRUE(Form_MyPrint->RG_FR.userSelect(1));
+    ASSERT_EQ(p.host.messageBoxes().size(), 2u);
+    EXPECT_EQ(p.host.messageBoxes()[0].text, kFiscalDriverMissingText);
+    EXPECT_TRUE(p.host.messageBoxes()[1].text.starts_with("Настройка фискального регистратора не сохранена: "));
+    EXPECT_EQ(Form_MyPrint->RG_FR.ItemIndex(), 0);
+    EXPECT_FALSE(Form_Main->Btn_X.Enabled());
+    EXPECT_TRUE(FiscalDriver.is_empty());
+}
+
 TEST_F(FiscalSwitch, SettingsLoadedBeforeTheDataIsReadyWriteNothing) {
     WithDriver();
     Start();
