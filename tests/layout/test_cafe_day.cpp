@@ -37,6 +37,7 @@
 #include "platform/ui_qt/widgets.h"
 #include "tests/platform/ui_qt/qt_program.h"
 #include "tests/platform/ui_qt/smoke.h"
+#include "tests/support/fiscal_journal.h"
 
 namespace {
 
@@ -375,6 +376,7 @@ TEST_F(CafeDay, FromTheMenuToTheZReport) {
     EXPECT_EQ(program_->db.rows("SELECT Z.NUMBER_ZAKAZ, Z.STATUS, P.LOGIN FROM ZAKAZ Z JOIN PERSON P ON P.KOD = "
                                 "Z.KOD_PERSON WHERE Z.NUMBER_ZAKAZ > 0"),
               (test::Rows{{"1", "3", "Петрова"}}));
+    EXPECT_EQ(test::ClosedReceipts(journalPath()), 1);
     const std::string receipt = Journal();
     for (const char* line : {"ЧЕК 1 ПРОДАЖА", "ПОЗИЦИЯ \"Борщ\" 185.00 x 1.000 = 185.00",
                              "ПОЗИЦИЯ \"Солянка\" 210.00 x 2.000 = 420.00", "ИТОГ 605.00", "ЧЕК 1 ЗАКРЫТ"})
