@@ -29,6 +29,7 @@ constexpr Bound kBound[] = {
     {"Form_Person.E_Login", "PERSON", "LOGIN"},
     {"Form_LS.E_Name", "LS", "FIO"},
     {"Form_LS.E_Pasport", "LS", "PASPORT"},
+    {"Form_NewNacenka.Edit1", "MY_PARAM", "STRING_PARAM"},  // a markup's or discount's name
 };
 
 std::string trimmed(std::string s) {
