@@ -62,6 +62,11 @@ struct FiscalAccessCodes {
 };
 FiscalAccessCodes ReadFiscalAccessCodes();
 
+// What follows the connection failure message: the database's own reason,
+// as Firebird words it (its lines joined), after a Russian name of the
+// cause where it is a common one ("нет прав доступа", "файл не найден", ...).
+std::string ConnectFailureReason(std::string_view databaseError);
+
 // The three connection parameter lines: user, password, character set.
 db::StringList ConnectionParams(const std::string& password);
 

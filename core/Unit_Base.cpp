@@ -348,8 +348,10 @@ bool TForm_Base::ReadConnectionFiles() {
 bool TForm_Base::Connect() {
     try {
         MyDB.Open();
-    } catch (const db::Error&) {
-        ui::ShowMessage(kConnectFailedText);
+    } catch (const db::Error& e) {
+        // The database's own reason follows: without it a wrong path, a
+        // missing server and a file without rights all look the same.
+        ui::ShowMessage(std::string(kConnectFailedText) + "\r\n\r\n" + connection::ConnectFailureReason(e.what()));
         // Not when the connection settings themselves asked for this run.
         if (auto* net = Window<TForm_Net>("Form_Net"); net && !net->Visible()) net->ShowModal();
         ui::ShowMessage(kRestartText);

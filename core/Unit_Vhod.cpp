@@ -11,12 +11,12 @@
 #include "orders/Unit_Beep.h"
 #include "orders/Unit_Klava.h"
 #include "platform/text/codepage.h"
+#include "platform/ui/layout.h"
 #include "scanner_link/Unit_ComOrKey.h"
 
 TForm_Vhod* Form_Vhod = nullptr;
 
 namespace {
-
 
 // Program text as the database keeps it; a character with no CP1251 code
 // cannot be part of any stored password or login.
@@ -81,13 +81,10 @@ TForm_Vhod::TForm_Vhod() : ui::Form("Form_Vhod") {
     Edit3.TabStop(false);
     Edit2.Visible(false);
 
-    BitBtn1.SetBounds(16, 190, 120, 36);
     BitBtn1.Caption("Ok");
     BitBtn1.Default(true);
-    BitBtn2.SetBounds(148, 190, 120, 36);
     BitBtn2.Kind(ui::BitBtnKind::Cancel);
     BitBtn2.Caption("Отмена");
-    BitBtn3.SetBounds(280, 190, 120, 36);
     BitBtn3.Caption("Клавиатура");
     BitBtn4.ModalResult(ui::mrOk);
     BitBtn4.Visible(false);
@@ -106,6 +103,9 @@ TForm_Vhod::TForm_Vhod() : ui::Form("Form_Vhod") {
     ComboBox1.OnSelect = ui::method(this, &TForm_Vhod::ComboBox1Select);
     Edit3.OnChange = ui::method(this, &TForm_Vhod::Edit3Change);
     Timer1.OnTimer = ui::method(this, &TForm_Vhod::Timer1Timer);
+    // OK and Cancel at the bottom right, the other button at the bottom left.
+    const int buttonsTop = ui::layout::ButtonsBottomRight(*this, {&BitBtn1, &BitBtn2});
+    BitBtn3.SetBounds(ui::layout::Margin, buttonsTop, 120, ui::layout::ButtonHeight);
 }
 
 void TForm_Vhod::FormCreate(ui::Object&) {

@@ -169,7 +169,11 @@ TEST(StartupUnreachable, ShowsTheMessagesAndEndsWithDataReadyFalse) {
     EXPECT_FALSE(DataReady);
     // Between the two messages the connection settings were offered.
     EXPECT_EQ(p.host.modalLog(), std::vector<std::string>{"TForm_Net"});
-    EXPECT_EQ(p.MessageTexts(), (std::vector<std::string>{kConnectFailedText, kRestartText}));
+    ASSERT_EQ(p.MessageTexts().size(), 2u);
+    EXPECT_EQ(p.MessageTexts()[1], kRestartText);
+    // The database's own reason follows the message.
+    EXPECT_TRUE(p.MessageTexts()[0].starts_with(std::string(kConnectFailedText) + "\r\n\r\nПричина: файл базы данных не найден ("));
+    EXPECT_NE(p.MessageTexts()[0].find("no_such_database.fdb"), std::string::npos);
     EXPECT_TRUE(p.MessageTexts()[0].starts_with(
         "Программа не смогла подключится к базе данных \"morvada.fdb\".  Проверте:   1) Установлен ли SQL сервер "
         "FireBird на компьютере на котором установлена база данных.    2) Правильность указания пути к файлу, и/или "
