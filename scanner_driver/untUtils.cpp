@@ -429,6 +429,26 @@ void TSyncThread::Stop() {
     thread_.join();
 }
 
+namespace {
+std::mutex g_tick_mutex;
+std::function<std::int64_t()> g_tick_source;
+}  // namespace
+
+std::int64_t GetTickCount() {
+    {
+        std::lock_guard lock(g_tick_mutex);
+        if (g_tick_source) return g_tick_source();
+    }
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void SetTickSource(std::function<std::int64_t()> source) {
+    std::lock_guard lock(g_tick_mutex);
+    g_tick_source = std::move(source);
+}
+
 bool IsOwnProcessForeground() {
     std::function<bool()> probe;
     {

@@ -167,6 +167,12 @@ private:
     std::thread thread_;
 };
 
+// The system tick count in milliseconds (a monotonic clock), through which
+// the devices measure the gaps between received chunks; tests put a virtual
+// clock in its place (an empty function restores the system's).
+std::int64_t GetTickCount();
+void SetTickSource(std::function<std::int64_t()> source);
+
 // Whether a window of this process is in the foreground. The host process
 // answers it through the probe it installs (IDriverHost); without one the
 // driver cannot tell and takes its own process as the foreground one, so
