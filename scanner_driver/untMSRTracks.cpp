@@ -76,11 +76,13 @@ bool DecodeMSRReport(std::string_view report, TMSRTrackData tracks[3]) {
     for (int i = 0; i < 3; ++i) tracks[i] = {};
     if (report.size() != kMSRReportLength) return false;
     TTrack1 t1;
-    if (!DecodeTrack(t1, report.substr(4, 96), tracks[0])) return false;
-    TTrack2 t2;
-    if (!DecodeTrack(t2, report.substr(100, 40), tracks[1])) return false;
-    TTrack2 t3;
-    return DecodeTrack(t3, report.substr(140, 104), tracks[2]);
+    TTrack2 t2, t3;
+    if (DecodeTrack(t1, report.substr(4, 96), tracks[0]) && DecodeTrack(t2, report.substr(100, 40), tracks[1]) &&
+        DecodeTrack(t3, report.substr(140, 104), tracks[2]))
+        return true;
+    // A swipe that failed gives no tracks at all.
+    for (int i = 0; i < 3; ++i) tracks[i] = {};
+    return false;
 }
 
 }  // namespace lomvex

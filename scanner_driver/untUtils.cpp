@@ -299,6 +299,19 @@ std::string AnsiUpperCase(std::string_view s) {
 
 bool AnsiSameText(std::string_view a, std::string_view b) { return AnsiUpperCase(a) == AnsiUpperCase(b); }
 
+std::string MaskData(std::string_view data) {
+    if (data.empty()) return {};
+    std::u32string s;
+    try {
+        s = text::utf8_to_u32(data);
+    } catch (const std::exception&) {
+        return "[" + std::to_string(data.size()) + "]";
+    }
+    std::string out = "[" + std::to_string(s.size()) + "]";
+    if (s.size() >= 8) out += "..." + text::u32_to_utf8(std::u32string_view(s).substr(s.size() - 4));
+    return out;
+}
+
 const TVersionInfo& VersionInfo() {
     static const TVersionInfo info{5, 4, 3, 69, "Драйвер сканера штрих-кода", "Драйвер сканера штрих-кода", "5.4.3",
                                    "AddIn.Rekonvel"};

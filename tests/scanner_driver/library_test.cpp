@@ -297,7 +297,7 @@ TEST_F(DriverLibrary, TheLogShowsEveryCall) {
               "<t>Set_BaudRate"
               "<t>Set_DeviceEnabled   1\r\n"
               "<t>SendEvent   \r\n"
-              "   Data : ABC\r\n"
+              "   Data : [3]\r\n"
               "   Result : 1\r\n"
               "<t>ScanerDataEvent   \r\n"
               "   Port  : COM1\r\n"
@@ -305,11 +305,11 @@ TEST_F(DriverLibrary, TheLogShowsEveryCall) {
               "   Track1 : \r\n"
               "   Track2 : \r\n"
               "   Track3 : \r\n"
-              "   ScanData : ABC\r\n"
+              "   ScanData : [3]\r\n"
               "   EventID : 1\r\n"
               "   DeviceNumber : 1\r\n"
               "<t>Set_EventNumber   1\r\n"
-              "<t>Get_ScanData   ABC\r\n"
+              "<t>Get_ScanData   [3]\r\n"
               "<t>DeleteEvent   0\r\n"
               "<t>Set_LogEnabled");
 }
