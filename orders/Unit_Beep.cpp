@@ -3,6 +3,7 @@
 #include "core/RecordWriter.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
+#include "orders/OrderWindows.h"
 #include "platform/text/format.h"
 
 TForm_Beep* Form_Beep = nullptr;
@@ -12,6 +13,12 @@ TForm_Beep::TForm_Beep() : ui::Form("Form_Beep") {
     Panel1.Font().Name("Arial");
     Panel1.Font().Height(-35);
     Panel1.Font().Style(ui::fsBold);
+    SetBounds(0, 0, 320, 150);
+    BtnClose.Caption("Закрыть");
+    BtnClose.Cancel(true);
+    BtnClose.SetBounds(0, 0, 320, 40);
+    BtnClose.Align(ui::Align::Bottom);
+    Panel1.Align(ui::Align::Client);
     Timer1.Enabled(false);
     Timer1.Interval(180000);
     Timer2.Enabled(false);
@@ -27,6 +34,7 @@ TForm_Beep::TForm_Beep() : ui::Form("Form_Beep") {
     Timer2.OnTimer = ui::method(this, &TForm_Beep::Timer2Timer);
     Timer3.OnTimer = ui::method(this, &TForm_Beep::Timer3Timer);
     Panel1.OnClick = ui::method(this, &TForm_Beep::Panel1Click);
+    BtnClose.OnClick = ui::method(this, &TForm_Beep::Panel1Click);
 }
 
 void TForm_Beep::FormCreate(ui::Object&) { SetBounds(0, 0, Width(), Height()); }

@@ -11,6 +11,8 @@ public:
     TForm_Beep();
 
     ui::Panel Panel1{this, "Panel1"};
+    // Closes the alert as a click on the time does; Escape presses it.
+    ui::Button BtnClose{this, "BtnClose"};
     ui::Timer Timer1{this, "Timer1"};
     ui::Timer Timer2{this, "Timer2"};
     ui::Timer Timer3{this, "Timer3"};

@@ -1,8 +1,7 @@
 #include "orders/Unit_DateTime.h"
 
-#include "orders/OrderWindows.h"
-
 #include "core/Unit_Main.h"
+#include "orders/OrderWindows.h"
 
 TForm_DateTime* Form_DateTime = nullptr;
 

@@ -6,6 +6,7 @@
 #include "core/RecordWriter.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
+#include "orders/OrderWindows.h"
 
 TForm_EditCena* Form_EditCena = nullptr;
 
@@ -23,6 +24,14 @@ TForm_EditCena::TForm_EditCena() : ui::Form("Form_EditCena") {
     OnShow = ui::method(this, &TForm_EditCena::FormShow);
     for (int n = 1; n <= 5; ++n) Box(n).OnClick = ui::method(this, &TForm_EditCena::CheckBoxClick);
     BitBtn2.OnClick = ui::method(this, &TForm_EditCena::BitBtn2Click);
+
+    using namespace ui::layout;
+    const int w = 400;
+    SetBounds(0, 0, w, 0);
+    GroupBox1.SetBounds(Margin, Margin, w - 2 * Margin, 15 + FieldHeight + 2 * Gap);
+    Row({&CheckBox1, &CheckBox2, &CheckBox3, &CheckBox4, &CheckBox5}, 12, 15 + Gap, 64, FieldHeight, 8);
+    Height(GroupBox1.Top() + GroupBox1.Height() + 2 * Gap + ButtonHeight + Margin);
+    ButtonsBottomRight(*this, {&BitBtn1, &BitBtn2});
 }
 
 ui::CheckBox& TForm_EditCena::Box(int n) {

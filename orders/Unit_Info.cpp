@@ -3,6 +3,7 @@
 #include "core/RecordWriter.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
+#include "orders/OrderWindows.h"
 #include "platform/text/format.h"
 
 TForm_Info* Form_Info = nullptr;
@@ -16,6 +17,11 @@ TForm_Info::TForm_Info() : ui::Form("Form_Info") {
     BitBtn1.Visible(false);
     OnCreate = ui::method(this, &TForm_Info::FormCreate);
     BitBtn3.OnClick = ui::method(this, &TForm_Info::BitBtn3Click);
+
+    using namespace ui::layout;
+    SetBounds(0, 0, 440, 320);
+    Fill(Memo1, Margin, ButtonHeight + Gap);
+    ButtonsBottomRight(*this, {&BitBtn3, &BitBtn2});
 }
 
 void TForm_Info::FormCreate(ui::Object&) { CommonFormPrologue(*this); }

@@ -7,6 +7,7 @@
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
 #include "orders/OrderData.h"
+#include "orders/OrderWindows.h"
 
 using namespace orders;
 
@@ -29,6 +30,28 @@ TForm_Itog::TForm_Itog() : ui::Form("Form_Itog") {
     OnShow = ui::method(this, &TForm_Itog::FormShow);
     CB_PrtItog.OnClick = ui::method(this, &TForm_Itog::CB_PrtItogClick);
     Btn_Print.OnClick = ui::method(this, &TForm_Itog::Btn_PrintClick);
+    BtnExit.Caption("Закрыть");
+    BtnExit.Kind(ui::BitBtnKind::Cancel);
+
+    using namespace ui::layout;
+    const int w = 420, nameW = 70, boxW = (w - 2 * Margin - nameW - 2 * Gap) / 2, rowH = FieldHeight + Gap;
+    SetBounds(0, 0, w, 0);
+    const int boxH = 15 + Gap + 4 * rowH;
+    GroupBox1.SetBounds(Margin + nameW + Gap, Margin, boxW, boxH);
+    GroupBox2.SetBounds(GroupBox1.Left() + boxW + Gap, Margin, boxW, boxH);
+    Column({&Edit1, &Edit2, &Edit3, &Edit4}, 8, 15 + Gap, boxW - 16, FieldHeight);
+    Column({&Edit5, &Edit6, &Edit7, &Edit8}, 8, 15 + Gap, boxW - 16, FieldHeight);
+    const char* names[] = {"Сумма", "Скидка", "Наценка", "Касса"};
+    ui::Label* rows[] = {&Label1, &Label2, &Label3, &Label4};
+    for (int i = 0; i < 4; ++i) {
+        rows[i]->Caption(names[i]);
+        rows[i]->SetBounds(Margin, Margin + 15 + Gap + i * rowH + (FieldHeight - LabelHeight) / 2, nameW, LabelHeight);
+    }
+    CB_PrtItog.SetBounds(Margin, Margin + boxH + Gap, w - 2 * Margin, FieldHeight);
+    const int buttonsTop = CB_PrtItog.Top() + FieldHeight + Gap;
+    Btn_Print.SetBounds(Margin, buttonsTop, 240, ButtonHeight);
+    Height(buttonsTop + ButtonHeight + Margin);
+    ButtonsBottomRight(*this, {&BtnExit});
 }
 
 void TForm_Itog::FormShow(ui::Object&) {

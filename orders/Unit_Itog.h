@@ -19,6 +19,12 @@ public:
     ui::Edit Edit8{&GroupBox2, "Edit8"};
     ui::Button Btn_Print{this, "Btn_Print"};
     ui::CheckBox CB_PrtItog{this, "CB_PrtItog"};
+    // The row names and the way out.
+    ui::Label Label1{this, "Label1"};
+    ui::Label Label2{this, "Label2"};
+    ui::Label Label3{this, "Label3"};
+    ui::Label Label4{this, "Label4"};
+    ui::BitBtn BtnExit{this, "BtnExit"};
 
     void FormShow(ui::Object& Sender);
     void CB_PrtItogClick(ui::Object& Sender);

@@ -24,6 +24,21 @@ TForm_Klava::TForm_Klava() : ui::Form("Form_Klava") {
     Btn_Back.OnClick = ui::method(this, &TForm_Klava::Btn_BackClick);
     BitBtn12.OnClick = ui::method(this, &TForm_Klava::BitBtn12Click);
     OnCreate = ui::method(this, &TForm_Klava::FormCreate);
+
+    using namespace ui::layout;
+    const int w = 280;
+    SetBounds(0, 0, w, 400);
+    Edit1.SetBounds(Margin, Margin, w - 2 * Margin, 40);
+    Btn_Back.Caption("←");
+    Btn_Back.Hint("Стереть последнюю цифру");
+    Btn_Back.ShowHint(true);
+    const int buttonsTop = ButtonsBottomRight(*this, {&BitBtn12, &BitBtn13}, (w - 2 * Margin - Gap) / 2, 48);
+    orders::PlaceKeypad({&Btn_Zero, &Btn_One, &Btn_Two, &Btn_Three, &Btn_Four, &Btn_Five, &Btn_Six, &Btn_Seven,
+                         &Btn_Eight, &Btn_Nine},
+                        &Btn_Koma, &Btn_Back, {Margin, Edit1.Top() + 40 + Gap, w - Margin, buttonsTop - Gap});
+    orders::TouchFont({&Edit1, &Btn_Zero, &Btn_One, &Btn_Two, &Btn_Three, &Btn_Four, &Btn_Five, &Btn_Six,
+                       &Btn_Seven, &Btn_Eight, &Btn_Nine, &Btn_Koma, &Btn_Back});
+    orders::TouchFont({&BitBtn12, &BitBtn13}, 11);
     OnShow = ui::method(this, &TForm_Klava::FormShow);
 }
 

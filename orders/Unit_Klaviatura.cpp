@@ -84,6 +84,61 @@ TForm_Klaviatura::TForm_Klaviatura() : ui::Form("Form_Klaviatura") {
     OnShow = ui::method(this, &TForm_Klaviatura::FormShow);
     OnHide = ui::method(this, &TForm_Klaviatura::FormHide);
     LabelKeys();
+    Layout();
+}
+
+void TForm_Klaviatura::Layout() {
+    using namespace ui::layout;
+    const int w = 799, key = 44, g = 4, rowH = 48;
+    SetBounds(0, 0, w, 0);
+    Btn_BackSpace.Caption("←");
+    Btn_BackSpace.Hint("Стереть последнюю букву");
+    Btn_Clear.Caption("Очистить");
+    Btn_Space.Hint("Пробел");
+    Btn_Up.Caption("▲");
+    Btn_Up.Hint("Список блюд вверх");
+    Btn_Down.Caption("▼");
+    Btn_Down.Hint("Список блюд вниз");
+    Btn_Back.Caption("←");
+    Btn_Back.Hint("Стереть последнюю цифру");
+    BtnExit.Caption("Выход");
+    Btn_ScreenSaver.Caption("Заставка");
+    Btn_ScreenSaver.Hint("Вернуться на заставку");
+    for (ui::Control* c : {&Btn_BackSpace, &Btn_Space, &Btn_Up, &Btn_Down, &Btn_Back, &Btn_ScreenSaver}) c->ShowHint(true);
+
+    // Letters on the left as on a keyboard, each row shifted by half a key;
+    // the search text above them, the number pad on the right.
+    const int lettersW = 12 * key + 11 * g;
+    E_Nabor.SetBounds(Margin, Margin, lettersW - 2 * (90 + g), 40);
+    Row({&Btn_BackSpace, &Btn_Clear}, Margin + lettersW - 2 * 90 - g, Margin, 90, 40, g);
+    int y = Margin + 40 + 6;
+    const int firsts[] = {1, 13, 24, LetterCount + 1};
+    for (int r = 0; r < 3; ++r) {
+        int x = Margin + r * (key + g) / 2;
+        for (int n = firsts[r]; n < firsts[r + 1]; ++n, x += key + g) Letter(n).SetBounds(x, y, key, rowH);
+        y += rowH + g;
+    }
+    Btn_RU.SetBounds(Margin, y, 70, rowH);
+    Btn_EN.SetBounds(Margin + lettersW - 70, y, 70, rowH);
+    Btn_Space.SetBounds(Margin + 70 + g, y, lettersW - 2 * (70 + g), rowH);
+    const int bottomRow = y + rowH + Gap;
+
+    const int padX = Margin + lettersW + 16, padW = w - Margin - padX;
+    E_Klava.SetBounds(padX, Margin, padW, 40);
+    orders::DigitKeys digits{};
+    for (int d = 0; d < 10; ++d) digits[d] = &Digit(d);
+    orders::PlaceKeypad(digits, &Btn_Koma, &Btn_Back, {padX, Margin + 40 + 6, w - Margin, y + rowH}, {}, g);
+
+    // The actions along the bottom, the way out at the right.
+    Row({&Btn_Up, &Btn_Down}, Margin, bottomRow, 60, 48, g);
+    Row({&Btn_Section, &Btn_OKS}, Margin + 2 * (60 + g) + Gap, bottomRow, 120, 48, g);
+    Row({&Btn_ScreenSaver, &BtnExit}, w - Margin - 2 * 110 - g, bottomRow, 110, 48, g);
+    Height(bottomRow + 48 + Margin);
+
+    for (int n = 1; n <= LetterCount; ++n) orders::TouchFont({&Letter(n)}, 13);
+    for (ui::Button* d : digits) orders::TouchFont({d}, 13);
+    orders::TouchFont({&E_Nabor, &E_Klava, &Btn_Koma, &Btn_Back, &Btn_BackSpace, &Btn_Up, &Btn_Down}, 13);
+    orders::TouchFont({&Btn_RU, &Btn_EN, &Btn_OKS}, 11);
 }
 
 ui::Button& TForm_Klaviatura::Letter(int n) { return *letters_.at(static_cast<std::size_t>(n - 1)); }

@@ -58,6 +58,8 @@ public:
     void TimerScrollTimer(ui::Object& Sender);
 
 private:
+    // Where every key stands, at the design size.
+    void Layout();
     void LabelKeys();
     // The search text went to the dish-choice window: its list reloads.
     void SearchChanged();

@@ -30,6 +30,7 @@ TForm_Kolvo::TForm_Kolvo() : ui::Form("Form_Kolvo") {
     BtnClose.ModalResult(ui::mrOk);
     KeyPreview(true);
     OnCreate = ui::method(this, &TForm_Kolvo::FormCreate);
+    Layout();
     OnKeyDown = ui::method(this, &TForm_Kolvo::FormKeyDown);
     E_Kolvo.OnKeyUp = ui::method(this, &TForm_Kolvo::E_KolvoKeyUp);
     BtnOk.OnClick = ui::method(this, &TForm_Kolvo::BtnOkClick);
@@ -37,6 +38,28 @@ TForm_Kolvo::TForm_Kolvo() : ui::Form("Form_Kolvo") {
     BtnMinus.OnClick = ui::method(this, &TForm_Kolvo::BtnMinusClick);
     Btn05.OnClick = ui::method(this, &TForm_Kolvo::Btn05Click);
     BtnKlava.OnClick = ui::method(this, &TForm_Kolvo::BtnKlavaClick);
+}
+
+void TForm_Kolvo::Layout() {
+    using namespace ui::layout;
+    const int w = 440;
+    SetBounds(0, 0, w, 0);
+    // The signs stand where the classic window drew them as pictures.
+    BtnPlus.Caption("+" + BtnPlus.Caption());
+    BtnMinus.Caption("−" + BtnMinus.Caption());
+    E_Name.SetBounds(Margin, Margin, w - 2 * Margin, 28);
+    // Minus, the quantity, plus: one line of large keys.
+    const int y = E_Name.Top() + 28 + Gap, keyW = 130, fieldW = w - 2 * Margin - 2 * keyW - 2 * Gap;
+    BtnMinus.SetBounds(Margin, y, keyW, 56);
+    E_Kolvo.SetBounds(Margin + keyW + Gap, y + 6, fieldW, 44);
+    BtnPlus.SetBounds(w - Margin - keyW, y, keyW, 56);
+    const int y2 = y + 56 + Gap;
+    Row({&Btn05, &BtnKlava}, Margin, y2, keyW, 48);
+    Panel1.SetBounds(Margin, y2 + 48 + Gap, w - 2 * Margin, 28);
+    Height(Panel1.Top() + 28 + Gap + 48 + Margin);
+    ButtonsBottomRight(*this, {&BtnOk, &BtnCancel}, ButtonWidth, 48);
+    orders::TouchFont({&E_Kolvo}, 18);
+    orders::TouchFont({&BtnPlus, &BtnMinus, &Btn05, &BtnKlava, &BtnOk, &BtnCancel}, 11);
 }
 
 void TForm_Kolvo::FormCreate(ui::Object&) {

@@ -33,6 +33,7 @@ public:
     void BtnKlavaClick(ui::Object& Sender);
 
 private:
+    void Layout();
     void Add(double delta);
     void Minus();
 };

@@ -6,6 +6,7 @@
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
 #include "orders/OrderData.h"
+#include "orders/OrderWindows.h"
 #include "platform/text/format.h"
 
 using namespace orders;
@@ -55,6 +56,17 @@ TForm_Monitor::TForm_Monitor() : ui::Form("Form_Monitor") {
     BitBtn2.Kind(ui::BitBtnKind::Cancel);
     for (const Switch& s : kSwitches) (this->*s.box).OnClick = ui::method(this, &TForm_Monitor::CheckBoxClick);
     BitBtn1.OnClick = ui::method(this, &TForm_Monitor::BitBtn1Click);
+
+    using namespace ui::layout;
+    const int w = 400;
+    SetBounds(0, 0, w, 0);
+    GroupBox1.SetBounds(Margin, Margin, w - 2 * Margin, 15 + 3 * (FieldHeight + Gap) + Gap);
+    Column({&CheckBox1, &CheckBox2}, 12, 15 + Gap, 250, FieldHeight);
+    CheckBox3.SetBounds(12, 15 + Gap + 2 * (FieldHeight + Gap), 170, FieldHeight);
+    Edit1.SetBounds(12 + 170 + Gap, CheckBox3.Top(), 100, FieldHeight);
+    CheckBox4.SetBounds(Margin + 4, GroupBox1.Top() + GroupBox1.Height() + Gap, w - 2 * Margin - 4, FieldHeight);
+    Height(CheckBox4.Top() + FieldHeight + 2 * Gap + ButtonHeight + Margin);
+    ButtonsBottomRight(*this, {&BitBtn1, &BitBtn2});
 }
 
 void TForm_Monitor::CheckBoxClick(ui::Object& Sender) {

@@ -1,12 +1,14 @@
 #include "orders/Unit_Nacenka.h"
 
 #include <string>
+#include <tuple>
 
 #include "core/Globals.h"
 #include "core/RecordWriter.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
 #include "orders/MenuRules.h"
+#include "orders/OrderWindows.h"
 #include "orders/Unit_NewNacenka.h"
 
 TForm_Nacenka* Form_Nacenka = nullptr;
@@ -122,6 +124,21 @@ TForm_Nacenka::TForm_Nacenka() : ui::Form("Form_Nacenka") {
     Btn_Del.OnClick = ui::method(this, &TForm_Nacenka::Btn_DelClick);
     BtnDelSkid.OnClick = ui::method(this, &TForm_Nacenka::BtnDelSkidClick);
     CB_EnabledSkidSumm.OnClick = ui::method(this, &TForm_Nacenka::CB_EnabledSkidSummClick);
+
+    // The switch above the tabs; on each tab its table over its buttons:
+    // new and delete on the left, OK and Cancel at the bottom right.
+    using namespace ui::layout;
+    SetBounds(0, 0, 500, 400);
+    CB_EnabledSkidSumm.SetBounds(Margin, Margin, 300, FieldHeight);
+    PageControl1.SetBounds(Margin, Margin + FieldHeight + Gap, 500 - 2 * Margin, 400 - 2 * Margin - FieldHeight - Gap);
+    for (auto [sheet, grid, add, del, ok, cancel] :
+         {std::tuple<ui::TabSheet*, ui::DataGrid*, ui::Control*, ui::Control*, ui::Control*, ui::Control*>{
+              &TabSheet1, &Grid1, &Btn_Add, &Btn_Del, &Btn_Ok, &Btn_Cancel},
+          {&TabSheet2, &Grid2, &BtnAddSkid, &BtnDelSkid, &BtnOkSkid, &BtnCancelSkid}}) {
+        Fill(*grid, Margin, ButtonHeight + Gap);
+        const int top = ButtonsBottomRight(*sheet, {ok, cancel}, 90);
+        Row({add, del}, Margin, top, 120, ButtonHeight);
+    }
 }
 
 void TForm_Nacenka::FormCreate(ui::Object&) { CommonFormPrologue(*this); }

@@ -1,8 +1,7 @@
 #include "orders/Unit_NewNacenka.h"
 
-#include "orders/OrderWindows.h"
-
 #include "core/Unit_Main.h"
+#include "orders/OrderWindows.h"
 
 TForm_NewNacenka* Form_NewNacenka = nullptr;
 

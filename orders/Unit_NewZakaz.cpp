@@ -1,11 +1,10 @@
 #include "orders/Unit_NewZakaz.h"
 
-#include "orders/OrderWindows.h"
-
 #include "core/Globals.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
 #include "orders/OrderData.h"
+#include "orders/OrderWindows.h"
 
 using namespace orders;
 

@@ -1,8 +1,7 @@
 #include "orders/Unit_PZ.h"
 
-#include "orders/OrderWindows.h"
-
 #include "core/Unit_Main.h"
+#include "orders/OrderWindows.h"
 
 TForm_PZ* Form_PZ = nullptr;
 

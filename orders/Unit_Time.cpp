@@ -12,7 +12,9 @@ TForm_Time* Form_Time = nullptr;
 
 TForm_Time::TForm_Time() : ui::Form("Form_Time") {
     Caption("Время подачи блюд");
-    GridStrZakaz.SetBounds(8, 8, 613, 429);
+    using namespace ui::layout;
+    SetBounds(0, 0, 643, 492);
+    GridStrZakaz.SetBounds(Margin, Margin, 643 - 2 * Margin, 429);
     ui::GridColumns& c = GridStrZakaz.Columns();
     c.Add("NAME_BLUDO", "Наименование", 244);
     c.Add("KOLVO", "Кол-во", 53);
@@ -20,10 +22,10 @@ TForm_Time::TForm_Time() : ui::Form("Form_Time") {
     c.Add("END_TIME", "Время подачи", 110);
     c.Add("SECTION", "S", 18);
     BitBtn1.Caption("Назначить время подачи");
-    BitBtn1.SetBounds(8, 445, 271, 39);
     BitBtn2.Caption("Убрать время подачи");
-    BitBtn2.SetBounds(287, 445, 271, 39);
-    BitBtn3.SetBounds(566, 445, 69, 39);
+    Row({&BitBtn1, &BitBtn2}, Margin, 445, 271, 39);
+    BitBtn3.Caption("Выход");
+    ButtonsBottomRight(*this, {&BitBtn3}, 69, 39);
     BitBtn3.Default(true);
     BitBtn3.ModalResult(ui::mrOk);
     BitBtn1.OnClick = ui::method(this, &TForm_Time::BitBtn1Click);

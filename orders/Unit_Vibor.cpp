@@ -114,12 +114,12 @@ TForm_Vibor::TForm_Vibor() : ui::Form("Form_Vibor") {
     Label1.Caption("Используйте клавиши: Enter,  Insert,   Delete,   Esc,   +,  -,  цифры, стрелки и двойной клик мышкой");
     Grid_Group.Columns().Add("NAME_GROUP", "Наименование группы", 180);
     Grid_Str.Columns().Add("NAME", "Наименование блюда", 200);
-    Grid_Str.Columns().Add("DOP", "Доп.характеристика", 120);
+    Grid_Str.Columns().Add("DOP", "Доп.характеристика", 130);
     Grid_Str.Columns().Add("CENA", "Цена", 60).DisplayFormat("#.00");
     Grid_Str.Columns().Add("LIMIT", "Лимит", 50);
     for (auto [f, t, w] : {std::tuple<const char*, const char*, int>{"NAME_BLUDO", "Наименование", 95},
-                           {"KOLVO", "Кол-во", 45}, {"CENA", "Цена", 45}, {"MY_PERCENT", "% скидки", 55},
-                           {"MY_CENA", "Цена - %", 55}, {"MY_SUMMA", "Сумма", 50}})
+                           {"KOLVO", "Кол-во", 48}, {"CENA", "Цена", 45}, {"MY_PERCENT", "% скидки", 64},
+                           {"MY_CENA", "Цена - %", 60}, {"MY_SUMMA", "Сумма", 50}})
         GridStrZakaz.Columns().Add(f, t, w);
     Grid_Group.DataSource(&DSGroup);
     Grid_Str.DataSource(&DSStr);
@@ -395,8 +395,7 @@ void TForm_Vibor::BtnDeleteClick(ui::Object&) {
                                    : Form_Base->QSmenaOpen.FieldByName("KOD").AsInt64();
     const std::int64_t orderNumber = Zakaz().FieldByName("NUMBER_ZAKAZ").AsInt64();
     const std::string note = BasketNote(orderNumber, ServerTime(), CurrentUserFio);
-    // Every workstation moves its deleted lines into the one basket order:
-    // a unit that loses the basket's row to another one runs again.
+    // Every workstation moves its deleted lines into the one basket order.
     WriteUnit([&] {
         {
             db::Query& w =
@@ -421,7 +420,9 @@ void TForm_Vibor::BtnDeleteClick(ui::Object&) {
             mv.ExecSQL();
             mv.Close();
             // The basket's own shift is recomputed (a corrected closed shift's
-            // basket belongs to that shift, not to the open one).
+            // basket belongs to that shift, not to the open one), behind the
+            // shift's row that every recomputation takes.
+            LockShiftRow(shift);
             db::StoredProc& p = Form_Base->MyStoredProc;
             p.StoredProcName = "UPDATE_ZAKAZ";
             p.ParamByName("KOD_ZAKAZA").AsString(std::to_string(basket));
@@ -688,7 +689,7 @@ void TForm_Vibor::Layout() {
     Grid(dishCol, 1, {dishKeys, top, dishKeys + scrollW, split - Gap}, 4);
 
     // Lower half: the order's lines, the number pad, the actions.
-    const int linesW = 360, padX = Margin + linesW + Gap, padW = 176, actX = padX + padW + Gap;
+    const int linesW = 380, padX = Margin + linesW + Gap, padW = 168, actX = padX + padW + Gap;
     GridStrZakaz.SetBounds(Margin, split, linesW, bottom - split);
     E_Klava.SetBounds(padX, split, padW, 32);
     Btn_Back.Caption("←");
@@ -708,12 +709,13 @@ void TForm_Vibor::Layout() {
     const int actW = 799 - Margin - actX, half = (actW - Gap) / 2;
     BtnAdd.SetBounds(actX, split, actW, 50);
     orders::TouchFont({&BtnAdd}, 11);
-    int y = split + 50 + Gap;
-    for (auto [a, b] : {std::pair<ui::Control*, ui::Control*>{&BtnDelete, &BtnPlus}, {&BtnPrintSection, &BitBtn13},
-                        {&BitBtn14, &Btn_ScreenSaver}}) {
+    BtnDelete.SetBounds(actX, split + 50 + Gap, actW, 42);
+    int y = BtnDelete.Top() + 42 + Gap;
+    for (auto [a, b] : {std::pair<ui::Control*, ui::Control*>{&BtnPlus, &BtnPrintSection}, {&BitBtn13, &BitBtn14}}) {
         Row({a, b}, actX, y, half, 42);
         y += 42 + Gap;
     }
+    Btn_ScreenSaver.SetBounds(actX, bottom - 42, half, 42);
     Btn_ScreenSaver.Caption("Заставка");
     Btn_ScreenSaver.Hint("Вернуться на заставку");
     BtnExit.Caption("Выход");

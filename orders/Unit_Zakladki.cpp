@@ -3,6 +3,7 @@
 #include "core/RecordWriter.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
+#include "orders/OrderWindows.h"
 #include "orders/Unit_Prg.h"
 #include "orders/Unit_Prg2.h"
 
@@ -21,16 +22,19 @@ TForm_Zakladki::TForm_Zakladki() : ui::Form("Form_Zakladki") {
     Caption("Наименования закладок");
     edits_ = {&Edit1, &Edit2, &Edit3, &Edit4, &Edit5, &Edit6, &Edit7, &Edit8, &Edit9};
     ui::Label* labels[9] = {&Label1, &Label2, &Label3, &Label4, &Label5, &Label6, &Label7, &Label8, &Label9};
+    using namespace ui::layout;
     for (int k = 1; k <= 9; ++k) {
         labels[k - 1]->Caption("Раздел № " + std::to_string(k));
-        labels[k - 1]->SetBounds(8, 8 + (k - 1) * 44, 217, 16);
-        edits_[k - 1]->SetBounds(8, 24 + (k - 1) * 44, 217, 21);
+        labels[k - 1]->SetBounds(Margin, Margin + (k - 1) * 44, 217, 16);
+        edits_[k - 1]->SetBounds(Margin, Margin + 16 + (k - 1) * 44, 217, 21);
         edits_[k - 1]->MaxLength(kTabNameWidth);
     }
+    SetBounds(0, 0, 217 + 2 * Margin, Edit9.Top() + Edit9.Height() + 2 * Gap + ButtonHeight + Margin);
     BitBtn1.Caption("OK");
     BitBtn1.Kind(ui::BitBtnKind::OK);
     BitBtn2.Caption("Отмена");
     BitBtn2.Kind(ui::BitBtnKind::Cancel);
+    ButtonsBottomRight(*this, {&BitBtn1, &BitBtn2}, (217 - Gap) / 2);
     OnCreate = ui::method(this, &TForm_Zakladki::FormCreate);
     OnShow = ui::method(this, &TForm_Zakladki::FormShow);
     BitBtn1.OnClick = ui::method(this, &TForm_Zakladki::BitBtn1Click);

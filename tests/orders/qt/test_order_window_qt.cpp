@@ -15,36 +15,27 @@
 #include <string>
 
 #include "core/Globals.h"
-#include "core/Startup.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
 #include "orders/OrderWindows.h"
+#include "orders/Unit_Kolvo.h"
 #include "orders/Unit_NewZakaz.h"
 #include "orders/Unit_Sdacha.h"
 #include "orders/Unit_Vibor.h"
 #include "orders/Unit_Zakaz.h"
-#include "tests/platform/ui_qt/qt_fixture.h"
-#include "tests/support/program.h"
-#include "tests/support/temp_database.h"
+#include "tests/platform/ui_qt/qt_program.h"
 
 namespace {
 
-using qttest::waitFor;
-
 class OrderWindowQt : public ::testing::Test {
 protected:
-    QApplication& qapp = qttest::qtApplication();
-    test::TempDatabase db;
-    test::ProgramHome home;
-    std::unique_ptr<uiqt::QtHost> host;
-    std::unique_ptr<ui::Application> app;
+    qttest::QtProgram program;
+    test::TempDatabase& db = program.db;
+    uiqt::QtHost* host = &program.host;
     std::int64_t admin = 0, shift = 0;
 
     void SetUp() override {
-        home.WriteNetFile(db.path());
-        host = std::make_unique<uiqt::QtHost>(qttest::g_argc, qttest::g_argv);
-        app = std::make_unique<ui::Application>(*host);
-        ASSERT_EQ(vorlanto::StartProgram(*app), vorlanto::Start::Started);
+        ASSERT_EQ(program.started, vorlanto::Start::Started);
         ASSERT_TRUE(DataReady);
         admin = std::stoll(one("SELECT KOD FROM PERSON WHERE LOGIN = 'Администратор'"));
         db.exec("INSERT INTO SPISOK_MENU (KOD, KOD_MENU, NAME_MENU, DATE_MENU, STATUS) VALUES (GEN_ID(MY_GEN, 1), 77,"
@@ -72,11 +63,6 @@ protected:
         Form_Main->Show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(widget(*Form_Main), 5000));
     }
-    void TearDown() override {
-        app.reset();
-        host.reset();
-    }
-
     std::string one(const std::string& sql) {
         test::Rows r = db.rows(sql);
         return r.empty() || r[0].empty() ? std::string() : r[0][0];
@@ -205,28 +191,48 @@ TEST_F(OrderWindowQt, AnOrderIsTakenChangedPaidAndClosedWithTheMouse) {
         EXPECT_EQ(number("SELECT SUMMA FROM ZAKAZ WHERE KOD = " + order()), 90);
         EXPECT_EQ(z.L_Itog.Caption(), orders::Money(90));
 
-        // Change: 100 handed over, 10 back; the window closes by Escape and
+        // The + of the numeric pad offers one portion more in the quantity
+        // dialog; its own key adds another, OK stores five.
+        TForm_Kolvo& k = *Form_Kolvo;
+        whenModal(k, [&] {
+            EXPECT_EQ(k.E_Kolvo.Text(), orders::Money(4));
+            click(k.BtnPlus);
+            EXPECT_EQ(k.E_Kolvo.Text(), orders::Money(5));
+            click(k.BtnOk);
+        });
+        QTest::keyClick(widget(z.GridStrZakaz), Qt::Key_Plus, Qt::KeypadModifier);
+        EXPECT_FALSE(k.modal());
+        EXPECT_EQ(number("SELECT KOLVO FROM ZAKAZ_STR WHERE KOD_ZAKAZ = " + order()), 5);
+        EXPECT_EQ(number("SELECT SUMMA FROM ZAKAZ WHERE KOD = " + order()), 150);
+
+        // Change: 200 handed over, 50 back; the window closes by Escape and
         // by its exit button, and neither touches the order.
         openModal(z.Btn_Sdacha, sd, [&] {
-            for (ui::Button* b : {&sd.Btn_One, &sd.Btn_Zero, &sd.Btn_Zero}) click(*b);
-            EXPECT_EQ(sd.Panel1.Caption(), "100");
-            EXPECT_EQ(sd.Panel2.Caption(), orders::Money(10));
+            for (ui::Button* b : {&sd.Btn_Two, &sd.Btn_Zero, &sd.Btn_Zero}) click(*b);
+            EXPECT_EQ(sd.Panel1.Caption(), "200");
+            EXPECT_EQ(sd.Panel2.Caption(), orders::Money(50));
             shot(sd, "Sdacha");
             key(sd, Qt::Key_Escape);
         });
         EXPECT_EQ(sd.ModalResult(), ui::mrCancel);
         openModal(z.Btn_Sdacha, sd, [&] {
             click(sd.Btn_Five);
-            EXPECT_EQ(sd.Panel2.Caption(), orders::Money(5 - 90));
+            EXPECT_EQ(sd.Panel2.Caption(), orders::Money(5 - 150));
             click(sd.Btn_Exit);
         });
         EXPECT_EQ(sd.ModalResult(), ui::mrCancel);
         EXPECT_EQ(one("SELECT STATUS FROM ZAKAZ WHERE KOD = " + order()), "1");
 
-        // The order closed with its button, the question answered OK.
+        // The change window's large button closes the order (the question
+        // answered OK) and then the window.
         std::string question;
-        answerNextBox(question);
-        click(z.BtnClose);
+        openModal(z.Btn_Sdacha, sd, [&] {
+            for (ui::Button* b : {&sd.Btn_One, &sd.Btn_Five, &sd.Btn_Zero}) click(*b);
+            EXPECT_EQ(sd.Panel2.Caption(), orders::Money(0));
+            answerNextBox(question);
+            click(sd.Btn_Close);
+        });
+        EXPECT_EQ(sd.ModalResult(), ui::mrOk);
         EXPECT_EQ(question, "После закрытия заказа корректировки в нём будут недоступны. Продолжить?");
         EXPECT_EQ(one("SELECT STATUS FROM ZAKAZ WHERE KOD = " + order()), "3");
         EXPECT_FALSE(z.BtnClose.Enabled());
@@ -241,7 +247,7 @@ TEST_F(OrderWindowQt, AnOrderIsTakenChangedPaidAndClosedWithTheMouse) {
     });
     EXPECT_TRUE(walked);
     EXPECT_FALSE(z.modal());
-    EXPECT_EQ(number("SELECT KASSA FROM ZAKAZ WHERE KOD = " + order()), 90);
+    EXPECT_EQ(number("SELECT KASSA FROM ZAKAZ WHERE KOD = " + order()), 150);
 }
 
 }  // namespace
