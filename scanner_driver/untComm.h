@@ -35,6 +35,12 @@ public:
     // "Порт недоступен: <device> (<why>)" and stays closed; line settings the
     // device cannot carry raise their own error.
     void Open();
+    // Open, then both queues discarded: a fresh start for a device's frames.
+    void OpenPurged() {
+        Open();
+        PurgeIn();
+        PurgeOut();
+    }
     void Close();
     bool Connected() const { return port_.is_open(); }
     void SetConnected(bool value) { value ? Open() : Close(); }

@@ -124,9 +124,7 @@ void TCommDevice::SetPortNumber(std::int32_t number) {
 }
 
 void TCommDevice::Open() {
-    Comm_->Open();
-    Comm_->PurgeIn();
-    Comm_->PurgeOut();
+    Comm_->OpenPurged();
     PartialData_.clear();
     skipping_ = false;
 }
