@@ -123,7 +123,7 @@ TEST(DriverMSR, DecodeMSRReport) {
 struct ReaderBench {
     ReaderBench(int interfaces = 4) {
         hid.add({"/dev/hidraw0", "Keyboard", 1, 2, 3});
-        for (int i = 1; i <= interfaces; ++i) hid.add({"/dev/hidraw" + std::to_string(i), "Љ", 0x0404, 0x0300, 1});
+        for (int i = 1; i <= interfaces; ++i) hid.add({"/dev/hidraw" + std::to_string(i), "Љ", 0x1234, 0x5678, 1});
         reader.OnData = [this](const TEventRec& e) { events.push_back(e); };
         reader.OnError = [this](const std::string& m) { errors.push_back(m); };
     }
@@ -140,7 +140,7 @@ TEST(DriverMSR, TheFourthReaderInterfaceIsTheReader) {
     list.Enumerate();
     ASSERT_EQ(list.Count(), 5);
     EXPECT_EQ(list.GetItem(0).ProductName, "Keyboard");
-    EXPECT_EQ(list.GetItem(4).VendorID, 0x0404);
+    EXPECT_EQ(list.GetItem(4).VendorID, 0x1234);
 }
 
 TEST(DriverMSR, TwoInterfacesAreNoReader) {
