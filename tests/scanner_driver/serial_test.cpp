@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 #include <thread>
 
 using namespace lomvex;
@@ -178,6 +179,33 @@ TEST(DriverSerial, AWriteThatIsHeldBackTimesOut) {
     // Nobody reads the master: the pseudo-terminal fills up.
     EXPECT_EQ(lomvex_test::DriverErrorOf([&] { b.device->WriteData(std::string(1 << 20, 'x')); }),
               std::make_pair(-199, std::string("Таймаут записи данных в порт")));
+}
+
+// The port itself: a burst is announced with its byte count (never 0) and
+// read on the thread that opened the port.
+TEST(DriverSerial, ThePortAnnouncesWhatArrived) {
+    PtyPair pty;
+    ::setenv("VORLANTO_COM6", pty.slave().c_str(), 1);
+    TComm port;
+    port.SetPortNumber(6);
+    std::vector<int> counts;
+    std::string got;
+    std::set<std::thread::id> threads;
+    port.OnRxChar = [&](TCustomComm& c, int count) {
+        counts.push_back(count);
+        threads.insert(std::this_thread::get_id());
+        got += c.Read(count);
+    };
+    port.Open();
+    port.Open();   // open already: nothing happens
+    pty.write("ABC");
+    EXPECT_TRUE(PumpUntil([&] { return got.size() == 3; }));
+    EXPECT_EQ(got, "ABC");
+    for (int c : counts) EXPECT_GT(c, 0);
+    EXPECT_EQ(threads, std::set<std::thread::id>{std::this_thread::get_id()});
+    port.Close();
+    EXPECT_FALSE(port.Connected());
+    ::unsetenv("VORLANTO_COM6");
 }
 
 TEST(DriverSerial, TrackSplit) {
