@@ -126,6 +126,12 @@ TEST(DriverSerial, TheAcknowledgementReachesTheDevice) {
     EXPECT_EQ(b.pty.read(2), "\r\n");
     b.device->WriteData("Привет");
     EXPECT_EQ(b.pty.read(6), "\xCF\xF0\xE8\xE2\xE5\xF2") << "sent as Windows-1251";
+
+    // The adapter is pulled out: said once, no busy loop.
+    b.pty.close_master();
+    EXPECT_TRUE(PumpUntil([&] { return !b.errors.empty(); }));
+    automation::process_messages();
+    EXPECT_EQ(b.errors, std::vector<std::string>{"Порт " + b.pty.slave() + " перестал отвечать"});
 }
 
 TEST(DriverSerial, ABusyOrMissingPortIsRefusedWithItsNode) {
