@@ -5,9 +5,13 @@
 #include "platform/automation/classes.h"
 #include "scanner_driver/Scaner_TLB.h"
 #include "scanner_driver/ole1C.h"
+#include "scanner_driver/untSerialDevice.h"
 #include "scanner_driver/untUtils.h"
 
 namespace {
+
+// The serial and USB device classes serve every device of the library.
+[[maybe_unused]] const bool g_device_classes = (lomvex::InstallDeviceClasses(), true);
 
 automation::ServerModule& module() {
     static automation::ServerModule m({

@@ -133,6 +133,9 @@ protected:
 private:
     template <class F>
     auto Read(const char* name, F&& f);
+    // A read of scan data or a track: the log keeps it masked (MaskData).
+    template <class F>
+    std::string ReadMasked(const char* name, F&& f);
     template <class T, class F>
     void Write(const char* name, const T& value, F&& f);
     template <class F>

@@ -10,7 +10,9 @@
 #include "scanner_driver/Scaner_TLB.h"
 #include "scanner_driver/untAddinIntf.h"
 #include "scanner_driver/untAxCtrl.h"
+#include "platform/serial/port.h"
 #include "tests/platform/registry/scoped_config_home.h"
+#include "tests/platform/serial/test_support.h"
 #include "tests/scanner_driver/driver_support.h"
 
 #include <gtest/gtest.h>
@@ -295,7 +297,7 @@ TEST_F(DriverLibrary, TheLogShowsEveryCall) {
               "<t>Set_BaudRate"
               "<t>Set_DeviceEnabled   1\r\n"
               "<t>SendEvent   \r\n"
-              "   Data : ABC\r\n"
+              "   Data : [3]\r\n"
               "   Result : 1\r\n"
               "<t>ScanerDataEvent   \r\n"
               "   Port  : COM1\r\n"
@@ -303,11 +305,11 @@ TEST_F(DriverLibrary, TheLogShowsEveryCall) {
               "   Track1 : \r\n"
               "   Track2 : \r\n"
               "   Track3 : \r\n"
-              "   ScanData : ABC\r\n"
+              "   ScanData : [3]\r\n"
               "   EventID : 1\r\n"
               "   DeviceNumber : 1\r\n"
               "<t>Set_EventNumber   1\r\n"
-              "<t>Get_ScanData   ABC\r\n"
+              "<t>Get_ScanData   [3]\r\n"
               "<t>DeleteEvent   0\r\n"
               "<t>Set_LogEnabled");
 }
@@ -570,3 +572,53 @@ TEST_F(Driver1C, AHostThatRefusesTheQueueDepthFailsTheAttach) {
 }
 
 }  // namespace
+
+// The library's own serial device class, as the program meets it: a
+// scanner on a pseudo-terminal, DataEvent on the thread that created the
+// control, the acknowledgement back to the device, a busy port refused.
+TEST(DriverLibrarySerial, AScannerOnAPseudoTerminalRaisesDataEvent) {
+    vorlanto_test::ScopedConfigHome home;
+    ASSERT_EQ(automation::register_server(LOMVEX_LIBRARY).size(), 1u);
+    PtyPair pty, busy;
+    ::setenv("VORLANTO_COM9", pty.slave().c_str(), 1);
+    ::setenv("VORLANTO_COM10", busy.slave().c_str(), 1);
+    ObjectPtr control = automation::create_object("AddIn.Rekonvel");
+    std::vector<int> ids;
+    std::vector<std::string> scans;
+    std::set<std::thread::id> threads;
+    auto sink = automation::make_object<automation::EventSink>();
+    sink->on(*control, "DataEvent", [&](automation::Args& a) {
+        ids.push_back(a[0].to_int32());
+        threads.insert(std::this_thread::get_id());
+        control->put("EventNumber", ids.back());
+        scans.push_back(control->get("ScanData").to_string());
+        control->call("DeleteEvent");
+    });
+    automation::EventConnection connection(control, sink);
+
+    control->put("PortNumber", 9);
+    control->put("DeviceEnabled", true);
+    pty.write("4600001\r46000");
+    pty.write("02\r");
+    EXPECT_TRUE(PumpUntil([&] { return ids.size() == 2; }));
+    EXPECT_EQ(scans, (std::vector<std::string>{"4600001", "4600002"}));
+    EXPECT_EQ(threads, std::set<std::thread::id>{std::this_thread::get_id()});
+    control->put("PortData", "\r\n");
+    EXPECT_EQ(control->call("WritePortData").to_int32(), 0);
+    EXPECT_EQ(pty.read(2), "\r\n");
+
+    serial::Port other;
+    other.open(busy.slave());
+    control->put("PortNumber", 10);
+    EXPECT_FALSE(control->get("DeviceEnabled").to_bool()) << "the new port is busy";
+    try {
+        control->put("DeviceEnabled", true);
+        ADD_FAILURE() << "a busy port opened";
+    } catch (const automation::Error& e) {
+        EXPECT_EQ(std::string(e.what()), "Порт недоступен: " + busy.slave() + " (порт занят)");
+    }
+    connection.disconnect();
+    control.reset();
+    ::unsetenv("VORLANTO_COM9");
+    ::unsetenv("VORLANTO_COM10");
+}
