@@ -34,6 +34,8 @@ TForm_FindLS::TForm_FindLS() : ui::Form("Form_FindLS") {
     Timer1.Interval(500);
     Edit2.Visible(false);
     Button1.Visible(false);
+    // The search compares the typed text as VARCHAR(100).
+    E_Context.MaxLength(100);
 
     OnCreate = ui::method(this, &TForm_FindLS::FormCreate);
     CB_Context.OnClick = ui::method(this, &TForm_FindLS::CB_ContextClick);

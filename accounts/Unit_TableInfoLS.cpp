@@ -28,6 +28,8 @@ TForm_TableInfoLS::TForm_TableInfoLS() : ui::Form("Form_TableInfoLS") {
     CB_Context.Caption("Контекстный поиск :");
     E_Context.Enabled(false);
     E_Context.Color(ui::clBtnFace);
+    // The search compares the typed text as VARCHAR(100).
+    E_Context.MaxLength(100);
     BtnAdd.Caption("Добавить");
     BtnDel.Caption("Удалить");
     Timer1.Enabled(false);

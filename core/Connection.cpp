@@ -1,6 +1,8 @@
 #include "core/Connection.h"
 
+#include <cctype>
 #include <filesystem>
+#include <utility>
 
 #include "platform/registry/registry.h"
 #include "platform/shell/files.h"
@@ -33,6 +35,52 @@ std::string DefaultSystemPassword() {
     const std::optional<registry::Key> key = registry::current_user().open(kDefaultPasswordKey);
     if (!key) return kDeliveredDefaultPassword;
     return key->read_string(kDefaultPasswordValue, kDeliveredDefaultPassword);
+}
+
+FiscalAccessCodes ReadFiscalAccessCodes() {
+    FiscalAccessCodes codes;
+    if (const std::optional<registry::Key> key = registry::current_user().open(kFiscalRegisterKey)) {
+        codes.xReport = key->read_string("XReportPassword", codes.xReport);
+        codes.zReport = key->read_string("ZReportPassword", codes.zReport);
+        codes.receipt = key->read_string("ReceiptPassword", codes.receipt);
+    }
+    return codes;
+}
+
+std::string ConnectFailureReason(std::string_view databaseError) {
+    std::string text, lower;
+    std::size_t start = 0;
+    while (start <= databaseError.size()) {
+        std::size_t end = databaseError.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) end = databaseError.size();
+        std::string_view line = databaseError.substr(start, end - start);
+        while (!line.empty() && (line.front() == ' ' || line.front() == '-' || line.front() == '\t')) line.remove_prefix(1);
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+        if (!line.empty()) text += (text.empty() ? "" : "; ") + std::string(line);
+        start = end + 1;
+    }
+    for (char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // The first cause that matches names the error; the lock folder comes
+    // before the file, since a lock folder without rights fails the open too.
+    static const std::pair<const char*, const char*> causes[] = {
+        {"lock file", "нет доступа к папке блокировок Firebird (FIREBIRD_LOCK)"},
+        {"lock manager", "нет доступа к папке блокировок Firebird (FIREBIRD_LOCK)"},
+        {"permission denied", "нет прав доступа к файлу базы данных или к его папке"},
+        {"no such file or directory", "файл базы данных не найден"},
+        {"connection refused", "сервер Firebird по этому адресу не отвечает"},
+        {"failed to establish a connection", "сервер Firebird по этому адресу не отвечает"},
+        {"user name and password are not defined", "неверный пароль для подключения к базе данных"},
+        {"not a valid database", "файл не является базой данных Firebird"},
+        {"unsupported on-disk structure", "файл базы данных другой версии Firebird"},
+    };
+    std::string cause;
+    for (const auto& [needle, name] : causes)
+        if (lower.find(needle) != std::string::npos) {
+            cause = name;
+            break;
+        }
+    if (text.empty()) text = "сервер базы данных не назвал причину";
+    return "Причина: " + (cause.empty() ? text : cause + " (" + text + ")") + ".";
 }
 
 db::StringList ConnectionParams(const std::string& password) {

@@ -50,6 +50,23 @@ inline constexpr const char* kDefaultPasswordValue = "DefaultPassword";
 inline constexpr const char* kDeliveredDefaultPassword = "plumbfish";
 std::string DefaultSystemPassword();
 
+// The fiscal register's access codes, settings of the installation beside
+// the default password: HKEY_CURRENT_USER\Software\Vorlanto\FiscalRegister,
+// string values "XReportPassword", "ZReportPassword" and "ReceiptPassword";
+// "00", "00" and "1" while they are not set. Secrets: never logged or shown.
+inline constexpr const char* kFiscalRegisterKey = "Software\\Vorlanto\\FiscalRegister";
+struct FiscalAccessCodes {
+    std::string xReport = "00";
+    std::string zReport = "00";
+    std::string receipt = "1";
+};
+FiscalAccessCodes ReadFiscalAccessCodes();
+
+// What follows the connection failure message: the database's own reason,
+// as Firebird words it (its lines joined), after a Russian name of the
+// cause where it is a common one ("нет прав доступа", "файл не найден", ...).
+std::string ConnectFailureReason(std::string_view databaseError);
+
 // The three connection parameter lines: user, password, character set.
 db::StringList ConnectionParams(const std::string& password);
 

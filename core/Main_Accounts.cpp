@@ -91,6 +91,9 @@ void TForm_Main::SetupAccountsSheet() {
     L_TipLs.Caption("Тип лицевого счёта");
     L_TipSkidki.Caption("Тип скидки");
     DBMemoLS.ReadOnly(true);
+    // The searches compare the typed text as VARCHAR(100): a longer text
+    // would be a database error.
+    E_Context.MaxLength(100);
 
     Sheet_LS.OnShow = ui::method(this, &TForm_Main::Sheet_LSShow);
     PageControl1.OnChange = ui::method(this, &TForm_Main::PageControl1Change);

@@ -3,6 +3,7 @@
 // publishes). The shift close asks for the Z report after the shift is
 // closed; nothing here changes the program's shift.
 
+#include "core/FiscalRegister.h"
 #include "core/FiscalReports.h"
 #include "core/Globals.h"
 #include "core/Unit_Main.h"
@@ -36,7 +37,9 @@ void RunReport(bool z) {
     if (!FiscalDriver.is_object()) return;
     automation::ObjectPtr d = FiscalDriver.to_object();
     if (!d || !EnableDevice(*d)) return;
-    if (z && d->get("CheckState").to_int32() != 0 && d->call("CancelCheck").to_int32() != 0) {
+    // Cancelled through the receipt notes, so that an order whose interrupted
+    // receipt goes here is given its receipt at its next close.
+    if (z && !fiscal::SettleOpenReceipt(*d)) {
         ui::ShowMessage(
             "В кассе имеется открытый чек, попытка отменить его закончилась неудачно. Попробуйте закрыть смену "
             "воспользовавшись панелью настройки кассы !");

@@ -32,34 +32,52 @@ void Holder(ui::Panel& p, ui::Align a, int size) {
     p.Align(a);
 }
 
-// Places the panel's contents now and each time the panel is resized.
-void Arrange(ui::Panel& p, std::function<void(ui::Rect)> place) {
-    p.OnResize = [&p, place](ui::Object&) { place(p.clientRect()); };
-    place(p.clientRect());
+// Design measures at the panel's present scale: the window and its fonts
+// grow with the screen, and so must what a panel places again on a resize.
+struct Scale {
+    int m = 1, d = 1;
+    int operator()(int v) const { return ui::MulDiv(v, m, d); }
+};
+
+// Places the panel's contents now and each time the panel is resized; the
+// panel's thickness across its Align (its height, or its width for a side
+// panel) tells the scale against the thickness it has now, at design size.
+void Arrange(ui::Panel& p, std::function<void(ui::Rect, const Scale&)> place) {
+    const bool side = p.Align() == ui::Align::Left || p.Align() == ui::Align::Right;
+    const int design = std::max(1, side ? p.Width() : p.Height());
+    auto run = [&p, place, side, design] {
+        place(p.clientRect(), Scale{std::max(1, side ? p.Width() : p.Height()), design});
+    };
+    p.OnResize = [run](ui::Object&) { run(); };
+    run();
 }
 
 // Equal buttons side by side filling the panel: the sheets' button rows.
 void ButtonRow(ui::Panel& p, std::vector<ui::Control*> buttons) {
     Holder(p, ui::Align::Bottom, kButtonRowHeight);
-    Arrange(p, [buttons](ui::Rect r) {
-        const int m = L::Margin / 2;
+    Arrange(p, [buttons](ui::Rect r, const Scale& s) {
+        const int m = s(L::Margin / 2);
         L::Grid(buttons, static_cast<int>(buttons.size()), {r.left + m, r.top + m, r.right - m, r.bottom - m},
-                L::Gap / 2);
+                s(L::Gap / 2));
     });
 }
 
 // A caption label and its value label on one line from x; returns the x after them.
-int LabelPair(ui::Label& caption, int captionWidth, ui::Label& value, int valueWidth, int x, int y) {
+int LabelPair(const Scale& s, ui::Label& caption, int captionWidth, ui::Label& value, int valueWidth, int x, int y) {
     caption.AutoSize(false);
     value.AutoSize(false);
-    x = L::Row({&caption}, x, y, captionWidth, L::LabelHeight);
-    return L::Row({&value}, x + L::Gap / 2, y, valueWidth, L::LabelHeight) + L::Gap * 2;
+    x = L::Row({&caption}, x, y, s(captionWidth), s(L::LabelHeight));
+    return L::Row({&value}, x + s(L::Gap / 2), y, s(valueWidth), s(L::LabelHeight)) + s(L::Gap * 2);
 }
 
 }  // namespace
 
 void TForm_Main::Layout() {
     PageControl1.Align(ui::Align::Client);
+    // Lists of records: the chosen row shows whole, not one cell of it.
+    for (ui::DataGrid* g : {&GridSmena, &Grid_GroupMenu, &Grid_StrMenu, &GridLS, &GridLsZakaz, &GridLsStr, &GridPZ,
+                            &GridPZS, &Grid_ZakazySmeny, &JvDBGrid1, &JvDBGrid2, &JvDBGrid3})
+        g->RowSelect(true);
 
     // ------------------------------------------------------------ splash
     Image1.SetBounds(8, 8, 560, 420);
@@ -74,19 +92,19 @@ void TForm_Main::Layout() {
 
     // ------------------------------------------------------------ orders of the shift
     Holder(Panel_SmenaTop, ui::Align::Top, 36);
-    Arrange(Panel_SmenaTop, [this](ui::Rect r) {
-        const int y = r.top + (r.height() - L::LabelHeight) / 2;
-        const int x = LabelPair(L_ChiefCaption, 130, L_Chief, 160, r.left + L::Margin, y);
-        LabelPair(L_DateOpenCaption, 115, L_DateOpen, 76, x, y);
-        const int h = 28, top = r.top + (r.height() - h) / 2;
+    Arrange(Panel_SmenaTop, [this](ui::Rect r, const Scale& s) {
+        const int y = r.top + (r.height() - s(L::LabelHeight)) / 2;
+        const int x = LabelPair(s, L_ChiefCaption, 130, L_Chief, 160, r.left + s(L::Margin), y);
+        LabelPair(s, L_DateOpenCaption, 115, L_DateOpen, 76, x, y);
+        const int h = s(28), top = r.top + (r.height() - h) / 2;
         // From the right edge: the totals, then the selection's count and its two buttons.
-        int right = r.right - L::Margin;
-        Button_Itogi.SetBounds(right - 100, top, 100, h);
-        right -= 100 + L::Gap * 2;
-        BtnSetupColorSelection.SetBounds(right - 60, top, 60, h);
-        BtnHelpMultiselection.SetBounds(right - 60 - L::Gap / 2 - 32, top, 32, h);
+        int right = r.right - s(L::Margin);
+        Button_Itogi.SetBounds(right - s(100), top, s(100), h);
+        right -= s(100 + L::Gap * 2);
+        BtnSetupColorSelection.SetBounds(right - s(60), top, s(60), h);
+        BtnHelpMultiselection.SetBounds(right - s(60 + L::Gap / 2 + 32), top, s(32), h);
         L_SelectCount.AutoSize(false);
-        L_SelectCount.SetBounds(right - 60 - L::Gap - 32 - 50, y, 50 - L::Gap, L::LabelHeight);
+        L_SelectCount.SetBounds(right - s(60 + L::Gap + 32 + 50), y, s(50 - L::Gap), s(L::LabelHeight));
     });
     ButtonRow(Panel_SmenaButtons, {&Btn_NewZak, &Btn_OpenZakaz, &Btn_DeleteZakaz, &Btn_ChangeName, &Btn_LS,
                                    &Btn_Limit, &Btn_OpenCloseSmena, &Btn_reRead, &Btn_ScreenSaver});
@@ -99,16 +117,18 @@ void TForm_Main::Layout() {
     GridSmena.Align(ui::Align::Top);
     Holder(Panel_BossMenu, ui::Align::Client, 0);
     Holder(Panel_BossMenuHead, ui::Align::Top, 28);
-    Arrange(Panel_BossMenuHead, [this](ui::Rect r) {
-        const int y = r.top + (r.height() - L::LabelHeight) / 2;
-        const int x = LabelPair(L_MenuCaption, 50, L_MenuName, 320, r.left + L::Margin, y);
-        LabelPair(L_MenuDateCaption, 80, L_MenuDate, 100, x, y);
+    Arrange(Panel_BossMenuHead, [this](ui::Rect r, const Scale& s) {
+        const int y = r.top + (r.height() - s(L::LabelHeight)) / 2;
+        const int x = LabelPair(s, L_MenuCaption, 50, L_MenuName, 320, r.left + s(L::Margin), y);
+        LabelPair(s, L_MenuDateCaption, 80, L_MenuDate, 100, x, y);
     });
     Holder(Panel_BossDop, ui::Align::Bottom, 36);
-    Arrange(Panel_BossDop, [this](ui::Rect r) {
+    Arrange(Panel_BossDop, [this](ui::Rect r, const Scale& s) {
         L_DopCaption.AutoSize(false);
-        L::Fields(Panel_BossDop, {{&L_DopCaption, &DBE_Dop}}, r.left + L::Margin,
-                  r.top + (r.height() - L::FieldHeight) / 2, 250);
+        const int y = r.top + (r.height() - s(L::FieldHeight)) / 2, x = r.left + s(L::Margin);
+        L_DopCaption.SetBounds(x, y + (s(L::FieldHeight) - s(L::LabelHeight)) / 2, s(250), s(L::LabelHeight));
+        DBE_Dop.SetBounds(x + s(250 + L::Gap), y, std::max(1, r.right - s(L::Margin) - x - s(250 + L::Gap)),
+                          s(L::FieldHeight));
     });
     Grid_GroupMenu.Width(300);
     Grid_GroupMenu.Align(ui::Align::Left);
@@ -116,25 +136,26 @@ void TForm_Main::Layout() {
 
     // ------------------------------------------------------------ personal accounts
     Holder(Panel_LSTop, ui::Align::Top, 36);
-    Arrange(Panel_LSTop, [this](ui::Rect r) {
-        const int y = r.top + (r.height() - L::FieldHeight) / 2;
-        CB_Context.SetBounds(r.left + L::Margin, y, 170, L::FieldHeight);
-        E_Context.SetBounds(r.left + L::Margin + 170 + L::Gap, y, 300, L::FieldHeight);
+    Arrange(Panel_LSTop, [this](ui::Rect r, const Scale& s) {
+        const int y = r.top + (r.height() - s(L::FieldHeight)) / 2;
+        CB_Context.SetBounds(r.left + s(L::Margin), y, s(170), s(L::FieldHeight));
+        E_Context.SetBounds(r.left + s(L::Margin + 170 + L::Gap), y, s(300), s(L::FieldHeight));
     });
     ButtonRow(Panel_LSButtons, {&Btn_NewLS, &Btn_EditLS, &Btn_DelLS, &Btn_FindLS, &Btn_ClearLS, &BtnOpenZak,
                                 &BtnPrintZakazLs, &BtnHello});
     GridLS.Height(190);
     GridLS.Align(ui::Align::Top);
     Holder(Panel_LSInfo, ui::Align::Right, 220);
-    Arrange(Panel_LSInfo, [this](ui::Rect r) {
-        const int x = r.left + L::Margin, w = r.width() - 2 * L::Margin;
+    Arrange(Panel_LSInfo, [this](ui::Rect r, const Scale& s) {
+        const int x = r.left + s(L::Margin), w = r.width() - 2 * s(L::Margin);
+        const int lh = s(L::LabelHeight), fh = s(L::FieldHeight), g = s(L::Gap);
         for (ui::Label* l : {&L_TipLs, &L_TipSkidki, &L_DopLS}) l->AutoSize(false);
-        int y = L::Column({&L_TipLs}, x, r.top + L::Margin, w, L::LabelHeight) + 2;
-        y = L::Column({&E_TipLs}, x, y, w, L::FieldHeight) + L::Gap;
-        y = L::Column({&L_TipSkidki}, x, y, w, L::LabelHeight) + 2;
-        y = L::Column({&E_TipSkidki}, x, y, w, L::FieldHeight) + L::Gap;
-        y = L::Column({&L_DopLS}, x, y, w, L::LabelHeight) + 2;
-        DBMemoLS.SetBounds(x, y, w, std::max(1, r.bottom - L::Margin - y));
+        int y = L::Column({&L_TipLs}, x, r.top + s(L::Margin), w, lh) + 2;
+        y = L::Column({&E_TipLs}, x, y, w, fh) + g;
+        y = L::Column({&L_TipSkidki}, x, y, w, lh) + 2;
+        y = L::Column({&E_TipSkidki}, x, y, w, fh) + g;
+        y = L::Column({&L_DopLS}, x, y, w, lh) + 2;
+        DBMemoLS.SetBounds(x, y, w, std::max(1, r.bottom - s(L::Margin) - y));
     });
     Holder(Panel_LSDetail, ui::Align::Client, 0);
     GridLsZakaz.Width(290);
@@ -147,7 +168,7 @@ void TForm_Main::Layout() {
               {&NewPZ, &Spis_PZ, &BtnEditChey, &Del_PZ, &Period_PZ, &BitBtn6, &Accept_PZ, &BtnExpZak});
     Image8.Stretch(true);
     // Not aligned: pressing the panel moves the die by two pixels.
-    Arrange(BtnExpZak, [this](ui::Rect r) {
+    Arrange(BtnExpZak, [this](ui::Rect r, const Scale&) {
         const int side = std::max(1, std::min(r.width(), r.height()) - 4);
         Image8.SetBounds(r.left + (r.width() - side) / 2, r.top + (r.height() - side) / 2, side, side);
     });
@@ -160,17 +181,16 @@ void TForm_Main::Layout() {
 
     // ------------------------------------------------------------ audit log
     Holder(Panel_LogTop, ui::Align::Top, 64);
-    Arrange(Panel_LogTop, [this](ui::Rect r) {
-        const int x = r.left + L::Margin;
+    Arrange(Panel_LogTop, [this](ui::Rect r, const Scale& s) {
+        const int x = r.left + s(L::Margin), lh = s(L::LabelHeight), fh = s(L::FieldHeight);
         L_ParCaption.AutoSize(false);
         L_Parametr.AutoSize(false);
-        L_ParCaption.SetBounds(x, r.top + 6, 130, L::LabelHeight);
-        L_Parametr.SetBounds(x + 130 + L::Gap, r.top + 6, std::max(1, r.right - L::Margin - x - 130 - L::Gap),
-                             L::LabelHeight);
-        const int y = r.top + 6 + L::LabelHeight + L::Gap;
-        CB_ParContext.SetBounds(x, y, 340, L::FieldHeight);
-        E_ParContext.SetBounds(x + 340 + L::Gap, y, std::max(1, r.right - L::Margin - x - 340 - L::Gap),
-                               L::FieldHeight);
+        L_ParCaption.SetBounds(x, r.top + s(6), s(130), lh);
+        const int px = x + s(130 + L::Gap);
+        L_Parametr.SetBounds(px, r.top + s(6), std::max(1, r.right - s(L::Margin) - px), lh);
+        const int y = r.top + s(6 + L::LabelHeight + L::Gap), ex = x + s(340 + L::Gap);
+        CB_ParContext.SetBounds(x, y, s(340), fh);
+        E_ParContext.SetBounds(ex, y, std::max(1, r.right - s(L::Margin) - ex), fh);
     });
     ButtonRow(Panel_LogButtons, {&BitBtn1, &BitBtn2, &BitBtn3, &BitBtn5, &BitBtn7, &BitBtn4});
     JvDBGrid4.Height(110);

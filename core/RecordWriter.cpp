@@ -56,13 +56,14 @@ auto rolling_back(const WriteContext& ctx, F&& body) {
 }  // namespace
 
 db::StringList WriteTransactionParams() {
-    return {"write", "concurrency", "wait", "lock_timeout=" + std::to_string(kLockTimeoutSeconds)};
+    return {"write", "read_committed", "rec_version", "wait", "lock_timeout=" + std::to_string(kLockTimeoutSeconds)};
 }
 
 Busy::Busy(const db::Error& last) : db::Error(kBusyText, last.SQLCode(), last.GDSCode(), true) {}
 
 void RunWriteUnit(db::Transaction& write, const std::function<void()>& body, int attempts) {
     thread_local std::minstd_rand jitter{std::random_device{}()};
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(kUnitSeconds);
     for (int attempt = 1;; ++attempt) {
         try {
             StartWrite(write);
@@ -72,10 +73,9 @@ void RunWriteUnit(db::Transaction& write, const std::function<void()>& body, int
         } catch (const db::Error& e) {
             RollbackQuietly(&write);
             if (!e.LockConflict()) throw;
-            if (attempt >= attempts) throw Busy(e);
-            // Apart, so that the winners of the last round are done first.
-            const int ms = 5 * attempt + static_cast<int>(jitter() % (20u * static_cast<unsigned>(attempt)));
-            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            if (attempt >= attempts || std::chrono::steady_clock::now() >= giveUp) throw Busy(e);
+            // A little apart, so that the losers of one round do not meet again at once.
+            std::this_thread::sleep_for(std::chrono::microseconds(200 + jitter() % 3000));
         } catch (...) {
             RollbackQuietly(&write);
             throw;

@@ -39,19 +39,28 @@ inline constexpr const char* kWriteLogLine2 = "VALUES (:KL, :NP, :AR, :TX)";
 
 namespace writer {
 
-// The parameters of every write transaction of the program. A snapshot
-// ("concurrency") takes no table locks, so two workstations writing
-// different rows never wait for each other; a row two of them change at once
-// goes to the first, and the other one's statement fails at once or after at
-// most kLockTimeoutSeconds, and its unit runs again (RunWriteUnit).
+// The parameters of every write transaction of the program: read committed,
+// waiting at most kLockTimeoutSeconds for a lock. Such a transaction takes
+// no table locks, so workstations writing different rows never wait for each
+// other. A unit that reads rows and then writes from what it read locks them
+// first (SELECT ... WITH LOCK, or an update): in this mode an explicit lock
+// waits its turn and never fails with an update conflict, so workstations on
+// one row (the open shift's) queue up instead of starving one another, and
+// what the unit reads after the lock is the latest committed state. A
+// statement that still loses (a lock timeout, an update conflict on a row
+// not locked first) fails its unit, which then runs again (RunWriteUnit).
 inline constexpr int kLockTimeoutSeconds = 3;
 db::StringList WriteTransactionParams();
 
 // What the user is told when a unit has lost to other workstations every time.
 inline constexpr const char* kBusyText =
     "База данных занята другими рабочими местами, изменения не сохранены. Повторите действие.";
-// Attempts of one unit before kBusyText.
-inline constexpr int kUnitAttempts = 6;
+// A unit that loses runs again at once: it lost because a unit of another
+// workstation held a row it needed and committed, and now goes next. With
+// many workstations on one row (the open shift's) it may lose a few times
+// in a row; it gives up after kUnitAttempts attempts or kUnitSeconds.
+inline constexpr int kUnitAttempts = 100;
+inline constexpr int kUnitSeconds = 10;
 
 // Thrown when a unit lost every attempt; its text is kBusyText.
 class Busy : public db::Error {
@@ -63,7 +72,7 @@ public:
 // body (which ends it, usually through WriteLog's commit; a body that leaves
 // the transaction active is committed here). A body that loses a lock to
 // another transaction is rolled back and run again from the start, a
-// bounded number of times with a short random pause; then Busy. Any other
+// bounded number of times, after a pause of a few milliseconds; then Busy. Any other
 // failure rolls back and goes to the caller unchanged. The body must not
 // talk to the user: it may run more than once.
 void RunWriteUnit(db::Transaction& write, const std::function<void()>& body, int attempts = kUnitAttempts);

@@ -45,6 +45,7 @@ bool ShiftOpen(db::Query& q) {
 }
 
 bool IsConflict(const db::Error& e) {
+    if (e.LockConflict()) return true;
     const long c = e.GDSCode();
     if (c == kDeadlock || c == kLockConflict || c == kUpdateConflict) return true;
     const std::string text = e.what();
@@ -52,14 +53,7 @@ bool IsConflict(const db::Error& e) {
 }
 
 void RetryOnConflict(const std::function<void()>& attempt) {
-    try {
-        attempt();
-        return;
-    } catch (const db::Error& e) {
-        if (!IsConflict(e)) throw;
-        writer::RollbackQuietly(&Form_Base->TransactionWrite);
-    }
-    attempt();
+    writer::RunWriteUnit(Form_Base->TransactionWrite, attempt);
 }
 
 std::string LostReceiptText(std::int64_t kodZakaz, const std::string& numberZakaz) {

@@ -24,8 +24,8 @@ bool ShiftOpen(db::Query& q);
 // A write that lost a race with another workstation (a lock or update
 // conflict, a deadlock): worth one more try in a fresh transaction.
 bool IsConflict(const db::Error& e);
-// Runs `attempt`; after a conflict it rolls the shared write transaction back
-// and runs it once more. A second failure goes to the caller.
+// Runs `attempt` as one unit of the shared write transaction: after a
+// conflict it is rolled back and run again (writer::RunWriteUnit).
 void RetryOnConflict(const std::function<void()>& attempt);
 
 // Empties the print queue in the shared write transaction. A fiscal receipt

@@ -94,4 +94,9 @@ std::string Unscramble(TForm_Util& util, int tip, std::string_view stored) {
     return tip != kTipProgram ? util.Decode2(stored) : util.Decode1(stored);
 }
 
+void Wipe(std::string& secret) {
+    if (!secret.empty()) sodium_memzero(secret.data(), secret.size());
+    secret.clear();
+}
+
 }  // namespace staff_password

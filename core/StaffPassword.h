@@ -81,4 +81,8 @@ std::string Store(TForm_Util& util, int tip, std::string_view plain);
 // 1, Decode1 otherwise). Empty for a hash, which cannot be undone.
 std::string Unscramble(TForm_Util& util, int tip, std::string_view stored);
 
+// Overwrites a typed secret's bytes before it is let go (the compiler may
+// not drop the writes), then empties it.
+void Wipe(std::string& secret);
+
 }  // namespace staff_password

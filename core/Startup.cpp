@@ -12,7 +12,9 @@
 #include <string>
 #include <thread>
 
+#include "core/ColumnLengths.h"
 #include "core/CreateForms.h"
+#include "core/FieldInput.h"
 #include "core/Globals.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
@@ -104,6 +106,8 @@ void CreateProgramWindows(ui::Application& app) {
     CreateAllForms(app);
     // The windows' own datasets read through the data module's connection.
     if (Form_Base) BindFormDatasets(Form_Base->MyDB, Form_Base->TransactionRead);
+    // Edits take no more characters than their columns hold.
+    if (Form_Base && Form_Base->MyDB.Connected()) forms::ApplyColumnLengths(Form_Base->MyDB, Form_Base->TransactionRead);
 }
 
 Start StartProgram(ui::Application& app, const WindowCreator& create) {
@@ -111,6 +115,7 @@ Start StartProgram(ui::Application& app, const WindowCreator& create) {
         return Start::SecondCopy;
     UseEmbeddedLockFolder();
     app.Title(kApplicationTitle);
+    app.ExceptionText = forms::UserMessage;
     DataReady = false;
     create(app);
     DataReady = Form_Base && Form_Base->MyDB.Connected();

@@ -2,7 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
+#include <stdexcept>
 #include <system_error>
+
+#include <unistd.h>
+
+#include "platform/shell/shell.h"
 
 namespace template_cache {
 
@@ -22,6 +28,42 @@ bool IsCachedTemplateName(std::string_view name) {
 }
 
 std::string CachedTemplateName(long long unicname) { return std::to_string(unicname) + ".xls"; }
+
+std::filesystem::path CacheFolder() { return std::filesystem::path(shell::program_dir()) / "templates"; }
+
+std::filesystem::path EnsureCachedWorkbook(const std::filesystem::path& folder, long long unicname,
+                                           std::string_view workbook) {
+    namespace fs = std::filesystem;
+    const fs::path target = folder / CachedTemplateName(unicname);
+    std::error_code ec;
+    if (fs::exists(target, ec)) return target;
+    auto failed = [&](const std::string& why) {
+        return std::runtime_error("Не удалось записать файл шаблона " + target.string() + ": " + why);
+    };
+    fs::create_directories(folder, ec);
+    if (ec) throw failed(ec.message());
+    // Another workstation process may write the same file at once: each
+    // writes its own temporary name, and the rename is atomic.
+    const fs::path temp = folder / (CachedTemplateName(unicname) + ".tmp" + std::to_string(::getpid()));
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (out) out.write(workbook.data(), static_cast<std::streamsize>(workbook.size()));
+        out.close();
+        if (!out) {
+            fs::remove(temp, ec);
+            throw failed("ошибка записи");
+        }
+    }
+    fs::permissions(temp, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+                    fs::perm_options::replace, ec);
+    fs::rename(temp, target, ec);
+    if (ec) {
+        const std::string why = ec.message();
+        fs::remove(temp, ec);
+        throw failed(why);
+    }
+    return target;
+}
 
 std::vector<std::filesystem::path> OrphanFiles(const std::filesystem::path& folder,
                                                const std::set<std::string>& inUse) {

@@ -1,8 +1,9 @@
 #pragma once
 // The workbook cache of the print templates: each template's workbook is
-// written beside the program as its UNICNAME in decimal followed by ".xls".
-// Start-up removes the cached workbooks that no template uses any more;
-// every other file of the folder (a workbook of the user's included) stays.
+// written as its UNICNAME in decimal followed by ".xls" into a folder of its
+// own ("templates" in the program folder). Start-up removes the cached
+// workbooks that no template uses any more from that folder only: label
+// workbooks are named "<number>.xls" too and live in the program folder.
 
 #include <filesystem>
 #include <set>
@@ -16,6 +17,16 @@ namespace template_cache {
 bool IsCachedTemplateName(std::string_view fileName);
 // The cache file name of a template.
 std::string CachedTemplateName(long long unicname);
+
+// The cache folder: "templates" in the program folder.
+std::filesystem::path CacheFolder();
+
+// The cached workbook of a template in `folder` (made when missing): written
+// only when no file of that name exists, through a temporary file renamed
+// into place and then made read-only, so a failed write leaves nothing under
+// the valid name. Throws std::runtime_error with a message for the user.
+std::filesystem::path EnsureCachedWorkbook(const std::filesystem::path& folder, long long unicname,
+                                           std::string_view workbook);
 
 // The regular files of `folder` named as cached templates whose name is not
 // in `inUse` (names as CachedTemplateName gives them), in name order.

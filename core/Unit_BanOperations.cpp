@@ -3,6 +3,7 @@
 #include "core/Globals.h"
 #include "core/SettingRows.h"
 #include "core/Unit_Main.h"
+#include "platform/ui/layout.h"
 
 TForm_BanOperations* Form_BanOperations = nullptr;
 
@@ -22,7 +23,6 @@ TForm_BanOperations::TForm_BanOperations() : ui::Form("Form_BanOperations") {
     }
     BitBtn1.Caption("OK");
     BitBtn1.Kind(ui::BitBtnKind::OK);
-    BitBtn1.SetBounds(100, 220, 140, 30);
     OnCreate = ui::method(this, &TForm_BanOperations::FormCreate);
     CB_New.OnClick = ui::method(this, &TForm_BanOperations::CB_NewClick);
     CB_Del.OnClick = ui::method(this, &TForm_BanOperations::CB_DelClick);
@@ -31,6 +31,8 @@ TForm_BanOperations::TForm_BanOperations() : ui::Form("Form_BanOperations") {
     CB_Close.OnClick = ui::method(this, &TForm_BanOperations::CB_CloseClick);
     CB_Print.OnClick = ui::method(this, &TForm_BanOperations::CB_PrintClick);
     CB_Section.OnClick = ui::method(this, &TForm_BanOperations::CB_SectionClick);
+    // OK and Cancel at the bottom right.
+    ui::layout::ButtonsBottomRight(*this, {&BitBtn1});
 }
 
 void TForm_BanOperations::FormCreate(ui::Object&) { CommonFormPrologue(*this); }

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "core/Connection.h"
+#include "core/FiscalReports.h"
 #include "core/RecordWriter.h"
+#include "printing/Printing_Services.h"
 #include "core/FormLookup.h"
 #include "core/Gate_Vault.h"
 #include "core/Globals.h"
@@ -346,8 +348,10 @@ bool TForm_Base::ReadConnectionFiles() {
 bool TForm_Base::Connect() {
     try {
         MyDB.Open();
-    } catch (const db::Error&) {
-        ui::ShowMessage(kConnectFailedText);
+    } catch (const db::Error& e) {
+        // The database's own reason follows: without it a wrong path, a
+        // missing server and a file without rights all look the same.
+        ui::ShowMessage(std::string(kConnectFailedText) + "\r\n\r\n" + connection::ConnectFailureReason(e.what()));
         // Not when the connection settings themselves asked for this run.
         if (auto* net = Window<TForm_Net>("Form_Net"); net && !net->Visible()) net->ShowModal();
         ui::ShowMessage(kRestartText);
@@ -462,10 +466,16 @@ void TForm_Base::CleanTemplateCache() {
         CloseIfOpen(QRead1);
         return;
     }
-    template_cache::RemoveOrphans(shell::program_dir(), inUse);
+    template_cache::RemoveOrphans(template_cache::CacheFolder(), inUse);
 }
 
 automation::ObjectPtr NewFiscalDriver() {
+    // The register's access codes go with the driver: read anew whenever
+    // one is made.
+    const connection::FiscalAccessCodes codes = connection::ReadFiscalAccessCodes();
+    FiscalXReportPassword = codes.xReport;
+    FiscalZReportPassword = codes.zReport;
+    FiscalReceiptPassword = codes.receipt;
     try {
         automation::ObjectPtr driver = automation::create_object("AddIn.FiscalPrinter");
         // The driver wants a window handle; a process-wide token stands in.

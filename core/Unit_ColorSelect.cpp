@@ -2,6 +2,7 @@
 
 #include "core/Globals.h"
 #include "core/Unit_Main.h"
+#include "platform/ui/layout.h"
 
 TForm_ColorSelect* Form_ColorSelect = nullptr;
 
@@ -16,16 +17,16 @@ TForm_ColorSelect::TForm_ColorSelect() : ui::Form("Form_ColorSelect") {
     Btn_Background.Caption("Установить цвет фона");
     Btn_Font.SetBounds(252, 50, 230, 32);
     Btn_Font.Caption("Установить цвет шрифта");
-    BitBtn1.SetBounds(12, 96, 230, 34);
     BitBtn1.Caption("OK");
     BitBtn1.Kind(ui::BitBtnKind::OK);
-    BitBtn2.SetBounds(252, 96, 230, 34);
     BitBtn2.Caption("Отмена");
     BitBtn2.Kind(ui::BitBtnKind::Cancel);
     OnCreate = ui::method(this, &TForm_ColorSelect::FormCreate);
     OnShow = ui::method(this, &TForm_ColorSelect::FormShow);
     Btn_Background.OnClick = ui::method(this, &TForm_ColorSelect::Btn_BackgroundClick);
     Btn_Font.OnClick = ui::method(this, &TForm_ColorSelect::Btn_FontClick);
+    // OK and Cancel at the bottom right.
+    ui::layout::ButtonsBottomRight(*this, {&BitBtn1, &BitBtn2});
 }
 
 void TForm_ColorSelect::FormCreate(ui::Object&) { CommonFormPrologue(*this); }

@@ -22,6 +22,7 @@ TForm_IPTable::TForm_IPTable() : ui::Form("Form_IPTable") {
     JvDBGrid1.SetBounds(16, 96, 300, 280);
     JvDBGrid1.Columns().Add("STRING_PARAM", "Список IP-адресов", 270);
     JvDBGrid1.ReadOnly(true);
+    JvDBGrid1.RowSelect(true);
     JvDBGrid1.DataSource(&DSIPTable);
     QIPTable.SQL = {"select STRING_PARAM from MY_PARAM WHERE NAME_PARAM = 'iptable'"};
     BitBtn1.SetBounds(330, 96, 120, 34);

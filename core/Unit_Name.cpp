@@ -1,6 +1,7 @@
 #include "core/Unit_Name.h"
 
 #include "core/Unit_Main.h"
+#include "platform/ui/layout.h"
 
 TForm_Name* Form_Name = nullptr;
 
@@ -15,15 +16,18 @@ TForm_Name::TForm_Name() : ui::Form("Form_Name") {
     Label2.SetBounds(0, 8, 300, 18);
     Label2.Caption("Порядок (целое положительное число)  --->");
     Edit2.SetBounds(310, 4, 70, 24);
-    BitBtn1.SetBounds(16, 130, 180, 34);
     BitBtn1.Kind(ui::BitBtnKind::OK);
     BitBtn1.ModalResult(ui::mrNone);  // closes once the fields are checked
     BitBtn1.Caption("OK");
-    BitBtn2.SetBounds(216, 130, 180, 34);
     BitBtn2.Kind(ui::BitBtnKind::Cancel);
     BitBtn2.Caption("Отмена");
     OnShow = ui::method(this, &TForm_Name::FormShow);
+    // Scaled and centred like the windows that open it, so its text is as
+    // large as theirs.
+    OnCreate = [this](ui::Object&) { CommonFormPrologue(*this); };
     BitBtn1.OnClick = ui::method(this, &TForm_Name::BitBtn1Click);
+    // OK and Cancel at the bottom right.
+    ui::layout::ButtonsBottomRight(*this, {&BitBtn1, &BitBtn2});
 }
 
 void TForm_Name::FormShow(ui::Object&) { FocusControl(Edit1); }

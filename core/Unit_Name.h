@@ -22,3 +22,8 @@ public:
 };
 
 extern TForm_Name* Form_Name;
+
+// The dialog's fields as its users read them, for the messages on bad input.
+inline constexpr const char* kMenuNameField = "Название меню";
+inline constexpr const char* kGroupNameField = "Название группы";
+inline constexpr const char* kGroupOrderField = "Порядок";

@@ -1,5 +1,8 @@
 #include "core/Unit_Names.h"
 
+#include "core/Unit_Main.h"
+#include "platform/ui/layout.h"
+
 TForm_Names* Form_Names = nullptr;
 
 TForm_Names::TForm_Names() : ui::Form("Form_Names") {
@@ -8,16 +11,19 @@ TForm_Names::TForm_Names() : ui::Form("Form_Names") {
     Memo_Names.SetBounds(12, 12, 390, 350);
     Memo_Names.ScrollBars(ui::ScrollStyle::Both);
     Memo_Names.WordWrap(false);
-    Btn_Clear.SetBounds(12, 376, 120, 34);
     Btn_Clear.Caption("Удалить всё");
-    Btn_Save.SetBounds(147, 376, 120, 34);
     Btn_Save.Caption("Записать");
     Btn_Save.ModalResult(ui::mrOk);
-    Btn_Cancel.SetBounds(282, 376, 120, 34);
     Btn_Cancel.Caption("Отмена");
     Btn_Cancel.ModalResult(ui::mrCancel);
     Btn_Cancel.Cancel(true);
     Btn_Clear.OnClick = ui::method(this, &TForm_Names::Btn_ClearClick);
+    // Scaled and centred like the windows that open it, so its text is as
+    // large as theirs.
+    OnCreate = [this](ui::Object&) { CommonFormPrologue(*this); };
+    // OK and Cancel at the bottom right, the other button at the bottom left.
+    const int buttonsTop = ui::layout::ButtonsBottomRight(*this, {&Btn_Save, &Btn_Cancel});
+    Btn_Clear.SetBounds(ui::layout::Margin, buttonsTop, 120, ui::layout::ButtonHeight);
 }
 
 void TForm_Names::Btn_ClearClick(ui::Object&) { Memo_Names.Lines().Clear(); }

@@ -12,6 +12,7 @@
 #include "platform/shell/files.h"
 #include "platform/shell/shell.h"
 #include "platform/text/codepage.h"
+#include "platform/ui/layout.h"
 #include "printing/Unit_VariantsPrint.h"
 
 TForm_Net* Form_Net = nullptr;
@@ -21,7 +22,6 @@ namespace {
 // A path shorter than this cannot name the database file.
 constexpr std::size_t kMinPathLength = 15;
 constexpr const char* kAddressMessage = "В поле должно быть не менее одной и не более трёх цифр";
-
 
 std::size_t Length(const std::string& s) { return text::utf8_length(s); }
 
@@ -101,18 +101,16 @@ TForm_Net::TForm_Net() : ui::Form("Form_Net") {
         e->MaxLength(3);
         x += 60;
     }
-    BtnOK.SetBounds(16, 310, 250, 34);
     BtnOK.Kind(ui::BitBtnKind::OK);
     BtnOK.ModalResult(ui::mrNone);  // closes only once the file is written
     BtnOK.Caption("OK");
-    BitBtn1.SetBounds(286, 310, 250, 34);
     BitBtn1.Kind(ui::BitBtnKind::Cancel);
     BitBtn1.Caption("Отмена");
-    Btn_Default.SetBounds(16, 352, 520, 30);
+    Btn_Default.SetBounds(16, 306, 520, 30);
     Btn_Default.Caption("Восстановить установки по умолчанию");
-    BitBtn2.SetBounds(16, 388, 520, 30);
+    BitBtn2.SetBounds(16, 342, 520, 30);
     BitBtn2.Caption("Системный пароль для подключения к базе данных");
-    BitBtn3.SetBounds(16, 424, 520, 30);
+    BitBtn3.SetBounds(16, 378, 520, 30);
     BitBtn3.Caption("Настройка доступных IP-адресов");
 
     OnShow = ui::method(this, &TForm_Net::FormShow);
@@ -123,6 +121,8 @@ TForm_Net::TForm_Net() : ui::Form("Form_Net") {
     BtnOK.OnClick = ui::method(this, &TForm_Net::BtnOKClick);
     BitBtn2.OnClick = ui::method(this, &TForm_Net::BitBtn2Click);
     BitBtn3.OnClick = ui::method(this, &TForm_Net::BitBtn3Click);
+    // OK and Cancel at the bottom right.
+    ui::layout::ButtonsBottomRight(*this, {&BtnOK, &BitBtn1});
 }
 
 std::string TForm_Net::DefaultDatabasePath() { return shell::program_dir() + connection::kDatabaseFileName; }

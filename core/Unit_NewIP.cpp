@@ -4,6 +4,7 @@
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
 #include "core/Unit_Net.h"
+#include "platform/ui/layout.h"
 
 TForm_NewIP* Form_NewIP = nullptr;
 
@@ -19,15 +20,15 @@ TForm_NewIP::TForm_NewIP() : ui::Form("Form_NewIP") {
         e->MaxLength(3);
         x += 66;
     }
-    BitBtn1.SetBounds(16, 80, 120, 34);
     BitBtn1.Kind(ui::BitBtnKind::OK);
     BitBtn1.ModalResult(ui::mrNone);  // closes only once the address is stored
     BitBtn1.Caption("OK");
-    BitBtn2.SetBounds(160, 80, 120, 34);
     BitBtn2.Kind(ui::BitBtnKind::Cancel);
     BitBtn2.Caption("Отмена");
     OnCreate = ui::method(this, &TForm_NewIP::FormCreate);
     BitBtn1.OnClick = ui::method(this, &TForm_NewIP::BitBtn1Click);
+    // OK and Cancel at the bottom right.
+    ui::layout::ButtonsBottomRight(*this, {&BitBtn1, &BitBtn2});
 }
 
 void TForm_NewIP::FormCreate(ui::Object&) { CommonFormPrologue(*this); }

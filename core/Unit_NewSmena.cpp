@@ -126,6 +126,7 @@ void TForm_NewSmena::Layout() {
     // groups and dishes below them, OK and Cancel at the bottom right.
     const int buttonsTop = L::ButtonsBottomRight(*this, {&BitBtn1, &BitBtn2}, 150);
     const int topH = 200, top = 30, lower = top + topH + L::Gap;
+    for (ui::DataGrid* g : {&GridSpisok, &GridGroup, &GridStr, &JvDBGrid1}) g->RowSelect(true);
     Label1.AutoSize(false);
     Label1.SetBounds(L::Margin, 4, Width() - 2 * L::Margin, 20);
     L::Row({&GridSpisok, &JvDBGrid1}, L::Margin, top, 300, topH);

@@ -5,6 +5,7 @@
 #include "core/Unit_Main.h"
 #include "core/Unit_Util.h"
 #include "platform/text/codepage.h"
+#include "platform/ui/layout.h"
 
 TForm_Pass* Form_Pass = nullptr;
 
@@ -16,15 +17,15 @@ TForm_Pass::TForm_Pass() : ui::Form("Form_Pass") {
     Label1.Caption("Пароль");
     Edit1.SetBounds(16, 36, 260, 24);
     Edit1.PasswordChar(U'*');
-    BitBtn1.SetBounds(16, 76, 120, 34);
     BitBtn1.Caption("OK");
     BitBtn1.Default(true);
-    BitBtn2.SetBounds(156, 76, 120, 34);
     BitBtn2.Caption("Отмена");
     BitBtn2.Kind(ui::BitBtnKind::Cancel);
     OnCreate = ui::method(this, &TForm_Pass::FormCreate);
     OnShow = ui::method(this, &TForm_Pass::FormShow);
     BitBtn1.OnClick = ui::method(this, &TForm_Pass::BitBtn1Click);
+    // OK and Cancel at the bottom right.
+    ui::layout::ButtonsBottomRight(*this, {&BitBtn1, &BitBtn2});
 }
 
 void TForm_Pass::FormCreate(ui::Object&) { CommonFormPrologue(*this); }

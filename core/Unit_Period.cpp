@@ -1,6 +1,7 @@
 #include "core/Unit_Period.h"
 
 #include "core/Unit_Main.h"
+#include "platform/ui/layout.h"
 
 TForm_Period* Form_Period = nullptr;
 
@@ -18,13 +19,13 @@ TForm_Period::TForm_Period() : ui::Form("Form_Period") {
     DateEnd.SetBounds(168, 84, 150, 24);
     BitBtn1.Caption("OK");
     BitBtn1.Kind(ui::BitBtnKind::OK);
-    BitBtn1.SetBounds(8, 130, 150, 30);
     BitBtn2.Caption("Отмена");
     BitBtn2.Kind(ui::BitBtnKind::Cancel);
-    BitBtn2.SetBounds(168, 130, 150, 30);
     OnCreate = ui::method(this, &TForm_Period::FormCreate);
     OnShow = ui::method(this, &TForm_Period::FormShow);
     RadioGroup1.OnClick = ui::method(this, &TForm_Period::RadioGroup1Click);
+    // OK and Cancel at the bottom right.
+    ui::layout::ButtonsBottomRight(*this, {&BitBtn1, &BitBtn2});
 }
 
 void TForm_Period::FormCreate(ui::Object&) {

@@ -10,6 +10,7 @@
 #include "core/Unit_Main.h"
 #include "core/Unit_Util.h"
 #include "platform/text/codepage.h"
+#include "platform/ui/layout.h"
 #include "scanner_link/Unit_Scan.h"
 
 TForm_Person* Form_Person = nullptr;
@@ -21,7 +22,6 @@ namespace {
 constexpr const char* kAdminLogin = "Администратор";
 // NACENKA_PERCENT is a SMALLINT.
 constexpr int kMaxPercent = 32767;
-
 
 bool OnlyDigits(const std::string& s) {
     if (s.empty()) return false;
@@ -40,9 +40,12 @@ TForm_Person::TForm_Person() : ui::Form("Form_Person") {
     L_FIO.SetBounds(16, 12, 300, 18);
     L_FIO.Caption("Ф.И.О. пользователя");
     E_FIO.SetBounds(16, 32, 430, 24);
+    // No longer than their PERSON columns.
+    E_FIO.MaxLength(50);
     L_Login.SetBounds(16, 64, 200, 18);
     L_Login.Caption("Логин");
     E_Login.SetBounds(16, 84, 205, 24);
+    E_Login.MaxLength(20);
     L_Status.SetBounds(240, 64, 200, 18);
     L_Status.Caption("Статус");
     CB_Status.SetBounds(240, 84, 206, 24);
@@ -69,9 +72,12 @@ TForm_Person::TForm_Person() : ui::Form("Form_Person") {
     L_PercentNacenka.Caption("Процент наценки:");
     E_PercentNacenka.SetBounds(380, 22, 40, 24);
     E_PercentNacenka.Text("0");
+    // A SMALLINT column: four digits always fit.
+    E_PercentNacenka.MaxLength(4);
     E_PercentNacenka.Enabled(false);
     E_NameNacenka.SetBounds(12, 56, 408, 24);
     E_NameNacenka.Text("Обслуживание");
+    E_NameNacenka.MaxLength(100);
     E_NameNacenka.Enabled(false);
 
     L_ScanCode.SetBounds(16, 314, 200, 18);
@@ -86,11 +92,9 @@ TForm_Person::TForm_Person() : ui::Form("Form_Person") {
     RG_Tip.Items().Add("Java/Android");
     RG_Tip.ItemIndex(0);
 
-    BitBtn2.SetBounds(16, 420, 200, 38);
     BitBtn2.Kind(ui::BitBtnKind::OK);
     BitBtn2.ModalResult(ui::mrNone);  // the save closes the window itself
     BitBtn2.Caption("OK");
-    BitBtn1.SetBounds(246, 420, 200, 38);
     BitBtn1.Kind(ui::BitBtnKind::Cancel);
     BitBtn1.Caption("Отмена");
 
@@ -99,6 +103,8 @@ TForm_Person::TForm_Person() : ui::Form("Form_Person") {
     BitBtn2.OnClick = ui::method(this, &TForm_Person::BitBtn2Click);
     CB_EnabledNacenka.OnClick = ui::method(this, &TForm_Person::CB_EnabledNacenkaClick);
     BtnScanCode.OnClick = ui::method(this, &TForm_Person::BtnScanCodeClick);
+    // OK and Cancel at the bottom right.
+    ui::layout::ButtonsBottomRight(*this, {&BitBtn2, &BitBtn1});
 }
 
 void TForm_Person::FormCreate(ui::Object&) {

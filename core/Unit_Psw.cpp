@@ -7,6 +7,7 @@
 #include "core/Unit_Util.h"
 #include "platform/shell/shell.h"
 #include "platform/text/codepage.h"
+#include "platform/ui/layout.h"
 
 TForm_Psw* Form_Psw = nullptr;
 
@@ -49,17 +50,17 @@ TForm_Psw::TForm_Psw() : ui::Form("Form_Psw") {
     EPsw2.SetBounds(276, 246, 220, 24);
     EPsw2.PasswordChar(U'*');
     for (ui::Control* c : std::initializer_list<ui::Control*>{&L_Psw, &EPsw, &L_Psw2, &EPsw2}) c->Visible(false);
-    BitBtn1.SetBounds(16, 300, 220, 36);
     BitBtn1.Kind(ui::BitBtnKind::OK);
     BitBtn1.ModalResult(ui::mrNone);  // closes only once the file is written
     BitBtn1.Caption("OK");
-    BitBtn2.SetBounds(276, 300, 220, 36);
     BitBtn2.Kind(ui::BitBtnKind::Cancel);
     BitBtn2.Caption("Отмена");
 
     OnCreate = ui::method(this, &TForm_Psw::FormCreate);
     RadioGroup1.OnClick = ui::method(this, &TForm_Psw::RadioGroup1Click);
     BitBtn1.OnClick = ui::method(this, &TForm_Psw::BitBtn1Click);
+    // OK and Cancel at the bottom right.
+    ui::layout::ButtonsBottomRight(*this, {&BitBtn1, &BitBtn2});
 }
 
 void TForm_Psw::FormCreate(ui::Object&) {

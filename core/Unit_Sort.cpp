@@ -1,6 +1,7 @@
 #include "core/Unit_Sort.h"
 
 #include "core/Unit_Main.h"
+#include "platform/ui/layout.h"
 
 TForm_Sort* Form_Sort = nullptr;
 
@@ -13,9 +14,9 @@ TForm_Sort::TForm_Sort() : ui::Form("Form_Sort") {
     RadioGroup1.ItemIndex(0);
     BitBtn1.Caption("OK");
     BitBtn1.Kind(ui::BitBtnKind::OK);
-    BitBtn1.SetBounds(8, 120, 160, 30);
     BitBtn2.Caption("Отмена");
     BitBtn2.Kind(ui::BitBtnKind::Cancel);
-    BitBtn2.SetBounds(184, 120, 160, 30);
     OnCreate = [this](ui::Object&) { CommonFormPrologue(*this); };
+    // OK and Cancel at the bottom right.
+    ui::layout::ButtonsBottomRight(*this, {&BitBtn1, &BitBtn2});
 }

@@ -3,6 +3,7 @@
 #include "accounts/Unit_TableInfoLS.h"
 #include "core/Unit_Main.h"
 #include "platform/text/codepage.h"
+#include "platform/ui/layout.h"
 
 TForm_String* Form_String = nullptr;
 
@@ -19,15 +20,18 @@ TForm_String::TForm_String() : ui::Form("Form_String") {
     Edit1.SetBounds(16, 16, 480, 28);
     Edit1.Font().Height(-16);
     Edit1.Font().Style(ui::fsBold);
-    BitBtn1.SetBounds(16, 60, 220, 34);
     BitBtn1.Kind(ui::BitBtnKind::OK);
     BitBtn1.ModalResult(ui::mrNone);  // closes once the text is checked
     BitBtn1.Caption("OK");
-    BitBtn2.SetBounds(276, 60, 220, 34);
     BitBtn2.Kind(ui::BitBtnKind::Cancel);
     BitBtn2.Caption("Отмена");
     OnShow = ui::method(this, &TForm_String::FormShow);
+    // Scaled and centred like the windows that open it, so its text is as
+    // large as theirs.
+    OnCreate = [this](ui::Object&) { CommonFormPrologue(*this); };
     BitBtn1.OnClick = ui::method(this, &TForm_String::BitBtn1Click);
+    // OK and Cancel at the bottom right.
+    ui::layout::ButtonsBottomRight(*this, {&BitBtn1, &BitBtn2});
 }
 
 void TForm_String::FormShow(ui::Object&) {

@@ -1,6 +1,7 @@
 #include "core/Unit_Sutki.h"
 
 #include "core/Globals.h"
+#include "platform/ui/layout.h"
 
 TForm_Sutki* Form_Sutki = nullptr;
 
@@ -29,16 +30,16 @@ TForm_Sutki::TForm_Sutki() : ui::Form("Form_Sutki") {
     Time_End.Color(ui::clBtnFace);
     BitBtn1.Caption("OK");
     BitBtn1.Default(true);
-    BitBtn1.SetBounds(8, 100, 110, 30);
     BitBtn2.Caption("Отмена");
     BitBtn2.Kind(ui::BitBtnKind::Cancel);
-    BitBtn2.SetBounds(134, 100, 110, 30);
     BitBtn3.Visible(false);
     BitBtn3.ModalResult(ui::mrOk);
     OnCreate = ui::method(this, &TForm_Sutki::FormCreate);
     OnShow = ui::method(this, &TForm_Sutki::FormShow);
     CB_All.OnClick = ui::method(this, &TForm_Sutki::CB_AllClick);
     BitBtn1.OnClick = ui::method(this, &TForm_Sutki::BitBtn1Click);
+    // OK and Cancel at the bottom right.
+    ui::layout::ButtonsBottomRight(*this, {&BitBtn1, &BitBtn2});
 }
 
 void TForm_Sutki::FormCreate(ui::Object&) { ScaleByScreenHeight(*this); }

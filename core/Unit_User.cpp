@@ -2,6 +2,7 @@
 
 #include "core/Unit_Base.h"
 #include "core/Unit_Sutki.h"
+#include "platform/ui/layout.h"
 
 TForm_User* Form_User = nullptr;
 
@@ -9,6 +10,7 @@ TForm_User::TForm_User() : ui::Form("Form_User") {
     Caption("Выбор пользователя");
     SetBounds(0, 0, 420, 360);
     Grid_User.SetBounds(8, 8, 396, 250);
+    Grid_User.RowSelect(true);
     Grid_User.Columns().Add("FIO", "Ф. И. О.", 220);
     Grid_User.Columns().Add("LOGIN", "Логин", 150);
     CB_All.Caption("Выбрать данные за всех пользователей");
@@ -18,13 +20,13 @@ TForm_User::TForm_User() : ui::Form("Form_User") {
     Grid_User.Color(ui::clBtnFace);
     BitBtn1.Caption("OK");
     BitBtn1.Kind(ui::BitBtnKind::OK);
-    BitBtn1.SetBounds(8, 296, 190, 30);
     BitBtn2.Caption("Отмена");
     BitBtn2.Kind(ui::BitBtnKind::Cancel);
-    BitBtn2.SetBounds(214, 296, 190, 30);
     OnCreate = ui::method(this, &TForm_User::FormCreate);
     OnShow = ui::method(this, &TForm_User::FormShow);
     CB_All.OnClick = ui::method(this, &TForm_User::CB_AllClick);
+    // OK and Cancel at the bottom right.
+    ui::layout::ButtonsBottomRight(*this, {&BitBtn1, &BitBtn2});
 }
 
 void TForm_User::FormCreate(ui::Object&) { ScaleByScreenHeight(*this); }

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Util_OpenOffice.h"
 #include "platform/automation/object.h"
 #include "platform/ui/ui.h"
 
@@ -42,7 +43,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-class TForm_Util : public ui::Form {
+// The main thread's OpenOffice connection is the utility window's own.
+class TForm_Util : public ui::Form, public OpenOfficeState {
 public:
     TForm_Util();
 
@@ -69,16 +71,6 @@ public:
     // empty text leaves the caption as it is.
     static void WrapLabel(const std::string& text, ui::Label& label);
 
-    // The OpenOffice service manager, one per program, with the border
-    // structures that callers fill in and pass back; OONewSpreadsheet keeps
-    // a new hidden spreadsheet and its first two sheets (the second may be
-    // missing: a new document can have one sheet). A failure to create the
-    // service manager reaches the caller as the automation error.
-    bool OOConnect();
-    void OODisconnect();
-    bool OONewSpreadsheet();
-    automation::ObjectPtr OOServiceManager, OOTableBorder, OOBorderLine;
-    automation::ObjectPtr OODocument, OOSheet1, OOSheet2;
 
     // Seeding: positions 16..128 take their own numbers, positions 1..15 the
     // first 15 bytes of the seed (a time seed when the text is shorter), then

@@ -11,12 +11,12 @@
 #include "orders/Unit_Beep.h"
 #include "orders/Unit_Klava.h"
 #include "platform/text/codepage.h"
+#include "platform/ui/layout.h"
 #include "scanner_link/Unit_ComOrKey.h"
 
 TForm_Vhod* Form_Vhod = nullptr;
 
 namespace {
-
 
 // Program text as the database keeps it; a character with no CP1251 code
 // cannot be part of any stored password or login.
@@ -24,6 +24,14 @@ std::optional<std::string> ToCp1251(const std::string& utf8) {
     if (!text::representable(utf8, text::CodePage::Cp1251)) return std::nullopt;
     return text::to_cp1251(utf8);
 }
+
+// The converted copy of a typed password is wiped as the check ends.
+struct WipeOnExit {
+    std::optional<std::string>& secret;
+    ~WipeOnExit() {
+        if (secret) staff_password::Wipe(*secret);
+    }
+};
 
 // The login list's row holding `login` exactly, or -1.
 int RowOfLogin(db::Query& list, const std::string& login) {
@@ -73,13 +81,10 @@ TForm_Vhod::TForm_Vhod() : ui::Form("Form_Vhod") {
     Edit3.TabStop(false);
     Edit2.Visible(false);
 
-    BitBtn1.SetBounds(16, 190, 120, 36);
     BitBtn1.Caption("Ok");
     BitBtn1.Default(true);
-    BitBtn2.SetBounds(148, 190, 120, 36);
     BitBtn2.Kind(ui::BitBtnKind::Cancel);
     BitBtn2.Caption("Отмена");
-    BitBtn3.SetBounds(280, 190, 120, 36);
     BitBtn3.Caption("Клавиатура");
     BitBtn4.ModalResult(ui::mrOk);
     BitBtn4.Visible(false);
@@ -98,6 +103,9 @@ TForm_Vhod::TForm_Vhod() : ui::Form("Form_Vhod") {
     ComboBox1.OnSelect = ui::method(this, &TForm_Vhod::ComboBox1Select);
     Edit3.OnChange = ui::method(this, &TForm_Vhod::Edit3Change);
     Timer1.OnTimer = ui::method(this, &TForm_Vhod::Timer1Timer);
+    // OK and Cancel at the bottom right, the other button at the bottom left.
+    const int buttonsTop = ui::layout::ButtonsBottomRight(*this, {&BitBtn1, &BitBtn2});
+    BitBtn3.SetBounds(ui::layout::Margin, buttonsTop, 120, ui::layout::ButtonHeight);
 }
 
 void TForm_Vhod::FormCreate(ui::Object&) {
@@ -122,6 +130,13 @@ void TForm_Vhod::FormShow(ui::Object&) {
 void TForm_Vhod::FormHide(ui::Object&) {
     Timer1.Enabled(false);
     if (Form_VhodHelp && Form_VhodHelp->Visible()) Form_VhodHelp->Hide();
+    // Whatever the outcome, what was typed does not outlive the window: not
+    // in its fields, the keypad's field, or this window's copies.
+    Edit1.Text("");
+    ComboBox1.Text("");
+    if (Form_Klava) Form_Klava->Edit1.Text("");
+    staff_password::Wipe(TypedPassword);
+    staff_password::Wipe(TypedLogin);
 }
 
 void TForm_Vhod::BitBtn1Click(ui::Object&) {
@@ -138,6 +153,7 @@ void TForm_Vhod::BitBtn3Click(ui::Object&) {
     Form_Klava->ShowModal();
     Form_Klava->Edit1.PasswordChar(mask);
     Edit1.Text(Form_Klava->Edit1.Text());
+    Form_Klava->Edit1.Text("");
     FocusControl(Edit1);
 }
 
@@ -212,7 +228,8 @@ void TForm_Vhod::CardRead(const std::string& code) {
 void TForm_Vhod::CheckLogin() {
     db::Query& list = Form_Base->QRead1;
     const bool passwordOnly = Form_Main->CB_PasswordOnly.Checked() && TypedLogin.empty();
-    const std::optional<std::string> typed = ToCp1251(TypedPassword);
+    std::optional<std::string> typed = ToCp1251(TypedPassword);
+    const WipeOnExit wipeTyped{typed};
 
     if (!passwordOnly) {
         const int row = list.Active() ? RowOfLogin(list, TypedLogin) : -1;
@@ -256,7 +273,8 @@ void TForm_Vhod::CheckRow(bool passwordVerified) {
         return;
     }
     if (!passwordVerified) {
-        const std::optional<std::string> typed = ToCp1251(TypedPassword);
+        std::optional<std::string> typed = ToCp1251(TypedPassword);
+        const WipeOnExit wipeTyped{typed};
         if (!typed || !staff_password::Matches(*Form_Util, passw, staff_password::Expected(*typed))) {
             ui::ShowMessage("Неверный пароль!");
             FocusControl(Edit1);

@@ -1,56 +1,108 @@
-// The OpenOffice service manager of the utility window: one connection per
-// program, and new spreadsheets for the reports that fill one themselves.
+// The OpenOffice primitives of the template engine and of the reports that
+// fill a spreadsheet themselves.
 
-#include "core/Unit_Util.h"
+#include "core/Util_OpenOffice.h"
+
+#include <filesystem>
+#include <vector>
+
 #include "platform/automation/classes.h"
 
 namespace {
 
 automation::ObjectPtr ObjectOf(const automation::Variant& v) { return v.to_object(); }
 
-// A load option as the office program takes it.
-automation::Variant Option(automation::Object& serviceManager, const char* name, automation::Variant value) {
-    automation::ObjectPtr pv = ObjectOf(serviceManager.call("Bridge_GetStruct", "com.sun.star.beans.PropertyValue"));
-    pv->put("Name", name);
-    pv->put("Value", std::move(value));
-    return automation::Variant(pv);
-}
-
 }  // namespace
 
-bool TForm_Util::OOConnect() {
+bool OpenOfficeState::OOConnect() {
     if (OOServiceManager) return true;
-    // A failure to create the service manager is the caller's to show.
-    automation::ObjectPtr sm = automation::create_object("com.sun.star.ServiceManager");
-    if (!sm) return false;
-    OOTableBorder = ObjectOf(sm->call("Bridge_GetStruct", "com.sun.star.table.TableBorder"));
-    OOBorderLine = ObjectOf(sm->call("Bridge_GetStruct", "com.sun.star.table.BorderLine"));
+    automation::ObjectPtr sm;
+    try {
+        sm = automation::create_object("com.sun.star.ServiceManager");
+        if (!sm) return false;
+        OOTableBorder = ObjectOf(sm->call("Bridge_GetStruct", "com.sun.star.table.TableBorder"));
+        OOBorderLine = ObjectOf(sm->call("Bridge_GetStruct", "com.sun.star.table.BorderLine"));
+        OOCellRangeAddress = ObjectOf(sm->call("Bridge_GetStruct", "com.sun.star.table.CellRangeAddress"));
+        OOCellAddress = ObjectOf(sm->call("Bridge_GetStruct", "com.sun.star.table.CellAddress"));
+        OOCoreReflection = ObjectOf(sm->call("createInstance", "com.sun.star.reflection.CoreReflection"));
+        OOPropertyValueObject = OOPropertyValue("", false);
+    } catch (const std::exception& e) {
+        LastError = e.what();
+        OOCoreReflection.reset();
+        return false;
+    }
     OOServiceManager = sm;
-    return true;
+    return static_cast<bool>(OOServiceManager);
 }
 
-void TForm_Util::OODisconnect() {
-    OOSheet2.reset();
-    OOSheet1.reset();
-    OODocument.reset();
-    OOBorderLine.reset();
-    OOTableBorder.reset();
-    OOServiceManager.reset();
+void OpenOfficeState::OODisconnect() { OOServiceManager.reset(); }
+
+automation::ObjectPtr OpenOfficeState::OOProperty(const std::string& name, automation::Variant value) {
+    // createObject hands the new structure back through its argument.
+    std::vector<automation::Variant> out(1);
+    automation::ObjectPtr cls = ObjectOf(OOCoreReflection->call("forName", "com.sun.star.beans.PropertyValue"));
+    cls->invoke(cls->id_of_name("createObject"), automation::kMethod, out);
+    automation::ObjectPtr pv = ObjectOf(out[0]);
+    pv->put("Name", name);
+    pv->put("Value", std::move(value));
+    return pv;
 }
 
-bool TForm_Util::OONewSpreadsheet() {
+automation::ObjectPtr OpenOfficeState::OOPropertyValue(const std::string& name, bool flag) {
+    return OOProperty(name, flag);
+}
+
+bool OpenOfficeState::Load(const std::string& url, bool secondSheet) {
     OOSheet2.reset();
     OOSheet1.reset();
+    OOSheets.reset();
     OODocument.reset();
     if (!OOServiceManager) return false;
-    automation::ObjectPtr desktop = ObjectOf(OOServiceManager->call("createInstance", "com.sun.star.frame.Desktop"));
-    if (!desktop) return false;
-    automation::Variant options(automation::Array({Option(*OOServiceManager, "Hidden", true),
-                                                   Option(*OOServiceManager, "AsTemplate", true)}));
-    OODocument = ObjectOf(desktop->call("loadComponentFromURL", "private:factory/scalc", "_blank", 0, options));
-    if (!OODocument) return false;
-    automation::ObjectPtr sheets = ObjectOf(OODocument->call("getSheets"));
-    OOSheet1 = ObjectOf(sheets->call("getByIndex", 0));
-    if (sheets->get("Count").to_int32() > 1) OOSheet2 = ObjectOf(sheets->call("getByIndex", 1));
+    try {
+        automation::ObjectPtr desktop = ObjectOf(OOServiceManager->call("createInstance", "com.sun.star.frame.Desktop"));
+        automation::Variant options(automation::Array(
+            {automation::Variant(OOPropertyValue("Hidden", true)), automation::Variant(OOPropertyValue("AsTemplate", true))}));
+        OODocument = ObjectOf(desktop->call("LoadComponentFromURL", url, "_blank", 0, options));
+        if (!OODocument) return false;
+        OOSheets = ObjectOf(OODocument->call("GetSheets"));
+        OOSheet1 = ObjectOf(OOSheets->call("GetByIndex", 0));
+        if (secondSheet) OOSheet2 = ObjectOf(OOSheets->call("GetByIndex", 1));
+    } catch (const std::exception& e) {
+        LastError = e.what();
+        // A document without the sheets the caller needs is of no use to it.
+        OOCloseDocument();
+        return false;
+    }
     return true;
+}
+
+bool OpenOfficeState::OONewSpreadsheet() {
+    if (!Load("private:factory/scalc", false)) return false;
+    // A new document may have one sheet only; a second one is optional here.
+    try {
+        if (OOSheets->get("Count").to_int32() > 1) OOSheet2 = ObjectOf(OOSheets->call("getByIndex", 1));
+    } catch (const std::exception&) {
+    }
+    return true;
+}
+
+bool OpenOfficeState::OOOpenShablon(const std::string& url) { return Load(url, true); }
+
+bool OpenOfficeState::OOOpenShablon1(const std::string& url) { return Load(url, false); }
+
+void OpenOfficeState::OOCloseDocument() {
+    automation::ObjectPtr doc = OODocument;
+    OOSheet2.reset();
+    OOSheet1.reset();
+    OOSheets.reset();
+    OODocument.reset();
+    if (!doc) return;
+    try {
+        doc->call("dispose");
+    } catch (const std::exception&) {
+    }
+}
+
+std::string OOFileUrl(const std::string& path) {
+    return "file://" + std::filesystem::absolute(path).lexically_normal().string();
 }

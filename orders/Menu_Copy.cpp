@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/FieldInput.h"
 #include "core/Record.h"
 #include "core/RecordWriter.h"
 #include "core/Unit_Base.h"
@@ -37,9 +38,10 @@ void TForm_Menu::BtnCopyClick(ui::Object&) {
     d.DateTimePicker1.Visible(true);
     d.DateTimePicker1.Date(text::date_of(text::now()));
     d.Edit1.Text("Копия " + source);
+    forms::BindToColumn(d.Edit1, "SPISOK_MENU", "NAME_MENU");
     d.Panel2.Visible(false);
     if (d.ShowModal() != ui::mrOk) return;
-    const std::string name = d.Edit1.Text();
+    const std::string name = forms::TextOf(d.Edit1, kMenuNameField);
 
     // One transaction for the whole copy: its audit line commits it.
     writer::StartWrite(Form_Base->TransactionWrite);

@@ -49,6 +49,13 @@ void WriteUnit(const std::function<void()>& body) {
     writer::RunWriteUnit(Form_Base->TransactionWrite, body);
 }
 
+void LockShiftRow(std::int64_t shiftKod) {
+    db::Query& q = WriteStatement({"SELECT KOD FROM SMENA WHERE KOD = :KS WITH LOCK"});
+    q.ParamByName("KS").AsInt64(shiftKod);
+    q.Open();
+    q.Close();
+}
+
 NewOrderResult CreateOrder(std::int64_t shiftKod, const std::function<std::int64_t(std::int64_t number)>& write,
                            const std::function<std::string(std::int64_t number)>& logText) {
     NewOrderResult result;

@@ -29,6 +29,11 @@ void StartWrite();
 
 // Runs `body` as one unit of the shared write transaction (writer::RunWriteUnit).
 void WriteUnit(const std::function<void()>& body);
+// Inside a unit, first: the shift's row locked. Every unit that recomputes
+// the shift (the close, a line moved into the basket, a new order) takes it
+// before anything else, so that it waits or loses at its start and not
+// after its work.
+void LockShiftRow(std::int64_t shiftKod);
 
 // A new order of the shift, written as one unit: the shift row is locked
 // first, the shift must still be `shiftKod` and open, its counter

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/FieldInput.h"
 #include "core/Record.h"
 #include "core/RecordWriter.h"
 #include "core/Unit_Base.h"
@@ -178,8 +179,8 @@ void TForm_Bludo::BitBtn1Click(ui::Object&) {
     rec.TableName = "MENU_STR";
     menu::AddField(rec, "KOD_MENU_GROUP", kFieldInteger).IntValue =
         NewDish ? groups.FieldByName("KOD").AsInt64() : dishes.FieldByName("KOD_MENU_GROUP").AsInt64();
-    menu::AddField(rec, "NAME", kFieldString).StrValue = E_Name.Text();
-    menu::AddField(rec, "VIHOD", kFieldString).StrValue = E_Vihod.Text();
+    menu::AddField(rec, "NAME", kFieldString).StrValue = forms::TextOf(E_Name, "Наименование блюда");
+    menu::AddField(rec, "VIHOD", kFieldString).StrValue = forms::TextOf(E_Vihod, "Выход");
     menu::AddField(rec, "CENA", kFieldFloat).FloatValue = cena;
     menu::AddField(rec, "MAX_PERCENT", kFieldInteger).IntValue = percent;
     if (E_Limit.Text().empty())
@@ -187,7 +188,7 @@ void TForm_Bludo::BitBtn1Click(ui::Object&) {
     else
         menu::AddField(rec, "LIMIT", kFieldFloat).FloatValue = limit;
     menu::AddField(rec, "STATUS", kFieldString).StrValue = CB_Status.Checked() ? "1" : "0";
-    menu::AddField(rec, "DOP", kFieldString).StrValue = E_Dop.Text();
+    menu::AddField(rec, "DOP", kFieldString).StrValue = forms::TextOf(E_Dop, "Дополнительная характеристика");
     menu::AddField(rec, "KOD_MENU", kFieldInteger).IntValue = lists.FieldByName("KOD").AsInt64();
     menu::AddField(rec, "SECTION", kFieldInteger).IntValue = section;
     if (!NewDish && !HasRow(dishes)) return;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "accounts/Unit_SetupObmen.h"
+#include "core/FieldInput.h"
 #include "core/Globals.h"
 #include "core/RecordWriter.h"
 #include "core/Unit_Base.h"
@@ -403,9 +404,10 @@ void TForm_Menu::BtnNewClick(ui::Object&) {
     d.DateTimePicker1.Visible(true);
     d.DateTimePicker1.Date(text::date_of(text::now()));
     d.Edit1.Text("");
+    forms::BindToColumn(d.Edit1, "SPISOK_MENU", "NAME_MENU");
     d.Panel2.Visible(false);
     if (d.ShowModal() != ui::mrOk) return;
-    const std::string name = d.Edit1.Text();
+    const std::string name = forms::TextOf(d.Edit1, kMenuNameField);
     StartWrite();
     const std::int64_t kod = menu::NewKey();
     db::Query& q = menu::WriteQuery({"Insert into SPISOK_MENU (KOD, NAME_MENU, DATE_MENU, STATUS) VALUES(:K, :N, :D, :S)"});
@@ -453,6 +455,7 @@ bool AskGroup(const std::string& name, const std::string& order) {
     d.DateTimePicker1.Visible(false);
     d.Panel2.Visible(true);
     d.Edit1.Text(name);
+    forms::BindToColumn(d.Edit1, "MENU_GROUP", "NAME_GROUP");
     d.Edit2.Text(order);
     return d.ShowModal() == ui::mrOk;
 }
@@ -462,8 +465,8 @@ bool AskGroup(const std::string& name, const std::string& order) {
 void TForm_Menu::BtnNewGRClick(ui::Object&) {
     if (!HasRow(Lists()) || RefusedReceived() || RefusedInUse()) return;
     if (!AskGroup("", "")) return;
-    const std::string name = Form_Name->Edit1.Text();
-    const std::int32_t order = text::str_to_int32(Form_Name->Edit2.Text());
+    const std::string name = forms::TextOf(Form_Name->Edit1, kGroupNameField);
+    const std::int32_t order = forms::IntOf(Form_Name->Edit2, kGroupOrderField);
     StartWrite();
     db::Query& q = menu::WriteQuery({"Insert into MENU_GROUP (KOD_SPISOK_MENU, NAME_GROUP, MY_SORT) VALUES(:KS, :N, :S)"});
     q.ParamByName("KS").AsInt64(KeyOf(Lists()));
@@ -480,8 +483,8 @@ void TForm_Menu::M_EditGrClick(ui::Object&) {
     const std::int64_t kod = KeyOf(Groups());
     const std::string old = Groups().FieldByName("NAME_GROUP").AsString();
     if (!AskGroup(old, Groups().FieldByName("MY_SORT").AsString())) return;
-    const std::string name = Form_Name->Edit1.Text();
-    const std::int32_t order = text::str_to_int32(Form_Name->Edit2.Text());
+    const std::string name = forms::TextOf(Form_Name->Edit1, kGroupNameField);
+    const std::int32_t order = forms::IntOf(Form_Name->Edit2, kGroupOrderField);
     StartWrite();
     db::Query& q = menu::WriteQuery({"UPDATE MENU_GROUP SET NAME_GROUP = :N, MY_SORT = :S WHERE KOD = :K"});
     q.ParamByName("N").AsString(name);

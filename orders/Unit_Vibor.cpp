@@ -395,8 +395,7 @@ void TForm_Vibor::BtnDeleteClick(ui::Object&) {
                                    : Form_Base->QSmenaOpen.FieldByName("KOD").AsInt64();
     const std::int64_t orderNumber = Zakaz().FieldByName("NUMBER_ZAKAZ").AsInt64();
     const std::string note = BasketNote(orderNumber, ServerTime(), CurrentUserFio);
-    // Every workstation moves its deleted lines into the one basket order:
-    // a unit that loses the basket's row to another one runs again.
+    // Every workstation moves its deleted lines into the one basket order.
     WriteUnit([&] {
         {
             db::Query& w =
@@ -421,7 +420,9 @@ void TForm_Vibor::BtnDeleteClick(ui::Object&) {
             mv.ExecSQL();
             mv.Close();
             // The basket's own shift is recomputed (a corrected closed shift's
-            // basket belongs to that shift, not to the open one).
+            // basket belongs to that shift, not to the open one), behind the
+            // shift's row that every recomputation takes.
+            LockShiftRow(shift);
             db::StoredProc& p = Form_Base->MyStoredProc;
             p.StoredProcName = "UPDATE_ZAKAZ";
             p.ParamByName("KOD_ZAKAZA").AsString(std::to_string(basket));

@@ -89,16 +89,39 @@ bool PrintedLine() { return Lines().FieldByName("PRINT_SECTION").AsInteger() > 0
 // with the driver's message in `failure` when a step fails; a receipt opened
 // by NewDocument is then cancelled first, so the register is never left with
 // an open receipt. The message is shown by the caller, after the rollback.
+bool RegisterReceiptSteps(automation::Object& driver, std::int64_t kod, std::string& failure, bool& opened);
+
+// The receipt this close opened is cancelled when it is still open; a note
+// of its CloseCheck is then void.
+void CancelOwnReceipt(automation::Object& d) {
+    if (d.get("CheckState").to_int32() != 0) d.call("CancelCheck");
+    fiscal::ForgetClosing();
+}
+
 bool RegisterReceipt(std::int64_t kod, std::string& failure) {
     if (!FiscalDriver.is_object()) return true;
     automation::ObjectPtr d = FiscalDriver.to_object();
     if (!d) return true;
     bool opened = false;
+    try {
+        return RegisterReceiptSteps(*d, kod, failure, opened);
+    } catch (const std::exception& e) {
+        // A driver that raises instead of answering with a code.
+        failure = "Проблемы с фискальным регистратором. Драйвер ККМ Сообщает об ошибке: \"" + std::string(e.what()) + "\"";
+        try {
+            if (opened) CancelOwnReceipt(*d);
+        } catch (const std::exception&) {
+        }
+        return false;
+    }
+}
+
+bool RegisterReceiptSteps(automation::Object& driver, std::int64_t kod, std::string& failure, bool& opened) {
+    automation::Object* d = &driver;
     auto ok = [&](const automation::Variant& result) {
         if (result.to_int32() == 0) return true;
         failure = fiscal::DriverErrorText(*d);
-        if (opened && d->get("CheckState").to_int32() != 0) d->call("CancelCheck");
-        fiscal::ForgetClosing();
+        if (opened) CancelOwnReceipt(*d);
         return false;
     };
     d->put("DeviceEnabled", true);
@@ -789,20 +812,22 @@ void TForm_Zakaz::BtnCloseClick(ui::Object&) {
         printing::StartLabelThread(kod);
         Pause(150);
     }
-    // One unit: the order claimed and closed in the database, the audit line,
-    // the receipt while that is uncommitted, then the commit. Every lock is
-    // met before the receipt, so a unit that runs again never prints twice;
-    // and a close that loses to another workstation prints nothing.
+    // One unit: the order claimed (its row locked, still open), the audit
+    // line, the receipt while that is uncommitted, then the close itself with
+    // the shift's row (which every workstation's closes share, so it is taken
+    // last) and the commit. A close that loses the order to another
+    // workstation prints nothing; a unit that runs again after its receipt
+    // does not print again.
     const std::string logText = "Закрыт заказ № " + OrderNumber() + WaiterAndAccount(", Л/Сч ") + ", Сумма: " +
                                 L_Summa.Caption() + ", Скидка: " + L_Skidka.Caption() + ", Касса: " + L_Itog.Caption();
     std::string failure;
     bool gone = false, receipted = false;
     try {
+        const std::int64_t shift = Order().FieldByName("KOD_SMENA").AsInt64();
         WriteUnit([&] {
             failure.clear();
             gone = !ClaimOpenOrder(kod);
             if (gone) return;
-            CloseZakazProc(kod, 3);
             writer::AppendLog(Form_Main->Writer, kOrderArea, logText);
             if (localReceipt && !receipted) {
                 if (!RegisterReceipt(kod, failure)) {
@@ -811,6 +836,8 @@ void TForm_Zakaz::BtnCloseClick(ui::Object&) {
                 }
                 receipted = true;
             }
+            LockShiftRow(shift);
+            CloseZakazProc(kod, 3);
             Form_Base->TransactionWrite.Commit();
         });
     } catch (const writer::Busy& e) {
@@ -843,7 +870,9 @@ void TForm_Zakaz::BtnOtlogClick(ui::Object&) {
     const std::string logText = "Отложенный платёж заказа № " + OrderNumber() + WaiterAndAccount(", Л/Сч ") +
                                 ", Сумма: " + L_Summa.Caption() + ", Скидка: " + L_Skidka.Caption() +
                                 ", Касса: " + L_Itog.Caption();
+    const std::int64_t shift = Order().FieldByName("KOD_SMENA").AsInt64();
     WriteUnit([&] {
+        LockShiftRow(shift);
         CloseZakazProc(kod, 2);
         Form_Main->WriteLog(kOrderArea, logText);
     });
@@ -870,6 +899,7 @@ void TForm_Zakaz::FormClose(ui::Object&, ui::CloseAction&) {
     const std::int64_t orderShift = zi.FieldByName("KOD_SMENA").AsInt64();
     const std::int64_t shift = HasRow(si) ? si.FieldByName("KOD").AsInt64() : 0;
     WriteUnit([&] {
+        LockShiftRow(orderShift);
         db::StoredProc& p = Form_Base->MyStoredProc;
         p.StoredProcName = "UPDATE_ZAKAZ";
         p.ParamByName("KOD_ZAKAZA").AsInt64(order);

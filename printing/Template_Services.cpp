@@ -1,22 +1,37 @@
 #include "printing/Template_Services.h"
 
-#include <stdexcept>
+#include "core/Unit_Util.h"
+#include "printing/TemplateEngine.h"
 
 namespace template_services {
 namespace {
 
-class Unavailable : public Services {
+// The template engine on the main thread's office connection.
+class EngineServices : public Services {
 public:
-    int OpenTemplate(std::unique_ptr<Document>&, db::Query&) override {
-        throw std::runtime_error("Печать по шаблону недоступна: выберите прямую печать");
+    int OpenTemplate(std::unique_ptr<Document>& doc, db::Query& form) override {
+        auto engine = std::make_unique<template_engine::Engine>(template_engine::ReportDialect(), *Form_Util);
+        const int row = engine->OpenTemplate(form);
+        doc = std::move(engine);
+        return row;
     }
-    void PutTemplateVar(Document*, const R_Field&, db::Query&, db::Query&, int&, int) override {}
-    void MoveTemplateTail(Document*, const std::string&, int) override {}
-    void FinishTemplate(Document*, db::Query&, bool, int) override {}
+    void PutTemplateVar(Document* doc, const R_Field& field, db::Query& form, db::Query& vars, int& row,
+                        int advance) override {
+        Of(doc).PutTemplateVar(field, form, vars, row, advance);
+    }
+    void MoveTemplateTail(Document* doc, const std::string& tailYX, int row) override {
+        Of(doc).MoveTemplateTail(tailYX, row);
+    }
+    void FinishTemplate(Document* doc, db::Query& form, bool show, int row) override {
+        Of(doc).FinishTemplate(form, show, row);
+    }
+
+private:
+    static template_engine::Engine& Of(Document* doc) { return dynamic_cast<template_engine::Engine&>(*doc); }
 };
 
 std::unique_ptr<Services>& current() {
-    static std::unique_ptr<Services> s = std::make_unique<Unavailable>();
+    static std::unique_ptr<Services> s = std::make_unique<EngineServices>();
     return s;
 }
 
@@ -24,6 +39,6 @@ std::unique_ptr<Services>& current() {
 
 Services& services() { return *current(); }
 
-void set_services(std::unique_ptr<Services> s) { current() = s ? std::move(s) : std::make_unique<Unavailable>(); }
+void set_services(std::unique_ptr<Services> s) { current() = s ? std::move(s) : std::make_unique<EngineServices>(); }
 
 }  // namespace template_services

@@ -1,9 +1,10 @@
 #pragma once
 // The spreadsheet-template services that printouts through a print template
-// call: open the template, put one variable, move the end block, finish. A
-// small stand-in until the template printing itself lands: by default
-// opening a template reports that template printing is not available; tests
-// and the printing subsystem install their own implementation.
+// call: open the template, put one variable, move the end block, finish. By
+// default the template engine (TemplateEngine.h) on the main thread's office
+// connection; a test may install a recording implementation. A failure is
+// thrown (template_engine::Failure, with the message for the user) and the
+// document it leaves half made is closed when `doc` goes.
 
 #include <memory>
 #include <string>

@@ -2,6 +2,7 @@
 
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
+#include "platform/ui/layout.h"
 #include "scanner_link/fmuMain.h"
 
 TForm_ComOrKey* Form_ComOrKey = nullptr;
@@ -13,14 +14,14 @@ TForm_ComOrKey::TForm_ComOrKey() : ui::Form("Form_ComOrKey") {
     RG_Interface.Caption("Интерфейс сканера");
     RG_Interface.Items() = {"COM порт (RS-232)", "Разрыв клавиатуры"};
     RG_Interface.ItemIndex(0);
-    BtnOk.SetBounds(40, 110, 100, 30);
     BtnOk.Caption("OK");
-    BitBtn2.SetBounds(160, 110, 100, 30);
     BitBtn2.Caption("Отмена");
     BitBtn2.Kind(ui::BitBtnKind::Cancel);
     OnCreate = ui::method(this, &TForm_ComOrKey::FormCreate);
     OnShow = ui::method(this, &TForm_ComOrKey::FormShow);
     BtnOk.OnClick = ui::method(this, &TForm_ComOrKey::BtnOkClick);
+    // OK and Cancel at the bottom right.
+    ui::layout::ButtonsBottomRight(*this, {&BtnOk, &BitBtn2});
 }
 
 void TForm_ComOrKey::FormCreate(ui::Object&) { CommonFormPrologue(*this); }

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "platform/ui/layout.h"
 #include "scanner_link/cuUtils.h"
 #include "scanner_link/fmuMain.h"
 
@@ -69,6 +70,7 @@ TfmDevices::TfmDevices() : ui::Form("fmDevices") {
         r.Code->OnKeyPress = ui::method(this, &TfmDevices::EditorKeyPress);
         r.Steps->OnClick = [this, &r](ui::Object&, ui::UDBtnType) { ParamUpDownClick(r); };
     }
+    Layout();
     edtDeviceName.OnExit = ui::method(this, &TfmDevices::edtDeviceNameExit);
     edtDeviceName.OnKeyDown = ui::method(this, &TfmDevices::EditorKeyDown);
     edtDeviceName.OnKeyPress = ui::method(this, &TfmDevices::EditorKeyPress);
@@ -79,6 +81,57 @@ TfmDevices::TfmDevices() : ui::Form("fmDevices") {
     btnClose.OnClick = ui::method(this, &TfmDevices::btnCloseClick);
     chkDeviceEnabled.OnClick = ui::method(this, &TfmDevices::chkDeviceEnabledClick);
     OnCreate = ui::method(this, &TfmDevices::FormCreate);
+}
+
+void TfmDevices::Layout() {
+    namespace L = ui::layout;
+    BorderStyle(ui::BorderStyle::Dialog);
+    const int w = 560, inner = w - 2 * L::Margin, h = L::FieldHeight, row = h + 6;
+    const auto place = [](ui::Label& l, const char* caption, int x, int y, int width) {
+        l.Caption(caption);
+        l.AutoSize(false);
+        l.SetBounds(x, y + (L::FieldHeight - L::LabelHeight) / 2, width, L::LabelHeight);
+        return x + width + L::Gap / 2;
+    };
+    // The captions inside the group boxes are made here, one per field.
+    const auto label = [&place](ui::Control& parent, const std::string& name, const char* caption, int x, int y,
+                                int width) { return place(parent.make<ui::Label>(name), caption, x, y, width); };
+
+    GroupBox1.SetBounds(L::Margin, L::Margin, inner, 15 + row + 10);
+    int x = label(GroupBox1, "L_DeviceIndex", "Индекс:", 12, 22, 56);
+    cbDeviceIndex.SetBounds(x, 22, 70, h);
+    x = label(GroupBox1, "L_DeviceNumber", "Номер:", x + 70 + 3 * L::Gap, 22, 52);
+    cbDeviceNumber.SetBounds(x, 22, 70, h);
+    x = label(GroupBox1, "L_DeviceCount", "Общее кол-во:", x + 70 + 3 * L::Gap, 22, 100);
+    edtDeviceCount.SetBounds(x, 22, 60, h);
+
+    // One line per parameter: its list, its code and the steps of the code.
+    const char* captions[] = {"Номер порта:", "Скорость:", "Чётность:", "Биты данных:", "Стоп-биты:", "Стоп-флаг:",
+                              "Модель:"};
+    const int labelW = 110, listW = 250, codeW = 70, stepW = 18;
+    int y = 22;
+    x = label(GroupBox2, "L_DeviceName", "Название:", 12, y, labelW);
+    edtDeviceName.SetBounds(x, y, listW + L::Gap + codeW + stepW, h);
+    y += row;
+    for (std::size_t i = 0; i < rows_.size(); ++i, y += row) {
+        x = label(GroupBox2, "L_Param" + std::to_string(i), captions[i], 12, y, labelW);
+        rows_[i].List->SetBounds(x, y, listW, h);
+        rows_[i].List->DropDownCount(12);
+        rows_[i].Code->SetBounds(x + listW + L::Gap, y, codeW, h);
+        rows_[i].Steps->SetBounds(x + listW + L::Gap + codeW, y, stepW, h);
+    }
+    chkDeviceEnabled.SetBounds(12, y, 250, h);
+    GroupBox2.SetBounds(L::Margin, GroupBox1.Top() + GroupBox1.Height() + L::Gap, inner, y + row + 4);
+
+    y = GroupBox2.Top() + GroupBox2.Height() + L::Gap;
+    GroupBox3.SetBounds(L::Margin, y, inner, 15 + L::ButtonHeight + 14);
+    L::Row({&btnAdd, &btnDelete, &btnClose}, 12, 22, 150, L::ButtonHeight);
+    y += GroupBox3.Height() + L::Gap;
+    x = place(L_ResultCode, "Результат:", L::Margin + 4, y, 90);
+    edtResultCode.SetBounds(x, y, 70, h);
+    x = place(L_ResultDescription, "Описание :", x + 70 + 2 * L::Gap, y, 80);
+    edtResultDescription.SetBounds(x, y, w - L::Margin - x, h);
+    SetBounds(0, 0, w, y + h + 2 * L::Margin);
 }
 
 void TfmDevices::FormCreate(ui::Object&) {

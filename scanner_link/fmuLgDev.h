@@ -56,6 +56,8 @@ public:
     ui::Button btnClose{&GroupBox3, "btnClose"};
     ui::Edit edtResultCode{this, "edtResultCode"};
     ui::Edit edtResultDescription{this, "edtResultDescription"};
+    ui::Label L_ResultCode{this, "L_ResultCode"};
+    ui::Label L_ResultDescription{this, "L_ResultDescription"};
 
     // The wrapper the window works on (the scanner window's).
     TScanerX* Scaner = nullptr;
@@ -89,6 +91,7 @@ public:
     void ParamUpDownClick(ParamRow& row);
 
 private:
+    void Layout();
     // Runs an action, then the refresh; its failure goes to the result fields.
     void Act(const std::function<void()>& action);
     void ShowError(const std::exception& e);

@@ -248,16 +248,7 @@ struct Bench {
     fs::path dir;
     std::map<int, fs::path> built;  // by size
     Bench() {
-        const char* tmp = std::getenv("TMPDIR");
-        dir = fs::path(tmp && *tmp ? tmp : "/tmp") / ("vorlanto-order-bench-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir / "run");
-        fs::create_directories(dir / "lock");
-        fs::permissions(dir / "run", fs::perms::owner_all);
-        ::setenv("VORLANTO_HOME", (dir.string() + "/").c_str(), 1);
-        ::setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-        ::setenv("FIREBIRD_LOCK", (dir / "lock").c_str(), 1);
+        dir = bench::ProgramFolder("order-bench");
     }
     ~Bench() {
         // Kept on request, to look at a variant again (the child alone).

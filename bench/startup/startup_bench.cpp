@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/startup/program_home.h"
 #include "bench/support/child_process.h"
 #include "core/Globals.h"
 #include "core/Startup.h"
@@ -45,54 +46,8 @@ int Child() {
     return 0;
 }
 
-struct Home {
-    fs::path dir;
-    Home() {
-        const char* tmp = std::getenv("TMPDIR");
-        dir = fs::path(tmp && *tmp ? tmp : "/tmp") / ("vorlanto-startup-bench-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir / "run");
-        fs::create_directories(dir / "lock");
-        fs::permissions(dir / "run", fs::perms::owner_all);
-        ::setenv("VORLANTO_HOME", (dir.string() + "/").c_str(), 1);
-        ::setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-        ::setenv("FIREBIRD_LOCK", (dir / "lock").c_str(), 1);
-
-        const fs::path file = dir / "morvada.fdb";
-        schema::CreateOptions o;
-        o.forcedWrites = false;
-        schema::CreateDatabase(file, o);
-        db::Database database(file.string());
-        database.Params = {"user_name=SYSDBA", "lc_ctype=WIN1251"};
-        database.Open();
-        db::Transaction tr(database);
-        db::Query q(database, tr);
-        q.SQL = {"INSERT INTO PERSON (KOD, FIO, LOGIN, STATUS_PERSON) VALUES (1, 'Кассир', 'k', 2)"};
-        q.ExecSQL();
-        q.SQL = {"INSERT INTO SMENA (KOD, STATUS, DATE_OPEN, TIME_OPEN, KOD_PERSON, NEW_SUMMA_ZAKAZOV, TAKE_FROM_LS,",
-                 " SEND_TO_LS, NUMBER_ZAKAZ) VALUES (1, 1, CURRENT_DATE, CURRENT_TIME, 1, 0, 0, 0, 1000)"};
-        q.ExecSQL();
-        q.SQL = {"INSERT INTO ZAKAZ (KOD, KOD_SMENA, KOD_PERSON, STATUS, NUMBER_ZAKAZ, INFO_ZAKAZ, DATE_OPEN, TIME_OPEN,",
-                 " SUMMA, NEW_SUMMA) VALUES (:K, 1, 1, 3, :N, :I, CURRENT_DATE, CURRENT_TIME, 100, 100)"};
-        for (int i = 1; i <= 1000; ++i) {
-            q.ParamByName("K").AsInt64(100 + i);
-            q.ParamByName("N").AsInt64(i);
-            q.ParamByName("I").AsString("Стол " + std::to_string(i % 30));
-            q.ExecSQL();
-        }
-        tr.Commit();
-        database.Close();
-        shell::write_text_lines(dir / "Net.txt", {"Local", file.string()});
-    }
-    ~Home() {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-};
-
 void BM_StartupToSplash(benchmark::State& state) {
-    Home home;
+    bench::ProgramHome home;
     double dbTotal = 0, total = 0;
     for (auto _ : state) {
         const bench::ChildRun c = bench::RunChild({kChildFlag});

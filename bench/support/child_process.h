@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -25,6 +26,24 @@ inline const std::string& Self() {
 inline std::int64_t MonotonicNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// A new program folder under $TMPDIR named `what`, with its session and
+// lock folders; this process's environment (and so its children's) points
+// the program's folder, settings, session marker and embedded engine there.
+inline std::filesystem::path ProgramFolder(const std::string& what) {
+    namespace fs = std::filesystem;
+    const char* tmp = std::getenv("TMPDIR");
+    const fs::path dir = fs::path(tmp && *tmp ? tmp : "/tmp") / ("vorlanto-" + what + "-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "run");
+    fs::create_directories(dir / "lock");
+    fs::permissions(dir / "run", fs::perms::owner_all);
+    ::setenv("VORLANTO_HOME", (dir.string() + "/").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    ::setenv("FIREBIRD_LOCK", (dir / "lock").c_str(), 1);
+    return dir;
 }
 
 struct ChildRun {

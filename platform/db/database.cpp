@@ -1,6 +1,10 @@
 #include "platform/db/database.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <cctype>
@@ -333,11 +337,22 @@ void Database::Create(const std::string& name, const std::string& user, const st
     dpb.push_back(options.forcedWrites ? 1 : 0);
     ISC_STATUS_ARRAY st;
     isc_db_handle h = 0;
+    const bool local = !IsServerName(name);
+    // The embedded engine creates the file in this process with its own
+    // mode: the umask keeps others out of it from the first moment (only
+    // tightened, never widened, for whatever else runs meanwhile).
+    const mode_t oldMask = local ? ::umask(0) : 0;
+    if (local) ::umask(oldMask | 0017);
     isc_create_database(st, 0, name.c_str(), &h, static_cast<short>(dpb.size()), dpb.data(), 0);
+    if (local) ::umask(oldMask);
     detail::check(st);
     isc_detach_database(st, &h);
     detail::check(st);
-    if (!IsServerName(name)) ::chmod(name.c_str(), options.fileMode);
+    if (local && ::chmod(name.c_str(), static_cast<mode_t>(options.fileMode) & 0660) != 0) {
+        const int err = errno;
+        ::unlink(name.c_str());  // just made and empty: nothing is lost
+        throw Error("cannot set the permissions of the new database " + name + ": " + std::strerror(err));
+    }
 }
 
 // --- Transaction ---------------------------------------------------------------

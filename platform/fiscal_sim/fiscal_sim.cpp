@@ -2,6 +2,7 @@
 
 #include "platform/automation/members.h"
 #include "platform/registry/registry.h"
+#include "platform/shell/files.h"
 #include "platform/text/format.h"
 
 #include <fcntl.h>
@@ -50,9 +51,11 @@ std::filesystem::path default_journal_path() {
     std::filesystem::path base;
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x == '/') {
         base = x;
+    } else if (const char* home = std::getenv("HOME"); home && *home == '/') {
+        base = std::filesystem::path(home) / ".local" / "share";
     } else {
-        const char* home = std::getenv("HOME");
-        base = std::filesystem::path(home && *home ? home : "/tmp") / ".local" / "share";
+        // No home: a folder of this user's own in the shared /tmp.
+        return "/tmp/vorlanto-fiscal-sim-" + std::to_string(::geteuid()) + "/journal.txt";
     }
     return base / "vorlanto-fiscal-sim" / "journal.txt";
 }
@@ -213,9 +216,15 @@ public:
         std::string stamp = text::format_datetime("dd.mm.yyyy hh:nn:ss", text::now()) + " ";
         std::string out;
         for (const auto& l : lines) out += stamp + l + "\n";
-        std::error_code ec;
-        std::filesystem::create_directories(journal_.parent_path(), ec);
-        int fd = ::open(journal_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        // The journal holds the sales tape: a private folder, a file of its
+        // owner only, never written through a link.
+        try {
+            shell::ensure_private_dir(journal_.parent_path());
+        } catch (const shell::FileError&) {
+            errno = EACCES;
+            return false;
+        }
+        int fd = ::open(journal_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) return false;
         std::size_t off = 0;
         bool ok = true;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/office/uno/module.h"
+#include "platform/shell/files.h"
 
 namespace office {
 
@@ -108,6 +109,13 @@ void start_libreoffice() {
     {
         std::lock_guard lock(g_mutex);
         o = resolved(g_options);
+    }
+    // The profile may fall back to the shared /tmp: a folder someone else
+    // made there could feed the office settings and macros.
+    try {
+        shell::ensure_private_dir(o.profile_dir);
+    } catch (const shell::FileError& e) {
+        throw Error(std::string("the LibreOffice profile cannot be used: ") + e.what());
     }
     backend().start(o);
 }

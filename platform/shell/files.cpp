@@ -109,6 +109,20 @@ void replace_file(const std::filesystem::path& path, std::string_view bytes, int
 
 }  // namespace
 
+void ensure_private_dir(const std::filesystem::path& dir) {
+    std::error_code ec;
+    if (dir.has_parent_path()) std::filesystem::create_directories(dir.parent_path(), ec);
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) fail_errno(dir, "create folder");
+    // Checked and tightened through one descriptor, so the name cannot be
+    // swapped in between.
+    Fd d{::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+    if (d.fd < 0) fail_errno(dir, "not a folder of this user");
+    struct stat st{};
+    if (::fstat(d.fd, &st) != 0) fail_errno(dir, "stat");
+    if (st.st_uid != ::geteuid()) fail(dir, "the folder belongs to another user");
+    if ((st.st_mode & 077) != 0 && ::fchmod(d.fd, 0700) != 0) fail_errno(dir, "chmod");
+}
+
 std::vector<std::string> split_lines(std::string_view text) {
     std::vector<std::string> lines;
     while (!text.empty()) {

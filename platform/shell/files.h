@@ -27,6 +27,13 @@ void write_file_atomic(const std::filesystem::path& path, std::string_view bytes
 // The same for a secret: the new file is 0600 whatever the old one was.
 void write_private_file(const std::filesystem::path& path, std::string_view bytes);
 
+// A folder for this user's private files (an office profile, a journal),
+// which may lie under the shared /tmp: made 0700 (with its parents) when
+// missing. One that is there must be a real folder (no link) of this user;
+// it loses any access of group and others. FileError otherwise, and the
+// folder is left as it is.
+void ensure_private_dir(const std::filesystem::path& dir);
+
 // Lines of a CP1251 text, as UTF-8. A line ends at LF or CR LF; the last line
 // needs no line end; an empty text has no lines.
 std::vector<std::string> read_text_lines(const std::filesystem::path& path);

@@ -142,7 +142,8 @@ int Application::MessageBox(const std::string& text, const std::string& caption,
 }
 
 void Application::ShowException(const std::exception& e) {
-    std::string msg = e.what();
+    std::string msg = ExceptionText ? ExceptionText(e) : std::string();
+    if (msg.empty()) msg = e.what();
     // The framework ends the text with a full stop unless it ends in
     // punctuation already.
     if (!msg.empty() && static_cast<unsigned char>(msg.back()) > '.') msg += '.';

@@ -93,6 +93,9 @@ public:
     // message (with a full stop added when it ends in a letter or digit),
     // the application title, OK and the stop icon.
     void ShowException(const std::exception& e);
+    // The text the error box shows for an exception, when the program has a
+    // clearer one for its user than what() (empty: what() is shown).
+    std::function<std::string(const std::exception&)> ExceptionText;
     // Runs `f`; an exception escaping it goes to ShowException (a
     // ScriptFailure passes through). Used for everything the host starts.
     void guarded(const std::function<void()>& f);

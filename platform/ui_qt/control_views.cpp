@@ -747,6 +747,18 @@ protected:
             input([&] { model().userSelectTab(*page); });
             resync();
         });
+        // A tab row always shows one tab chosen, also while the active page
+        // has no tab (the splash page after login): a click on that tab
+        // changes nothing in Qt's eyes, so it is taken here.
+        connect(p->tabs, &QTabBar::tabBarClicked, this, [this, p](int i) {
+            if (syncing_ || i < 0 || i >= static_cast<int>(tabPages_.size()) || i != p->tabs->currentIndex()) return;
+            ui::TabSheet* page = tabPages_[static_cast<std::size_t>(i)];
+            if (page == model().ActivePage()) return;
+            QTimer::singleShot(0, this, [this, page] {
+                input([&] { model().userSelectTab(*page); });
+                resync();
+            });
+        });
         return p;
     }
     bool clickOnRelease() const override { return false; }

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <string>
+#include <tuple>
 #include <stdexcept>
 
 namespace uiqt {
@@ -71,9 +74,21 @@ bool startsWithAny(const QString& name, std::initializer_list<const char*> prefi
     return false;
 }
 
+// Each distinct font is resolved once (the family through the font
+// database, which asks fontconfig every time) and then shared: the windows
+// use a handful of fonts over thousands of controls. Main thread only.
+std::map<std::tuple<std::string, int, int>, QFont>& fontCache() {
+    static std::map<std::tuple<std::string, int, int>, QFont> cache;
+    return cache;
+}
+
 }  // namespace
 
-void setUiFamily(const QString& family) { g_uiFamily = family; }
+void setUiFamily(const QString& family) {
+    g_uiFamily = family;
+    // Fonts resolved for another family are stale.
+    fontCache().clear();
+}
 
 QString familyFor(const std::string& name) {
     QString n = qs(name).trimmed();
@@ -98,6 +113,9 @@ int pixelSizeFor(int height) {
 }
 
 QFont qfont(const ui::FontData& f) {
+    const auto key = std::make_tuple(f.name, f.height, static_cast<int>(f.style));
+    auto& cache = fontCache();
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
     QFont q(familyFor(f.name));
     q.setPixelSize(pixelSizeFor(f.height));
     q.setBold(f.style & ui::fsBold);
@@ -106,6 +124,7 @@ QFont qfont(const ui::FontData& f) {
     q.setStrikeOut(f.style & ui::fsStrikeOut);
     // No substitution behind our back: the family above is installed.
     q.setStyleStrategy(QFont::PreferAntialias);
+    cache.emplace(key, q);
     return q;
 }
 

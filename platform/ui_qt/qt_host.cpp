@@ -267,8 +267,15 @@ bool QtHost::translated() const { return d_->translated; }
 
 QWidget* QtHost::widgetOf(const ui::Control& c) const {
     ControlView* v = d_->renderer->viewOf(&c);
+    // A window not shown yet gets its widgets when they are asked for.
+    if (!v && c.form()) {
+        d_->renderer->materialize(*c.form());
+        v = d_->renderer->viewOf(&c);
+    }
     return v ? v->widget() : nullptr;
 }
+
+bool QtHost::built(const ui::Form& f) const { return d_->renderer->viewOf(&f) != nullptr; }
 
 ui::Control* QtHost::controlOf(const QWidget* w) const {
     for (; w; w = w->parentWidget())

@@ -52,9 +52,12 @@ public:
     bool translated() const;
 
     // The widget that shows a control (the window of a form), or null; and
-    // the control a widget shows.
+    // the control a widget shows. A window's widgets are built when it is
+    // first shown, or here when one of them is asked for.
     QWidget* widgetOf(const ui::Control& c) const;
     ui::Control* controlOf(const QWidget* w) const;
+    // Whether the window's widgets are built.
+    bool built(const ui::Form& f) const;
 
     // Runs `f` on behalf of the toolkit: an exception goes to the
     // application's error box and never into Qt.

@@ -336,6 +336,8 @@ Renderer::Renderer(QtHost& host) : host_(host), limbo_(std::make_unique<QWidget>
 }
 
 Renderer::~Renderer() {
+    for (auto& [f, observer] : unbuilt_) f->unobserve(observer);
+    unbuilt_.clear();
     std::vector<ui::Form*> forms;
     for (auto& [c, v] : views_)
         if (c == v->form()) forms.push_back(v->form());
@@ -388,19 +390,47 @@ ControlView& Renderer::create(ui::Control& c, QWidget* parent) {
 
 void Renderer::createTree(ui::Control& c, QWidget* parent) {
     ControlView& v = create(c, parent);
-    for (ui::Control* k : c.Controls())
-        if (!viewOf(k)) createTree(*k, v.container());
+    for (ui::Control* k : c.Controls()) {
+        ControlView* kv = viewOf(k);
+        if (!kv) {
+            createTree(*k, v.container());
+        } else if (kv->widget() && kv->widget()->parentWidget() != v.container()) {
+            // A control moved here from a built window while this one was
+            // not built yet.
+            kv->widget()->setParent(v.container());
+            kv->form_ = k->form();
+            kv->applyAll();
+        }
+    }
     // Later siblings lie above earlier ones, as the model orders them.
     for (ui::Control* k : c.Controls())
         if (ControlView* kv = viewOf(k); kv && kv->widget()) kv->widget()->raise();
 }
 
 void Renderer::formCreated(ui::Form& f) {
-    if (viewOf(&f)) return;
+    if (viewOf(&f) || unbuilt_.count(&f)) return;
+    if (f.Visible()) {
+        createTree(f, nullptr);
+        return;
+    }
+    unbuilt_[&f] = f.observe([this, &f](ui::Object&, ui::Prop p) {
+        if ((p == ui::Prop::Visible || p == ui::Prop::Showing) && f.Visible()) materialize(f);
+    });
+}
+
+void Renderer::materialize(ui::Form& f) {
+    auto it = unbuilt_.find(&f);
+    if (it == unbuilt_.end()) return;
+    f.unobserve(it->second);
+    unbuilt_.erase(it);
     createTree(f, nullptr);
 }
 
 void Renderer::formDestroyed(ui::Form& f) {
+    if (auto it = unbuilt_.find(&f); it != unbuilt_.end()) {
+        f.unobserve(it->second);
+        unbuilt_.erase(it);
+    }
     ControlView* fv = viewOf(&f);
     if (!fv) return;
     std::vector<const ui::Control*> gone;

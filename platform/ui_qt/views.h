@@ -125,9 +125,14 @@ public:
     ~Renderer();
 
     QtHost& host() const { return host_; }
-    // A window and its controls got views.
+    // A window was created. Its views are built when it is first shown (or
+    // a widget of it is asked for): every window of the program exists from
+    // the start, most are never opened, and building all of them would hold
+    // the start-up back.
     void formCreated(ui::Form& f);
     void formDestroyed(ui::Form& f);
+    // Builds the views of `f` now, if they are not built yet.
+    void materialize(ui::Form& f);
     ControlView* viewOf(const ui::Control* c) const;
     ControlView* viewOfWidget(const QWidget* w) const;
     QWidget* windowOf(const ui::Form* f) const;
@@ -154,6 +159,9 @@ private:
     std::map<const ui::Control*, std::unique_ptr<ControlView>> views_;
     std::map<const QWidget*, ControlView*> byWidget_;
     std::unique_ptr<QWidget> limbo_;  // hidden home of widgets whose control has no parent
+    // Windows created but not yet built: the observer that waits for their
+    // showing.
+    std::map<ui::Form*, int> unbuilt_;
     int settingFocus_ = 0;
 };
 

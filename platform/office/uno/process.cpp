@@ -158,7 +158,7 @@ void OfficeProcess::start(const std::string& program, const std::vector<std::str
         ::close(control[1]);
         throw Error(std::string("pipe: ") + std::strerror(errno));
     }
-    int log_fd = ::open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    int log_fd = ::open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     pid_t pid = ::fork();
     if (pid < 0) {
         int e = errno;

@@ -7,6 +7,9 @@
 
 #include "accounts/Unit_FindLS.h"
 #include "accounts/Unit_LS.h"
+#include "accounts/Unit_TableInfoLS.h"
+#include "core/Unit_Main.h"
+#include "platform/text/codepage.h"
 #include "core/Globals.h"
 #include "orders/Unit_Zakaz.h"
 #include "tests/accounts/sheet/accounts_fixture.h"
@@ -246,6 +249,34 @@ TEST_F(AccountsSheet, TheSearchFollowsTheTyped500msAfterTheLastKey) {
     EXPECT_EQ(ls.FieldByName("FIO").AsString(), "O'Brien");
     EXPECT_EQ(ls.FieldByName("KOD").AsInt64(), chosen);
     EXPECT_FALSE(find.QLS.Active());
+}
+
+TEST_F(AccountsSheet, ASearchTextLongerThanTheSearchedColumnIsCutNotAnError) {
+    const std::string name = "Ресторанное объединение " + std::string(38, 'X');  // 62 characters
+    AddAccount(name);
+    ShowSheet();
+    // Every search field that the database compares as VARCHAR(100).
+    for (ui::Edit* e : {&Form_FindLS->E_Context, &Form_TableInfoLS->E_Context, &Form_Main->E_Context})
+        EXPECT_EQ(e->MaxLength(), 100) << e->Name();
+    host().expectModal<TForm_FindLS>([&](TForm_FindLS& f) {
+        f.CB_Context.Checked(true);
+        std::string typed;
+        for (int i = 0; i < 150; ++i) typed += "я";
+        host().type(f.E_Context, typed);
+        EXPECT_EQ(text::utf8_to_u32(f.E_Context.Text()).size(), 100u);
+        host().pressKey(f.E_Context, kEnd);
+        host().advance(500);
+        EXPECT_TRUE(f.QLS.Active());
+        EXPECT_EQ(f.QLS.RecordCount(), 0);
+        // The name itself still finds.
+        f.E_Context.Text(name);
+        host().pressKey(f.E_Context, kEnd);
+        host().advance(500);
+        EXPECT_EQ(f.QLS.RecordCount(), 1);
+        host().click(f.BtnExit);
+    });
+    Form_Main->Btn_FindLS.Click();
+    EXPECT_TRUE(host().messageBoxes().empty());
 }
 
 }  // namespace

@@ -203,6 +203,25 @@ TEST_F(LoginTest, TheListHoldsStaffInLoginOrderAndStaysOnTheAcceptedRow) {
     EXPECT_EQ(CurrentUserKod, waiter);
     EXPECT_EQ(CurrentUserStatus, 3);
     EXPECT_FALSE(Form_Base->QRead1.Active());
+    // Nothing typed is kept until the next login.
+    EXPECT_EQ(Form_Vhod->Edit1.Text(), "");
+    EXPECT_EQ(Form_Vhod->ComboBox1.Text(), "");
+    EXPECT_EQ(Form_Klava->Edit1.Text(), "");
+    EXPECT_EQ(Form_Vhod->TypedPassword, "");
+    EXPECT_EQ(Form_Vhod->TypedLogin, "");
+}
+
+TEST_F(LoginTest, WhatWasTypedIsClearedWhateverTheOutcome) {
+    for (const auto& [login, password] : {std::pair{"chief", "777"}, std::pair{"chief", "wrong"}}) {
+        SCOPED_TRACE(password);
+        host().clearMessageBoxes();
+        TypeLogin(login, password);
+        Form_Main->Btn_Vhod.Click();
+        EXPECT_EQ(Form_Vhod->Edit1.Text(), "");
+        EXPECT_EQ(Form_Vhod->ComboBox1.Text(), "");
+        EXPECT_EQ(Form_Vhod->TypedPassword, "");
+        EXPECT_EQ(Form_Vhod->TypedLogin, "");
+    }
 }
 
 TEST_F(LoginTest, CancelLeavesThePreviousUserAndTheSplash) {

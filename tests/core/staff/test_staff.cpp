@@ -456,4 +456,31 @@ TEST_F(StaffTest, ACardIsReadTwiceAndStoredScrambled) {
     Edit(Form_Main->Btn_UpdUser, [](TForm_Person& f) { EXPECT_EQ(f.L_ScanCode.Caption(), "Есть сканированый код"); });
 }
 
+// Every edit that stores into a text column takes no more characters than
+// the column holds, so the database never sees a text it must refuse.
+TEST_F(StaffTest, EditsTakeNoMoreThanTheirColumns) {
+    struct Case {
+        ui::Edit* edit;
+        const char* table;
+        const char* column;
+    };
+    const Case cases[] = {
+        {&Form_Person->E_FIO, "PERSON", "FIO"},
+        {&Form_Person->E_Login, "PERSON", "LOGIN"},
+        {&Form_Person->E_NameNacenka, "PERSON", "NACENKA_NAME"},
+        {&Form_Main->E_Rub, "MY_PARAM", "STRING_PARAM"},
+        {&Form_Main->E_Kop, "MY_PARAM", "STRING_PARAM"},
+    };
+    for (const Case& c : cases) {
+        const test::Rows length = t.rows(std::string("SELECT F.RDB$CHARACTER_LENGTH FROM RDB$RELATION_FIELDS R "
+                                                     "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE "
+                                                     "WHERE R.RDB$RELATION_NAME = '") +
+                                         c.table + "' AND R.RDB$FIELD_NAME = '" + c.column + "'");
+        ASSERT_EQ(length.size(), 1u) << c.column;
+        EXPECT_EQ(std::to_string(c.edit->MaxLength()), length[0][0]) << c.edit->Name();
+    }
+    // The markup percent is a SMALLINT: the longest number it takes fits.
+    EXPECT_LE(std::stoi(std::string(static_cast<std::size_t>(Form_Person->E_PercentNacenka.MaxLength()), '9')), 32767);
+}
+
 }  // namespace

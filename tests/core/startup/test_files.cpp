@@ -124,4 +124,25 @@ TEST(TemplateCache, NamesAsTheCacheWritesThem) {
     for (const auto& [name, cached] : cases) EXPECT_EQ(template_cache::IsCachedTemplateName(name), cached) << name;
 }
 
+TEST(ConnectFailureReason, NamesTheCauseAndKeepsTheDatabasesOwnWords) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"I/O error during \"open\" operation for file \"/srv/morvada.fdb\"\n-Error while trying to open file\n"
+         "-Permission denied",
+         "Причина: нет прав доступа к файлу базы данных или к его папке (I/O error during \"open\" operation for file "
+         "\"/srv/morvada.fdb\"; Error while trying to open file; Permission denied)."},
+        {"Can not access lock files directory /tmp/firebird/\n-Permission denied",
+         "Причина: нет доступа к папке блокировок Firebird (FIREBIRD_LOCK) (Can not access lock files directory "
+         "/tmp/firebird/; Permission denied)."},
+        {"Unable to complete network request to host \"10.0.0.5\".\n-Failed to establish a connection.",
+         "Причина: сервер Firebird по этому адресу не отвечает (Unable to complete network request to host "
+         "\"10.0.0.5\".; Failed to establish a connection.)."},
+        {"Your user name and password are not defined. Ask your database administrator to set up a Firebird login.",
+         "Причина: неверный пароль для подключения к базе данных (Your user name and password are not defined. Ask "
+         "your database administrator to set up a Firebird login.)."},
+        {"something new\r\n-\r\n  second line  ", "Причина: something new; second line."},
+        {"", "Причина: сервер базы данных не назвал причину."},
+    };
+    for (const auto& [error, shown] : cases) EXPECT_EQ(connection::ConnectFailureReason(error), shown) << error;
+}
+
 }  // namespace

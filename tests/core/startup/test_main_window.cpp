@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "core/FormLookup.h"
 #include "core/Globals.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
+#include "core/Unit_RG.h"
 #include "tests/support/pictures.h"
 #include "tests/support/program.h"
 #include "tests/support/temp_database.h"
@@ -86,6 +88,19 @@ TEST_F(MainWindowTest, WindowsScaleToTheScreenShape) {
         EXPECT_EQ(Form_Main->Height(), c.height);
         EXPECT_EQ(Form_Main->Left(), 0);
         EXPECT_EQ(Form_Main->Top(), 0);
+        // The small common dialogs grow with the windows that open them:
+        // one font size for all of them.
+        for (const char* name : {"Form_Name", "Form_String", "Form_Names"}) {
+            auto* f = dynamic_cast<ui::Form*>(forms::FindForm(name));
+            ASSERT_NE(f, nullptr) << name;
+            EXPECT_EQ(f->Font().Size(), Form_RG->Font().Size()) << name;
+        }
+        // The sheets' button rows stay inside their sheets.
+        for (const ui::BitBtn* b : {&Form_Main->Btn_ScreenSaver, &Form_Main->Btn_ScreenSaver1}) {
+            const ui::Control* panel = b->Parent();
+            EXPECT_LE(b->Left() + b->Width(), panel->Width()) << b->Name();
+            EXPECT_LE(panel->Top() + panel->Height(), panel->Parent()->Height()) << b->Name();
+        }
     }
 }
 

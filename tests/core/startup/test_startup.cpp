@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "core/Connection.h"
+#include "core/FiscalReports.h"
 #include "core/Gate_Vault.h"
 #include "core/Globals.h"
 #include "core/StaffPassword.h"
@@ -22,9 +24,11 @@
 #include "core/Unit_Net.h"
 #include "core/Unit_Util.h"
 #include "platform/fiscal_sim/fiscal_sim.h"
+#include "platform/registry/registry.h"
 #include "platform/shell/files.h"
 #include "platform/shell/shell.h"
 #include "platform/text/codepage.h"
+#include "printing/Printing_Services.h"
 #include "printing/Unit_MyPrint.h"
 #include "printing/Unit_VariantsPrint.h"
 #include "tests/support/program.h"
@@ -165,7 +169,11 @@ TEST(StartupUnreachable, ShowsTheMessagesAndEndsWithDataReadyFalse) {
     EXPECT_FALSE(DataReady);
     // Between the two messages the connection settings were offered.
     EXPECT_EQ(p.host.modalLog(), std::vector<std::string>{"TForm_Net"});
-    EXPECT_EQ(p.MessageTexts(), (std::vector<std::string>{kConnectFailedText, kRestartText}));
+    ASSERT_EQ(p.MessageTexts().size(), 2u);
+    EXPECT_EQ(p.MessageTexts()[1], kRestartText);
+    // The database's own reason follows the message.
+    EXPECT_TRUE(p.MessageTexts()[0].starts_with(std::string(kConnectFailedText) + "\r\n\r\nПричина: файл базы данных не найден ("));
+    EXPECT_NE(p.MessageTexts()[0].find("no_such_database.fdb"), std::string::npos);
     EXPECT_TRUE(p.MessageTexts()[0].starts_with(
         "Программа не смогла подключится к базе данных \"morvada.fdb\".  Проверте:   1) Установлен ли SQL сервер "
         "FireBird на компьютере на котором установлена база данных.    2) Правильность указания пути к файлу, и/или "
@@ -198,12 +206,16 @@ TEST_F(StartupTest, WithoutAPasswordFileTheDefaultSettingIsUsed) {
 
 TEST_F(StartupTest, OnlyUnusedCachedTemplatesAreRemoved) {
     t.exec("INSERT INTO PRINT_FORMS (KOD, KOD_SPISKA, NAME_SHABLON, UNICNAME) VALUES (1, 1, 'Счёт', 123)");
-    for (const char* name : {"123.xls", "124.xls", "123.XLS", "Отчёт.xls"}) home.WriteFile(name, "x");
+    std::filesystem::create_directories(home.File("templates"));
+    for (const char* name : {"123.xls", "124.xls", "123.XLS", "Отчёт.xls"}) home.WriteFile(std::string("templates/") + name, "x");
+    // Label workbooks beside the program are named like cache files: never touched.
+    home.WriteFile("124.xls", "label");
     test::HeadlessProgram p;
     p.Start();
     for (const char* name : {"123.xls", "123.XLS", "Отчёт.xls"})
-        EXPECT_TRUE(std::filesystem::exists(home.File(name))) << name;
-    EXPECT_FALSE(std::filesystem::exists(home.File("124.xls")));
+        EXPECT_TRUE(std::filesystem::exists(home.File("templates") / name)) << name;
+    EXPECT_FALSE(std::filesystem::exists(home.File("templates/124.xls")));
+    EXPECT_TRUE(std::filesystem::exists(home.File("124.xls")));
 }
 
 TEST_F(StartupTest, MissingFiscalDriverSwitchesTheRegisterOff) {
@@ -239,6 +251,36 @@ TEST_F(StartupTest, FiscalDriverIsCreatedWhenTheRegisterIsUsed) {
         EXPECT_EQ(FiscalDriver.to_object()->get("ApplicationHandle").to_int32(), 1);
         EXPECT_EQ(Form_MyPrint->RG_FR.ItemIndex(), 1);
         EXPECT_TRUE(Form_Main->Btn_Z.Enabled());
+    }
+    fiscal_sim::unregister_builtin();
+    ::unsetenv("VORLANTO_FISCAL_JOURNAL");
+}
+
+TEST_F(StartupTest, TheRegistersAccessCodesComeFromTheInstallationsSettings) {
+    t.exec("INSERT INTO MY_PARAM (NAME_PARAM) VALUES ('fiskal')");
+    ::setenv("VORLANTO_FISCAL_JOURNAL", home.File("journal.txt").c_str(), 1);
+    fiscal_sim::register_builtin();
+    struct Case {
+        const char* name;
+        bool set;
+        const char *x, *z, *receipt;
+    };
+    const Case cases[] = {{"delivered", false, "00", "00", "1"}, {"set", true, "30", "29", "7"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FiscalXReportPassword = FiscalZReportPassword = FiscalReceiptPassword = "stale";
+        test::HeadlessProgram p;
+        if (c.set) {
+            registry::Key key = registry::current_user().create(connection::kFiscalRegisterKey);
+            key.write_string("XReportPassword", c.x);
+            key.write_string("ZReportPassword", c.z);
+            key.write_string("ReceiptPassword", c.receipt);
+        }
+        p.Start();
+        EXPECT_EQ(FiscalXReportPassword, c.x);
+        EXPECT_EQ(FiscalZReportPassword, c.z);
+        EXPECT_EQ(FiscalReceiptPassword, c.receipt);
+        EXPECT_EQ(p.MessageTexts(), std::vector<std::string>{});
     }
     fiscal_sim::unregister_builtin();
     ::unsetenv("VORLANTO_FISCAL_JOURNAL");

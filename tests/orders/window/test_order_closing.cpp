@@ -1,9 +1,12 @@
 // Closing an order (the file for outside programs, the receipt, the queue
 // job, the close itself and its audit line) and deferral.
 
+#include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
+#include "core/FiscalRegister.h"
 #include "core/Globals.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
@@ -17,6 +20,7 @@
 #include "printing/Unit_VariantsPrint.h"
 #include "printing/Unit_White.h"
 #include "tests/orders/window/window_fixture.h"
+#include "tests/support/fiscal_journal.h"
 
 namespace {
 
@@ -229,6 +233,124 @@ TEST_F(LocalReceipt, ADriverErrorLeavesTheOrderOpen) {
                               "Проблемы с фискальным регистратором. Драйвер ККМ Сообщает об ошибке: \"Нет бумаги\""}));
     EXPECT_EQ(OrderColumn("STATUS"), "1");
     EXPECT_TRUE(NewLogLines().empty());
+}
+
+// The register and the close: a failure at any step of the receipt leaves no
+// receipt open, an order without lines never reaches the register, and a
+// close interrupted around its receipt never prints a second one.
+class RegisterClose : public LocalReceipt {
+protected:
+    RegisterClose() {
+        // A markup and a line discount, so that every step of the receipt runs.
+        exec("UPDATE ZAKAZ_STR SET PERCENT = 10, ENABLE_PERCENT = 1 WHERE NAME_BLUDO = 'Чай'");
+        Set("PERCENT_NACENKA", "10");
+        Set("NAME_NACENKA", "'Банкет'");
+        Load();
+    }
+    void CloseOrder() {
+        host().clearMessageBoxes();
+        host().answerMessageBox(ui::IDOK, kCloseQuestion);
+        Form_Zakaz->BtnClose.Click();
+    }
+    int ClosedReceipts() { return test::ClosedReceipts(journal_); }
+    int ReceiptOpen() { return driver_->get("CheckState").to_int32(); }
+    // What a receipt begun for the order and interrupted leaves on the register.
+    void BeginReceipt() {
+        driver_->put("DeviceEnabled", true);
+        driver_->put("Mode", 1);
+        ASSERT_EQ(driver_->call("NewDocument").to_int32(), 0);
+        driver_->put("Name", "Борщ");
+        driver_->put("Price", 120.0);
+        driver_->put("Quantity", 1.0);
+        ASSERT_EQ(driver_->call("Registration").to_int32(), 0);
+    }
+};
+
+TEST_F(RegisterClose, AFailureAtEachStepLeavesNoReceiptOpen) {
+    struct Case {
+        const char* rule;
+        bool raise;
+    };
+    // Every driver call of the receipt, answered with an error code or raising.
+    const std::vector<Case> cases = {
+        {"DeviceEnabled", false}, {"GetStatus", false},    {"NewDocument", false}, {"Registration", false},
+        {"SummDiscount", false},  {"CloseCheck", false},   {"Registration", true}, {"CloseCheck", true},
+        {"TextWrap", true},       {"TypeClose", true},
+    };
+    int receipts = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.rule) + (c.raise ? " raising" : ""));
+        FiscalStatusPending = true;
+        driver_->call(c.raise ? "SimRaiseAt" : "SimFailAt", c.rule, 1, -3, "Нет бумаги");
+        CloseOrder();
+        ASSERT_EQ(host().messageBoxes().size(), 2u);
+        EXPECT_EQ(host().messageBoxes()[1].text.rfind(
+                      "Проблемы с фискальным регистратором. Драйвер ККМ Сообщает об ошибке: \"", 0),
+                  0u);
+        EXPECT_EQ(ReceiptOpen(), 0);
+        EXPECT_EQ(OrderColumn("STATUS"), "1");
+        EXPECT_EQ(ClosedReceipts(), receipts);
+        EXPECT_TRUE(NewLogLines().empty());
+        driver_->call("SimClearFailures");
+    }
+    // The cashier tries again: one receipt, the order closed.
+    CloseOrder();
+    EXPECT_EQ(OrderColumn("STATUS"), "3");
+    EXPECT_EQ(ClosedReceipts(), receipts + 1);
+    EXPECT_EQ(ReceiptOpen(), 0);
+}
+
+TEST_F(RegisterClose, AnOrderWithNothingSoldClosesWithoutTheRegister) {
+    exec("DELETE FROM ZAKAZ_STR WHERE KOD_ZAKAZ = " + std::to_string(Order()));
+    Load();
+    // A register that refuses everything proves it is never asked.
+    driver_->call("SimFailAt", "DeviceEnabled", 0, -1, "");
+    CloseOrder();
+    EXPECT_EQ(host().messageBoxes().size(), 1u);
+    EXPECT_EQ(OrderColumn("STATUS"), "3");
+    EXPECT_EQ(ClosedReceipts(), 0);
+    // The shift can be closed afterwards: no open order is left.
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM ZAKAZ WHERE STATUS = 1"), (test::Rows{{"0"}}));
+}
+
+TEST_F(RegisterClose, AnInterruptedCloseIsFinishedWithOneReceipt) {
+    struct Case {
+        const char* name;
+        std::function<void()> crash;
+        int receiptsAfter;  // closed receipts once the close is done again
+    };
+    const std::int64_t kod = Order();
+    const std::vector<Case> cases = {
+        {"killed after CloseCheck, before the commit",
+         [&] {
+             BeginReceipt();
+             fiscal::NoteClosing(kod);
+             driver_->put("TypeClose", 0);
+             ASSERT_EQ(driver_->call("CloseCheck").to_int32(), 0);
+         },
+         1},
+        {"killed during CloseCheck", [&] {
+             BeginReceipt();
+             fiscal::NoteClosing(kod);
+         },
+         1},
+        {"killed while the items were registered", [&] { BeginReceipt(); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::remove(journal_.c_str());
+        ::remove((journal_ + ".state").c_str());
+        driver_ = automation::create_object("AddIn.FiscalPrinter");
+        FiscalDriver = automation::Variant(driver_);
+        Set("STATUS", "1");
+        Load();
+        c.crash();
+        CloseOrder();
+        EXPECT_EQ(OrderColumn("STATUS"), "3");
+        EXPECT_EQ(ClosedReceipts(), c.receiptsAfter);
+        EXPECT_EQ(ReceiptOpen(), 0);
+        EXPECT_FALSE(fiscal::ReceiptRegistered(kod));
+    }
 }
 
 }  // namespace

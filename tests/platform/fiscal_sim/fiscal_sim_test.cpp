@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include "tests/support/foreign_folder.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -136,6 +140,28 @@ TEST_F(FiscalSimTest, OrderReceiptLeavesJournalAndTotals) {
                          }));
     // After the Z report the register refuses reports until a receipt opens a session.
     EXPECT_EQ(report(d, 2), 1);
+}
+
+TEST_F(FiscalSimTest, TheJournalIsPrivateAndRefusedInAnotherUsersFolder) {
+    ObjectPtr d = automation::create_object("AddIn.FiscalPrinter");
+    ASSERT_EQ(register_receipt(d, kOrder, 0), 0);
+    struct stat st{};
+    ASSERT_EQ(::stat(journal_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600);
+    ASSERT_EQ(::stat(journal_.parent_path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700);
+
+    // The sales tape is not written where another user could read or
+    // replace it.
+    test::ForeignFolder foreign(home_.dir() / "foreign");
+    ASSERT_FALSE(foreign.path().empty());
+    const std::filesystem::path elsewhere = foreign.path() / "journal.txt";
+    ::setenv("VORLANTO_FISCAL_JOURNAL", elsewhere.c_str(), 1);
+    ObjectPtr other = automation::create_object("AddIn.FiscalPrinter");
+    EXPECT_NE(register_receipt(other, kOrder, 0), 0);
+    EXPECT_EQ(other->get("ECRErrorDescription").to_string().rfind("Ошибка записи журнала", 0), 0u)
+        << other->get("ECRErrorDescription").to_string();
+    EXPECT_FALSE(std::filesystem::exists(elsewhere));
 }
 
 TEST_F(FiscalSimTest, ScriptedFailureAtTheSecondRegistration) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/foreign_folder.h"
+
 #include "platform/automation/classes.h"
 #include "platform/office/cell_ref.h"
 #include "platform/office/classes.h"
@@ -85,6 +87,24 @@ TEST(MemoryOffice, PrintJobsAreRecordedOnTheChosenPrinter) {
     EXPECT_EQ(jobs[0].printer, "Bar");
     EXPECT_EQ(office::find(jobs[0].options, "CopyCount")->as_int(), 2);
     EXPECT_EQ(jobs[0].book.sheets[0].cells.at({0, 0}).content.text, "Шашлык");
+}
+
+TEST(LibreOffice, AProfileFolderOfAnotherUserIsRefused) {
+    TempDir dir;
+    test::ForeignFolder foreign(dir.file("foreign"));
+    ASSERT_FALSE(foreign.path().empty());
+    office::LaunchOptions o;
+    o.program_dir = dir.file("no-libreoffice");
+    o.profile_dir = foreign.path().string();
+    o.display = office::LaunchOptions::Display::Headless;
+    office::configure(o);
+    try {
+        office::start_libreoffice();
+        FAIL() << "started with another user's profile";
+    } catch (const office::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("the LibreOffice profile cannot be used"), std::string::npos) << e.what();
+    }
+    office::configure({});
 }
 
 TEST(LibreOffice, MissingInstallationIsAClearError) {

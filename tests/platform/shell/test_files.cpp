@@ -1,6 +1,7 @@
 #include "platform/shell/files.h"
 
 #include "scratch.h"
+#include "tests/support/foreign_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,35 @@ TEST(RawFiles, AtomicWriteKeepsOrSetsPermissions) {
     shell::write_file_atomic(shared, "2", 0600);  // an existing file keeps its mode
     EXPECT_EQ(mode_of(shared), 0640);
     EXPECT_EQ(shell::read_file(shared), "2");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PrivateFolders, AreMadeOrTightenedAndRefusedWhenNotThisUsers) {
+    ScratchDir dir;
+    // Made with its parents, 0700.
+    const fs::path made = dir.path() / "a" / "profile";
+    shell::ensure_private_dir(made);
+    EXPECT_EQ(mode_of(made), 0700);
+    // One of ours that others may enter is tightened.
+    const fs::path wide = dir.path() / "wide";
+    fs::create_directories(wide);
+    ::chmod(wide.c_str(), 0777);
+    shell::ensure_private_dir(wide);
+    EXPECT_EQ(mode_of(wide), 0700);
+    // A link planted in its place is refused, and so is a file.
+    fs::create_symlink(made, dir.path() / "link");
+    EXPECT_NE(message_of([&] { shell::ensure_private_dir(dir.path() / "link"); }), "(no error)");
+    put(dir.path() / "file", "x");
+    EXPECT_NE(message_of([&] { shell::ensure_private_dir(dir.path() / "file"); }), "(no error)");
+    // Someone else's folder is refused and left alone.
+    test::ForeignFolder foreign(dir.path() / "foreign");
+    ASSERT_FALSE(foreign.path().empty());
+    const int before = mode_of(foreign.path());
+    EXPECT_NE(message_of([&] { shell::ensure_private_dir(foreign.path()); }).find("another user"), std::string::npos);
+    EXPECT_EQ(mode_of(foreign.path()), before);
 }
 
 }  // namespace

@@ -1,0 +1,120 @@
+// The program ends within two seconds of SIGTERM, whenever it comes (from
+// the first moments of start-up on, during its start-up writes, in the
+// message loop), and leaves the database free for the next copy.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/schema/schema.h"
+#include "platform/db/db.h"
+#include "platform/shell/files.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+struct Folder {
+    fs::path root;
+    Folder() {
+        const char* base = std::getenv("VORLANTO_TEST_TMP");
+        std::string t = std::string(base && *base ? base : "/tmp") + "/exit-XXXXXX";
+        fs::create_directories(fs::path(t).parent_path());
+        root = ::mkdtemp(t.data());
+        for (const char* d : {"home", "config", "run"}) fs::create_directories(root / d);
+        ::chmod((root / "run").c_str(), 0700);
+    }
+    ~Folder() {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+};
+
+pid_t StartProgram(const Folder& f) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    const std::pair<std::string, std::string> vars[] = {{"VORLANTO_HOME", (f.root / "home").string() + "/"},
+                                                        {"XDG_CONFIG_HOME", (f.root / "config").string()},
+                                                        {"XDG_RUNTIME_DIR", (f.root / "run").string()},
+                                                        {"QT_QPA_PLATFORM", "offscreen"}};
+    for (const auto& [name, value] : vars) {
+        std::erase_if(env, [&](const std::string& e) { return e.rfind(name + "=", 0) == 0; });
+        env.push_back(name + "=" + value);
+    }
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    char* argv[] = {const_cast<char*>(VORLANTO_PROGRAM), nullptr};
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, VORLANTO_PROGRAM, &fa, nullptr, argv, envp.data()) != 0) pid = 0;
+    posix_spawn_file_actions_destroy(&fa);
+    return pid;
+}
+
+// Milliseconds until the process ended, or -1 after `limitMs` (then it is killed).
+int EndedWithin(pid_t pid, int limitMs) {
+    const auto t0 = Clock::now();
+    for (;;) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count());
+        if (Clock::now() - t0 > std::chrono::milliseconds(limitMs)) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+TEST(ProgramExit, SigtermAtAnyMomentEndsWithinTwoSecondsAndFreesTheDatabase) {
+    Folder f;
+    const fs::path file = f.root / "home" / "morvada.fdb";
+    schema::CreateDatabase(file, {8192, false, 0600});
+    shell::write_text_lines(f.root / "home" / "Net.txt", {"Local", file.string()});
+
+    std::mt19937 rnd{std::random_device{}()};
+    int slowest = 0;
+    for (int round = 0; round < 100; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const pid_t pid = StartProgram(f);
+        ASSERT_NE(pid, 0);
+        // Half the rounds in the first moments of start-up (connecting, its
+        // audit line), the others anywhere in the first second and a half.
+        const int delay = static_cast<int>(rnd() % (round % 2 ? 250 : 1500));
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        ::kill(pid, SIGTERM);
+        const int took = EndedWithin(pid, 2000);
+        ASSERT_GE(took, 0) << "still running 2 s after SIGTERM (sent " << delay << " ms after start)";
+        slowest = std::max(slowest, took);
+
+        // The next copy opens the database at once.
+        db::Database next(file.string());
+        next.Params = {"user_name=SYSDBA", "lc_ctype=WIN1251"};
+        ASSERT_NO_THROW(next.Open());
+        next.Close();
+    }
+    std::printf("slowest end after SIGTERM: %d ms\n", slowest);
+}
+
+}  // namespace

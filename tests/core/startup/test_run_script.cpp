@@ -1,0 +1,64 @@
+// scripts/run stops before installing or building when the data folder or
+// the folder of Firebird's lock files cannot be written, and says which.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ScriptRun {
+    int status;
+    std::string output;
+};
+
+// Runs the script with the given environment assignments; stderr is read.
+ScriptRun RunScript(const std::string& env) {
+    const std::string cmd = "env " + env + " bash " + std::string(VORLANTO_SOURCE_DIR) + "/scripts/run 2>&1";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    EXPECT_NE(p, nullptr);
+    ScriptRun r{-1, {}};
+    std::array<char, 512> buf{};
+    while (std::fgets(buf.data(), buf.size(), p)) r.output += buf.data();
+    const int w = ::pclose(p);
+    r.status = WIFEXITED(w) ? WEXITSTATUS(w) : -1;
+    return r;
+}
+
+TEST(RunScript, AFolderThatCannotBeWrittenStopsItWithItsName) {
+    const fs::path dir = fs::temp_directory_path() / ("vorlanto-run-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    // A plain file where a folder should be: no user, not even root, can create the folder.
+    const fs::path file = dir / "not-a-folder";
+    std::ofstream(file) << "x";
+    const std::string good = (dir / "data").string();
+    struct Case {
+        std::string env;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"VORLANTO_HOME=" + (file / "data").string(),
+         "vorlanto: не удаётся создать папку данных \"" + (file / "data").string() + "\""},
+        {"VORLANTO_HOME=" + good + " FIREBIRD_LOCK=" + (file / "lock").string(),
+         "vorlanto: не удаётся создать папку блокировок Firebird (FIREBIRD_LOCK) \"" + (file / "lock").string() + "\""},
+    };
+    for (const Case& c : cases) {
+        const ScriptRun r = RunScript(c.env);
+        EXPECT_EQ(r.status, 1) << c.env;
+        EXPECT_EQ(r.output.rfind(c.said, 0), 0u) << r.output;
+        // Stopped before anything was installed or built.
+        EXPECT_EQ(r.output.find("собираю"), std::string::npos) << r.output;
+    }
+    fs::remove_all(dir);
+}
+
+}  // namespace

@@ -1,0 +1,399 @@
+#include "tests/orders/workstations/workstation_load.h"
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <regex>
+#include <thread>
+
+#include "core/Connection.h"
+#include "core/Globals.h"
+#include "core/Startup.h"
+#include "core/Unit_Base.h"
+#include "core/Unit_Main.h"
+#include "core/Unit_NewSmena.h"
+#include "orders/OrderData.h"
+#include "orders/Unit_Vibor.h"
+#include "orders/Unit_Zakaz.h"
+#include "platform/automation/object.h"
+#include "platform/fiscal_sim/fiscal_sim.h"
+#include "platform/registry/registry.h"
+#include "platform/shell/files.h"
+#include "platform/ui/headless.h"
+#include "printing/Unit_MyPrint.h"
+#include "printing/Unit_VariantsPrint.h"
+#include "tests/support/fiscal_journal.h"
+
+extern char** environ;
+
+namespace load {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+std::string S(std::int64_t v) { return std::to_string(v); }
+std::string Env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+std::int64_t One(test::TempDatabase& db, const std::string& sql) { return std::stoll(db.rows(sql).at(0).at(0)); }
+
+// Records every box and answers it as a user who says yes to everything.
+class AnsweringHost : public ui::HeadlessHost {
+public:
+    explicit AnsweringHost(std::ofstream& out) : out_(out) {}
+    int messageBox(const std::string& text, const std::string&, unsigned) override {
+        out_ << "msg " << text << std::endl;
+        return ui::IDOK;
+    }
+
+private:
+    std::ofstream& out_;
+};
+
+void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+}  // namespace
+
+Setup Prepare(test::TempDatabase& db, int waiters) {
+    Setup s;
+    db.exec("INSERT INTO PERSON (FIO, LOGIN, STATUS_PERSON) VALUES ('Начальник', 'chief', 0)");
+    const std::int64_t admin = One(db, "SELECT MAX(KOD) FROM PERSON");
+    db.exec("INSERT INTO SPISOK_MENU (KOD, KOD_MENU, NAME_MENU, DATE_MENU, STATUS) VALUES (GEN_ID(MY_GEN, 1), 77, "
+            "'Обед', CURRENT_DATE, 1)");
+    s.menu = One(db, "SELECT MAX(KOD) FROM SPISOK_MENU");
+    db.exec("INSERT INTO MENU_GROUP (KOD_SPISOK_MENU, NAME_GROUP, MY_SORT, KOD_PARTNER_MEROV_PROGRAM, STATUS) VALUES (" +
+            S(s.menu) + ", 'Горячее', 1, 0, '1')");
+    s.group = One(db, "SELECT MAX(KOD) FROM MENU_GROUP");
+    const char* names[] = {"Борщ", "Плов", "Компот", "Чай", "Хлеб", "Салат"};
+    for (int i = 0; i < 6; ++i) {
+        const std::string limit = i < kLimitedDishes ? std::to_string(kStartLimit) : "NULL";
+        db.exec("INSERT INTO MENU_STR (KOD, KOD_MENU_GROUP, NAME, CENA, MAX_PERCENT, LIMIT, STATUS, S_KOD, SECTION, "
+                "MY_TIME) VALUES (GEN_ID(MY_GEN, 1), " + S(s.group) + ", '" + names[i] + "', " + S(10 * (i + 3)) +
+                ", 0, " + limit + ", '1', '" + S(11 * (i + 1)) + "', 1, 15)");
+        s.dishes.push_back(One(db, "SELECT MAX(KOD) FROM MENU_STR"));
+    }
+    db.exec("INSERT INTO SMENA (KOD, STATUS, DATE_OPEN, TIME_OPEN, KOD_PERSON, KOD_MENU, KOD_MENU_MEROV, KOLVO_ZAKAZOV,"
+            " SUMMA_ZAKAZOV, NEW_SUMMA_ZAKAZOV, TAKE_FROM_LS, SEND_TO_LS, NUMBER_ZAKAZ) VALUES (GEN_ID(MY_GEN, 1), 1, "
+            "CURRENT_DATE, CURRENT_TIME, " + S(admin) + ", " + S(s.menu) + ", 77, 0, 0, 0, 0, 0, 0)");
+    const std::int64_t shift = One(db, "SELECT MAX(KOD) FROM SMENA");
+    db.exec("INSERT INTO ZAKAZ (KOD, KOD_SMENA, KOD_MENU, KOD_PERSON, STATUS, NUMBER_ZAKAZ, INFO_ZAKAZ, DATE_OPEN,"
+            " TIME_OPEN) VALUES (GEN_ID(MY_GEN, 1), " + S(shift) + ", " + S(s.menu) + ", " + S(admin) +
+            ", 0, 0, 'Корзина', CURRENT_DATE, CURRENT_TIME)");
+    for (int i = 0; i < waiters; ++i) {
+        db.exec("INSERT INTO PERSON (FIO, LOGIN, STATUS_PERSON) VALUES ('Официант " + S(i + 1) + "', 'w" + S(i + 1) +
+                "', 0)");
+        s.waiters.push_back(One(db, "SELECT MAX(KOD) FROM PERSON"));
+    }
+    s.waiters.push_back(admin);  // the shift chief
+    return s;
+}
+
+Process Start(const std::string& self, const std::string& filter, const std::string& root, const std::string& role,
+              int index, std::int64_t person, const std::string& database, int seconds) {
+    Process p;
+    const fs::path base = fs::path(root) / (role + S(index));
+    p.home = (base / "home").string() + "/";
+    p.out = (base / "out.txt").string();
+    for (const char* d : {"home", "config", "run", "lock"}) fs::create_directories(base / d);
+    ::chmod((base / "run").c_str(), 0700);
+    shell::write_text_lines(fs::path(p.home) / "Net.txt", {"Net-IP", database});
+
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    const std::pair<std::string, std::string> vars[] = {
+        {"VORLANTO_WS_ROLE", role},          {"VORLANTO_WS_PERSON", S(person)},
+        {"VORLANTO_WS_SECONDS", S(seconds)}, {"VORLANTO_WS_OUT", p.out},
+        {"VORLANTO_WS_PAUSE", (fs::path(root) / "pause").string()},
+        {"VORLANTO_HOME", p.home},           {"XDG_CONFIG_HOME", (base / "config").string()},
+        {"XDG_RUNTIME_DIR", (base / "run").string()},
+        {"FIREBIRD_LOCK", (base / "lock").string()},
+        {"VORLANTO_FISCAL_JOURNAL", p.home + "journal.txt"},
+    };
+    for (const auto& [name, value] : vars) {
+        std::erase_if(env, [&](const std::string& e) { return e.rfind(name + "=", 0) == 0; });
+        env.push_back(name + "=" + value);
+    }
+    std::vector<char*> envp, argv{const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()), nullptr};
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    if (::posix_spawn(&p.pid, self.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) p.pid = 0;
+    return p;
+}
+
+int Wait(Process& p) {
+    if (!p.pid) return -1;
+    int status = 0;
+    while (::waitpid(p.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    p.pid = 0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+bool IsWorkstationProcess() { return !Env("VORLANTO_WS_ROLE").empty(); }
+
+namespace {
+
+struct Workstation {
+    std::ofstream out;
+    std::int64_t person = 0;
+    Clock::time_point deadline;
+    std::string pause;
+    std::mt19937 rnd{std::random_device{}()};
+
+    // Closes the order that is the current row of the order list, through the window's button.
+    void CloseCurrent(TForm_Zakaz& z) {
+        const std::int64_t kod = Form_Base->QZakaz.FieldByName("KOD").AsInt64();
+        const auto t0 = Clock::now();
+        z.BtnCloseClick(z);
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        db::Query& q = orders::ReadStatement({"SELECT STATUS FROM ZAKAZ WHERE KOD = :K"},
+                                             [&](db::Query& r) { r.ParamByName("K").AsInt64(kod); });
+        const bool closed = !q.IsEmpty() && q.FieldByName("STATUS").AsInteger() == 3;
+        q.Close();
+        if (closed) out << "closed " << kod << " " << ms << std::endl;
+    }
+
+    // What a waiter does with the order the window shows.
+    void TakeOrder(TForm_Zakaz& z, const std::vector<std::int64_t>& dishes) {
+        db::Query dish(Form_Base->MyDB, Form_Base->TransactionRead);
+        dish.SQL = {"SELECT * FROM MENU_STR WHERE KOD = :K"};
+        auto at = [&](std::int64_t kod) -> db::Query& {
+            if (dish.Active()) dish.Close();
+            dish.ParamByName("K").AsInt64(kod);
+            dish.Open();
+            return dish;
+        };
+        std::vector<std::pair<std::int64_t, std::int64_t>> lines;  // line, dish
+        const int n = 1 + static_cast<int>(rnd() % 3);
+        for (int i = 0; i < n; ++i) {
+            const std::int64_t d = dishes[rnd() % dishes.size()];
+            std::int64_t key = 0;
+            if (Form_Vibor->SetZakazStr(at(d), key, 1.0 + static_cast<double>(rnd() % 2))) {
+                out << "line " << key << std::endl;
+                lines.emplace_back(key, d);
+            }
+            z.ShowSumma();
+        }
+        if (lines.size() >= 2) {
+            std::int64_t key = lines.back().first;
+            Form_Vibor->SetZakazStr(at(lines.back().second), key, 3.0);
+            z.ShowSumma();
+        }
+        // Some lines are deleted, now and then every one (an order with nothing sold).
+        const bool all = rnd() % 6 == 0;
+        for (std::size_t i = 0; i < lines.size() && (i == 0 || all); ++i) {
+            if (!all && rnd() % 2) break;
+            db::Query& l = Form_Base->QZakazStr;
+            if (!orders::LocateKod(l, lines[i].first)) continue;
+            Form_Vibor->BtnDeleteClick(*Form_Vibor);
+            db::Query& q = orders::ReadStatement({"SELECT Z.NUMBER_ZAKAZ FROM ZAKAZ_STR S JOIN ZAKAZ Z ON Z.KOD = "
+                                                  "S.KOD_ZAKAZ WHERE S.KOD = :K"},
+                                                 [&](db::Query& r) { r.ParamByName("K").AsInt64(lines[i].first); });
+            if (!q.IsEmpty() && q.FieldByName("NUMBER_ZAKAZ").AsInt64() == 0) out << "moved " << lines[i].first << std::endl;
+            q.Close();
+        }
+        CloseCurrent(z);
+        if (z.ModalResult() == ui::mrNone) z.ModalResult(ui::mrOk);
+    }
+
+    // Orders of this waiter left open by an earlier life of the process.
+    void FinishLeftovers() {
+        std::vector<std::int64_t> open;
+        db::Query& q = orders::ReadStatement({"SELECT KOD FROM ZAKAZ WHERE KOD_PERSON = :P AND STATUS = 1"},
+                                             [&](db::Query& r) { r.ParamByName("P").AsInt64(person); });
+        for (q.First(); !q.Eof(); q.Next()) open.push_back(q.FieldByName("KOD").AsInt64());
+        q.Close();
+        for (std::int64_t kod : open) {
+            Form_Main->Sheet_SmenaShow(Form_Main->Sheet_Smena);
+            if (!orders::LocateKod(Form_Base->QZakaz, kod)) continue;
+            db::Query& l = Form_Base->QZakazStr;
+            orders::CloseIfOpen(l);
+            l.SQL = {"SELECT * FROM ZAKAZ_STR WHERE KOD_ZAKAZ = :KZ ORDER BY KOD"};
+            l.ParamByName("KZ").AsInt64(kod);
+            l.Open();
+            Form_Zakaz->CanEdit = true;
+            Form_Zakaz->FormShow(*Form_Zakaz);
+            CloseCurrent(*Form_Zakaz);
+        }
+    }
+
+    void Waiter(ui::HeadlessHost& host) {
+        std::vector<std::int64_t> dishes;
+        db::Query& q = orders::ReadStatement({"SELECT KOD FROM MENU_STR ORDER BY KOD"});
+        for (q.First(); !q.Eof(); q.Next()) dishes.push_back(q.FieldByName("KOD").AsInt64());
+        q.Close();
+        host.onModal<TForm_Zakaz>([&](TForm_Zakaz& z) { TakeOrder(z, dishes); });
+        FinishLeftovers();
+        while (Clock::now() < deadline) {
+            if (fs::exists(pause)) {
+                Sleep(20);
+                continue;
+            }
+            // The shift sheet as the waiter sees it, then its "Новый" button.
+            Form_Main->Sheet_SmenaShow(Form_Main->Sheet_Smena);
+            Form_Main->Btn_NewZakClick(*Form_Main);
+            Sleep(static_cast<int>(rnd() % 30));
+        }
+    }
+
+    bool ShiftOpen() {
+        db::Query& q = orders::ReadStatement({"SELECT KOD FROM SMENA WHERE STATUS < 10"});
+        const bool open = !q.IsEmpty();
+        q.Close();
+        return open;
+    }
+
+    void Chief(ui::HeadlessHost& host) {
+        const auto total = deadline - Clock::now();
+        const auto cycle = std::clamp<Clock::duration>(total / 5, std::chrono::seconds(2), std::chrono::seconds(10));
+        while (Clock::now() + cycle + std::chrono::seconds(3) < deadline) {
+            std::this_thread::sleep_for(cycle);
+            shell::write_text_lines(pause, {"pause"});
+            // The waiters finish the orders they have; meanwhile the close is refused.
+            for (const auto until = Clock::now() + std::chrono::seconds(20); ShiftOpen() && Clock::now() < until;) {
+                db::Query& shifts = Form_Base->QSmena;
+                orders::Reopen(shifts);
+                db::Query& q = orders::ReadStatement({"SELECT KOD FROM SMENA WHERE STATUS < 10"});
+                const std::int64_t kod = q.IsEmpty() ? 0 : q.FieldByName("KOD").AsInt64();
+                q.Close();
+                if (orders::LocateKod(shifts, kod)) Form_Main->BtnCloseSClick(*Form_Main);
+                if (ShiftOpen()) Sleep(30);
+            }
+            host.expectModal<TForm_NewSmena>([](TForm_NewSmena& f) { f.BitBtn1.Click(); });
+            Form_Main->BtnNewS.Click();
+            out << "shift " << (ShiftOpen() ? "opened" : "not opened") << std::endl;
+            std::error_code ec;
+            fs::remove(pause, ec);
+        }
+    }
+};
+
+}  // namespace
+
+int RunWorkstationProcess() {
+    Workstation w;
+    w.out.open(Env("VORLANTO_WS_OUT"), std::ios::app);
+    w.person = std::stoll(Env("VORLANTO_WS_PERSON"));
+    w.deadline = Clock::now() + std::chrono::seconds(std::stoi(Env("VORLANTO_WS_SECONDS")));
+    w.pause = Env("VORLANTO_WS_PAUSE");
+    const bool chief = Env("VORLANTO_WS_ROLE") == "chief";
+    registry::current_user()
+        .create(connection::kDefaultPasswordKey)
+        .write_string(connection::kDefaultPasswordValue, Env("VORLANTO_TEST_SERVER_PASSWORD"));
+    fiscal_sim::register_builtin();
+
+    AnsweringHost host(w.out);
+    ui::Application app(host);
+    vorlanto::StartProgram(app);
+    if (!DataReady) {
+        w.out << "msg not connected" << std::endl;
+        return 3;
+    }
+    db::Query& me = orders::ReadStatement({"SELECT FIO, STATUS_PERSON FROM PERSON WHERE KOD = :K"},
+                                          [&](db::Query& r) { r.ParamByName("K").AsInt64(w.person); });
+    CurrentUserKod = w.person;
+    CurrentUserFio = me.FieldByName("FIO").AsString();
+    CurrentUserStatus = me.FieldByName("STATUS_PERSON").AsInteger();
+    me.Close();
+    Form_Main->PageControl1.ActivePage(&Form_Main->Sheet_Smena);
+    DataReady = false;  // as the settings load sets them: nothing written back
+    Form_Main->CB_FastFood.Checked(true);
+    if (!chief) Form_MyPrint->RG_FR.ItemIndex(1);
+    Form_VariantsPrint->RG_KS.ItemIndex(0);
+    DataReady = true;
+    if (!chief) FiscalDriver = automation::Variant(automation::create_object("AddIn.FiscalPrinter"));
+    try {
+        chief ? w.Chief(host) : w.Waiter(host);
+    } catch (const std::exception& e) {
+        w.out << "msg failed: " << e.what() << std::endl;
+        return 4;
+    }
+    FiscalDriver = automation::Variant();
+    w.out << "done" << std::endl;
+    return 0;
+}
+
+Seen Read(const std::string& outFile) {
+    Seen s;
+    std::ifstream in(outFile);
+    for (std::string l; std::getline(in, l);) {
+        std::istringstream is(l);
+        std::string word;
+        is >> word;
+        if (word == "line" || word == "moved") {
+            long long k = 0;
+            is >> k;
+            (word == "line" ? s.lines : s.moved).insert(k);
+        } else if (word == "closed") {
+            long long k = 0;
+            double ms = 0;
+            is >> k >> ms;
+            s.closes.emplace_back(k, ms);
+        } else if (word == "msg") {
+            s.messages.push_back(l.substr(4));
+        }
+    }
+    return s;
+}
+
+int ClosedReceipts(const std::string& home) { return test::ClosedReceipts(home + "journal.txt"); }
+
+bool ReceiptOpen(const std::string& home) {
+    std::ifstream in(home + "journal.txt.state");
+    for (std::string l; std::getline(in, l);)
+        if (l == "receipt_open=1") return true;
+    return false;
+}
+
+std::vector<std::string> Violations(test::TempDatabase& db, const Setup& setup) {
+    std::vector<std::string> v;
+    auto none = [&](const std::string& what, const std::string& sql) {
+        const test::Rows r = db.rows(sql);
+        if (!r.empty()) v.push_back(what + ": " + std::to_string(r.size()) + " rows, first " + r[0][0]);
+    };
+    none("number given twice in a shift",
+         "SELECT KOD_SMENA, NUMBER_ZAKAZ FROM ZAKAZ WHERE NUMBER_ZAKAZ > 0 GROUP BY KOD_SMENA, NUMBER_ZAKAZ "
+         "HAVING COUNT(*) > 1");
+    none("order total unlike its lines",
+         "SELECT Z.KOD FROM ZAKAZ Z WHERE ABS(COALESCE(Z.SUMMA, 0) - COALESCE((SELECT SUM(S.SUMMA) FROM ZAKAZ_STR S "
+         "WHERE S.KOD_ZAKAZ = Z.KOD), 0)) > 0.005");
+    none("open order in a closed shift",
+         "SELECT Z.KOD FROM ZAKAZ Z JOIN SMENA S ON S.KOD = Z.KOD_SMENA WHERE S.STATUS >= 10 AND Z.STATUS = 1");
+    none("half-closed order", "SELECT KOD FROM ZAKAZ WHERE (STATUS = 3 AND (DATE_CLOSE IS NULL OR KOD_SMENA_CLOSE IS "
+                              "NULL)) OR (STATUS = 1 AND DATE_CLOSE IS NOT NULL)");
+    none("closed order without its audit line",
+         "SELECT Z.KOD FROM ZAKAZ Z WHERE Z.STATUS = 3 AND Z.NUMBER_ZAKAZ > 0 AND (SELECT COUNT(*) FROM MY_LOG L "
+         "WHERE L.ARM = 'Заказ' AND L.TEXT STARTING WITH 'Закрыт заказ № ' || Z.NUMBER_ZAKAZ || ',') = 0");
+    for (int i = 0; i < kLimitedDishes; ++i) {
+        const std::string d = S(setup.dishes[static_cast<std::size_t>(i)]);
+        const test::Rows r = db.rows(
+            "SELECT M.LIMIT, COALESCE((SELECT SUM(S.KOLVO) FROM ZAKAZ_STR S JOIN ZAKAZ Z ON Z.KOD = S.KOD_ZAKAZ WHERE "
+            "S.KOD_BLUDO = M.KOD AND Z.NUMBER_ZAKAZ > 0), 0) FROM MENU_STR M WHERE M.KOD = " + d);
+        const double left = std::stod(r.at(0).at(0)), sold = std::stod(r.at(0).at(1));
+        if (left < -1e-9) v.push_back("limit below 0 for dish " + d + ": " + r[0][0]);
+        if (std::abs(left - (kStartLimit - sold)) > 1e-6)
+            v.push_back("limit of dish " + d + " is " + r[0][0] + ", start minus sold is " +
+                        std::to_string(kStartLimit - sold));
+    }
+    return v;
+}
+
+double Percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(std::ceil(p * v.size())) - 1);
+    return v[i];
+}
+
+}  // namespace load

@@ -1,0 +1,73 @@
+#pragma once
+// Several workstations on one database of the Firebird server, each an OS
+// process running the program headless: waiters take orders (new order,
+// dishes, a quantity change, a line deleted, the close with the register
+// simulator) through the windows' handlers, a shift chief closes the shift
+// and opens the next one. The test and the benchmark start the same load.
+//
+// A process of the load is this program started again with
+// VORLANTO_WS_ROLE set; RunWorkstationProcess() is its whole life. It writes
+// what it saw committed, one line each, to $VORLANTO_WS_OUT:
+//   line K / moved K    an order line written / deleted into the basket
+//   closed K MS         order K closed, the close took MS milliseconds
+//   msg TEXT            a message box the user would have seen
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_database.h"
+
+namespace load {
+
+inline constexpr int kLimitedDishes = 3;
+inline constexpr double kStartLimit = 60;
+
+struct Setup {
+    std::int64_t menu = 0, group = 0;
+    std::vector<std::int64_t> dishes;   // the first kLimitedDishes carry a limit
+    std::vector<std::int64_t> waiters;  // PERSON.KOD of each waiter
+};
+// Menu, dishes, an open shift with its basket, one person per waiter.
+Setup Prepare(test::TempDatabase& db, int waiters);
+
+struct Process {
+    pid_t pid = 0;
+    std::string home;  // the program folder, kept across restarts
+    std::string out;
+};
+
+// Starts `self` with the role; `index` picks the waiter's person. The
+// process's folders live under `root`, and stay when it is started again.
+Process Start(const std::string& self, const std::string& filter, const std::string& root, const std::string& role,
+              int index, std::int64_t person, const std::string& database, int seconds);
+// Waits for the process; its exit status (-signal when killed).
+int Wait(Process& p);
+
+// True when this process is one of the load's (VORLANTO_WS_ROLE set).
+bool IsWorkstationProcess();
+// The process's whole life; returns its exit code.
+int RunWorkstationProcess();
+
+struct Seen {
+    std::set<std::int64_t> lines, moved;
+    std::vector<std::pair<std::int64_t, double>> closes;  // order, ms
+    std::vector<std::string> messages;
+};
+Seen Read(const std::string& outFile);
+
+// Receipts that the register of that program folder closed and kept.
+int ClosedReceipts(const std::string& home);
+// The simulator's state: a receipt open on the register.
+bool ReceiptOpen(const std::string& home);
+
+// The invariants of the database after the load; empty when all hold.
+std::vector<std::string> Violations(test::TempDatabase& db, const Setup& setup);
+
+double Percentile(std::vector<double> v, double p);
+
+}  // namespace load
