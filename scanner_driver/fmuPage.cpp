@@ -133,8 +133,10 @@ void TfmPage::Layout() {
     L::Cells({{&Label1, 150}, {&cbDevices, w - 2 * x - 150 - 32 - 2 * L::Gap}, {&btnDevices, 32}}, x, x,
              L::FieldHeight);
     for (ui::Label* l : {&Label1, &lblModel, &lblPortNumber, &lblBaudRate, &lblParity, &lblDataBits, &lblStopBits,
-                         &lblStopFlag, &lblStopFlagText, &lblTrackCount, &lblValidTime, &Label7})
+                         &lblStopFlag, &lblStopFlagText, &lblTrackCount, &lblValidTime, &Label7}) {
         l->AutoSize(false);
+        l->Layout(ui::TextLayout::Center);
+    }
     chbDeviceEnabled.SetBounds(x, x + L::FieldHeight + 6, 250, L::FieldHeight);
     int y = L::Fields(*this,
                       {{&lblModel, &cbModel, w - 2 * x - labelW - L::Gap},
