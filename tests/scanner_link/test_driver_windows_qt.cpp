@@ -125,12 +125,18 @@ TEST(DriverWindowsQt, PropertyPageDeviceEditorAndAboutBoxInTheProgram) {
                 Click(host, Find<ui::Button>(about, "btnOK"));
             });
             Click(host, Find<ui::Button>(frame, "btnAbout"));
+            WhenShown(app, host, "TfmParams", [&](ui::Form& params) {
+                shown.push_back(params.className());
+                LookAt(host, params, "driver-extra-parameters");
+                Click(host, Find<ui::Button>(params, "btnCancel"));
+            });
+            Click(host, Find<ui::Button>(frame, "btnParams"));
             EXPECT_TRUE(Find<ui::Button>(frame, "ApplyButton").Enabled()) << "the editor reported a change";
             Click(host, Find<ui::Button>(frame, "OKButton"));
         });
         Click(host, fmMain->btnProperties);
         QApplication::processEvents();
-        EXPECT_EQ(shown, (std::vector<std::string>{"TPropertyFrame", "TfmDevice", "TfmAbout"}));
+        EXPECT_EQ(shown, (std::vector<std::string>{"TPropertyFrame", "TfmDevice", "TfmAbout", "TfmParams"}));
         EXPECT_EQ(fmMain->Scaner()->GetDeviceCount(), 2);
         EXPECT_EQ(fmMain->Scaner()->GetCurrentDeviceName(), "Кухня");
         EXPECT_EQ(fmMain->Scaner()->GetPortNumber(), 2);
