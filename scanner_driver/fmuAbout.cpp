@@ -42,6 +42,7 @@ void TfmAbout::FormShow(ui::Object&) {
 }
 
 void ShowAboutBox(ui::Form* owner, const std::string& title, const std::vector<std::string>& lines) {
+    RequireApplication();
     auto box = ui::Application::create<TfmAbout>();
     if (owner) box->CenterOver(*owner);
     else {

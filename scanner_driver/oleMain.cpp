@@ -406,6 +406,7 @@ void R::AboutBox() {
     TScaner& s = GetScaner();
     s.Log().WriteName("AboutBox");
     Guarded([&] {
+        RequireApplication();
         ShowAboutBox(ui::Application::instance().ActiveForm(), "Сканер штрих-кода",
                      {"Версия драйвера: " + GetModuleVersion()});
         return 0;

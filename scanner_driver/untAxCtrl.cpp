@@ -134,8 +134,14 @@ int TPropertyFrame::Execute() {
     return result;
 }
 
+void RequireApplication() {
+    if (!ui::Application::current())
+        throw automation::Error(hr::E_FAIL, "Окна драйвера недоступны: программа не показывает окон");
+}
+
 void ShowPropertyPages(automation::Object& control, const std::vector<std::string>& pages) {
     if (pages.empty()) return;
+    RequireApplication();
     auto frame = ui::Application::create<TPropertyFrame>();
     automation::ObjectPtr self(&control);
     for (const std::string& id : pages) {

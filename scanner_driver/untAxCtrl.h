@@ -138,6 +138,10 @@ private:
     std::vector<std::unique_ptr<ui::TabSheet>> sheets_;
 };
 
+// The library's windows need the host process's window model; without a
+// running application this raises a clear error instead.
+void RequireApplication();
+
 // The system property frame over the control with the given page classes:
 // at 16, 16, the pages created through their class ids. Raises when a page
 // class cannot be created; no pages: nothing.

@@ -407,6 +407,21 @@ TEST_F(DriverLibrary, PropertyPageSwitchAndClientType) {
     EXPECT_EQ(control->get("ApplicationTitle").to_string(), "liblomvex");
 }
 
+// A host with no window model gets a clear failure, not a crash, and the
+// page switch stays as it was.
+TEST_F(DriverLibrary, WindowsWithoutAnApplicationFailClearly) {
+    control->put("PropertyPageEnabled", false);
+    for (const char* member : {"ShowProperties", "AboutBox"}) {
+        try {
+            control->call(member);
+            ADD_FAILURE() << member << " succeeded";
+        } catch (const automation::Error& e) {
+            EXPECT_STREQ(e.what(), "Окна драйвера недоступны: программа не показывает окон") << member;
+        }
+    }
+    EXPECT_FALSE(control->get("PropertyPageEnabled").to_bool());
+}
+
 // --- the 1C:Enterprise host ---------------------------------------------------------
 
 class Driver1C : public DriverLibrary {
