@@ -151,6 +151,21 @@ TEST(DriverWindowsQt, PropertyPageDeviceEditorAndAboutBoxInTheProgram) {
         ASSERT_EQ(vorlanto::StartProgram(app), vorlanto::Start::Started);
         TScanerX& s = *fmMain->Scaner();
         EXPECT_EQ(s.GetDeviceCount(), 2);
+        // The device test window ("Работа с ЛУ") shows the stored device.
+        fmMain->Show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(host.widgetOf(*fmMain), 5000));
+        bool seen = false;
+        WhenShown(app, host, "TfmDevices", [&](ui::Form& d) {
+            seen = true;
+            EXPECT_EQ(Find<ui::Edit>(d, "edtDeviceCount").Text(), "2");
+            EXPECT_EQ(Find<ui::Edit>(d, "edtDeviceName").Text(), "Кухня") << "the current device is stored too";
+            EXPECT_EQ(Find<ui::Edit>(d, "edtPortNumber").Text(), "2");
+            LookAt(host, d, "driver-device-test-window");
+            Click(host, Find<ui::Button>(d, "btnClose"));
+        });
+        Click(host, fmMain->btnDevices);
+        QApplication::processEvents();
+        EXPECT_TRUE(seen);
         s.SetCurrentDeviceNumber(2);
         EXPECT_EQ(s.GetCurrentDeviceName(), "Кухня");
         EXPECT_EQ(s.GetPortNumber(), 2);
