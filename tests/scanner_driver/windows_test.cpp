@@ -230,6 +230,10 @@ TEST_F(DriverWindows, DeviceEditorReportsWhatTheDriverRefuses) {
         Find<ui::Button>(d, "btnClose").Click();
     });
     OnPage([&](ui::Form& f) {
+        // The page's list: a blank after the sign up to 9, none from 10 on.
+        auto& devices = Find<ui::ComboBox>(f, "cbDevices");
+        EXPECT_EQ(devices.Items()[8], "№ 9 Без названия");
+        EXPECT_EQ(devices.Items()[9], "№10 Без названия");
         host.click(Find<ui::Button>(f, "btnDevices"));
         changed = Find<ui::Button>(f, "ApplyButton").Enabled();
     });
