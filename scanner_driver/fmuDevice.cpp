@@ -134,7 +134,10 @@ void TfmDevice::edtDeviceNameKeyPress(ui::Object&, char32_t& Key) {
 void TfmDevice::lbDevicesDblClick(ui::Object&) { ModalResult(ui::mrOk); }
 
 void TfmDevice::lbDevicesKeyDown(ui::Object&, int& Key, ui::ShiftState) {
-    if (Key == ui::vk::Return) ModalResult(ui::mrCancel);
+    // The popup menu's shortcuts work in the list without opening the menu.
+    if (Key == ui::vk::Insert) mitIns.Click();
+    else if (Key == ui::vk::Delete) mitDel.Click();
+    else if (Key == ui::vk::Return) ModalResult(ui::mrCancel);
 }
 
 bool EditDevices(ui::Form* owner, IScaner54& control) {

@@ -198,6 +198,12 @@ TEST_F(DriverWindows, DeviceEditorAddsRenamesAndReportsAChange) {
         host.type(name, "Кухня");
         EXPECT_EQ(list.Items()[1], "№  2 Кухня");
         EXPECT_EQ(name.MaxLength(), 20);
+        // Ins and Del of the list's menu, in the list.
+        host.pressKey(list, ui::vk::Insert);
+        EXPECT_EQ(list.Items().Count(), 3);
+        host.pressKey(list, ui::vk::Delete);
+        ASSERT_EQ(list.Items().Count(), 2);
+        EXPECT_EQ(list.Items()[1], "№  2 Кухня");
         host.pressKey(name, ui::vk::Escape);
     });
     OnPage([&](ui::Form& f) {
