@@ -378,6 +378,16 @@ TEST_F(DriverWindows, DataObjectGivesAMetafilePictureOnly) {
 TEST(DesignTimeWindow, TakesTheSizeOfItsBitmap) {
     TAxWinControl w;
     EXPECT_EQ(w.Width(), 28) << "the library's picture is 28 by 28";
+    // A raised frame, and the picture's transparent colour shows the face.
+    const ui::Picture p = w.Paint();
+    auto rgb = [&](int x, int y) {
+        const std::uint8_t* px = &p.rgba()[static_cast<std::size_t>((y * p.Width() + x) * 4)];
+        return std::vector<int>{px[0], px[1], px[2]};
+    };
+    EXPECT_EQ(rgb(0, 0), (std::vector<int>{255, 255, 255}));
+    EXPECT_EQ(rgb(27, 27), (std::vector<int>{160, 160, 160}));
+    EXPECT_EQ(rgb(5, 3), (std::vector<int>{240, 240, 240}));
+    EXPECT_EQ(rgb(2, 10), (std::vector<int>{0, 0, 0})) << "a bar of the barcode";
     ui::Picture empty;
     w.SetBitmap(empty);
     EXPECT_EQ(w.Width(), 28) << "an empty bitmap keeps the size";
