@@ -4,6 +4,7 @@
 // it. vorlanto-regsvr registers it.
 #include "platform/automation/classes.h"
 #include "scanner_driver/Scaner_TLB.h"
+#include "scanner_driver/fmuPage.h"
 #include "scanner_driver/ole1C.h"
 #include "scanner_driver/untSerialDevice.h"
 #include "scanner_driver/untUtils.h"
@@ -18,6 +19,9 @@ automation::ServerModule& module() {
         {{lomvex::kProgID, lomvex::CLASS_Rekonvel, lomvex::VersionInfo().FileDescription,
           automation::Threading::Apartment},
          [] { return automation::make_object<lomvex::Tole1C>(); }},
+        // The control's property page, known by its class id only.
+        {{"", lomvex::CLASS_PropertyPage, "Сканер штрих-кода", automation::Threading::Apartment},
+         [] { return lomvex::MakePageClass(); }},
     });
     return m;
 }

@@ -1,6 +1,7 @@
 #include "scanner_driver/oleMain.h"
 
 #include "platform/automation/error.h"
+#include "scanner_driver/fmuAbout.h"
 #include "scanner_driver/untError.h"
 #include "scanner_driver/untUtils.h"
 
@@ -159,6 +160,7 @@ void* TRekonvel::query_interface(std::string_view iid) {
     if (iid == IID_IScaner54 || iid == IID_IScaner50) return static_cast<IScaner54*>(this);
     if (iid == IID_IPageEvent) return static_cast<IPageEvent*>(this);
     if (iid == IID_IDriverHost) return static_cast<IDriverHost*>(this);
+    if (iid == IID_IDataObject) return static_cast<IDataObject*>(this);
     return nullptr;
 }
 
@@ -413,7 +415,9 @@ void R::AboutBox() {
     TScaner& s = GetScaner();
     s.Log().WriteName("AboutBox");
     Guarded([&] {
-        lomvex::ShowAboutBox("Сканер штрих-кода", {"Версия драйвера: " + GetModuleVersion()});
+        RequireApplication();
+        ShowAboutBox(ui::Application::instance().ActiveForm(), "Сканер штрих-кода",
+                     {"Версия драйвера: " + GetModuleVersion()});
         return 0;
     });
     // After the box has closed.

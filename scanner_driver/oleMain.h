@@ -18,7 +18,11 @@
 
 namespace lomvex {
 
-class TRekonvel : public automation::Dispatch<TRekonvel>, public IScaner54, public IPageEvent, public IDriverHost {
+class TRekonvel : public automation::Dispatch<TRekonvel>,
+                  public IScaner54,
+                  public IPageEvent,
+                  public IDriverHost,
+                  public TActiveXControl2 {
 public:
     TRekonvel();
     ~TRekonvel() override;

@@ -7,6 +7,8 @@
 #include "platform/automation/members.h"
 #include "platform/automation/pump.h"
 #include "platform/registry/registry.h"
+#include "platform/ui/headless.h"
+#include "platform/ui/ui.h"
 #include "scanner_driver/Scaner_TLB.h"
 #include "scanner_driver/untAddinIntf.h"
 #include "scanner_driver/untAxCtrl.h"
@@ -94,7 +96,11 @@ class DriverLibrary : public ::testing::Test {
 protected:
     void SetUp() override {
         auto classes = automation::register_server(LOMVEX_LIBRARY);
-        ASSERT_EQ(classes.size(), 1u);
+        // The control and its property page, which has a class id only.
+        ASSERT_EQ(classes.size(), 2u);
+        EXPECT_EQ(classes[0].prog_id, "AddIn.Rekonvel");
+        EXPECT_EQ(classes[1].class_id, CLASS_PropertyPage);
+        EXPECT_EQ(classes[1].prog_id, "");
         control = automation::create_object("AddIn.Rekonvel");
         PlugFakes(*control);
     }
@@ -170,7 +176,11 @@ TEST_F(DriverLibrary, RegistersItsClassAndIsCreatedByProgIdOrClassId) {
     char buf[512] = {};
     std::size_t n = std::fread(buf, 1, sizeof buf - 1, p);
     EXPECT_EQ(::pclose(p), 0);
-    EXPECT_EQ(std::string(buf, n), std::string("registered AddIn.Rekonvel ") + kClassId + "\n");
+    EXPECT_EQ(std::string(buf, n), std::string("registered AddIn.Rekonvel ") + kClassId + "\nregistered " +
+                                       CLASS_PropertyPage + "\n");
+    // The page is known by its class id, with the library as its server.
+    EXPECT_TRUE(registry::current_user().exists(std::string("Software\\Classes\\CLSID\\") + CLASS_PropertyPage +
+                                                "\\InprocServer32"));
     EXPECT_EQ(automation::create_object("AddIn.Rekonvel")->get("DeviceCount").to_int32(), 1);
 }
 
@@ -376,16 +386,42 @@ TEST_F(DriverLibrary, ADeviceListSurvivesTheLastControl) {
 }
 
 TEST_F(DriverLibrary, PropertyPageSwitchAndClientType) {
+    // The library's windows show on the program's host.
+    ui::HeadlessHost host;
+    ui::Application app(host);
+    bool pageEnabled = false;
+    host.onModal("TPropertyFrame", [&](ui::Form& f) {
+        pageEnabled = f.FindComponent("cbModel") && static_cast<ui::Control*>(f.FindComponent("cbModel"))->Enabled();
+        f.ModalResult(ui::mrCancel);
+    });
+    host.onModal("TfmAbout", [](ui::Form& f) { f.ModalResult(ui::mrOk); });
     EXPECT_EQ(control->get("ClientType").to_int32(), 0);
     control->put("PropertyPageEnabled", false);
     EXPECT_EQ(control->call("ShowProperties").to_int32(), 0);
+    EXPECT_TRUE(pageEnabled);
     EXPECT_FALSE(control->get("PropertyPageEnabled").to_bool());
     control->call("AboutBox");
+    EXPECT_EQ(host.modalLog(), (std::vector<std::string>{"TPropertyFrame", "TfmAbout"}));
     control->put("LockDevices", 257);
     EXPECT_EQ(control->get("LockDevices").to_int32(), 257);
     control->put("ApplicationHandle", 77);
     EXPECT_EQ(control->get("ApplicationHandle").to_int32(), 77);
     EXPECT_EQ(control->get("ApplicationTitle").to_string(), "liblomvex");
+}
+
+// A host with no window model gets a clear failure, not a crash, and the
+// page switch stays as it was.
+TEST_F(DriverLibrary, WindowsWithoutAnApplicationFailClearly) {
+    control->put("PropertyPageEnabled", false);
+    for (const char* member : {"ShowProperties", "AboutBox"}) {
+        try {
+            control->call(member);
+            ADD_FAILURE() << member << " succeeded";
+        } catch (const automation::Error& e) {
+            EXPECT_STREQ(e.what(), "Окна драйвера недоступны: программа не показывает окон") << member;
+        }
+    }
+    EXPECT_FALSE(control->get("PropertyPageEnabled").to_bool());
 }
 
 // --- the 1C:Enterprise host ---------------------------------------------------------
