@@ -12,6 +12,7 @@
 #include "scanner_driver/Scaner_TLB.h"
 #include "scanner_driver/untAxCtrl.h"
 #include "tests/platform/registry/scoped_config_home.h"
+#include "tests/platform/serial/test_support.h"
 #include "tests/scanner_driver/driver_support.h"
 
 #include <gtest/gtest.h>
@@ -396,6 +397,33 @@ TEST(DesignTimeWindow, TakesTheSizeOfItsBitmap) {
     w.SetBitmap(big);
     EXPECT_EQ(w.Width(), 50);
     EXPECT_EQ(w.Height(), 30);
+}
+
+}  // namespace
+
+namespace {
+
+// The page's search button opens the equipment search of the library, here
+// over one pseudo-terminal as COM1 (the other ports do not exist).
+TEST_F(DriverWindows, ThePageOpensTheEquipmentSearch) {
+    PtyPair pty;
+    for (int n = 1; n <= 32; ++n)
+        ::setenv(("VORLANTO_COM" + std::to_string(n)).c_str(), n == 1 ? pty.slave().c_str() : "/dev/no-such-tty", 1);
+    std::string caption, rowCaption;
+    bool checked = false;
+    host.onModal("TfmFind", [&](ui::Form& f) {
+        caption = f.Caption();
+        rowCaption = Find<ui::CheckBox>(f, "chkPort1").Caption();
+        checked = Find<ui::CheckBox>(f, "chkPort1").Checked();
+        Find<ui::ComboBox>(f, "cbBaudRate").userSelect(4);   // "4800"
+        host.click(Find<ui::Button>(f, "btnOK"));
+    });
+    OnPage([&](ui::Form& f) { host.click(Find<ui::Button>(f, "btnFindDevice")); });
+    EXPECT_EQ(caption, "Поиск оборудования");
+    EXPECT_EQ(rowCaption, "COM1");
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(control->get("BaudRate").to_int32(), 5);
+    for (int n = 1; n <= 32; ++n) ::unsetenv(("VORLANTO_COM" + std::to_string(n)).c_str());
 }
 
 }  // namespace
