@@ -251,6 +251,24 @@ TEST_F(DriverWindows, DeviceEditorReportsWhatTheDriverRefuses) {
     EXPECT_EQ(host.messageBoxes()[0].flags, ui::MB_OK | ui::MB_ICONERROR);
 }
 
+TEST_F(DriverWindows, SearchButtonOpensTheEquipmentSearch) {
+    struct Case {
+        const char* button;
+        bool apply;
+    };
+    for (const Case& c : {Case{"btnCancel", false}, Case{"btnOK", true}}) {
+        SCOPED_TRACE(c.button);
+        bool apply = !c.apply;
+        host.onModal("TfmFind", [&](ui::Form& s) { Find<ui::Button>(s, c.button).Click(); });
+        OnPage([&](ui::Form& f) {
+            host.click(Find<ui::Button>(f, "btnFindDevice"));
+            apply = Find<ui::Button>(f, "ApplyButton").Enabled();
+        });
+        EXPECT_EQ(apply, c.apply) << "OK of the search is a change of the page";
+    }
+    EXPECT_EQ(host.modalLog(), (std::vector<std::string>{"TPropertyFrame", "TfmFind", "TPropertyFrame", "TfmFind"}));
+}
+
 TEST_F(DriverWindows, AboutBoxShowsTheLibraryVersion) {
     std::vector<std::string> seen;
     host.onModal("TfmAbout", [&](ui::Form& a) {
