@@ -18,17 +18,19 @@ struct Bound {
 };
 
 // Edits with one column each. The shared name dialog serves several
-// columns: its callers bind it for each use.
+// columns: its callers bind it for each use. (The staff editor sets its
+// lengths itself.)
 constexpr Bound kBound[] = {
     {"Form_Bludo.E_Name", "MENU_STR", "NAME"},
     {"Form_Bludo.E_Vihod", "MENU_STR", "VIHOD"},
     {"Form_Bludo.E_Dop", "MENU_STR", "DOP"},
     {"Form_NewZakaz.CB_Names", "ZAKAZ", "INFO_ZAKAZ"},
     {"Form_PZ.Edit1", "ZAKAZ", "INFO_ZAKAZ"},
-    {"Form_Person.E_FIO", "PERSON", "FIO"},
-    {"Form_Person.E_Login", "PERSON", "LOGIN"},
+    {"Form_Main.E_Rub", "MY_PARAM", "STRING_PARAM"},
+    {"Form_Main.E_Kop", "MY_PARAM", "STRING_PARAM"},
     {"Form_LS.E_Name", "LS", "FIO"},
     {"Form_LS.E_Pasport", "LS", "PASPORT"},
+    {"Form_NewNacenka.Edit1", "MY_PARAM", "STRING_PARAM"},  // a markup's or discount's name
 };
 
 std::string trimmed(std::string s) {

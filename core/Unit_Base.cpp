@@ -742,12 +742,10 @@ void TForm_Base::AskSaveTemplate(TForm_Print& print) {
     if (!print.Edited) return;
     if (ui::Application::instance().MessageBox("Сохранить изменения ?", "", ui::MB_OKCANCEL) == ui::IDOK) {
         SaveFromScroll = true;
-        print.BtnSave.Click();
+        print.BtnSaveClick(print);
     }
     // Saved or dropped, the edits are no longer pending.
-    print.Edited = false;
-    print.BtnSave.Enabled(false);
-    print.BtnCancel.Enabled(false);
+    print.HE();
 }
 
 void TForm_Base::QPrintSpisBeforeScroll(db::Query& q) {
@@ -782,9 +780,11 @@ void TForm_Base::QPrintFormsAfterScroll(db::Query& q) {
         print->Timer_Open_Var.Enabled(true);
         print->GridVar.Enabled(false);
         Grey(&print->GridVar);
+        print->Zap_Forma();
     }
-    // A sample template is not edited, whether or not the editor shows.
-    const bool editable = q.IsEmpty() || q.FieldByName("OBRAZ").AsInteger() != 1;
+    // A sample template is not edited, whether or not the editor shows,
+    // unless the editor's constructor mode is on.
+    const bool editable = print->ConstructorMode || q.IsEmpty() || q.FieldByName("OBRAZ").AsInteger() != 1;
     print->GroupBox1.Enabled(editable);
     print->GroupBox2.Enabled(editable);
     print->BtnDelete.Enabled(editable);
@@ -797,4 +797,8 @@ void TForm_Base::QPrintVarBeforeScroll(db::Query&) {
     AskSaveTemplate(*print);
 }
 
-void TForm_Base::QPrintVarAfterScroll(db::Query&) {}
+void TForm_Base::QPrintVarAfterScroll(db::Query&) {
+    auto* print = Window<TForm_Print>("Form_Print");
+    if (!DataReady || !IsShowing(print)) return;
+    print->Zap_Var();
+}

@@ -228,13 +228,13 @@ bool TForm_Vibor::SetZakazStr(db::Query& dishes, std::int64_t& lineKey, double q
         std::optional<double> left;
         if (limited) left = LockedLimit(dishKod);
         const double before = adding ? 0.0 : LineKolvo(givenKey);
-        // A new line takes everything that is left of a dish with less than one portion.
-        if (adding && left && *left < 1) quantity = *left;
         if (left && quantity > *left + before) {
             refused = true;
             Form_Base->TransactionWrite.Rollback();
             return;
         }
+        // A new line takes everything that is left of a dish with less than one portion.
+        if (adding && left && *left < 1) quantity = *left;
         r.TableName = "ZAKAZ_STR";
         r.Count = 15;
         SetInt(0, "KOD_ZAKAZ", Zakaz().FieldByName("KOD").AsInt64());

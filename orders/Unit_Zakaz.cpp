@@ -159,6 +159,8 @@ bool RegisterReceiptSteps(automation::Object& driver, std::int64_t kod, std::str
     q.ParamByName("KZ").AsInt64(kod);
     q.Open();
     for (q.First(); !q.Eof(); q.Next()) {
+        // A line of no portions sold is no item: the register refuses a quantity of 0.
+        if (q.FieldByName("KOLVO").AsFloat() <= 0) continue;
         d->put("Name", Str(q, "NAME_BLUDO"));
         d->put("Price", q.FieldByName("CENA").AsFloat());
         d->put("Quantity", q.FieldByName("KOLVO").AsFloat());
@@ -197,9 +199,10 @@ bool RegisterReceiptSteps(automation::Object& driver, std::int64_t kod, std::str
     return true;
 }
 
-// Orders with no line sold are closed without a receipt: the register refuses an empty one.
+// Orders with nothing sold (no lines, or lines of no portions) are closed
+// without a receipt: the register refuses an empty one.
 bool HasLines(std::int64_t kod) {
-    db::Query& q = ReadStatement({"SELECT FIRST 1 KOD FROM ZAKAZ_STR WHERE KOD_ZAKAZ = :KZ"},
+    db::Query& q = ReadStatement({"SELECT FIRST 1 KOD FROM ZAKAZ_STR WHERE KOD_ZAKAZ = :KZ AND KOLVO > 0"},
                                  [&](db::Query& r) { r.ParamByName("KZ").AsInt64(kod); });
     const bool any = !q.IsEmpty();
     q.Close();
@@ -849,6 +852,9 @@ void TForm_Zakaz::BtnCloseClick(ui::Object&) {
         return;
     }
     if (gone) {
+        // Closed meanwhile (perhaps by an earlier life of this close): a note
+        // of its receipt is no longer needed.
+        fiscal::Confirmed(kod);
         CheckZakazStatus();
         return;
     }

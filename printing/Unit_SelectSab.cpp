@@ -9,7 +9,14 @@ TForm_SelectSab::TForm_SelectSab() : ui::Form("Form_SelectSab") {
     BitBtn1.Kind(ui::BitBtnKind::OK);
     BitBtn2.Caption("Отмена");
     BitBtn2.Kind(ui::BitBtnKind::Cancel);
+    Grid1.DataSource(&DS);
+    Grid1.OnGetCellParams = ui::method(this, &TForm_SelectSab::Grid1GetCellParams);
     Layout();
+}
+
+void TForm_SelectSab::Grid1GetCellParams(ui::Object&, ui::CellParams& p) {
+    if (!Q.Active() || p.Row < 0 || p.Row >= Q.RecordCount() || !Q.FindField("DEFAUL")) return;
+    if (Q.FieldByName("DEFAUL").AsIntegerAt(p.Row) == 1) p.Font.Style(p.Font.Style() | ui::fsBold);
 }
 
 void TForm_SelectSab::Layout() {

@@ -4,16 +4,24 @@
 // it. vorlanto-regsvr registers it.
 #include "platform/automation/classes.h"
 #include "scanner_driver/Scaner_TLB.h"
+#include "scanner_driver/fmuPage.h"
 #include "scanner_driver/ole1C.h"
+#include "scanner_driver/untSerialDevice.h"
 #include "scanner_driver/untUtils.h"
 
 namespace {
+
+// The serial and USB device classes serve every device of the library.
+[[maybe_unused]] const bool g_device_classes = (lomvex::InstallDeviceClasses(), true);
 
 automation::ServerModule& module() {
     static automation::ServerModule m({
         {{lomvex::kProgID, lomvex::CLASS_Rekonvel, lomvex::VersionInfo().FileDescription,
           automation::Threading::Apartment},
          [] { return automation::make_object<lomvex::Tole1C>(); }},
+        // The control's property page, known by its class id only.
+        {{"", lomvex::CLASS_PropertyPage, "Сканер штрих-кода", automation::Threading::Apartment},
+         [] { return lomvex::MakePageClass(); }},
     });
     return m;
 }

@@ -1,6 +1,7 @@
 #include "scanner_driver/oleMain.h"
 
 #include "platform/automation/error.h"
+#include "scanner_driver/fmuAbout.h"
 #include "scanner_driver/untError.h"
 #include "scanner_driver/untUtils.h"
 
@@ -96,6 +97,15 @@ auto TRekonvel::Read(const char* name, F&& f) {
     return value;
 }
 
+template <class F>
+std::string TRekonvel::ReadMasked(const char* name, F&& f) {
+    TScaner& s = GetScaner();
+    s.Log().WriteName(std::string("Get_") + name);
+    std::string value = Guarded(f);
+    s.Log().WriteValue(MaskData(value));
+    return value;
+}
+
 template <class T, class F>
 void TRekonvel::Write(const char* name, const T& value, F&& f) {
     TScaner& s = GetScaner();
@@ -150,6 +160,7 @@ void* TRekonvel::query_interface(std::string_view iid) {
     if (iid == IID_IScaner54 || iid == IID_IScaner50) return static_cast<IScaner54*>(this);
     if (iid == IID_IPageEvent) return static_cast<IPageEvent*>(this);
     if (iid == IID_IDriverHost) return static_cast<IDriverHost*>(this);
+    if (iid == IID_IDataObject) return static_cast<IDataObject*>(this);
     return nullptr;
 }
 
@@ -165,10 +176,10 @@ void TRekonvel::ScanerDataEvent(const TEventRec& event) {
         log.WriteValue("");
         log.WriteValue("Port  : " + event.Port);
         log.WriteValue("Model  : " + DeviceTypeName(event.Model));
-        log.WriteValue("Track1 : " + event.Track1);
-        log.WriteValue("Track2 : " + event.Track2);
-        log.WriteValue("Track3 : " + event.Track3);
-        log.WriteValue("ScanData : " + event.ScanData);
+        log.WriteValue("Track1 : " + MaskData(event.Track1));
+        log.WriteValue("Track2 : " + MaskData(event.Track2));
+        log.WriteValue("Track3 : " + MaskData(event.Track3));
+        log.WriteValue("ScanData : " + MaskData(event.ScanData));
         log.WriteValue("EventID : " + std::to_string(event.EventID));
         log.WriteValue("DeviceNumber : " + std::to_string(event.DeviceNumber));
 
@@ -376,16 +387,16 @@ void R::Set_EventNumber(std::int32_t v) {
     Write("EventNumber", v, [&] { GetScaner().SetEventNumber(v); });
 }
 std::string R::Get_ScanData() {
-    return Read("ScanData", [&] { return GetScaner().GetScanData(); });
+    return ReadMasked("ScanData", [&] { return GetScaner().GetScanData(); });
 }
 std::string R::Get_Track1() {
-    return Read("Track1", [&] { return GetScaner().GetTrack1(); });
+    return ReadMasked("Track1", [&] { return GetScaner().GetTrack1(); });
 }
 std::string R::Get_Track2() {
-    return Read("Track2", [&] { return GetScaner().GetTrack2(); });
+    return ReadMasked("Track2", [&] { return GetScaner().GetTrack2(); });
 }
 std::string R::Get_Track3() {
-    return Read("Track3", [&] { return GetScaner().GetTrack3(); });
+    return ReadMasked("Track3", [&] { return GetScaner().GetTrack3(); });
 }
 std::int32_t R::Get_ClientType() {
     return Read("ClientType", [&] { return GetScaner().GetClientType(); });
@@ -404,7 +415,9 @@ void R::AboutBox() {
     TScaner& s = GetScaner();
     s.Log().WriteName("AboutBox");
     Guarded([&] {
-        lomvex::ShowAboutBox("Сканер штрих-кода", {"Версия драйвера: " + GetModuleVersion()});
+        RequireApplication();
+        ShowAboutBox(ui::Application::instance().ActiveForm(), "Сканер штрих-кода",
+                     {"Версия драйвера: " + GetModuleVersion()});
         return 0;
     });
     // After the box has closed.
@@ -469,7 +482,7 @@ std::int32_t R::SendEvent(const std::string& AData) {
     s.Log().WriteName("SendEvent");
     std::int32_t result = s.SendEvent(AData);
     s.Log().WriteValue("");
-    s.Log().WriteValue("Data : " + AData);
+    s.Log().WriteValue("Data : " + MaskData(AData));
     s.Log().WriteValue("Result : " + std::to_string(result));
     return result;
 }

@@ -18,7 +18,11 @@
 
 namespace lomvex {
 
-class TRekonvel : public automation::Dispatch<TRekonvel>, public IScaner54, public IPageEvent, public IDriverHost {
+class TRekonvel : public automation::Dispatch<TRekonvel>,
+                  public IScaner54,
+                  public IPageEvent,
+                  public IDriverHost,
+                  public TActiveXControl2 {
 public:
     TRekonvel();
     ~TRekonvel() override;
@@ -133,6 +137,9 @@ protected:
 private:
     template <class F>
     auto Read(const char* name, F&& f);
+    // A read of scan data or a track: the log keeps it masked (MaskData).
+    template <class F>
+    std::string ReadMasked(const char* name, F&& f);
     template <class T, class F>
     void Write(const char* name, const T& value, F&& f);
     template <class F>

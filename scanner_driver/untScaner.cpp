@@ -73,6 +73,12 @@ void TScanerLink::RaiseEvent(const TEventRec& event) const {
 TScaner::TScaner() : Owner_(std::this_thread::get_id()) {
     PropertyPageEnabled_ = true;
     Devices_.OnData = [this](const TEventRec& e) { AddEvent(e); };
+    // A device's own trouble (a dropped overlong frame, a reader unplugged)
+    // has no caller to go to: the call log keeps it.
+    Devices_.OnError = [this](const std::string& m) {
+        Log().WriteName("DeviceError");
+        Log().WriteValue(m);
+    };
     Devices_.Load();
     Manager_ = std::make_unique<TEventManager>(Events_, [this](const TEventRec& e) { DeliverEvent(e); });
     Manager_->SetAutoDisable(false);
@@ -86,6 +92,7 @@ TScaner::~TScaner() {
     SaveSettings();
     Timer_.reset();
     Devices_.OnData = nullptr;
+    Devices_.OnError = nullptr;
     Manager_.reset();
 }
 

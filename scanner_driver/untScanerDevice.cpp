@@ -36,6 +36,7 @@ std::uint8_t NormalType(std::uint8_t type) {
 struct DeviceClasses {
     std::mutex m;
     std::map<std::uint8_t, TDeviceObjectFactory> factories;
+    std::map<std::uint8_t, TDeviceObjectFactory> builtIn;
 };
 
 DeviceClasses& Classes() {
@@ -57,6 +58,11 @@ void UnregisterDeviceClass(std::uint8_t type) {
     Classes().factories.erase(NormalType(type));
 }
 
+void SetBuiltInDeviceClass(std::uint8_t type, TDeviceObjectFactory factory) {
+    std::lock_guard lock(Classes().m);
+    Classes().builtIn[NormalType(type)] = std::move(factory);
+}
+
 std::unique_ptr<TSerialDevice> CreateDeviceObject(std::uint8_t type) {
     type = NormalType(type);
     TDeviceObjectFactory factory;
@@ -64,6 +70,7 @@ std::unique_ptr<TSerialDevice> CreateDeviceObject(std::uint8_t type) {
         std::lock_guard lock(Classes().m);
         auto it = Classes().factories.find(type);
         if (it != Classes().factories.end()) factory = it->second;
+        else if (auto b = Classes().builtIn.find(type); b != Classes().builtIn.end()) factory = b->second;
     }
     if (factory)
         if (auto object = factory()) return object;
@@ -86,6 +93,9 @@ TScanerDevice::~TScanerDevice() {
 void TScanerDevice::Attach(std::unique_ptr<TSerialDevice> object) {
     Object_ = std::move(object);
     Object_->OnData = [this](const TEventRec& e) { RelayData(e); };
+    Object_->OnError = [this](const std::string& m) {
+        if (auto* list = dynamic_cast<TScanerDevices*>(Owner())) list->RelayError(m);
+    };
 }
 
 void TScanerDevice::SetDeviceType(std::uint8_t type) {
@@ -118,6 +128,7 @@ void TScanerDevice::Replace(std::uint8_t type) {
         // The new object stays, disabled; a failed re-open is not reported.
     }
     old->OnData = nullptr;
+    old->OnError = nullptr;
     try {
         old.reset();
     } catch (...) {

@@ -86,6 +86,8 @@ public:
 
     // Every device's frames, stamped with type and number.
     std::function<void(const TEventRec&)> OnData;
+    // What a device reports outside any call (see TSerialDevice::OnError).
+    std::function<void(const std::string&)> OnError;
 
 protected:
     std::unique_ptr<TCustomDevice> NewDevice() override;
@@ -95,6 +97,9 @@ private:
     void Relay(const TEventRec& event) const {
         if (OnData) OnData(event);
     }
+    void RelayError(const std::string& message) const {
+        if (OnError) OnError(message);
+    }
 };
 
 // Device classes: the device object for a device type comes from the class
@@ -102,7 +107,10 @@ private:
 // classes; a host may add a simulated one). Without one, the type has an
 // object that keeps its parameters and cannot be opened ("Порт недоступен").
 void RegisterDeviceClass(std::uint8_t type, TDeviceObjectFactory factory);
+// Removes a registered class; the type's own class (below) serves again.
 void UnregisterDeviceClass(std::uint8_t type);
+// The library's own class of a type, used while no class is registered.
+void SetBuiltInDeviceClass(std::uint8_t type, TDeviceObjectFactory factory);
 // Types outside 0 to 3 make a barcode scanner.
 std::unique_ptr<TSerialDevice> CreateDeviceObject(std::uint8_t type);
 

@@ -75,11 +75,18 @@ public:
     void Assign(const TSerialDevice& other);
 
     TDataEvent OnData;
+    // What went wrong outside any call (a frame too long to keep, a device
+    // that stopped answering); on the owner thread.
+    std::function<void(const std::string& message)> OnError;
 
     // The thread that created the object: its frames are reported there.
     std::thread::id OwnerThread() const { return owner_; }
 
 protected:
+    void ReportError(const std::string& message) {
+        if (OnError) OnError(message);
+    }
+
     std::int32_t ValidTime_ = 1000;
     std::int64_t LastRxTick_ = 0;
     std::int32_t Parity_ = 0;
@@ -100,5 +107,103 @@ private:
 
 // Makes the device object of one device type.
 using TDeviceObjectFactory = std::function<std::unique_ptr<TSerialDevice>()>;
+
+class TComm;
+class TCustomComm;
+class TUSBMSR;
+
+// The device objects on a serial port: the port's received bytes are cut
+// into frames by the terminator, and a partial frame older than ValidTime is
+// dropped. A partial frame is kept up to kMaxPartialData bytes: a device
+// that streams without a terminator loses that frame (reported through
+// OnError once) and its bytes up to the next terminator, never the memory.
+class TCommDevice : public TSerialDevice {
+public:
+    static constexpr std::size_t kMaxPartialData = 64 * 1024;
+
+    TCommDevice();
+    ~TCommDevice() override;
+
+    void SetParity(std::int32_t code) override;
+    void SetBaudRate(std::int32_t code) override;
+    void SetDataBits(std::int32_t code) override;
+    void SetStopBits(std::int32_t code) override;
+    void SetPortNumber(std::int32_t number) override;
+
+    void Open() override;
+    void Close() override;
+    bool IsOpen() const override;
+    void WriteData(const std::string& text) override;
+
+    TComm& Port() { return *Comm_; }
+    std::size_t PartialSize() const { return PartialData_.size(); }
+    // Bytes taken from the port since creation.
+    std::uint64_t ReceivedBytes() const { return Received_; }
+
+protected:
+    // The bytes of one chunk after the gap check: append and cut frames.
+    void ProcessData(const std::string& bytes) override;
+    // Cuts the frames out of PartialData; the class's own rule.
+    virtual void TakeFrames();
+    virtual void Report(const std::string& frame);
+    TEventRec SerialFrame(const std::string& frame) const;
+
+private:
+    void RxChar(TCustomComm& sender, int count);
+    // Keeps a code the port has taken; a new setting starts a new frame.
+    void Stored(std::int32_t& field, std::int32_t code);
+
+    std::unique_ptr<TComm> Comm_;
+    std::uint64_t Received_ = 0;
+    bool skipping_ = false;   // dropping a frame that grew too long
+};
+
+class TBarCodeScaner : public TCommDevice {
+public:
+    std::uint8_t DeviceType() const override { return DT_BARCODE_SCANER; }
+};
+
+class TKeyBoard : public TCommDevice {
+public:
+    std::uint8_t DeviceType() const override { return DT_KEYBOARD; }
+};
+
+// The serial card reader: one frame per TrackCount terminators, split into
+// tracks by their sentinels.
+class TMSR : public TCommDevice {
+public:
+    std::uint8_t DeviceType() const override { return DT_MSR; }
+
+protected:
+    void TakeFrames() override;
+    void Report(const std::string& frame) override;
+};
+
+// Splits an escaped card frame into its tracks by the sentinels "%", ";"
+// and "?".
+void SplitTracks(const std::string& frame, std::string& track1, std::string& track2, std::string& track3);
+
+// The USB card reader: its reports are decoded on the owner thread; nothing
+// is written to it.
+class TUSBReader : public TSerialDevice {
+public:
+    TUSBReader();
+    ~TUSBReader() override;
+
+    void Open() override;
+    void Close() override;
+    bool IsOpen() const override;
+    std::uint8_t DeviceType() const override { return DT_USB_READER; }
+    void WriteData(const std::string&) override {}
+
+    TUSBMSR& Reader();
+
+private:
+    std::unique_ptr<TUSBMSR> Reader_;
+};
+
+// Makes the classes above the device classes of their types (liblomvex.so
+// does at load; a host's own classes registered later take precedence).
+void InstallDeviceClasses();
 
 }  // namespace lomvex

@@ -299,6 +299,19 @@ std::string AnsiUpperCase(std::string_view s) {
 
 bool AnsiSameText(std::string_view a, std::string_view b) { return AnsiUpperCase(a) == AnsiUpperCase(b); }
 
+std::string MaskData(std::string_view data) {
+    if (data.empty()) return {};
+    std::u32string s;
+    try {
+        s = text::utf8_to_u32(data);
+    } catch (const std::exception&) {
+        return "[" + std::to_string(data.size()) + "]";
+    }
+    std::string out = "[" + std::to_string(s.size()) + "]";
+    if (s.size() >= 8) out += "..." + text::u32_to_utf8(std::u32string_view(s).substr(s.size() - 4));
+    return out;
+}
+
 const TVersionInfo& VersionInfo() {
     static const TVersionInfo info{5, 4, 3, 69, "Драйвер сканера штрих-кода", "Драйвер сканера штрих-кода", "5.4.3",
                                    "AddIn.Rekonvel"};
@@ -427,6 +440,26 @@ void TSyncThread::Stop() {
         }
     }
     thread_.join();
+}
+
+namespace {
+std::mutex g_tick_mutex;
+std::function<std::int64_t()> g_tick_source;
+}  // namespace
+
+std::int64_t GetTickCount() {
+    {
+        std::lock_guard lock(g_tick_mutex);
+        if (g_tick_source) return g_tick_source();
+    }
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void SetTickSource(std::function<std::int64_t()> source) {
+    std::lock_guard lock(g_tick_mutex);
+    g_tick_source = std::move(source);
 }
 
 bool IsOwnProcessForeground() {

@@ -78,6 +78,11 @@ std::string EscapeControlChars(std::string_view bytes);
 // without a code there is an invalid value (-6).
 std::string TextToDeviceBytes(std::string_view text);
 
+// Scan data and card tracks as the call log shows them: a staff card's
+// track logs its owner in, so the log keeps only the length and, of a text
+// of eight characters or more, the last four: "[13]...4567", "[3]"; "" stays "".
+std::string MaskData(std::string_view text);
+
 // The standard integer conversion: optional sign, decimal digits, or
 // hexadecimal after "$" or "0x". Throws text::ConvertError.
 std::int32_t StrToInt(std::string_view s);
@@ -166,6 +171,12 @@ private:
     std::function<void()> wake_;
     std::thread thread_;
 };
+
+// The system tick count in milliseconds (a monotonic clock), through which
+// the devices measure the gaps between received chunks; tests put a virtual
+// clock in its place (an empty function restores the system's).
+std::int64_t GetTickCount();
+void SetTickSource(std::function<std::int64_t()> source);
 
 // Whether a window of this process is in the foreground. The host process
 // answers it through the probe it installs (IDriverHost); without one the

@@ -309,8 +309,9 @@ void TfmMain::btnPropertiesClick(ui::Object&) {
 void TfmMain::btnAboutClick(ui::Object&) {
     std::string driver;
     if (scaner_) DropDriverErrors([&] { driver = scaner_->GetVersion(); });
-    ui::Application::instance().MessageBox("Версия теста: " + std::string(kProgramCaption) +
-                                               "\rВерсия драйвера: " + driver,
+    // Both versions are file versions: this program's and the driver library's.
+    ui::Application::instance().MessageBox("Версия теста: " + std::string(kProgramFileVersion) +
+                                               "\nВерсия драйвера: " + driver,
                                            "Сканер штрих-кода", 0);
 }
 

@@ -22,6 +22,8 @@ extern int LastRoutedEvent;
 // The driver library in the program folder, registered when the control
 // cannot be created.
 inline constexpr const char* kDriverLibraryName = "liblomvex.so";
+// The program's file version, "%d.%d.%d.%d".
+inline constexpr const char* kProgramFileVersion = VORLANTO_FILE_VERSION;
 
 class TfmMain : public ui::Form {
 public:

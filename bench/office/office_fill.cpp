@@ -1,15 +1,24 @@
 // One print template filled with 100 table lines and exported to PDF,
-// through each automation dialect, with soffice already running. Reports
-// milliseconds per document.
+// through each automation dialect, with soffice already running: the raw
+// fill (the calls written out) and the template engine filling the bill
+// template of list 2 from the database. Reports milliseconds per document.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
+#include "core/Unit_Util.h"
+#include "platform/automation/classes.h"
 #include "platform/office/classes.h"
 #include "platform/office/libreoffice.h"
+#include "printing/TemplateEngine.h"
+#include "tests/printing/bill_template.h"
+#include "tests/support/program.h"
+#include "tests/support/temp_database.h"
 #include "tests/platform/office/office_test_support.h"
 #include "tests/platform/office/template_fill.h"
 
@@ -33,6 +42,42 @@ struct Env {
     }
     ~Env() { office::stop_libreoffice(); }
 };
+
+Env& env();
+
+// The program over a database holding the bill template.
+struct Program {
+    test::TempDatabase t;
+    test::ProgramHome home;
+    test::HeadlessProgram p;
+    std::vector<bill_test::Line> lines = bill_test::Lines(100);
+
+    explicit Program(Env& e) {
+        home.WriteNetFile(t.path());
+        if (p.Start() != vorlanto::Start::Started) std::abort();
+        std::ifstream in(e.template_path, std::ios::binary);
+        bill_test::InsertBillTemplate(std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+};
+
+Program& program() {
+    static Program p(env());
+    return p;
+}
+
+void EngineFillAndPdf(template_engine::Dialect d, const std::string& pdf) {
+    template_engine::Engine engine(d, *Form_Util);
+    bill_test::FillBill(engine, program().lines);
+    if (d == template_engine::Dialect::Excel) {
+        engine.Excel->get("WorkBooks", 1).to_object()->call("ExportAsFixedFormat", 0, pdf);
+        engine.Excel->call("Quit");
+        return;
+    }
+    automation::ObjectPtr filter = Form_Util->OOProperty("FilterName", "calc_pdf_Export");
+    Form_Util->OODocument->call("storeToURL", office_test::file_url(pdf),
+                                automation::Variant(automation::Array({automation::Variant(filter)})));
+    Form_Util->OOCloseDocument();
+}
 
 Env& env() {
     static Env e;
@@ -69,9 +114,22 @@ void BM_ServiceManagerFill100AndPdf(benchmark::State& state) {
     });
 }
 
+void BM_EngineExcelBill100AndPdf(benchmark::State& state) {
+    program();
+    run(state, [](Env&, const std::string& pdf) { EngineFillAndPdf(template_engine::Dialect::Excel, pdf); });
+}
+
+void BM_EngineOpenOfficeBill100AndPdf(benchmark::State& state) {
+    program();
+    run(state, [](Env&, const std::string& pdf) { EngineFillAndPdf(template_engine::Dialect::OpenOffice, pdf); });
+}
+
 BENCHMARK(BM_ExcelFill100AndPdf)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_ServiceManagerFill100AndPdf)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 }  // namespace
+
+BENCHMARK(BM_EngineExcelBill100AndPdf)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_EngineOpenOfficeBill100AndPdf)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -195,15 +195,19 @@ bool unregister_builtin_class(std::string_view class_id) {
 void register_class(const ClassInfo& info, const std::filesystem::path& library) {
     auto id = normalize_class_id(info.class_id);
     if (!id) throw Error(hr::E_INVALIDARG, "Неверный идентификатор класса \"" + info.class_id + "\"");
-    if (!valid_prog_id(info.prog_id)) throw Error(hr::E_INVALIDARG, "Неверное имя класса \"" + info.prog_id + "\"");
+    // A class without a ProgID (a property page) is known by its class id only.
+    if (!info.prog_id.empty() && !valid_prog_id(info.prog_id))
+        throw Error(hr::E_INVALIDARG, "Неверное имя класса \"" + info.prog_id + "\"");
     std::string path = absolute_library(library).string();
     with_registry(hr::REGDB_E_WRITEREGDB, [&](registry::Tree tree) {
-        auto prog = tree.create(std::string(kClasses) + "\\" + info.prog_id);
-        prog.write_string("", info.description);
-        prog.create("CLSID").write_string("", *id);
+        if (!info.prog_id.empty()) {
+            auto prog = tree.create(std::string(kClasses) + "\\" + info.prog_id);
+            prog.write_string("", info.description);
+            prog.create("CLSID").write_string("", *id);
+        }
         auto cls = tree.create(clsid_key(*id));
         cls.write_string("", info.description);
-        cls.create("ProgID").write_string("", info.prog_id);
+        if (!info.prog_id.empty()) cls.create("ProgID").write_string("", info.prog_id);
         auto server = cls.create("InprocServer32");
         server.write_string("", path);
         server.write_string("ThreadingModel", threading_name(info.threading));

@@ -21,8 +21,8 @@ int main(int argc, char** argv) {
         try {
             auto classes = unregister ? automation::unregister_server(argv[i]) : automation::register_server(argv[i]);
             for (const auto& c : classes)
-                std::printf("%s %s %s\n", unregister ? "unregistered" : "registered", c.prog_id.c_str(),
-                            c.class_id.c_str());
+                std::printf("%s %s%s%s\n", unregister ? "unregistered" : "registered", c.prog_id.c_str(),
+                            c.prog_id.empty() ? "" : " ", c.class_id.c_str());
         } catch (const std::exception& e) {
             std::fprintf(stderr, "%s: %s\n", argv[i], e.what());
             status = 1;

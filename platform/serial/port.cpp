@@ -241,8 +241,14 @@ std::size_t Port::bytes_waiting() const {
 void Port::purge_input() {
     if (!is_open()) return;
     tcflush(fd_, TCIFLUSH);
-    std::lock_guard lock(queue_mutex_);
-    queue_.clear();
+    {
+        std::lock_guard lock(queue_mutex_);
+        queue_.clear();
+    }
+    if (room_fd_ >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] ssize_t ignored = ::write(room_fd_, &one, sizeof one);
+    }
 }
 
 void Port::purge_output() {
@@ -254,6 +260,14 @@ void Port::start_reader(std::function<void()> notify) {
     if (reader_.joinable()) throw std::logic_error("serial port " + label() + ": the reader runs already");
     wake_fd_ = eventfd(0, EFD_CLOEXEC);
     if (wake_fd_ < 0) fail(ErrorKind::Io, "cannot start the reader", errno);
+    room_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (room_fd_ < 0) {
+        int err = errno;
+        ::close(wake_fd_);
+        wake_fd_ = -1;
+        fail(ErrorKind::Io, "cannot start the reader", err);
+    }
+    limit_ = receive_limit_;
     notify_ = std::move(notify);
     {
         std::lock_guard lock(queue_mutex_);
@@ -270,23 +284,37 @@ void Port::stop_reader() {
     reader_.join();
     ::close(wake_fd_);
     wake_fd_ = -1;
+    ::close(room_fd_);
+    room_fd_ = -1;
     notify_ = nullptr;
 }
 
 void Port::reader_loop() {
     char buf[4096];
     for (;;) {
-        pollfd p[2] = {{fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
-        if (::poll(p, 2, -1) < 0) {
+        std::size_t room;
+        {
+            std::lock_guard lock(queue_mutex_);
+            room = limit_ > queue_.size() ? limit_ - queue_.size() : 0;
+        }
+        // A full queue: wait for the owner (or the stop) only, and leave the
+        // device's bytes where they are.
+        pollfd p[3] = {{room ? fd_ : -1, POLLIN, 0}, {wake_fd_, POLLIN, 0}, {room_fd_, POLLIN, 0}};
+        if (::poll(p, 3, -1) < 0) {
             if (errno == EINTR) continue;
             return reader_stopped("waiting for input failed" + sys_text(errno));
         }
         if (p[1].revents) return;  // told to stop
+        if (p[2].revents) {
+            std::uint64_t v;
+            [[maybe_unused]] ssize_t ignored = ::read(room_fd_, &v, sizeof v);
+        }
+        if (room == 0) continue;
         if (p[0].revents & POLLIN) {
             ssize_t n;
             {
                 std::lock_guard lock(receive_mutex_);
-                n = ::read(fd_, buf, sizeof buf);
+                n = ::read(fd_, buf, std::min(sizeof buf, room));
             }
             if (n > 0) {
                 bool was_empty;
@@ -316,10 +344,21 @@ void Port::reader_stopped(const std::string& why) {
 }
 
 std::string Port::take_received() {
-    std::lock_guard lock(queue_mutex_);
     std::string out;
-    out.swap(queue_);
+    {
+        std::lock_guard lock(queue_mutex_);
+        out.swap(queue_);
+    }
+    if (!out.empty() && room_fd_ >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] ssize_t ignored = ::write(room_fd_, &one, sizeof one);
+    }
     return out;
+}
+
+std::size_t Port::bytes_queued() const {
+    std::lock_guard lock(queue_mutex_);
+    return queue_.size();
 }
 
 bool Port::wait_received(std::chrono::milliseconds timeout) {

@@ -101,6 +101,15 @@ public:
     // reader stopped with an error.
     bool reader_running() const { return reader_.joinable(); }
     std::string take_received();
+    // Received bytes the reader holds for the owner.
+    std::size_t bytes_queued() const;
+    // The most the reader holds for the owner (64 KiB unless set); when that
+    // much waits it stops reading until the owner takes some, so a device
+    // that streams faster than the owner works costs bounded memory and the
+    // rest waits in the system's buffer (or the device's flow control).
+    // Takes effect at the next start_reader().
+    void set_receive_limit(std::size_t bytes) { receive_limit_ = bytes ? bytes : 1; }
+    std::size_t receive_limit() const { return receive_limit_; }
     // Waits up to timeout until there is something to take or the reader has
     // stopped with an error; for owners without an event loop.
     bool wait_received(std::chrono::milliseconds timeout);
@@ -126,6 +135,9 @@ private:
     // Reader state; queue_ and error_ under queue_mutex_.
     std::thread reader_;
     int wake_fd_ = -1;  // eventfd that tells the reader to stop
+    int room_fd_ = -1;  // eventfd that tells a full reader the owner took bytes
+    std::size_t receive_limit_ = 64 * 1024;
+    std::size_t limit_ = 64 * 1024;  // the running reader's
     std::function<void()> notify_;
     mutable std::mutex queue_mutex_;
     std::condition_variable queue_cv_;

@@ -113,14 +113,17 @@ void ensure_private_dir(const std::filesystem::path& dir) {
     std::error_code ec;
     if (dir.has_parent_path()) std::filesystem::create_directories(dir.parent_path(), ec);
     if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) fail_errno(dir, "create folder");
-    // Checked and tightened through one descriptor, so the name cannot be
-    // swapped in between.
+    // Checked through one descriptor, so the name cannot be swapped in
+    // between. A folder that was there already is never changed: it may be
+    // shared on purpose (/tmp, a home folder), and tightening it would lock
+    // out everyone else who works in it. One that others may write into is
+    // refused instead, since they could replace what we put there.
     Fd d{::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
     if (d.fd < 0) fail_errno(dir, "not a folder of this user");
     struct stat st{};
     if (::fstat(d.fd, &st) != 0) fail_errno(dir, "stat");
     if (st.st_uid != ::geteuid()) fail(dir, "the folder belongs to another user");
-    if ((st.st_mode & 077) != 0 && ::fchmod(d.fd, 0700) != 0) fail_errno(dir, "chmod");
+    if ((st.st_mode & 022) != 0) fail(dir, "other users may write into the folder");
 }
 
 std::vector<std::string> split_lines(std::string_view text) {

@@ -7,8 +7,10 @@
 //
 // VORLANTO_FUZZ_RUNS sets the number of inputs (100000 by default, fewer for
 // a slow target),
-// VORLANTO_FUZZ_SECONDS instead runs for that long (a long run), and
-// VORLANTO_FUZZ_RANDOM_SEED another random seed.
+// VORLANTO_FUZZ_SECONDS instead runs for that long (a long run),
+// VORLANTO_FUZZ_RANDOM_SEED another random seed, and VORLANTO_FUZZ_SEED_DIR
+// seed folders of another place (<dir>/<target>/): with VORLANTO_FUZZ_RUNS=0
+// the inputs libFuzzer kept are replayed.
 
 #include <gtest/gtest.h>
 
@@ -56,7 +58,9 @@ std::uint64_t env_number(const char* name, std::uint64_t def) {
 
 std::vector<std::string> seeds_of(const std::string& target) {
     std::vector<std::string> seeds;
-    const std::filesystem::path dir = std::filesystem::path(VORLANTO_FUZZ_SEEDS) / target;
+    const char* other = std::getenv("VORLANTO_FUZZ_SEED_DIR");
+    const std::filesystem::path dir = other && *other ? std::filesystem::path(other) / target
+                                                      : std::filesystem::path(VORLANTO_FUZZ_SEEDS) / target;
     std::vector<std::filesystem::path> files;
     for (const auto& e : std::filesystem::directory_iterator(dir))
         if (e.is_regular_file()) files.push_back(e.path());

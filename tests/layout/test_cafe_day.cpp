@@ -12,6 +12,7 @@
 #include <QTabBar>
 #include <QTableView>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -36,6 +37,7 @@
 #include "platform/ui_qt/widgets.h"
 #include "tests/platform/ui_qt/qt_program.h"
 #include "tests/platform/ui_qt/smoke.h"
+#include "tests/support/fiscal_journal.h"
 
 namespace {
 
@@ -44,18 +46,28 @@ using uiqt::qs;
 class CafeDay : public ::testing::Test {
 protected:
     CafeDay() {
+        forgetRegister();
         ::setenv("VORLANTO_FISCAL_JOURNAL", journalPath().c_str(), 1);
         fiscal_sim::register_builtin();
         program_ = std::make_unique<qttest::QtProgram>();
     }
     ~CafeDay() override {
         program_.reset();
+        // The driver writes its state when it goes.
+        FiscalDriver = automation::Variant();
+        forgetRegister();
         fiscal_sim::unregister_builtin();
         ::unsetenv("VORLANTO_FISCAL_JOURNAL");
     }
+    // The simulator keeps its journal and its state beside it.
+    static void forgetRegister() {
+        std::remove(journalPath().c_str());
+        std::remove((journalPath() + ".state").c_str());
+    }
     static std::string journalPath() {
         const char* tmp = std::getenv("VORLANTO_TEST_TMP");
-        return std::string(tmp && *tmp ? tmp : "/tmp") + "/cafe-day-journal-" + std::to_string(::getpid()) + ".txt";
+        // A folder of the test's own: the simulator keeps its journal in a private folder.
+        return std::string(tmp && *tmp ? tmp : "/tmp") + "/cafe-day-" + std::to_string(::getpid()) + "/journal.txt";
     }
     std::string Journal() const {
         std::ifstream in(journalPath());
@@ -106,35 +118,44 @@ protected:
     // Runs `steps` once `form` shows (modal windows block the click that
     // opened them, so their steps are scheduled before).
     void whenShown(ui::Form& form, std::function<void()> steps) {
-        // Polled without blocking, so that other steps' waits go on meanwhile.
-        auto* poll = new QTimer;
+        poll([this, &form] { return form.Visible() && widget(form) && widget(form)->isVisible(); },
+             [steps] {
+                 QTest::qWait(50);
+                 steps();
+             },
+             form.Name() + " did not show");
+    }
+    // Runs `then` once `ready` holds, polled without blocking, so that the
+    // waits of other steps go on meanwhile; fails with `failure` after 8 s.
+    static void poll(std::function<bool()> ready, std::function<void()> then, std::string failure) {
+        auto* timer = new QTimer;
         auto started = std::make_shared<QElapsedTimer>();
         started->start();
-        QObject::connect(poll, &QTimer::timeout, [this, &form, steps, poll, started] {
-            if (form.Visible() && widget(form) && widget(form)->isVisible()) {
-                poll->stop();
-                poll->deleteLater();
-                QTest::qWait(50);
-                steps();
-            } else if (started->elapsed() > 8000) {
-                poll->stop();
-                poll->deleteLater();
-                ADD_FAILURE() << form.Name() << " did not show";
-            }
+        QObject::connect(timer, &QTimer::timeout, [=] {
+            const bool now = ready();
+            if (!now && started->elapsed() < 8000) return;
+            timer->stop();
+            timer->deleteLater();
+            if (now)
+                then();
+            else
+                ADD_FAILURE() << failure;
         });
-        poll->start(20);
+        timer->start(20);
     }
     // Answers the next message box by its button's text.
-    void answerBox(const QString& button, std::string* text = nullptr) {
-        QTimer::singleShot(0, [button, text] {
-            QMessageBox* box = nullptr;
-            if (!qttest::waitFor([&] { return (box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())); }))
-                return;
-            if (text) *text = box->text().toStdString();
-            for (QAbstractButton* b : box->buttons())
-                if (b->text().remove(QLatin1Char('&')) == button) return b->click();
-            box->done(0);
-        });
+    // `then` runs once it is answered (the next box's answer, say).
+    void answerBox(const QString& button, std::string* text = nullptr, std::function<void()> then = {}) {
+        poll([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; },
+             [button, text, then] {
+                 auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                 if (text) *text = box->text().toStdString();
+                 if (then) QTimer::singleShot(0, then);
+                 for (QAbstractButton* b : box->buttons())
+                     if (b->text().remove(QLatin1Char('&')) == button) return b->click();
+                 box->done(0);
+             },
+             "no message box came to answer with " + button.toStdString());
     }
     // Picks the item of a radio group by its text.
     void pick(ui::RadioGroup& g, const QString& item) {
@@ -214,7 +235,8 @@ protected:
 
 TEST_F(CafeDay, FromTheMenuToTheZReport) {
     ASSERT_EQ(program_->started, vorlanto::Start::Started);
-    qttest::Watchdog watchdog(program_->app, 4000);
+    // Only against a hang: its sweep would cancel a window a slow step still needs.
+    qttest::Watchdog watchdog(program_->app, 60000);
     // The message loop would show the main window.
     Form_Main->Show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(widget(*Form_Main)));
@@ -292,14 +314,15 @@ TEST_F(CafeDay, FromTheMenuToTheZReport) {
     whenShown(*Form_Person, [this] {
         type(Form_Person->E_FIO, QStringLiteral("Петрова Ольга"));
         type(Form_Person->E_Login, QStringLiteral("Петрова"));
-        choose(Form_Person->CB_Status, QStringLiteral("Сотрудник"));
+        // She takes the money too.
+        choose(Form_Person->CB_Status, QStringLiteral("Сотрудник- Кассир"));
         type(Form_Person->E_Pass1, QStringLiteral("12"));
         type(Form_Person->E_Pass2, QStringLiteral("12"));
         click(Form_Person->BitBtn2);
     });
     click(Form_Main->Btn_NewUser);
     EXPECT_EQ(program_->db.rows("SELECT FIO, STATUS_PERSON FROM PERSON WHERE LOGIN = 'Петрова'"),
-              (test::Rows{{"Петрова Ольга", "3"}}))
+              (test::Rows{{"Петрова Ольга", "2"}}))
         << ::testing::PrintToString(watchdog.answered());
 
     openSheet(Form_Main->Sheet_Smena);
@@ -340,6 +363,12 @@ TEST_F(CafeDay, FromTheMenuToTheZReport) {
             });
             click(Form_Zakaz->Btn_Sdacha);
             EXPECT_FALSE(Form_Sdacha->Visible());
+
+            // Closed, with its receipt on the register.
+            std::string question;
+            answerBox(QStringLiteral("OK"), &question);
+            click(Form_Zakaz->BtnClose);
+            EXPECT_EQ(question, "После закрытия заказа корректировки в нём будут недоступны. Продолжить?");
             click(Form_Zakaz->BtnExit);
         });
         click(Form_NewZakaz->BitBtn1);
@@ -347,7 +376,33 @@ TEST_F(CafeDay, FromTheMenuToTheZReport) {
     click(Form_Main->Btn_NewZak);
     EXPECT_EQ(program_->db.rows("SELECT Z.NUMBER_ZAKAZ, Z.STATUS, P.LOGIN FROM ZAKAZ Z JOIN PERSON P ON P.KOD = "
                                 "Z.KOD_PERSON WHERE Z.NUMBER_ZAKAZ > 0"),
-              (test::Rows{{"1", "1", "Петрова"}}));
+              (test::Rows{{"1", "3", "Петрова"}}));
+    EXPECT_EQ(test::ClosedReceipts(journalPath()), 1);
+    const std::string receipt = Journal();
+    for (const char* line : {"ЧЕК 1 ПРОДАЖА", "ПОЗИЦИЯ \"Борщ\" 185.00 x 1.000 = 185.00",
+                             "ПОЗИЦИЯ \"Солянка\" 210.00 x 2.000 = 420.00", "ИТОГ 605.00", "ЧЕК 1 ЗАКРЫТ"})
+        EXPECT_NE(receipt.find(line), std::string::npos) << line << " not in\n" << receipt;
+
+    // The administrator back for the X report and the shift's close with
+    // the Z report.
+    whenShown(*Form_Vhod, [this] {
+        choose(Form_Vhod->ComboBox1, QStringLiteral("Администратор"));
+        click(Form_Vhod->BitBtn1);
+    });
+    click(Form_Main->Btn_ScreenSaver);
+    ASSERT_EQ(CurrentUserFio, "Администратор");
+    openSheet(Form_Main->Sheet_Boss);
+    click(Form_Main->Btn_X);
+    EXPECT_NE(Journal().find("X-ОТЧЁТ СМЕНА 1: ЧЕКОВ 1, ПРОДАЖИ 605.00"), std::string::npos) << Journal();
+
+    std::string confirm, zQuestion;
+    answerBox(QStringLiteral("OK"), &confirm, [&, this] { answerBox(QStringLiteral("OK"), &zQuestion); });
+    click(Form_Main->BtnCloseS);
+    EXPECT_EQ(confirm, "Подтвердите закрытие смены !");
+    EXPECT_EQ(zQuestion, "Выдать Z-отчёт (закрытие смены на кассовом аппарате) ???");
+    EXPECT_EQ(one("SELECT STATUS FROM SMENA"), "11");
+    EXPECT_NE(Journal().find("Z-ОТЧЁТ СМЕНА 1"), std::string::npos) << Journal();
+    EXPECT_NE(Journal().find("СМЕНА 1 ЗАКРЫТА"), std::string::npos) << Journal();
 
     for (const std::string& a : watchdog.answered()) ADD_FAILURE() << "left unanswered: " << a;
 }

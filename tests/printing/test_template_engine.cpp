@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,7 +21,10 @@
 #include "platform/automation/classes.h"
 #include "platform/office/classes.h"
 #include "platform/text/codepage.h"
+#include "orders/Unit_Zakaz.h"
+#include "core/Unit_Main.h"
 #include "printing/TemplateEngine.h"
+#include "printing/Unit_KolCopy.h"
 #include "tests/platform/office/template_fill.h"
 #include "tests/printing/bill_template.h"
 #include "tests/support/program.h"
@@ -104,6 +108,63 @@ TEST_F(EngineFixture, BillFillMakesTheContractCallsAndTheExpectedBillInBothDiale
     std::ifstream in(CacheFile(), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "stored workbook bytes");
     EXPECT_EQ(fs::status(CacheFile()).permissions() & fs::perms::owner_write, fs::perms::none);
+}
+
+// Printing happens only from the open order window with copies set; the
+// copies come from the setting or from the copies dialog.
+TEST_F(EngineFixture, FinishPrintsTheCopiesOrShowsTheDocument) {
+    WithBillTemplate();
+    enum Dialog { None, Up, Cancel };
+    const struct {
+        const char* what;
+        bool orderWindow;
+        const char* copies;
+        bool noPrompt;
+        Dialog dialog;
+        std::size_t printed;
+        bool shown;
+    } cases[] = {
+        {"order window closed", false, "5", true, None, 0, true},
+        {"copies 0", true, "0", true, None, 0, true},
+        {"no prompt", true, "2", true, None, 2, false},
+        {"the dialog, one more", true, "3", false, Up, 4, false},
+        {"the dialog cancelled", true, "3", false, Cancel, 0, false},
+    };
+    for (Dialect d : {Dialect::Excel, Dialect::OpenOffice})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(d == Dialect::Excel ? "Excel: " : "OpenOffice: ") + c.what);
+            c.orderWindow ? Form_Zakaz->Show() : Form_Zakaz->Hide();
+            Form_Main->E_NumberCopy.Text(c.copies);
+            Form_Main->CB_NoCopy.Checked(c.noPrompt);
+            if (c.dialog != None)
+                p.host.expectModal<TForm_KolCopy>([&](TForm_KolCopy& k) {
+                    EXPECT_EQ(k.E_NumberCopy.Text(), c.copies);
+                    if (c.dialog == Up) {
+                        k.SpinButton1.OnUpClick(k.SpinButton1);
+                        k.BitBtn1.Click();
+                    } else {
+                        k.BitBtn2.Click();
+                    }
+                });
+            const std::size_t jobs = fake.office().jobs().size();
+            fake.clear_journal();
+            Engine e(d, *Form_Util);
+            db::Query& form = Form_Base->QRead1;
+            form.Close();
+            form.SQL = {"SELECT * FROM PRINT_FORMS WHERE KOD = " + std::to_string(bill_test::kFormKod)};
+            form.Open();
+            const int row = e.OpenTemplate(form);
+            e.FinishTemplate(form, true, row);
+            EXPECT_EQ(fake.office().jobs().size() - jobs, c.printed);
+            const Lines j = fake.journal();
+            const bool shown = std::find(j.begin(), j.end(), d == Dialect::Excel ? "Application.Visible := True"
+                                                                                 : "Window.Visible := True") != j.end() &&
+                               c.printed == 0 && (d == Dialect::Excel || j.back() != "SpreadsheetDocument.dispose");
+            EXPECT_EQ(shown, c.shown);
+            if (e.Excel) e.Excel->call("Quit");
+            Form_Util->OOCloseDocument();
+        }
+    Form_Zakaz->Hide();
 }
 
 TEST(CellReferences, ColumnsAndRows) {

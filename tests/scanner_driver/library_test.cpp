@@ -7,10 +7,14 @@
 #include "platform/automation/members.h"
 #include "platform/automation/pump.h"
 #include "platform/registry/registry.h"
+#include "platform/ui/headless.h"
+#include "platform/ui/ui.h"
 #include "scanner_driver/Scaner_TLB.h"
 #include "scanner_driver/untAddinIntf.h"
 #include "scanner_driver/untAxCtrl.h"
+#include "platform/serial/port.h"
 #include "tests/platform/registry/scoped_config_home.h"
+#include "tests/platform/serial/test_support.h"
 #include "tests/scanner_driver/driver_support.h"
 
 #include <gtest/gtest.h>
@@ -92,7 +96,11 @@ class DriverLibrary : public ::testing::Test {
 protected:
     void SetUp() override {
         auto classes = automation::register_server(LOMVEX_LIBRARY);
-        ASSERT_EQ(classes.size(), 1u);
+        // The control and its property page, which has a class id only.
+        ASSERT_EQ(classes.size(), 2u);
+        EXPECT_EQ(classes[0].prog_id, "AddIn.Rekonvel");
+        EXPECT_EQ(classes[1].class_id, CLASS_PropertyPage);
+        EXPECT_EQ(classes[1].prog_id, "");
         control = automation::create_object("AddIn.Rekonvel");
         PlugFakes(*control);
     }
@@ -168,7 +176,11 @@ TEST_F(DriverLibrary, RegistersItsClassAndIsCreatedByProgIdOrClassId) {
     char buf[512] = {};
     std::size_t n = std::fread(buf, 1, sizeof buf - 1, p);
     EXPECT_EQ(::pclose(p), 0);
-    EXPECT_EQ(std::string(buf, n), std::string("registered AddIn.Rekonvel ") + kClassId + "\n");
+    EXPECT_EQ(std::string(buf, n), std::string("registered AddIn.Rekonvel ") + kClassId + "\nregistered " +
+                                       CLASS_PropertyPage + "\n");
+    // The page is known by its class id, with the library as its server.
+    EXPECT_TRUE(registry::current_user().exists(std::string("Software\\Classes\\CLSID\\") + CLASS_PropertyPage +
+                                                "\\InprocServer32"));
     EXPECT_EQ(automation::create_object("AddIn.Rekonvel")->get("DeviceCount").to_int32(), 1);
 }
 
@@ -295,7 +307,7 @@ TEST_F(DriverLibrary, TheLogShowsEveryCall) {
               "<t>Set_BaudRate"
               "<t>Set_DeviceEnabled   1\r\n"
               "<t>SendEvent   \r\n"
-              "   Data : ABC\r\n"
+              "   Data : [3]\r\n"
               "   Result : 1\r\n"
               "<t>ScanerDataEvent   \r\n"
               "   Port  : COM1\r\n"
@@ -303,11 +315,11 @@ TEST_F(DriverLibrary, TheLogShowsEveryCall) {
               "   Track1 : \r\n"
               "   Track2 : \r\n"
               "   Track3 : \r\n"
-              "   ScanData : ABC\r\n"
+              "   ScanData : [3]\r\n"
               "   EventID : 1\r\n"
               "   DeviceNumber : 1\r\n"
               "<t>Set_EventNumber   1\r\n"
-              "<t>Get_ScanData   ABC\r\n"
+              "<t>Get_ScanData   [3]\r\n"
               "<t>DeleteEvent   0\r\n"
               "<t>Set_LogEnabled");
 }
@@ -374,16 +386,42 @@ TEST_F(DriverLibrary, ADeviceListSurvivesTheLastControl) {
 }
 
 TEST_F(DriverLibrary, PropertyPageSwitchAndClientType) {
+    // The library's windows show on the program's host.
+    ui::HeadlessHost host;
+    ui::Application app(host);
+    bool pageEnabled = false;
+    host.onModal("TPropertyFrame", [&](ui::Form& f) {
+        pageEnabled = f.FindComponent("cbModel") && static_cast<ui::Control*>(f.FindComponent("cbModel"))->Enabled();
+        f.ModalResult(ui::mrCancel);
+    });
+    host.onModal("TfmAbout", [](ui::Form& f) { f.ModalResult(ui::mrOk); });
     EXPECT_EQ(control->get("ClientType").to_int32(), 0);
     control->put("PropertyPageEnabled", false);
     EXPECT_EQ(control->call("ShowProperties").to_int32(), 0);
+    EXPECT_TRUE(pageEnabled);
     EXPECT_FALSE(control->get("PropertyPageEnabled").to_bool());
     control->call("AboutBox");
+    EXPECT_EQ(host.modalLog(), (std::vector<std::string>{"TPropertyFrame", "TfmAbout"}));
     control->put("LockDevices", 257);
     EXPECT_EQ(control->get("LockDevices").to_int32(), 257);
     control->put("ApplicationHandle", 77);
     EXPECT_EQ(control->get("ApplicationHandle").to_int32(), 77);
     EXPECT_EQ(control->get("ApplicationTitle").to_string(), "liblomvex");
+}
+
+// A host with no window model gets a clear failure, not a crash, and the
+// page switch stays as it was.
+TEST_F(DriverLibrary, WindowsWithoutAnApplicationFailClearly) {
+    control->put("PropertyPageEnabled", false);
+    for (const char* member : {"ShowProperties", "AboutBox"}) {
+        try {
+            control->call(member);
+            ADD_FAILURE() << member << " succeeded";
+        } catch (const automation::Error& e) {
+            EXPECT_STREQ(e.what(), "Окна драйвера недоступны: программа не показывает окон") << member;
+        }
+    }
+    EXPECT_FALSE(control->get("PropertyPageEnabled").to_bool());
 }
 
 // --- the 1C:Enterprise host ---------------------------------------------------------
@@ -570,3 +608,53 @@ TEST_F(Driver1C, AHostThatRefusesTheQueueDepthFailsTheAttach) {
 }
 
 }  // namespace
+
+// The library's own serial device class, as the program meets it: a
+// scanner on a pseudo-terminal, DataEvent on the thread that created the
+// control, the acknowledgement back to the device, a busy port refused.
+TEST(DriverLibrarySerial, AScannerOnAPseudoTerminalRaisesDataEvent) {
+    vorlanto_test::ScopedConfigHome home;
+    ASSERT_EQ(automation::register_server(LOMVEX_LIBRARY).size(), 1u);
+    PtyPair pty, busy;
+    ::setenv("VORLANTO_COM9", pty.slave().c_str(), 1);
+    ::setenv("VORLANTO_COM10", busy.slave().c_str(), 1);
+    ObjectPtr control = automation::create_object("AddIn.Rekonvel");
+    std::vector<int> ids;
+    std::vector<std::string> scans;
+    std::set<std::thread::id> threads;
+    auto sink = automation::make_object<automation::EventSink>();
+    sink->on(*control, "DataEvent", [&](automation::Args& a) {
+        ids.push_back(a[0].to_int32());
+        threads.insert(std::this_thread::get_id());
+        control->put("EventNumber", ids.back());
+        scans.push_back(control->get("ScanData").to_string());
+        control->call("DeleteEvent");
+    });
+    automation::EventConnection connection(control, sink);
+
+    control->put("PortNumber", 9);
+    control->put("DeviceEnabled", true);
+    pty.write("4600001\r46000");
+    pty.write("02\r");
+    EXPECT_TRUE(PumpUntil([&] { return ids.size() == 2; }));
+    EXPECT_EQ(scans, (std::vector<std::string>{"4600001", "4600002"}));
+    EXPECT_EQ(threads, std::set<std::thread::id>{std::this_thread::get_id()});
+    control->put("PortData", "\r\n");
+    EXPECT_EQ(control->call("WritePortData").to_int32(), 0);
+    EXPECT_EQ(pty.read(2), "\r\n");
+
+    serial::Port other;
+    other.open(busy.slave());
+    control->put("PortNumber", 10);
+    EXPECT_FALSE(control->get("DeviceEnabled").to_bool()) << "the new port is busy";
+    try {
+        control->put("DeviceEnabled", true);
+        ADD_FAILURE() << "a busy port opened";
+    } catch (const automation::Error& e) {
+        EXPECT_EQ(std::string(e.what()), "Порт недоступен: " + busy.slave() + " (порт занят)");
+    }
+    connection.disconnect();
+    control.reset();
+    ::unsetenv("VORLANTO_COM9");
+    ::unsetenv("VORLANTO_COM10");
+}

@@ -172,3 +172,16 @@ TEST(DriverLists, DialogListsCarryTheirCodes) {
 }
 
 }  // namespace
+
+TEST(DriverText, ScanDataIsMaskedForTheLog) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", ""},
+        {"ABC", "[3]"},
+        {"1234567", "[7]"},
+        {"12345678", "[8]...5678"},
+        {"B4000001234567^IVANOV/I^2512", "[28]...2512"},
+        {"Карта№00012345", "[14]...2345"},
+        {"\xFF\xFE", "[2]"},   // not UTF-8: its length in bytes
+    };
+    for (const auto& [data, masked] : cases) EXPECT_EQ(MaskData(data), masked) << data;
+}

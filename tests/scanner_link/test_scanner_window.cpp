@@ -370,4 +370,15 @@ TEST(ScannerStartup, TheDriverLibraryServesTheWrapper) {
     EXPECT_THROW(scaner.GetScanData(), EScanerX);
     EXPECT_TRUE(run.p.MessageTexts().empty());
 }
+
+// The hidden about button names the program's and the library's file versions.
+TEST(ScannerStartup, TheAboutButtonShowsBothFileVersions) {
+    Started run(LOMVEX_PATH);
+    ASSERT_NE(fmMain->Scaner(), nullptr);
+    fmMain->btnAbout.Click();
+    const auto& box = run.p.host.lastMessageBox();
+    EXPECT_EQ(box.text, "Версия теста: " + std::string(kProgramFileVersion) + "\nВерсия драйвера: 5.4.3.69");
+    EXPECT_EQ(box.caption, "Сканер штрих-кода");
+    EXPECT_EQ(std::string(kProgramFileVersion).find("Vorlanto"), std::string::npos);
+}
 #endif

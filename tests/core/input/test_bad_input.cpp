@@ -9,6 +9,7 @@
 #include "accounts/Unit_LS.h"
 #include "core/Unit_Person.h"
 #include "orders/Unit_Bludo.h"
+#include "orders/Unit_NewNacenka.h"
 #include "orders/Unit_NewZakaz.h"
 #include "orders/Unit_PZ.h"
 #include "platform/db/error.h"
@@ -118,7 +119,7 @@ TEST_F(BadInput, EditsBoundToTextColumnsTakeNoMoreThanTheColumnHolds) {
     const Case cases[] = {
         {&Form_Bludo->E_Name, 100},  {&Form_Bludo->E_Dop, 100},       {&Form_Bludo->E_Vihod, 20},
         {&Form_Person->E_FIO, 50},   {&Form_Person->E_Login, 20},     {&Form_PZ->Edit1, 120},
-        {&Form_NewZakaz->CB_Names, 120}, {&Form_LS->E_Name, 100},
+        {&Form_NewZakaz->CB_Names, 120}, {&Form_LS->E_Name, 100},  {&Form_NewNacenka->Edit1, 250},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edit->form()->Name() + "." + c.edit->Name());

@@ -92,6 +92,30 @@ TEST_F(NewOrder, WithoutAnOpenShiftNothingIsWritten) {
     EXPECT_EQ(one("SELECT COUNT(*) FROM ZAKAZ"), "1");
 }
 
+TEST_F(NewOrder, AShiftClosedWhileTheDialogIsOpenGetsNoOrder) {
+    // Another workstation closes the shift, and perhaps opens the next one,
+    // between the dialog's reading of it and its OK.
+    const std::string closeIt = "UPDATE SMENA SET STATUS = 11 WHERE KOD = " + std::to_string(Shift());
+    const std::vector<std::vector<std::string>> cases = {
+        {closeIt},
+        {closeIt, "INSERT INTO SMENA (KOD, STATUS, DATE_OPEN, NUMBER_ZAKAZ) VALUES (GEN_ID(MY_GEN, 1), 1, "
+                  "'2024-03-15', 0)"}};
+    for (const auto& elsewhere : cases) {
+        SCOPED_TRACE(elsewhere.back());
+        exec("DELETE FROM SMENA WHERE KOD <> " + std::to_string(Shift()));
+        exec("UPDATE SMENA SET STATUS = 1 WHERE KOD = " + std::to_string(Shift()));
+        host().expectModal<TForm_NewZakaz>([&](TForm_NewZakaz& d) {
+            for (const std::string& sql : elsewhere) exec(sql);
+            d.BitBtn1.Click();
+        });
+        Form_Main->Btn_NewZak.Click();
+        EXPECT_EQ(Messages().back(), "Необходимо сначала открыть смену !!!");
+        EXPECT_EQ(one("SELECT COUNT(*) FROM ZAKAZ"), "1");
+        EXPECT_EQ(one("SELECT MAX(NUMBER_ZAKAZ) FROM SMENA"), "0");
+        EXPECT_TRUE(NewLogLines().empty());
+    }
+}
+
 TEST_F(NewOrder, FastFoodModeSkipsTheDialogAndServesTheLoggedInUser) {
     const std::int64_t cashier = AddPerson("Кассир", kStatusCashier);
     LogInAs(cashier, kStatusCashier, "Кассир");

@@ -300,17 +300,31 @@ TEST_F(RegisterClose, AFailureAtEachStepLeavesNoReceiptOpen) {
     EXPECT_EQ(ReceiptOpen(), 0);
 }
 
-TEST_F(RegisterClose, AnOrderWithNothingSoldClosesWithoutTheRegister) {
-    exec("DELETE FROM ZAKAZ_STR WHERE KOD_ZAKAZ = " + std::to_string(Order()));
+TEST_F(RegisterClose, ALineOfNoPortionsIsNoItem) {
+    AddLine(Order(), Dish(0), "Борщ", 120, 0);
     Load();
+    CloseOrder();
+    EXPECT_EQ(OrderColumn("STATUS"), "3");
+    EXPECT_EQ(ClosedReceipts(), 1);
+    for (const std::string& item : Receipt()) EXPECT_EQ(item.find(" x 0.000"), std::string::npos) << item;
+}
+
+TEST_F(RegisterClose, AnOrderWithNothingSoldClosesWithoutTheRegister) {
     // A register that refuses everything proves it is never asked.
     driver_->call("SimFailAt", "DeviceEnabled", 0, -1, "");
-    CloseOrder();
-    EXPECT_EQ(host().messageBoxes().size(), 1u);
-    EXPECT_EQ(OrderColumn("STATUS"), "3");
-    EXPECT_EQ(ClosedReceipts(), 0);
-    // The shift can be closed afterwards: no open order is left.
-    EXPECT_EQ(rows("SELECT COUNT(*) FROM ZAKAZ WHERE STATUS = 1"), (test::Rows{{"0"}}));
+    const std::string order = " WHERE KOD_ZAKAZ = " + std::to_string(Order());
+    for (const std::string& arrange : {"UPDATE ZAKAZ_STR SET KOLVO = 0" + order, "DELETE FROM ZAKAZ_STR" + order}) {
+        SCOPED_TRACE(arrange);
+        Set("STATUS", "1");
+        exec(arrange);
+        Load();
+        CloseOrder();
+        EXPECT_EQ(host().messageBoxes().size(), 1u);
+        EXPECT_EQ(OrderColumn("STATUS"), "3");
+        EXPECT_EQ(ClosedReceipts(), 0);
+        // The shift can be closed afterwards: no open order is left.
+        EXPECT_EQ(rows("SELECT COUNT(*) FROM ZAKAZ WHERE STATUS = 1"), (test::Rows{{"0"}}));
+    }
 }
 
 TEST_F(RegisterClose, AnInterruptedCloseIsFinishedWithOneReceipt) {

@@ -53,7 +53,7 @@ bool LockMessage(const std::string& m) {
 
 int ClosedWithLines(test::TempDatabase& db, std::int64_t person) {
     return std::stoi(db.rows("SELECT COUNT(*) FROM ZAKAZ Z WHERE Z.KOD_PERSON = " + std::to_string(person) +
-                             " AND Z.STATUS = 3 AND EXISTS (SELECT 1 FROM ZAKAZ_STR S WHERE S.KOD_ZAKAZ = Z.KOD)")
+                             " AND Z.STATUS = 3 AND EXISTS (SELECT 1 FROM ZAKAZ_STR S WHERE S.KOD_ZAKAZ = Z.KOD AND S.KOLVO > 0)")
                          .at(0)
                          .at(0));
 }

@@ -148,8 +148,9 @@ TEST_F(FiscalSimTest, TheJournalIsPrivateAndRefusedInAnotherUsersFolder) {
     struct stat st{};
     ASSERT_EQ(::stat(journal_.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600);
+    // Its folder is one nobody else may write into (left as it was found).
     ASSERT_EQ(::stat(journal_.parent_path().c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700);
+    EXPECT_EQ(st.st_mode & 022, 0u);
 
     // The sales tape is not written where another user could read or
     // replace it.

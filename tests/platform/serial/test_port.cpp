@@ -247,5 +247,34 @@ TEST(SerialPort, ReaderHandsDataToTheOwner) {
     EXPECT_FALSE(port.reader_running());
 }
 
+// A device that streams while its owner does not take: the reader holds at
+// most its limit, and once the owner drains, every byte comes in order.
+TEST(SerialPort, TheReceiveQueueIsBoundedAndLosesNothing) {
+    PtyPair pty;
+    Port port;
+    port.open(pty.slave());
+    port.set_receive_limit(1000);
+    port.start_reader();
+    std::string stream;
+    for (int i = 0; stream.size() < 200000; ++i) stream += std::to_string(i) + ",";
+    std::thread device([&] { pty.write(stream); });
+    // The queue fills to its limit and stops there while nobody takes.
+    const auto limit = std::chrono::steady_clock::now() + kPatience;
+    while (port.bytes_queued() < 1000 && std::chrono::steady_clock::now() < limit) std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(port.bytes_queued(), 1000u);
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(port.bytes_queued(), 1000u);
+    std::string got;
+    while (got.size() < stream.size()) {
+        std::size_t queued = port.bytes_queued();
+        EXPECT_LE(queued, 1000u);
+        if (queued > 1000u || !port.wait_received(kPatience)) break;
+        got += port.take_received();
+    }
+    device.join();
+    EXPECT_EQ(got, stream);
+    EXPECT_EQ(port.reader_error(), "");
+}
+
 }  // namespace
 }  // namespace serial

@@ -21,7 +21,7 @@ void put(const fs::path& p, const std::string& bytes) {
 int mode_of(const fs::path& p) {
     struct stat st{};
     ::stat(p.c_str(), &st);
-    return st.st_mode & 0777;
+    return st.st_mode & 07777;
 }
 
 std::string message_of(auto&& f) {
@@ -99,18 +99,28 @@ TEST(RawFiles, AtomicWriteKeepsOrSetsPermissions) {
 
 namespace {
 
-TEST(PrivateFolders, AreMadeOrTightenedAndRefusedWhenNotThisUsers) {
+TEST(PrivateFolders, AreMadeAndRefusedWhenOthersMayWriteOrNotThisUsers) {
     ScratchDir dir;
     // Made with its parents, 0700.
     const fs::path made = dir.path() / "a" / "profile";
     shell::ensure_private_dir(made);
     EXPECT_EQ(mode_of(made), 0700);
-    // One of ours that others may enter is tightened.
-    const fs::path wide = dir.path() / "wide";
-    fs::create_directories(wide);
-    ::chmod(wide.c_str(), 0777);
-    shell::ensure_private_dir(wide);
-    EXPECT_EQ(mode_of(wide), 0700);
+    // One of ours that others may only read is used as it is.
+    const fs::path readable = dir.path() / "readable";
+    fs::create_directories(readable);
+    ::chmod(readable.c_str(), 0755);
+    shell::ensure_private_dir(readable);
+    EXPECT_EQ(mode_of(readable), 0755);
+    // One that others may write into (a shared folder like /tmp, sticky or
+    // not) is refused and left exactly as it was.
+    for (const int mode : {0777, 01777, 0770}) {
+        const fs::path shared = dir.path() / ("shared" + std::to_string(mode));
+        fs::create_directories(shared);
+        ::chmod(shared.c_str(), mode);
+        EXPECT_NE(message_of([&] { shell::ensure_private_dir(shared); }).find("other users may write"),
+                  std::string::npos);
+        EXPECT_EQ(mode_of(shared), mode);
+    }
     // A link planted in its place is refused, and so is a file.
     fs::create_symlink(made, dir.path() / "link");
     EXPECT_NE(message_of([&] { shell::ensure_private_dir(dir.path() / "link"); }), "(no error)");
