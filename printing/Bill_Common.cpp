@@ -5,6 +5,7 @@
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
 #include "orders/Unit_Zakaz.h"
+#include "printing/Unit_VariantsPrint.h"
 
 namespace bills {
 
@@ -21,6 +22,21 @@ std::string ReadMarks(std::int64_t kod) {
     q.Close();
     marks.resize(2, '1');
     return marks;
+}
+
+void OpenBillLines(db::Query& q, std::int64_t kod, const std::string& ungrouped) {
+    if (q.Active()) q.Close();
+    if (Form_VariantsPrint->CB_GroupStrings.Checked())
+        q.SQL = {"SELECT KOD_PARTNER, NAME_PARTNER, KOD_GROUP, NAME_GROUP, KOD_BLUDO, NAME_BLUDO, CENA, MY_CENA, "
+                 "MY_PERCENT, SUM(KOLVO) AS KOLVO, SUM(SUMMA) AS SUMMA, SUM(MY_SUMMA) AS MY_SUMMA",
+                 "FROM ZAKAZ_STR WHERE KOD_ZAKAZ = :KZ",
+                 "GROUP BY KOD_PARTNER, NAME_PARTNER, KOD_GROUP, NAME_GROUP, KOD_BLUDO, NAME_BLUDO, CENA, MY_CENA, "
+                 "MY_PERCENT",
+                 "ORDER BY KOD_PARTNER, KOD_GROUP, NAME_BLUDO"};
+    else
+        q.SQL = {ungrouped};
+    q.ParamByName("KZ").AsInt64(kod);
+    q.Open();
 }
 
 bool NothingToPrint() {

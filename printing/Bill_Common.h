@@ -28,6 +28,10 @@ bool ReprintRefused(int status, const std::string& marks);
 // committed unit. `order` supplies NUMBER_ZAKAZ, FIO, KOD_LS and FIO1.
 void MarkPrinted(db::Query& order, std::int64_t kod, int status, const std::string& marks);
 
+// The order's lines in `q`: equal dishes merged while the bill option says
+// so (by partner, group and name), else by the statement given.
+void OpenBillLines(db::Query& q, std::int64_t kod, const std::string& ungrouped);
+
 // Field helpers.
 std::string Str(db::Query& q, const char* field);
 double Num(db::Query& q, const char* field);

@@ -95,17 +95,7 @@ bool PrintZakazShablon(db::Query& order) {
         return false;
     }
 
-    if (Form_VariantsPrint->CB_GroupStrings.Checked())
-        lines.SQL = {"SELECT KOD_PARTNER, NAME_PARTNER, KOD_GROUP, NAME_GROUP, KOD_BLUDO, NAME_BLUDO, CENA, MY_CENA, "
-                     "MY_PERCENT, SUM(KOLVO) AS KOLVO, SUM(SUMMA) AS SUMMA, SUM(MY_SUMMA) AS MY_SUMMA",
-                     "FROM ZAKAZ_STR WHERE KOD_ZAKAZ = :KZ",
-                     "GROUP BY KOD_PARTNER, NAME_PARTNER, KOD_GROUP, NAME_GROUP, KOD_BLUDO, NAME_BLUDO, CENA, MY_CENA, "
-                     "MY_PERCENT",
-                     "ORDER BY KOD_PARTNER, KOD_GROUP, NAME_BLUDO"};
-    else
-        lines.SQL = {"SELECT * FROM ZAKAZ_STR WHERE KOD_ZAKAZ = :KZ ORDER BY KOD_PARTNER, KOD_GROUP, KOD"};
-    lines.ParamByName("KZ").AsInt64(kod);
-    lines.Open();
+    OpenBillLines(lines, kod, "SELECT * FROM ZAKAZ_STR WHERE KOD_ZAKAZ = :KZ ORDER BY KOD_PARTNER, KOD_GROUP, KOD");
     if (vars.Active()) vars.Close();
     vars.SQL = {"SELECT * FROM PRINT_VARIABLES WHERE KOD_FORMA = " + form.FieldByName("KOD").AsString()};
     vars.Open();

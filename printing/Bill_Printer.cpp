@@ -51,18 +51,7 @@ void Draw(print::Printer& printer, db::Query& order) {
     }
 
     db::Query& q = Form_Base->QRead3;
-    if (q.Active()) q.Close();
-    if (Form_VariantsPrint->CB_GroupStrings.Checked())
-        q.SQL = {"SELECT KOD_PARTNER, NAME_PARTNER, KOD_GROUP, NAME_GROUP, KOD_BLUDO, NAME_BLUDO, CENA, MY_CENA, "
-                 "MY_PERCENT, SUM(KOLVO) AS KOLVO, SUM(SUMMA) AS SUMMA, SUM(MY_SUMMA) AS MY_SUMMA",
-                 "FROM ZAKAZ_STR WHERE KOD_ZAKAZ = :KZ",
-                 "GROUP BY KOD_PARTNER, NAME_PARTNER, KOD_GROUP, NAME_GROUP, KOD_BLUDO, NAME_BLUDO, CENA, MY_CENA, "
-                 "MY_PERCENT",
-                 "ORDER BY KOD_PARTNER, KOD_GROUP, NAME_BLUDO"};
-    else
-        q.SQL = {"SELECT * FROM ZAKAZ_STR WHERE KOD_ZAKAZ = :KZ"};
-    q.ParamByName("KZ").AsInt64(order.FieldByName("KOD").AsInt64());
-    q.Open();
+    OpenBillLines(q, order.FieldByName("KOD").AsInt64(), "SELECT * FROM ZAKAZ_STR WHERE KOD_ZAKAZ = :KZ");
     double total = 0;
     int number = 0;
     print::Canvas& c = printer.canvas();
