@@ -12,8 +12,7 @@
 namespace {
 
 automation::ServerModule& module() {
-    // The serial and USB device classes serve every device of the library
-    // (the property page opens the equipment search itself).
+    // The serial and USB device classes serve every device of the library.
     [[maybe_unused]] static const bool installed = [] {
         lomvex::InstallDeviceClasses();
         return true;
