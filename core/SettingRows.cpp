@@ -37,7 +37,7 @@ void Bind(db::Param& p, const Value& v) {
 
 db::Query& Statement(std::initializer_list<std::string> lines) {
     db::Query& q = Form_Base->QWrite1;
-    if (q.Active()) q.Close();
+    q.Close();
     q.SetTransaction(Form_Base->TransactionWrite);
     q.SQL.Clear();
     for (const std::string& l : lines) q.SQL.Add(l);
