@@ -1,5 +1,6 @@
 #include "accounts/Unit_FindLS.h"
 
+#include "accounts/AccountSearch.h"
 #include "core/Globals.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
@@ -48,23 +49,11 @@ TForm_FindLS::TForm_FindLS() : ui::Form("Form_FindLS") {
 
 void TForm_FindLS::FormCreate(ui::Object&) { CommonFormPrologue(*this); }
 
-void TForm_FindLS::ShowDop() {
-    M_Dop.Text(QLS.Active() && !QLS.IsEmpty() ? QLS.FieldByName("DOP").AsString() : std::string());
-}
+void TForm_FindLS::ShowDop() { accounts::ShowNote(QLS, M_Dop); }
 
-void TForm_FindLS::Whiten(bool white) {
-    GridLS.Color(white ? ui::clWindow : ui::clBtnFace);
-    M_Dop.Color(white ? ui::clWindow : ui::clBtnFace);
-}
+void TForm_FindLS::Whiten(bool white) { accounts::Whiten(GridLS, M_Dop, white); }
 
-void TForm_FindLS::OpenAll() {
-    QLS.Close();
-    // The window's own list reads through the data module's connection.
-    QLS.SetDatabase(Form_Base->MyDB);
-    QLS.SetTransaction(Form_Base->TransactionRead);
-    QLS.SQL = {"SELECT * FROM LS", "ORDER BY FIO"};
-    QLS.Open();
-}
+void TForm_FindLS::OpenAll() { accounts::OpenAllAccounts(QLS); }
 
 void TForm_FindLS::CB_ContextClick(ui::Object&) {
     const bool context = CB_Context.Checked();
@@ -88,14 +77,8 @@ void TForm_FindLS::Timer1Timer(ui::Object&) {
     QLS.Close();
     if (CB_Context.Checked()) {
         MyPanel.Visible(true);
-        QLS.SetDatabase(Form_Base->MyDB);
-        QLS.SetTransaction(Form_Base->TransactionRead);
-        // The typed text is a value, never part of the statement.
-        QLS.SQL = {"SELECT * FROM LS", "WHERE UPPER(FIO) CONTAINING UPPER(CAST(:CT AS VARCHAR(100)))",
-                   "ORDER BY FIO"};
-        QLS.ParamByName("CT").AsString(E_Context.Text());
         try {
-            QLS.Open();
+            accounts::OpenAccountsContaining(QLS, E_Context.Text());
         } catch (...) {
             MyPanel.Visible(false);
             throw;

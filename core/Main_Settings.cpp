@@ -138,6 +138,9 @@ void TForm_Main::SetupSettingsSheet() {
     SB_Days.OnUpClick = ui::method(this, &TForm_Main::SB_DaysUpClick);
     SB_Days.OnDownClick = ui::method(this, &TForm_Main::SB_DaysDownClick);
     RadioGroupRod.OnClick = ui::method(this, &TForm_Main::RadioGroupRodClick);
+    // The currency names go to MY_PARAM.STRING_PARAM.
+    E_Rub.MaxLength(250);
+    E_Kop.MaxLength(250);
     E_Rub.OnExit = ui::method(this, &TForm_Main::E_RubExit);
     E_Kop.OnExit = ui::method(this, &TForm_Main::E_KopExit);
     RG_Language.OnClick = ui::method(this, &TForm_Main::RG_LanguageClick);
@@ -468,4 +471,7 @@ void TForm_Main::Btn_NacenkaClick(ui::Object&) {
 void TForm_Main::Btn_MonitorClick(ui::Object&) { Form_Monitor->ShowModal(); }
 void TForm_Main::Btn_EditCenaClick(ui::Object&) { Form_EditCena->ShowModal(); }
 void TForm_Main::BitBtn8Click(ui::Object&) { Form_ParamKassa->ShowModal(); }
-void TForm_Main::BtnSectionClick(ui::Object&) { Form_MyPrint->ShowModal(); }
+void TForm_Main::BtnSectionClick(ui::Object&) {
+    // Cancelled: the sections as stored again.
+    if (Form_MyPrint->ShowModal() != ui::mrOk) Form_MyPrint->ReloadSections();
+}

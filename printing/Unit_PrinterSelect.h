@@ -1,7 +1,8 @@
 #pragma once
-// The printers the system knows, one per line.
-// A shell for now: laid out, but no window opens it yet and its buttons do
-// nothing beyond closing it; its behaviour comes with its subsystem's work.
+// The printers the system knows, one per line; OK or a double click takes
+// the line that holds the caret.
+
+#include <string>
 
 #include "platform/ui/ui.h"
 
@@ -12,6 +13,11 @@ public:
     ui::Memo M_Printers{this, "M_Printers"};
     ui::BitBtn BitBtn1{this, "BitBtn1"};
     ui::BitBtn BitBtn2{this, "BitBtn2"};
+
+    void FormShow(ui::Object& Sender);
+    void M_PrintersDblClick(ui::Object& Sender);
+    // The line that holds the caret.
+    std::string Chosen() const;
 
 private:
     void Layout();

@@ -11,10 +11,12 @@
 
 namespace {
 
-// The serial and USB device classes serve every device of the library.
-[[maybe_unused]] const bool g_device_classes = (lomvex::InstallDeviceClasses(), true);
-
 automation::ServerModule& module() {
+    // The serial and USB device classes serve every device of the library.
+    [[maybe_unused]] static const bool installed = [] {
+        lomvex::InstallDeviceClasses();
+        return true;
+    }();
     static automation::ServerModule m({
         {{lomvex::kProgID, lomvex::CLASS_Rekonvel, lomvex::VersionInfo().FileDescription,
           automation::Threading::Apartment},
