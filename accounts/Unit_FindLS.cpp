@@ -8,14 +8,6 @@
 
 TForm_FindLS* Form_FindLS = nullptr;
 
-namespace {
-
-void CloseIfOpen(db::Query& q) {
-    if (q.Active()) q.Close();
-}
-
-}  // namespace
-
 TForm_FindLS::TForm_FindLS() : ui::Form("Form_FindLS") {
     Caption("Поиск лицевого счёта осуществляйте по контексту или при помощи магнитной или другой карточки");
     GridLS.DataSource(&DSLS);
@@ -82,7 +74,7 @@ void TForm_FindLS::E_ContextKeyUp(ui::Object&, int&, ui::ShiftState) {
 
 void TForm_FindLS::Timer1Timer(ui::Object&) {
     Timer1.Enabled(false);
-    CloseIfOpen(QLS);
+    QLS.Close();
     if (CB_Context.Checked()) {
         MyPanel.Visible(true);
         try {
@@ -100,7 +92,7 @@ void TForm_FindLS::Timer1Timer(ui::Object&) {
 
 void TForm_FindLS::FindByScanCode() {
     db::Query& q = Form_Base->QRead2;
-    CloseIfOpen(q);
+    q.Close();
     q.SQL = {"SELECT KOD FROM LS WHERE SCANCODE = :SC"};
     q.ParamByName("SC").AsBytes(ScanCode);
     q.Open();
@@ -121,7 +113,7 @@ void TForm_FindLS::Button1Click(ui::Object&) {
     Form_Main->EditScanCode.Text(Edit2.Text());
 }
 
-void TForm_FindLS::BtnExitClick(ui::Object&) { CloseIfOpen(QLS); }
+void TForm_FindLS::BtnExitClick(ui::Object&) { QLS.Close(); }
 
 void TForm_FindLS::Layout() {
     namespace L = ui::layout;

@@ -20,18 +20,6 @@ const char* const kNoCardText = "Нет сканированого кода";
 const ui::Color kGreen = ui::rgb(0, 128, 0);
 const ui::Color kBlack = ui::rgb(0, 0, 0);
 
-bool AllDigits(std::string_view s) {
-    if (s.empty()) return false;
-    for (char c : s)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
-
-bool NumberCharacters(std::string_view s, char separator) {
-    for (char c : s)
-        if ((c < '0' || c > '9') && c != separator) return false;
-    return true;
-}
 
 // Shows the refusal and sends the user back to the edit at fault.
 bool Refuse(ui::Edit& at, const char* text) {
@@ -171,7 +159,7 @@ void TForm_LS::Btn_TableClick(ui::Object&) {
     TForm_TableInfoLS& pick = *Form_TableInfoLS;
     if (pick.ShowModal() == ui::mrOk && pick.Q1.Active() && !pick.Q1.IsEmpty())
         E_Pasport.Text(pick.Q1.FieldByName("STRING_PARAM").AsString());
-    if (pick.Q1.Active()) pick.Q1.Close();
+    pick.Q1.Close();
 }
 
 void TForm_LS::RadioGroup1Click(ui::Object&) {
@@ -191,19 +179,19 @@ void TForm_LS::Btn_SaveClick(ui::Object&) {
     const char separator = text::locale().decimal_separator;
     const std::string name = E_Name.Text(), percent = E_Percent.Text(), nac = E_Nac.Text(), summa = E_Summa.Text();
     if (name.empty()) return (void)Refuse(E_Name, "Нет имени лицевого счёта !");
-    if (!AllDigits(percent))
+    if (!text::all_digits(percent))
         return (void)Refuse(E_Percent,
                             "В поле \"Процент постоянной скидки\" должно находиться целое число от 0 до 100 !");
     const std::int32_t percentValue = text::str_to_int32(percent);
     if (percentValue > 100)
         return (void)Refuse(E_Percent,
                             "В поле \"Процент постоянной скидки\" должно находиться целое число не более 100 !");
-    if (!AllDigits(nac))
+    if (!text::all_digits(nac))
         return (void)Refuse(E_Nac, "В поле \"Процент наценки\" должн находится ноль или целое число !");
     const std::int32_t nacValue = text::str_to_int32(nac);
     if (nacValue > 5000)
         return (void)Refuse(E_Nac, "В поле \"Процент наценки\" должно находиться целое число не более 5000 !");
-    if (!NumberCharacters(summa, separator))
+    if (!text::digits_only(summa, separator))
         return (void)Refuse(E_Summa, "В поле \"Накопленая сумма\" должно находиться положительное число !");
     // Conversions that fail stop the save here, before anything is written.
     const double summaValue = text::str_to_float(summa);
@@ -258,7 +246,7 @@ void TForm_LS::Btn_SaveClick(ui::Object&) {
     log += markup ? " вменённfz наценка " + nac + " " : std::string(" нет вменённой наценки ");
     Form_Main->WriteLog(kAccountsArea, log);
 
-    if (ls.Active()) ls.Close();
+    ls.Close();
     ls.Prepare();
     ls.Open();
     ls.Locate("KOD", db::Value(static_cast<long long>(SharedRecord.KOD)), db::LocateCaseInsensitive);

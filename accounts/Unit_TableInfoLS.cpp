@@ -15,7 +15,7 @@ const char* const kSettingsArea = "Настройки";
 const char* const kInfoName = "TableInfoLS";
 
 void Reopen(db::Query& q) {
-    if (q.Active()) q.Close();
+    q.Close();
     q.Open();
 }
 
@@ -54,7 +54,7 @@ void TForm_TableInfoLS::FormCreate(ui::Object&) { CommonFormPrologue(*this); }
 void TForm_TableInfoLS::FormShow(ui::Object& Sender) { CB_ContextClick(Sender); }
 
 void TForm_TableInfoLS::CB_ContextClick(ui::Object&) {
-    if (Q1.Active()) Q1.Close();
+    Q1.Close();
     const bool context = CB_Context.Checked();
     Q1.SetDatabase(Form_Base->MyDB);
     Q1.SetTransaction(Form_Base->TransactionRead);

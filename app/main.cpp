@@ -1,4 +1,4 @@
-// The program entry: the Qt window host, then the start-up.
+// The program entry: the single-instance check, the Qt window host, then the start-up.
 
 #include <cstdio>
 #include <exception>
@@ -12,6 +12,8 @@
 VORLANTO_LSAN_SUPPRESSIONS()
 
 int main(int argc, char** argv) {
+    // Before any toolkit start-up: a second copy ends silently wherever it runs.
+    if (!vorlanto::ClaimSingleInstance()) return 0;
     if (!uiqt::displayAvailable()) {
         std::fprintf(stderr,
                      "vorlanto: no display to open the windows on (set DISPLAY, or QT_QPA_PLATFORM, "

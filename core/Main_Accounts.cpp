@@ -24,12 +24,6 @@ const char* const kAccountsArea = "Лицевые счета";
 const char* const kInOpenShiftsText =
     "Заказы выбранного лицевого счёта имеются в неудалённых сменах, лицевой счёт не может быть удалён !";
 
-void CloseIfOpen(db::Query& q) {
-    if (q.Active()) q.Close();
-}
-
-bool HasRow(const db::Query& q) { return q.Active() && !q.IsEmpty(); }
-
 bool Confirm(const std::string& text, const std::string& caption) {
     return ui::Application::instance().MessageBox(text, caption, ui::MB_OKCANCEL | ui::MB_ICONQUESTION) == ui::IDOK;
 }
@@ -41,7 +35,7 @@ std::int64_t CurrentAccount() { return Form_Base->QLS.FieldByName("KOD").AsInt64
 // A read of QRead1 with the account's key as :K; true when it finds a row.
 bool AccountFinds(std::initializer_list<std::string> lines, std::int64_t kod) {
     db::Query& q = Form_Base->QRead1;
-    CloseIfOpen(q);
+    q.Close();
     q.SQL.Clear();
     for (const std::string& l : lines) q.SQL.Add(l);
     q.ParamByName("K").AsInt64(kod);
@@ -54,7 +48,7 @@ bool AccountFinds(std::initializer_list<std::string> lines, std::int64_t kod) {
 // The account list read again and put back on `kod`.
 void ReopenAccounts(std::int64_t kod) {
     db::Query& ls = Form_Base->QLS;
-    CloseIfOpen(ls);
+    ls.Close();
     ls.Prepare();
     ls.Open();
     if (!ls.IsEmpty()) {
@@ -114,7 +108,7 @@ void TForm_Main::SetupAccountsSheet() {
 void TForm_Main::Sheet_LSShow(ui::Object& Sender) {
     if (!DataReady) return;
     db::Query& ls = Form_Base->QLS;
-    CloseIfOpen(ls);
+    ls.Close();
     ls.Prepare();
     ls.Open();
     TimerOpenLsZakazTimer(Sender);
@@ -159,8 +153,8 @@ void TForm_Main::OpenLsZakaz() {
     TimerOpenLsZakaz.Enabled(false);
     TimerOpenLsStr.Enabled(false);
     TForm_Base& base = *Form_Base;
-    CloseIfOpen(base.QLsZakaz);
-    CloseIfOpen(base.QLsStr);
+    base.QLsZakaz.Close();
+    base.QLsStr.Close();
     // The notes of the current account, beside its orders.
     DBMemoLS.Text(HasRow(base.QLS) ? base.QLS.FieldByName("DOP").AsString() : std::string());
     if (!HasRow(base.QLS)) return;
@@ -177,7 +171,7 @@ void TForm_Main::OpenLsZakaz() {
 void TForm_Main::OpenLsStr() {
     TimerOpenLsStr.Enabled(false);
     TForm_Base& base = *Form_Base;
-    CloseIfOpen(base.QLsStr);
+    base.QLsStr.Close();
     if (!HasRow(base.QLsZakaz)) return;
     db::Query& s = base.QLsStr;
     s.SQL = {"SELECT * FROM ZAKAZ_STR", "WHERE KOD_ZAKAZ = :K", "ORDER BY KOD_GROUP, NAME_BLUDO"};
@@ -213,7 +207,7 @@ void TForm_Main::Btn_FindLSClick(ui::Object& Sender) {
             ls.First();
             ls.Locate("KOD", Key(kod));
         }
-        CloseIfOpen(find.QLS);
+        find.QLS.Close();
     }
 }
 
@@ -251,7 +245,7 @@ void TForm_Main::Btn_DelLSClick(ui::Object&) {
         throw;
     }
     WriteLog(kAccountsArea, "Удалён лицевой счёт " + name);
-    CloseIfOpen(ls);
+    ls.Close();
     ls.Open();
 }
 
@@ -271,8 +265,8 @@ void TForm_Main::Btn_ClearLSClick(ui::Object&) {
                  "Очистить лицевой счёт"))
         return;
 
-    CloseIfOpen(base.QLsZakaz);
-    CloseIfOpen(base.QLsStr);
+    base.QLsZakaz.Close();
+    base.QLsStr.Close();
     writer::StartWrite(base.TransactionWrite);
     const auto bindKey = [kod](db::Query& q) { q.ParamByName("K").AsInt64(kod); };
     ExecWrite({"DELETE FROM ZAKAZ_STR", "WHERE KOD_ZAKAZ IN (SELECT KOD FROM ZAKAZ WHERE KOD_LS = :K)"}, bindKey);
@@ -290,13 +284,13 @@ void TForm_Main::BtnOpenZakClick(ui::Object&) {
     const std::int64_t kod = base.QLsZakaz.FieldByName("KOD").AsInt64();
 
     db::Query& z = base.QZakaz;
-    CloseIfOpen(z);
+    z.Close();
     orders::SetOrderListHead(z);
     z.SQL.Add("where Zakaz.KOD = :K");
     z.ParamByName("K").AsInt64(kod);
     z.Open();
     db::Query& lines = base.QZakazStr;
-    CloseIfOpen(lines);
+    lines.Close();
     lines.SQL = {"SELECT * FROM ZAKAZ_STR WHERE KOD_ZAKAZ = :KZ ORDER BY KOD"};
     lines.ParamByName("KZ").AsInt64(kod);
     lines.Open();
@@ -315,10 +309,10 @@ void TForm_Main::BtnOpenZakClick(ui::Object&) {
               [kod](db::Query& q) { q.ParamByName("K").AsInt64(kod); });
     base.TransactionWrite.Commit();
 
-    CloseIfOpen(z);
-    CloseIfOpen(lines);
+    z.Close();
+    lines.Close();
     db::Query& orders = base.QLsZakaz;
-    CloseIfOpen(orders);
+    orders.Close();
     orders.Open();
     if (!orders.IsEmpty()) orders.Locate("KOD", Key(kod));
 }

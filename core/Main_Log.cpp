@@ -32,10 +32,6 @@ using automation::Variant;
 
 const char* const kOpenOfficeMissingText = "Проверте установлен ли у Вас OpenOffice верссии не ниже 3.2 !";
 
-void CloseIfOpen(db::Query& q) {
-    if (q.Active()) q.Close();
-}
-
 ObjectPtr Obj(const Variant& v) { return v.to_object(); }
 
 // The conditions of the period, time and user filter and the label that
@@ -81,7 +77,7 @@ LogFilter BuildFilter(const TForm_Main& m) {
     }
     if (m.LogUserKod > 0) {
         db::Query& q = Form_Base->QRead1;
-        CloseIfOpen(q);
+        q.Close();
         q.SQL = {"SELECT * FROM PERSON WHERE KOD = " + std::to_string(m.LogUserKod)};
         q.Open();
         const std::string fio = q.IsEmpty() ? std::string() : q.FieldByName("FIO").AsString();
@@ -255,7 +251,7 @@ void TForm_Main::SetupLogSheet() {
 void TForm_Main::OpenLog() {
     if (!DataReady || !Form_Base) return;
     db::Query& q = Form_Base->Q_Protokol;
-    CloseIfOpen(q);
+    q.Close();
     const LogFilter f = BuildFilter(*this);
     q.SQL.Clear();
     q.SQL.Add("SELECT * FROM MY_LOG");
@@ -361,7 +357,7 @@ void TForm_Main::BitBtn4Click(ui::Object&) {
     db::Query& q = Form_Base->QWrite1;
     writer::StartWrite(Form_Base->TransactionWrite);
     try {
-        CloseIfOpen(q);
+        q.Close();
         q.SetTransaction(Form_Base->TransactionWrite);
         q.SQL.Clear();
         q.SQL.Add("DELETE FROM MY_LOG");
@@ -373,7 +369,7 @@ void TForm_Main::BitBtn4Click(ui::Object&) {
         throw;
     }
     WriteLog("Протокол", "Удаление по условию: " + f.label);
-    CloseIfOpen(q);
+    q.Close();
     OpenLog();
     ui::ShowMessage("Выбранные записи удалены !");
 }

@@ -23,14 +23,10 @@ constexpr const char* kAdminLogin = "Администратор";
 // The first schema version this program cannot work with.
 constexpr int kTooNewVersion = 60;
 
-void CloseIfOpen(db::Query& q) {
-    if (q.Active()) q.Close();
-}
-
 // Whether a query on QRead3 with one key parameter finds a row.
 bool AnyRow(const char* sql, std::int64_t kod) {
     db::Query& q = Form_Base->QRead3;
-    CloseIfOpen(q);
+    q.Close();
     q.SQL = {sql};
     q.ParamByName("K").AsInt64(kod);
     q.Open();
@@ -49,7 +45,7 @@ void ExecWrite(const db::StringList& sql, const std::function<void(db::Query&)>&
     TForm_Base& base = *Form_Base;
     db::Query& q = base.QWrite1;
     try {
-        CloseIfOpen(q);
+        q.Close();
         q.SetTransaction(base.TransactionWrite);
         q.SQL = sql;
         bind(q);
@@ -103,7 +99,7 @@ void TForm_Main::Btn_VhodClick(ui::Object&) {
     }
     db::Query& q = base.QRead1;
 
-    CloseIfOpen(q);
+    q.Close();
     q.SQL = {"Select * FROM MY_VERSION ORDER BY NUMBER_VER"};
     q.Open();
     if (!q.IsEmpty()) {
@@ -145,7 +141,7 @@ void TForm_Main::Btn_VhodClick(ui::Object&) {
     for (int row = 0; row < q.RecordCount(); ++row) Form_Vhod->ComboBox1.Items().Add(login.AsStringAt(row));
     Form_Vhod->Edit1.Clear();
     if (Form_Vhod->ShowModal() != ui::mrOk) {
-        CloseIfOpen(q);
+        q.Close();
         return;
     }
 

@@ -102,10 +102,10 @@ void TForm_Main::Sheet_SmenaShow(ui::Object&) {
     db::Query& z = Zakaz();
     if (!shift) {
         Inform(kNoShiftText);
-        CloseIfOpen(z);
+        z.Close();
         return;
     }
-    CloseIfOpen(z);
+    z.Close();
     orders::SetOrderListHead(z);
     z.SQL.Add("where Zakaz.KOD_SMENA = :K");
     if (CurrentUserStatus > kStatusAdmin) z.SQL.Add("AND ZAKAZ.NUMBER_ZAKAZ > 0");
@@ -137,9 +137,9 @@ void TForm_Main::Grid_ZakazySmenyGetCellParams(ui::Object&, ui::CellParams& p) {
 
 void TForm_Main::Btn_reReadClick(ui::Object&) {
     db::Query& z = Zakaz();
-    CloseIfOpen(z);
-    CloseIfOpen(Form_Base->QSmena);
-    CloseIfOpen(Form_Base->QSmenaOpen);
+    z.Close();
+    Form_Base->QSmena.Close();
+    Form_Base->QSmenaOpen.Close();
     Form_Base->QSmenaOpen.Open();
     Form_Base->QSmena.Open();
     z.Open();
@@ -265,7 +265,7 @@ void TForm_Main::Btn_LimitClick(ui::Object&) {
     if (CurrentUserStatus > kStatusChief && !Form_Monitor->CheckBox2.Checked())
         return Inform("Вам не доступны корректировки лимитов !");
     db::Query& g = Form_Limit->QGroup;
-    CloseIfOpen(g);
+    g.Close();
     g.SQL = {"Select * from MENU_GROUP WHERE KOD_SPISOK_MENU = :KSM AND STATUS > '0' ORDER BY "
              "KOD_PARTNER_MEROV_PROGRAM, MY_SORT"};
     g.ParamByName("KSM").AsInt64(Form_Base->QSmenaOpen.FieldByName("KOD_MENU").AsInt64());
@@ -340,7 +340,7 @@ void TForm_Main::Btn_NewZakClick(ui::Object&) {
     ReloadOrders(kod);
     Btn_OpenZakaz.Click();
 
-    CloseIfOpen(person);
+    person.Close();
     person.SQL = {"SELECT * FROM PERSON ORDER BY FIO"};
     person.Open();
 }
@@ -357,7 +357,7 @@ void TForm_Main::Btn_OpenZakazClick(ui::Object&) {
         return Inform("Программа настроена на заперет корректировки чужих заказов !");
 
     db::Query& lines = Form_Base->QZakazStr;
-    CloseIfOpen(lines);
+    lines.Close();
     lines.SQL = {"SELECT * FROM ZAKAZ_STR WHERE KOD_ZAKAZ = :KZ ORDER BY KOD"};
     lines.ParamByName("KZ").AsInt64(kod);
     lines.Open();

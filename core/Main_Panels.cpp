@@ -22,12 +22,6 @@ namespace {
 constexpr const char* kNoShiftText = "Необходимо сначала открыть смену !!!";
 constexpr const char* kPreOrderArea = "Начальник смены";
 
-void CloseIfOpen(db::Query& q) {
-    if (q.Active()) q.Close();
-}
-
-bool HasRow(db::Query& q) { return q.Active() && !q.IsEmpty(); }
-
 bool OpenShiftMissing() {
     db::Query& open = Form_Base->QSmenaOpen;
     if (open.Active() && !open.IsEmpty()) return false;
@@ -60,7 +54,7 @@ R_Field& Field(R_Record& r, int i, const char* name, int type) {
 }
 
 void ReopenAt(db::Query& q, std::int64_t kod) {
-    CloseIfOpen(q);
+    q.Close();
     q.Open();
     q.First();
     if (kod != 0) q.Locate("KOD", db::Value(kod));
@@ -100,7 +94,7 @@ void TForm_Main::SetupPreOrderSheet() {
 void TForm_Main::Sheet_ZakazShow(ui::Object&) {
     if (!DataReady) return;
     db::Query& orders = Form_Base->QZakaz;
-    CloseIfOpen(orders);
+    orders.Close();
     GridPZ.DataSource(&Form_Base->DSZakaz);
     orders::SetOrderListHead(orders);
     orders.SQL.Add("where Zakaz.KOD_SMENA < 3");
@@ -133,7 +127,7 @@ void TForm_Main::TimerPZTimer(ui::Object&) {
 
 void TForm_Main::OpenPZStr() {
     db::Query& lines = Form_Base->Q_PZS;
-    CloseIfOpen(lines);
+    lines.Close();
     db::Query& orders = Form_Base->QZakaz;
     if (!HasRow(orders)) return;
     lines.SQL = {"SELECT * FROM ZAKAZ_STR WHERE KOD_ZAKAZ = " + std::to_string(orders.FieldByName("KOD").AsInt64()) +

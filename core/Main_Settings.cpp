@@ -392,7 +392,7 @@ void TForm_Main::Btn_NamesClick(ui::Object&) {
     }
     // Cancelled: the edits are dropped.
     db::Query& q = Form_Base->QRead1;
-    if (q.Active()) q.Close();
+    q.Close();
     q.SQL = {"Select MEMO_PARAM FROM MY_PARAM WHERE NAME_PARAM = :N"};
     q.ParamByName("N").AsString("NAME_CLIENT");
     q.Open();
@@ -411,7 +411,7 @@ void TForm_Main::Btn_NewPercentClick(ui::Object&) {
     setting_rows::WriteSetting(
         [&] {
             db::Query& q = Form_Base->QWrite1;
-            if (q.Active()) q.Close();
+            q.Close();
             q.SetTransaction(Form_Base->TransactionWrite);
             q.SQL = {"INSERT INTO SKIDKA_NAKOPL (SUMMA, PERCENT) VALUES (:S, :P)"};
             q.ParamByName("S").AsFloat(summa);
@@ -435,7 +435,7 @@ void TForm_Main::Btn_DelPercentClick(ui::Object&) {
     setting_rows::WriteSetting(
         [&] {
             db::Query& q = Form_Base->QWrite1;
-            if (q.Active()) q.Close();
+            q.Close();
             q.SetTransaction(Form_Base->TransactionWrite);
             q.SQL = {"DELETE FROM SKIDKA_NAKOPL WHERE KOD = " + std::to_string(kod)};
             q.ExecSQL();
@@ -465,7 +465,7 @@ void TForm_Main::Btn_NacenkaClick(ui::Object&) {
     w.Btn_Cancel.Enabled(false);
     w.BtnCancelSkid.Enabled(false);
     w.ShowModal();
-    if (w.Q.Active()) w.Q.Close();
+    w.Q.Close();
 }
 
 void TForm_Main::Btn_MonitorClick(ui::Object&) { Form_Monitor->ShowModal(); }

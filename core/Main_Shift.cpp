@@ -14,6 +14,7 @@
 #include "core/Unit_Main.h"
 #include "core/Unit_NewSmena.h"
 #include "core/Unit_Period.h"
+#include "orders/OrderData.h"
 #include "orders/Unit_Menu.h"
 #include "printing/Unit_MyPrint.h"
 #include "printing/Unit_VariantsPrint.h"
@@ -21,15 +22,13 @@
 
 namespace {
 
+using orders::WriteStatement;
+
 const char* const kChiefArea = "Начальник смены";
 const char* const kDeleteCaption = "Удаление смен";
 
-void CloseIfOpen(db::Query& q) {
-    if (q.Active()) q.Close();
-}
-
 void Reopen(db::Query& q) {
-    CloseIfOpen(q);
+    q.Close();
     q.Open();
 }
 
@@ -37,22 +36,10 @@ bool Confirm(const std::string& text, const std::string& caption) {
     return ui::Application::instance().MessageBox(text, caption, ui::MB_OKCANCEL | ui::MB_ICONQUESTION) == ui::IDOK;
 }
 
-bool HasRow(db::Query& q) { return q.Active() && !q.IsEmpty(); }
-
-// A statement of the shared write transaction on QWrite1.
-db::Query& WriteStatement(std::initializer_list<std::string> lines) {
-    db::Query& q = Form_Base->QWrite1;
-    CloseIfOpen(q);
-    q.SetTransaction(Form_Base->TransactionWrite);
-    q.SQL.Clear();
-    for (const std::string& l : lines) q.SQL.Add(l);
-    return q;
-}
-
 // A reading statement on QRead1: true when it finds a row.
 bool Finds(std::initializer_list<std::string> lines, const std::function<void(db::Query&)>& bind = {}) {
     db::Query& q = Form_Base->QRead1;
-    CloseIfOpen(q);
+    q.Close();
     q.SQL.Clear();
     for (const std::string& l : lines) q.SQL.Add(l);
     if (bind) bind(q);
@@ -174,7 +161,7 @@ void TForm_Main::Btn_SortClick(ui::Object&) {
     const bool descending = !Finds({"SELECT KOD FROM MY_PARAM WHERE NAME_PARAM = :N"},
                                    [](db::Query& q) { q.ParamByName("N").AsString("sorting_desc"); });
     db::Query& shifts = Form_Base->QSmena;
-    CloseIfOpen(shifts);
+    shifts.Close();
     shifts.SQL = TForm_Base::ShiftListSQL(descending);
     SortDescending = descending;
     shifts.Open();
@@ -194,7 +181,7 @@ void TForm_Main::Btn_SortClick(ui::Object&) {
 
     // The totals window reopens its list itself.
     db::Query& totals = Form_Itogi->QSmenaI;
-    CloseIfOpen(totals);
+    totals.Close();
     totals.SQL.SetText(shifts.SQL.Text());
 }
 
@@ -214,7 +201,7 @@ void TForm_Main::BtnNewSClick(ui::Object&) {
 
     // The newest shift's menu is drawn marked in the dialog.
     db::Query& read = Form_Base->QRead1;
-    CloseIfOpen(read);
+    read.Close();
     read.SQL = {"SELECT MAX(KOD) AS MAX_KOD FROM SMENA"};
     read.Open();
     std::int64_t marked = read.FieldByName("MAX_KOD").AsInt64();
@@ -491,7 +478,7 @@ void TForm_Main::M_ChangeMenuClick(ui::Object&) {
     dialog.DateTimePicker1.DateTime(shifts.FieldByName("DATE_OPEN").AsDateTime());
 
     db::Query& read = Form_Base->QRead1;
-    CloseIfOpen(read);
+    read.Close();
     read.SQL = {"SELECT KOD_MENU FROM SMENA WHERE STATUS < 10"};
     read.Open();
     dialog.MarkedMenuKod = read.IsEmpty() ? 0 : read.FieldByName("KOD_MENU").AsInt64();
@@ -537,8 +524,8 @@ void TForm_Main::M_ChangeMenuClick(ui::Object&) {
     shifts.First();
     LocateShift(kod);
     Reopen(Form_Base->QSmenaOpen);
-    for (db::Query* q : {&Form_Base->QMenuSpisok, &Form_Base->QMenuGroup, &Form_Base->QMenuStr}) CloseIfOpen(*q);
-    CloseIfOpen(person);
+    for (db::Query* q : {&Form_Base->QMenuSpisok, &Form_Base->QMenuGroup, &Form_Base->QMenuStr}) q->Close();
+    person.Close();
     person.SQL = {"SELECT * FROM PERSON ORDER BY FIO"};
     person.Open();
     Timer_Open_MenuTimer(*this);

@@ -101,7 +101,7 @@ std::int64_t InsertRecord(const WriteContext& ctx, const R_Record& rec) {
     return rolling_back(ctx, [&] {
         const std::vector<std::string> lines = InsertRecordSQL(rec);
         db::Query& q = *ctx.QWrite1;
-        if (q.Active()) q.Close();
+        q.Close();
 
         // The generator advances outside transaction control: a key drawn
         // for an insert that is later rolled back stays used.
@@ -127,7 +127,7 @@ void UpdateRecord(const WriteContext& ctx, const R_Record& rec) {
     rolling_back(ctx, [&] {
         const std::vector<std::string> lines = UpdateRecordSQL(rec);
         db::Query& q = *ctx.QWrite1;
-        if (q.Active()) q.Close();
+        q.Close();
         q.SetTransaction(*ctx.TransactionWrite);
         set_text(q, lines);
         bind_fields(q, rec);
@@ -145,7 +145,7 @@ void AppendLog(const WriteContext& ctx, std::string_view area, std::string_view 
     require(ctx, true);
     rolling_back(ctx, [&] {
         db::Query& q = *ctx.QWriteLog;
-        if (q.Active()) q.Close();
+        q.Close();
         if (q.SQL.Count() != 2 || q.SQL[0] != kWriteLogLine1 || q.SQL[1] != kWriteLogLine2)
             set_text(q, {kWriteLogLine1, kWriteLogLine2});
         if (q.GetTransaction() != ctx.TransactionWrite) q.SetTransaction(*ctx.TransactionWrite);

@@ -19,7 +19,7 @@ constexpr long kUpdateConflict = 335544451;
 
 db::Query& WriteQuery(std::initializer_list<const char*> lines) {
     db::Query& q = Form_Base->QWrite1;
-    if (q.Active()) q.Close();
+    q.Close();
     q.SetTransaction(Form_Base->TransactionWrite);
     q.SQL.Clear();
     for (const char* l : lines) q.SQL.Add(l);
@@ -29,14 +29,14 @@ db::Query& WriteQuery(std::initializer_list<const char*> lines) {
 }  // namespace
 
 void LockShiftOpening(db::Query& write) {
-    if (write.Active()) write.Close();
+    write.Close();
     write.SQL = {kOpeningLockSql};
     write.Open();
     write.Close();
 }
 
 bool ShiftOpen(db::Query& q) {
-    if (q.Active()) q.Close();
+    q.Close();
     q.SQL = {"Select STATUS from SMENA WHERE STATUS < 3"};
     q.Open();
     const bool open = !q.IsEmpty();

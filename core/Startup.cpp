@@ -110,9 +110,12 @@ void CreateProgramWindows(ui::Application& app) {
     if (Form_Base && Form_Base->MyDB.Connected()) forms::ApplyColumnLengths(Form_Base->MyDB, Form_Base->TransactionRead);
 }
 
+bool ClaimSingleInstance() {
+    return shell::claim_single_instance(kSingleInstanceName).state != shell::Instance::AlreadyRunning;
+}
+
 Start StartProgram(ui::Application& app, const WindowCreator& create) {
-    if (shell::claim_single_instance(kSingleInstanceName).state == shell::Instance::AlreadyRunning)
-        return Start::SecondCopy;
+    if (!ClaimSingleInstance()) return Start::SecondCopy;
     UseEmbeddedLockFolder();
     app.Title(kApplicationTitle);
     app.ExceptionText = forms::UserMessage;

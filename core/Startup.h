@@ -34,6 +34,11 @@ enum class Start {
     SecondCopy,  // another copy runs in this session: nothing was created
 };
 
+// Claims the single-instance marker for this process; false when another copy
+// runs. main() asks before the window host exists, so that a second copy
+// starts no toolkit and prints nothing; a repeated claim by the holder is true.
+bool ClaimSingleInstance();
+
 // Claims the single-instance marker, sets DataReady to false, creates the
 // windows and sets DataReady to the data module's connection state. A
 // marker that cannot be made does not keep the program from starting.

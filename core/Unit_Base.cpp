@@ -75,9 +75,6 @@ void Start(ui::Timer* t) {
 void Grey(ui::Control* c) {
     if (c) c->Color(ui::clBtnFace);
 }
-void CloseIfOpen(db::Query& q) {
-    if (q.Active()) q.Close();
-}
 // Neither at the beginning nor past the end: a real move of the cursor.
 bool Moving(const db::Query& q) { return !q.Bof() && !q.Eof(); }
 
@@ -159,6 +156,10 @@ TForm_Base::TForm_Base() : ui::Form("Form_Base") {
     QMenuSpisok.SQL = {"select * from SPISOK_MENU ORDER BY KOD DESCENDING"};
     QMenuGroup.SQL = {"select * from MENU_GROUP"};
     QMenuStr.SQL = {"select * from MENU_STR"};
+    // The list as the data module first holds it: the same columns as
+    // orders::SetOrderListHead, but an inner join to LS and no condition. The
+    // sheets replace it with that head (a left join, so orders without an
+    // account show) and their own condition and order before they open it.
     QZakaz.SQL = {"select Zakaz.Kod, Zakaz.Kod_Smena, Zakaz.Kod_Menu,",
                   "Zakaz.Kod_Person, Zakaz.Status, Zakaz.Number_Zakaz,",
                   "Zakaz.Info_Zakaz, Zakaz.Date_Open, Zakaz.Time_Open,",
@@ -289,24 +290,24 @@ void TForm_Base::StartUp() {
 
     FirstAdministrator();
     for (db::Query* q : {&QSkidka, &QSmena, &QLS, &QMenuSpisok}) {
-        CloseIfOpen(*q);
+        q->Close();
         q->Open();
     }
 
     writer::StartWrite(TransactionWrite);
     Form_Main->WriteLog("Система", "Открытие программы \"Vorlanto\"");
 
-    CloseIfOpen(Q_Protokol);
+    Q_Protokol.Close();
     Q_Protokol.SQL = {"SELECT * FROM MY_LOG WHERE DATE_L = :D ORDER BY TIME_L, KOD"};
     Q_Protokol.ParamByName("D").AsDateTime(text::date_of(text::now()));
     Q_Protokol.Open();
 
     // Settings: every MY_PARAM row into the controls that own it.
-    CloseIfOpen(QRead1);
+    QRead1.Close();
     QRead1.SQL = {settings::kSettingsSql};
     QRead1.Open();
     QRead1.First();
-    CloseIfOpen(QSmenaOpen);
+    QSmenaOpen.Close();
     QSmenaOpen.Open();
     {
         // Nothing of an earlier database's settings carries over, and
@@ -322,7 +323,7 @@ void TForm_Base::StartUp() {
         }
         DataReady = ready;
     }
-    CloseIfOpen(QRead1);
+    QRead1.Close();
 
     CleanTemplateCache();
     CreateFiscalDriver();
@@ -371,7 +372,7 @@ void TForm_Base::LockProgram() {
 }
 
 bool TForm_Base::IdentityGate() {
-    CloseIfOpen(QRead1);
+    QRead1.Close();
     QRead1.SQL = {"SELECT KOD FROM MY_PARAM WHERE NAME_PARAM = :NP"};
     QRead1.ParamByName("NP").AsString("ONLY_MEROV");
     QRead1.Open();
@@ -422,14 +423,14 @@ bool TForm_Base::UpgradeDatabase(int version) {
 }
 
 void TForm_Base::FirstAdministrator() {
-    CloseIfOpen(QPerson);
+    QPerson.Close();
     QPerson.Open();
     if (!QPerson.IsEmpty()) return;
 
     // No audit line: nobody is logged in, and the write commits itself.
     writer::StartWrite(TransactionWrite);
     try {
-        CloseIfOpen(QWrite1);
+        QWrite1.Close();
         QWrite1.SQL = {"INSERT INTO PERSON (FIO, LOGIN, PASSW, SCANCODE, STATUS_PERSON, F)",
                        "VALUES(:P_FIO, :P_LOGIN, :P_PASSW, :P_SCANCODE, :P_STATUS, :P_F)"};
         QWrite1.ParamByName("P_FIO").AsString("Администратор");
@@ -454,7 +455,7 @@ void TForm_Base::CleanTemplateCache() {
     // file where it is.
     std::set<std::string> inUse;
     try {
-        CloseIfOpen(QRead1);
+        QRead1.Close();
         QRead1.SQL = {"Select UNICNAME from PRINT_FORMS"};
         QRead1.Open();
         for (int row = 0; row < QRead1.RecordCount(); ++row) {
@@ -463,7 +464,7 @@ void TForm_Base::CleanTemplateCache() {
         }
         QRead1.Close();
     } catch (const std::exception&) {
-        CloseIfOpen(QRead1);
+        QRead1.Close();
         return;
     }
     template_cache::RemoveOrphans(template_cache::CacheFolder(), inUse);
@@ -503,7 +504,7 @@ void TForm_Base::CreateFiscalDriver() {
     }
     writer::StartWrite(TransactionWrite);
     try {
-        CloseIfOpen(QWrite1);
+        QWrite1.Close();
         QWrite1.SQL = {"DELETE FROM MY_PARAM WHERE NAME_PARAM = :N"};
         QWrite1.ParamByName("N").AsString("fiskal");
         QWrite1.ExecSQL();
@@ -531,7 +532,7 @@ void TForm_Base::TimerClearTurnTimer(ui::Object&) {}
 // ------------------------------------------------------------------ menu lists
 
 void TForm_Base::OpenMenuList(std::int64_t kod) {
-    CloseIfOpen(QMenuSpisok);
+    QMenuSpisok.Close();
     QMenuSpisok.SQL.Clear();
     QMenuSpisok.SQL.Add("Select * from SPISOK_MENU");
     if (kod > 0) QMenuSpisok.SQL.Add("Where KOD = " + std::to_string(kod));
@@ -541,7 +542,7 @@ void TForm_Base::OpenMenuList(std::int64_t kod) {
 
 void TForm_Base::OpenGroups(std::int64_t kodSpisok) {
     if (QMenuSpisok.IsEmpty()) return;
-    CloseIfOpen(QMenuGroup);
+    QMenuGroup.Close();
     QMenuGroup.SQL.Clear();
     QMenuGroup.SQL.Add("Select * from MENU_GROUP");
     if (kodSpisok > 0) QMenuGroup.SQL.Add("Where KOD_SPISOK_MENU = " + std::to_string(kodSpisok));
@@ -551,7 +552,7 @@ void TForm_Base::OpenGroups(std::int64_t kodSpisok) {
 
 void TForm_Base::OpenDishes(std::int64_t kodGroup) {
     if (QMenuGroup.IsEmpty()) return;
-    CloseIfOpen(QMenuStr);
+    QMenuStr.Close();
     QMenuStr.SQL.Clear();
     QMenuStr.SQL.Add("Select * from MENU_STR");
     QMenuStr.SQL.Add("Where KOD_MENU_GROUP = " + std::to_string(kodGroup));
@@ -571,7 +572,7 @@ void TForm_Base::QSmenaAfterScroll(db::Query&) {
     if (!DataReady || !MainSheetActive(Form_Main->Sheet_Boss)) return;
     // Each move only closes the details and restarts the wait: the menu is
     // read once the shift list stands still.
-    for (db::Query* q : {&QMenuSpisok, &QMenuGroup, &QMenuStr}) CloseIfOpen(*q);
+    for (db::Query* q : {&QMenuSpisok, &QMenuGroup, &QMenuStr}) q->Close();
     Grey(&Form_Main->Grid_GroupMenu);
     Grey(&Form_Main->Grid_StrMenu);
     Form_Main->Timer_Open_Menu.Enabled(true);
@@ -600,16 +601,16 @@ void TForm_Base::QMenuSpisokAfterScroll(db::Query&) {
     auto* newSmena = Window<TForm_NewSmena>("Form_NewSmena");
     if (!DataReady) return;
     if (IsShowing(menu)) {
-        CloseIfOpen(QMenuGroup);
-        CloseIfOpen(QMenuStr);
+        QMenuGroup.Close();
+        QMenuStr.Close();
         Grey(&menu->GridGroup);
         Grey(&menu->GridStr);
         Start(&menu->Timer_Open_Group);
         Start(&menu->Timer_Open_Var);
     }
     if (IsShowing(newSmena)) {
-        CloseIfOpen(QMenuGroup);
-        CloseIfOpen(QMenuStr);
+        QMenuGroup.Close();
+        QMenuStr.Close();
         Grey(&newSmena->GridGroup);
         Grey(&newSmena->GridStr);
         Start(&newSmena->Timer_Open_Group);
@@ -630,17 +631,17 @@ void TForm_Base::QMenuGroupAfterScroll(db::Query&) {
     auto* newSmena = Window<TForm_NewSmena>("Form_NewSmena");
     if (!DataReady) return;
     if (IsShowing(menu)) {
-        CloseIfOpen(QMenuStr);
+        QMenuStr.Close();
         Grey(&menu->GridStr);
         Start(&menu->Timer_Open_Var);
     }
     if (MainSheetActive(Form_Main->Sheet_Boss)) {
-        CloseIfOpen(QMenuStr);
+        QMenuStr.Close();
         Grey(&Form_Main->Grid_StrMenu);
         Form_Main->Timer_Open_Menu_Str.Enabled(true);
     }
     if (IsShowing(newSmena)) {
-        CloseIfOpen(QMenuStr);
+        QMenuStr.Close();
         Grey(&newSmena->GridStr);
         Start(&newSmena->Timer_Open_Str);
     }
@@ -658,8 +659,8 @@ void TForm_Base::QLSAfterScroll(db::Query& q) {
         Form_Main->E_TipLs.Text(q.FieldByName("TIP").AsInteger() == 1 ? "Стандартный" : "Перекрывающий");
         Form_Main->E_TipSkidki.Text(q.FieldByName("TIP_SKIDKI").AsInteger() == 1 ? "Постоянная" : "Накопительная");
     }
-    CloseIfOpen(QLsZakaz);
-    CloseIfOpen(QLsStr);
+    QLsZakaz.Close();
+    QLsStr.Close();
     Grey(&Form_Main->GridLsZakaz);
     Grey(&Form_Main->GridLsStr);
     Form_Main->TimerOpenLsZakaz.Enabled(true);
@@ -672,7 +673,7 @@ void TForm_Base::QLsZakazBeforeScroll(db::Query& q) {
 
 void TForm_Base::QLsZakazAfterScroll(db::Query&) {
     if (!DataReady || !MainSheetActive(Form_Main->Sheet_LS)) return;
-    CloseIfOpen(QLsStr);
+    QLsStr.Close();
     Grey(&Form_Main->GridLsStr);
     Form_Main->TimerOpenLsStr.Enabled(true);
 }

@@ -45,7 +45,7 @@ void TForm_IPTable::FormCreate(ui::Object&) {
 }
 
 void TForm_IPTable::OpenList() {
-    if (QIPTable.Active()) QIPTable.Close();
+    QIPTable.Close();
     QIPTable.SetTransaction(Form_Base->TransactionRead);
     QIPTable.Open();
 }
@@ -53,7 +53,7 @@ void TForm_IPTable::OpenList() {
 void TForm_IPTable::FormShow(ui::Object&) { OpenList(); }
 
 void TForm_IPTable::FormClose(ui::Object&, ui::CloseAction&) {
-    if (QIPTable.Active()) QIPTable.Close();
+    QIPTable.Close();
 }
 
 void TForm_IPTable::BitBtn1Click(ui::Object&) {

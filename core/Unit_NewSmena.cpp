@@ -18,14 +18,10 @@ namespace {
 const char* const kConfirmHead = "Параметры открываемой смены: ";
 const char* const kConfirmTail = "Вы согласны ?";
 
-void CloseIfOpen(db::Query& q) {
-    if (q.Active()) q.Close();
-}
-
 // The shift row of an opening; NUMBER_ZAKAZ starts as a literal 0.
 void InsertShift(db::Query& q, std::int64_t kod, std::int32_t status, text::DateTime date, text::DateTime time,
                  std::int64_t chief, std::int64_t menu, std::int64_t menuMerov) {
-    CloseIfOpen(q);
+    q.Close();
     q.SQL = {"INSERT INTO SMENA (KOD, STATUS, DATE_OPEN, TIME_OPEN, KOD_PERSON, KOD_MENU, KOD_MENU_MEROV,",
              "  KOLVO_ZAKAZOV, SUMMA_ZAKAZOV, NEW_SUMMA_ZAKAZOV, TAKE_FROM_LS, SEND_TO_LS, NUMBER_ZAKAZ)",
              "VALUES (:KOD, :STATUS, :DATE_OPEN, :TIME_OPEN, :KOD_PERSON, :KOD_MENU, :KOD_MENU_MEROV,",
@@ -69,7 +65,7 @@ R_Record BasketOrder(std::int64_t shift, std::int64_t menu, std::int64_t chief, 
 
 bool OpenShiftMenuLists(const char* order) {
     db::Query& q = Form_Base->QMenuSpisok;
-    CloseIfOpen(q);
+    q.Close();
     q.SQL.Clear();
     q.SQL.Add("Select * from SPISOK_MENU");
     if (Form_Main->CB_OnlyMerov.Checked()) q.SQL.Add("WHERE STATUS = 2");
@@ -163,12 +159,12 @@ void TForm_NewSmena::FormShow(ui::Object&) {
 
     DateTimePicker1.DateTime(text::date_of(text::now()));
     db::Query& person = Form_Base->QPerson;
-    CloseIfOpen(person);
+    person.Close();
     person.SQL = {"SELECT * FROM PERSON WHERE STATUS_PERSON < 2 ORDER BY FIO"};
     person.Open();
     if (!person.IsEmpty()) person.Locate("KOD", db::Value(static_cast<long long>(CurrentUserKod)));
 
-    for (db::Query* q : {&Form_Base->QMenuSpisok, &Form_Base->QMenuGroup, &Form_Base->QMenuStr}) CloseIfOpen(*q);
+    for (db::Query* q : {&Form_Base->QMenuSpisok, &Form_Base->QMenuGroup, &Form_Base->QMenuStr}) q->Close();
     OpenShiftMenuLists("ORDER BY KOD DESCENDING, STATUS");
     db::Query& lists = Form_Base->QMenuSpisok;
     if (lists.IsEmpty()) return;
@@ -182,7 +178,7 @@ void TForm_NewSmena::FormHide(ui::Object&) {
     Timer_Open_Group.Enabled(false);
     Timer_Open_Str.Enabled(false);
     for (db::Query* q : {&Form_Base->QMenuSpisok, &Form_Base->QMenuGroup, &Form_Base->QMenuStr, &Form_Base->QPerson})
-        CloseIfOpen(*q);
+        q->Close();
     Form_Base->QPerson.SQL = {"SELECT * FROM PERSON ORDER BY FIO"};
     Form_Base->QPerson.Open();
     if (Form_Main) Form_Main->Timer_Open_MenuTimer(*Form_Main);
@@ -194,7 +190,7 @@ void TForm_NewSmena::Timer_Open_GroupTimer(ui::Object&) {
     if (!Form_Base) return;
     db::Query& lists = Form_Base->QMenuSpisok;
     if (!lists.Active() || lists.IsEmpty()) return;
-    CloseIfOpen(Form_Base->QMenuGroup);
+    Form_Base->QMenuGroup.Close();
     Form_Base->OpenGroups(lists.FieldByName("KOD").AsInt64());
     GridGroup.Color(ui::clWindow);
     Timer_Open_StrTimer(*this);
@@ -259,7 +255,7 @@ void TForm_NewSmena::BitBtn1Click(ui::Object&) {
         return;
 
     db::Query& read = Form_Base->QRead1;
-    CloseIfOpen(read);
+    read.Close();
     read.SQL = {"SELECT GEN_ID(MY_GEN, 1) FROM RDB$DATABASE"};
     read.Open();
     NewShiftKod = read.FieldByName("GEN_ID").AsInt64();
@@ -302,7 +298,7 @@ void TForm_NewSmena::BitBtn1Click(ui::Object&) {
     }
 
     db::Query& shifts = Form_Base->QSmena;
-    CloseIfOpen(shifts);
+    shifts.Close();
     shifts.Open();
     shifts.Locate("KOD", db::Value(static_cast<long long>(NewShiftKod)));
     QuickPanelLoaded = false;

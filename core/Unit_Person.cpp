@@ -10,6 +10,7 @@
 #include "core/Unit_Main.h"
 #include "core/Unit_Util.h"
 #include "platform/text/codepage.h"
+#include "platform/text/format.h"
 #include "platform/ui/layout.h"
 #include "scanner_link/Unit_Scan.h"
 
@@ -23,12 +24,6 @@ constexpr const char* kAdminLogin = "Администратор";
 // NACENKA_PERCENT is a SMALLINT.
 constexpr int kMaxPercent = 32767;
 
-bool OnlyDigits(const std::string& s) {
-    if (s.empty()) return false;
-    for (char c : s)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
 
 }  // namespace
 
@@ -213,7 +208,7 @@ void TForm_Person::BitBtn2Click(ui::Object&) {
     }
     const std::string percentText = E_PercentNacenka.Text();
     // Digits only, and small enough for the column.
-    if (!OnlyDigits(percentText) || percentText.size() > 5 || std::stoi(percentText) > kMaxPercent) {
+    if (!text::all_digits(percentText) || percentText.size() > 5 || std::stoi(percentText) > kMaxPercent) {
         ui::ShowMessage("Только положительное целое число или 0 !!!");
         FocusControl(E_PercentNacenka);
         return;
@@ -225,7 +220,7 @@ void TForm_Person::BitBtn2Click(ui::Object&) {
     }
     if (!editing || login != oldLogin) {
         db::Query& q = Form_Base->QRead3;
-        if (q.Active()) q.Close();
+        q.Close();
         q.SQL = {"SELECT KOD FROM PERSON WHERE LOGIN = :L"};
         q.ParamByName("L").AsString(login);
         q.Open();

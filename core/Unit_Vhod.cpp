@@ -190,7 +190,7 @@ void TForm_Vhod::Timer1Timer(ui::Object&) {
 
 void TForm_Vhod::CardRead(const std::string& code) {
     db::Query& q = Form_Base->QRead2;
-    if (q.Active()) q.Close();
+    q.Close();
     std::int64_t kod = 0;
     std::string login;
     bool found = false;

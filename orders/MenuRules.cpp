@@ -31,16 +31,9 @@ std::string PriceText(double cena, const std::string& rub, const std::string& ko
     return k + kop;
 }
 
-bool AllDigits(std::string_view s) {
-    if (s.empty()) return false;
-    for (char c : s)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
-
 std::int64_t NewKey() {
     db::Query& q = Form_Base->QRead1;
-    if (q.Active()) q.Close();
+    q.Close();
     q.SQL = {"SELECT GEN_ID(MY_GEN, 1) FROM RDB$DATABASE"};
     q.Open();
     const std::int64_t k = q.Fields(0).AsInt64();
@@ -50,7 +43,7 @@ std::int64_t NewKey() {
 
 db::Query& WriteQuery(const db::StringList& sql) {
     db::Query& q = Form_Base->QWrite1;
-    if (q.Active()) q.Close();
+    q.Close();
     q.SetTransaction(Form_Base->TransactionWrite);
     q.SQL = sql;
     return q;

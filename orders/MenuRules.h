@@ -35,9 +35,6 @@ inline constexpr std::size_t kShortCodeLength = 50;
 bool FitsShortCode(std::string_view utf8);
 inline constexpr const char* kLongCodeText = "Штрихкод длиннее 50 знаков, такой код назначить нельзя !";
 
-// Only the characters 0..9, and at least one.
-bool AllDigits(std::string_view s);
-
 // The shared write helpers of the menu windows, on the data module's objects:
 // a new key from MY_GEN, QWrite1 on the write transaction with a new text,
 // and one more typed field of a record.

@@ -12,19 +12,6 @@
 #include "orders/Unit_Menu.h"
 #include "platform/text/format.h"
 
-namespace {
-
-void CloseIfOpen(db::Query& q) {
-    if (q.Active()) q.Close();
-}
-
-bool HasRow(db::Query& q) { return q.Active() && !q.IsEmpty(); }
-
-
-
-
-}  // namespace
-
 void TForm_Menu::BtnCopyClick(ui::Object&) {
     ContextOff();
     db::Query& lists = Form_Base->QMenuSpisok;

@@ -93,7 +93,7 @@ void TForm_Menu::PrintMenuTemplate() {
     db::Query& form = Form_Base->QRead4;
     db::Query& vars = Form_Base->QRead5;
     for (db::Query* q : {&form, &vars})
-        if (q->Active()) q->Close();
+        q->Close();
     form.SQL = {"SELECT * FROM PRINT_FORMS WHERE KOD_SPISKA = 1 AND DEFAUL = 1"};
     form.Open();
     vars.SQL = {"SELECT * FROM PRINT_VARIABLES WHERE KOD_FORMA = :K"};

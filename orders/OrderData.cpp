@@ -8,18 +8,12 @@
 
 namespace orders {
 
-void CloseIfOpen(db::Query& q) {
-    if (q.Active()) q.Close();
-}
-
 void Reopen(db::Query& q) {
-    CloseIfOpen(q);
+    q.Close();
     q.Prepare();
     q.Open();
     q.First();
 }
-
-bool HasRow(const db::Query& q) { return q.Active() && !q.IsEmpty(); }
 
 bool LocateKod(db::Query& q, std::int64_t kod) {
     return HasRow(q) && q.Locate("KOD", db::Value(static_cast<long long>(kod)));
@@ -32,7 +26,7 @@ bool ReopenAt(db::Query& q, std::int64_t kod) {
 
 db::Query& WriteStatement(std::initializer_list<std::string> lines) {
     db::Query& q = Form_Base->QWrite1;
-    CloseIfOpen(q);
+    q.Close();
     q.SetTransaction(Form_Base->TransactionWrite);
     q.SQL.Clear();
     for (const std::string& l : lines) q.SQL.Add(l);
@@ -40,12 +34,12 @@ db::Query& WriteStatement(std::initializer_list<std::string> lines) {
 }
 
 void StartWrite() {
-    CloseIfOpen(Form_Base->QWrite1);
+    Form_Base->QWrite1.Close();
     writer::StartWrite(Form_Base->TransactionWrite);
 }
 
 void WriteUnit(const std::function<void()>& body) {
-    CloseIfOpen(Form_Base->QWrite1);
+    Form_Base->QWrite1.Close();
     writer::RunWriteUnit(Form_Base->TransactionWrite, body);
 }
 
@@ -98,7 +92,7 @@ void SetOrderListHead(db::Query& q) {
 
 db::Query& ReadStatement(std::initializer_list<std::string> lines, const std::function<void(db::Query&)>& bind) {
     db::Query& q = Form_Base->QRead1;
-    CloseIfOpen(q);
+    q.Close();
     q.SQL.Clear();
     for (const std::string& l : lines) q.SQL.Add(l);
     if (bind) bind(q);
@@ -117,12 +111,12 @@ bool IsShowing(const ui::Form* f) { return f && f->Showing(); }
 void DishReload::BeforeGroupMove(const db::Query& groups) const {
     if (!HasRow(groups) || groups.RecNo() <= 1 || groups.RecNo() >= groups.RecordCount()) return;
     timer.Enabled(false);
-    CloseIfOpen(dishes);
+    dishes.Close();
     grid.Enabled(false);
 }
 
 void DishReload::Hold() const {
-    CloseIfOpen(dishes);
+    dishes.Close();
     grid.Enabled(false);
     grid.Color(ui::clBtnFace);
     timer.Enabled(false);

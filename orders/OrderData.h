@@ -14,12 +14,10 @@
 
 namespace orders {
 
-void CloseIfOpen(db::Query& q);
 // Close, prepare, open, first row.
 void Reopen(db::Query& q);
 // Reopens and puts the cursor on the row whose KOD is `kod`; false when gone.
 bool ReopenAt(db::Query& q, std::int64_t kod);
-bool HasRow(const db::Query& q);
 bool LocateKod(db::Query& q, std::int64_t kod);
 
 // QWrite1 on the write transaction with the given text (closed, unbound).

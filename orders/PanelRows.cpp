@@ -142,7 +142,7 @@ std::vector<StoredButton> LoadStoredButtons(const std::string& prefix, int maxBu
 db::Query& DishQuery() { return Form_Prg->QDish; }
 
 bool FindTodaysDish(db::Query& q, std::int64_t dishCode) {
-    if (q.Active()) q.Close();
+    q.Close();
     q.SetTransaction(Form_Base->TransactionRead);
     q.SQL = {"SELECT * FROM MENU_STR",
              "WHERE KOD_BLUDO_MEROV_PROGRAM = :KB AND STATUS > '0' AND KOD_MENU = :KM"};

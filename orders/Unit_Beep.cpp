@@ -84,7 +84,7 @@ void TForm_Beep::FormHide(ui::Object&) {
     Timer3.Enabled(false);
     if (Form_Main->PageControl1.ActivePage() == &Form_Main->Sheet_Zakaz) {
         db::Query& orders = Form_Base->QZakaz;
-        if (orders.Active()) orders.Close();
+        orders.Close();
         orders.Open();
     }
 }

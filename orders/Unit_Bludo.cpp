@@ -16,20 +16,11 @@ TForm_Bludo* Form_Bludo = nullptr;
 
 namespace {
 
-bool HasRow(db::Query& q) { return q.Active() && !q.IsEmpty(); }
-
-// Digits, and the decimal separator when `sep` is given.
-bool OnlyDigits(const std::string& s, char sep = 0) {
-    for (char c : s)
-        if (!(c >= '0' && c <= '9') && !(sep != 0 && c == sep)) return false;
-    return true;
-}
 
 void Refuse(ui::Edit& field, const char* text) {
     ui::ShowMessage(text);
     if (field.CanFocus()) field.SetFocus();
 }
-
 
 }  // namespace
 
@@ -136,14 +127,14 @@ void TForm_Bludo::BitBtn1Click(ui::Object&) {
     const char sep = text::locale().decimal_separator;
     if (E_Name.Text().empty()) return Refuse(E_Name, "Нет названия блюда !");
     if (E_Cena.Text().empty()) return Refuse(E_Cena, "Нет цены блюда !");
-    if (!OnlyDigits(E_Cena.Text(), sep)) return Refuse(E_Cena, "Только положительное число !");
+    if (!text::digits_only(E_Cena.Text(), sep)) return Refuse(E_Cena, "Только положительное число !");
     {
         std::int64_t p = 0;
-        if (!OnlyDigits(E_PSkidka.Text()) || (text::try_str_to_int(E_PSkidka.Text(), p) && p > 100) ||
+        if (!text::digits_only(E_PSkidka.Text()) || (text::try_str_to_int(E_PSkidka.Text(), p) && p > 100) ||
             (!E_PSkidka.Text().empty() && !text::try_str_to_int(E_PSkidka.Text(), p)))
             return Refuse(E_PSkidka, "Только положительное целое число в диапазоне 0 - 100 !");
     }
-    if (!E_Limit.Text().empty() && !OnlyDigits(E_Limit.Text(), sep))
+    if (!E_Limit.Text().empty() && !text::digits_only(E_Limit.Text(), sep))
         return Refuse(E_Limit, "Только число положительное число !");
     {
         const std::string& s = E_Section.Text();

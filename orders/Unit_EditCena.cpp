@@ -55,7 +55,7 @@ void TForm_EditCena::CheckBoxClick(ui::Object& Sender) {
     const std::string name = "EditCenaSection" + box.Name().substr(box.Name().size() - 1);
     writer::StartWrite(Form_Base->TransactionWrite);
     db::Query& q = Form_Base->QWrite1;
-    if (q.Active()) q.Close();
+    q.Close();
     q.SetTransaction(Form_Base->TransactionWrite);
     q.SQL = {box.Checked() ? "INSERT INTO MY_PARAM (NAME_PARAM) VALUES (:N)" : "DELETE FROM MY_PARAM WHERE NAME_PARAM = :N"};
     q.ParamByName("N").AsString(name);

@@ -70,7 +70,7 @@ void TForm_FindBludo::ShowGroupName() {
 
 void TForm_FindBludo::TimerOpenStrTimer(ui::Object&) {
     TimerOpenStr.Enabled(false);
-    if (QStr.Active()) QStr.Close();
+    QStr.Close();
     QStr.SetTransaction(Form_Base->TransactionRead);
     // The search text is a parameter: whatever it holds is only looked for.
     QStr.SQL = {"SELECT S.KOD, S.NAME, S.DOP, S.KOD_BLUDO_MEROV_PROGRAM, S.CENA, G.NAME_GROUP",
@@ -123,7 +123,7 @@ void TForm_FindBludo::Btn_GroupClick(ui::Object&) {
         return;
     }
     db::Query& groups = Form_Group->QGroups;
-    if (groups.Active()) groups.Close();
+    groups.Close();
     groups.SetTransaction(Form_Base->TransactionRead);
     groups.SQL = {"SELECT * FROM MENU_GROUP WHERE KOD_SPISOK_MENU = :KSP"};
     groups.ParamByName("KSP").AsInt64(panels::OpenShiftMenu());

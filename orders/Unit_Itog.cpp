@@ -81,11 +81,11 @@ void TForm_Itog::Btn_PrintClick(ui::Object&) {
     Form_ItogiPrint->RadioGroup1.ItemIndex(0);
     Form_ItogiPrint->RadioGroup2.ItemIndex(0);
     db::Query& s = Form_Itogi->QSmenaI;
-    CloseIfOpen(s);
+    s.Close();
     s.SQL = {"select Smena.*, Person.Fio From Smena", "Left outer Join Person On Smena.Kod_Person = Person.Kod",
              "WHERE SMENA.STATUS < 10"};
     s.Open();
     if (!s.IsEmpty()) report_services::PrintShiftTotals();
-    CloseIfOpen(s);
+    s.Close();
     s.SQL = Form_Base->QSmena.SQL;
 }

@@ -59,11 +59,11 @@ void TForm_Klava::BitBtn12Click(ui::Object&) {
     using orders::IsShowing;
     db::Query& lines = Form_Base->QZakazStr;
     if (IsShowing(Form_Prg) || !IsShowing(Form_Zakaz) || IsShowing(Form_Kolvo) || Edit1.Text().empty() ||
-        !orders::HasRow(lines))
+        !db::HasRow(lines))
         return;
     Form_Kolvo->E_Kolvo.Text(Edit1.Text());
     db::Query& limit = Form_Kolvo->QReadLimit;
-    orders::CloseIfOpen(limit);
+    limit.Close();
     limit.SQL = {"SELECT KOD, LIMIT, NAME FROM MENU_STR WHERE KOD = :KB"};
     limit.ParamByName("KB").AsInt64(lines.FieldByName("KOD_BLUDO").AsInt64());
     limit.Open();

@@ -213,7 +213,7 @@ void TForm_Klaviatura::Btn_BackClick(ui::Object&) { orders::NumberEntry{E_Klava,
 void TForm_Klaviatura::Btn_OKSClick(ui::Object&) {
     if (Form_Zakaz->CheckZakazStatus()) return;
     db::Query& dishes = Form_Vibor->QStr;
-    if (!E_Nabor.Text().empty() && orders::HasRow(dishes)) {
+    if (!E_Nabor.Text().empty() && db::HasRow(dishes)) {
         const std::string typed = E_Klava.Text();
         double kolvo = 1;
         if (!typed.empty() && !text::try_str_to_float(typed, kolvo)) kolvo = 0;
@@ -238,7 +238,7 @@ void TForm_Klaviatura::Btn_ScreenSaverClick(ui::Object&) { ReturnToSplash = true
 
 void TForm_Klaviatura::ScrollStep() {
     db::Query& q = Form_Vibor->QStr;
-    if (!orders::HasRow(q) || ScrollDirection == 0) return;
+    if (!db::HasRow(q) || ScrollDirection == 0) return;
     if (ScrollDirection < 0 ? q.Bof() || q.RecNo() <= 1 : q.Eof() || q.RecNo() >= q.RecordCount()) {
         TimerScroll.Enabled(false);
         return;

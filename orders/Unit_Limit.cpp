@@ -63,7 +63,7 @@ void TForm_Limit::QGroupAfterScroll(db::Query&) {
 
 void TForm_Limit::OpenDishes() {
     TimerOpenStr.Enabled(false);
-    CloseIfOpen(QStr);
+    QStr.Close();
     QStr.SQL = {"Select * from MENU_STR WHERE KOD_MENU_GROUP = :KMG AND STATUS > '0' ORDER BY NAME"};
     QStr.ParamByName("KMG").AsInt64(HasRow(QGroup) ? QGroup.FieldByName("KOD").AsInt64() : 0);
     QStr.Open();
@@ -80,15 +80,15 @@ void TForm_Limit::FormShow(ui::Object&) {
 
 void TForm_Limit::FormHide(ui::Object&) {
     TimerOpenStr.Enabled(false);
-    CloseIfOpen(QGroup);
-    CloseIfOpen(QStr);
+    QGroup.Close();
+    QStr.Close();
 }
 
 void TForm_Limit::TimerOpenStrTimer(ui::Object&) {
     TimerOpenStr.Enabled(false);
     if (!HasRow(QGroup)) return;
     if (!CB_Context.Checked()) return OpenDishes();
-    CloseIfOpen(QStr);
+    QStr.Close();
     QStr.SQL = {"Select * from MENU_STR WHERE KOD_MENU = :KM AND STATUS > '0' AND UPPER(NAME) CONTAINING UPPER(:T)"};
     QStr.ParamByName("KM").AsInt64(QGroup.FieldByName("KOD_SPISOK_MENU").AsInt64());
     QStr.ParamByName("T").AsString(E_Context.Text());

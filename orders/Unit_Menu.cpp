@@ -21,12 +21,6 @@ namespace {
 
 const char* const kMenuArea = "Меню";
 
-void CloseIfOpen(db::Query& q) {
-    if (q.Active()) q.Close();
-}
-
-bool HasRow(db::Query& q) { return q.Active() && !q.IsEmpty(); }
-
 db::Query& Lists() { return Form_Base->QMenuSpisok; }
 db::Query& Groups() { return Form_Base->QMenuGroup; }
 db::Query& Dishes() { return Form_Base->QMenuStr; }
@@ -56,8 +50,6 @@ bool RefusedInUse() {
 }
 
 void StartWrite() { writer::StartWrite(Form_Base->TransactionWrite); }
-
-
 
 db::StoredProc& Proc(const std::string& name) {
     db::StoredProc& p = Form_Base->MyStoredProc;
@@ -261,7 +253,7 @@ void TForm_Menu::OpenDishes(std::int64_t kod) {
     if (Groups().IsEmpty()) return;
     if (CB_Context.Checked()) {
         db::Query& q = Dishes();
-        CloseIfOpen(q);
+        q.Close();
         q.SQL = {"Select * from MENU_STR",
                  "Where KOD_MENU = :KM and UPPER(NAME collate win1251) LIKE :P",
                  "ORDER BY NAME, VIHOD, DOP"};
@@ -310,7 +302,7 @@ void TForm_Menu::Layout() {
 
 bool TForm_Menu::MenuIsFree(std::int64_t kod) {
     db::Query& q = Form_Base->QRead3;
-    CloseIfOpen(q);
+    q.Close();
     q.SQL = {"SELECT KOD FROM SMENA WHERE KOD_MENU = :KM AND STATUS < 10"};
     q.ParamByName("KM").AsInt64(kod);
     q.Open();
@@ -506,7 +498,7 @@ void TForm_Menu::BtnDelGRClick(ui::Object&) {
     p.ExecProc();
     Form_Main->WriteLog(kMenuArea, "Удалена группа < " + name + " > в меню  < " + ListName() + " > от " + ListDate());
     OpenGroups(KeyOf(Lists()));
-    CloseIfOpen(Dishes());
+    Dishes().Close();
     if (HasRow(Groups())) OpenDishes(KeyOf(Groups()));
 }
 
@@ -548,7 +540,7 @@ void TForm_Menu::ReopenDishesAt(std::int64_t dishKod) {
 void TForm_Menu::ReopenGroupsAt(std::int64_t groupKod, std::int64_t dishKod) {
     OpenGroups(KeyOf(Lists()));
     LocateKey(Groups(), groupKod);
-    CloseIfOpen(Dishes());
+    Dishes().Close();
     if (HasRow(Groups())) ReopenDishesAt(dishKod);
 }
 

@@ -20,7 +20,7 @@ const char* const kNoMarkup = " Без наценки";
 const char* const kNoSumDiscount = " Без скидки суммой";
 
 void Reopen(db::Query& q) {
-    if (q.Active()) q.Close();
+    q.Close();
     q.Open();
 }
 

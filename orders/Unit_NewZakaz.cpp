@@ -56,7 +56,7 @@ void TForm_NewZakaz::FormShow(ui::Object&) {
     if (!Form_Base || !Form_Main) return;
     if (GridPerson.DataSource() != &Form_Base->DSPerson) GridPerson.DataSource(&Form_Base->DSPerson);
     db::Query& p = Form_Base->QPerson;
-    CloseIfOpen(p);
+    p.Close();
     p.SQL = {"SELECT * FROM PERSON WHERE STATUS_PERSON < 4 ORDER BY FIO"};
     p.Open();
     p.First();
@@ -90,7 +90,7 @@ void TForm_NewZakaz::FormHide(ui::Object&) {
     if (!Form_Base) return;
     db::Query& p = Form_Base->QPerson;
     const std::int64_t kod = HasRow(p) ? p.FieldByName("KOD").AsInt64() : 0;
-    CloseIfOpen(p);
+    p.Close();
     p.SQL = {"SELECT * FROM PERSON"};
     p.Open();
     p.First();

@@ -369,7 +369,7 @@ void TForm_Prg::SetupPress(int n) {
 void TForm_Prg::AddFoundDish(db::Query& found) {
     if (!found.Active() || found.IsEmpty()) {
         ui::ShowMessage(panels::kDishMissingText);
-        if (found.Active()) found.Close();
+        found.Close();
         return;
     }
     const std::int64_t code = found.FieldByName("KOD_BLUDO_MEROV_PROGRAM").AsInt64();

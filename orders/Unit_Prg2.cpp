@@ -40,10 +40,6 @@ int CellOf(ui::Object& sender) {
 
 bool IsDigitKey(int key) { return (key >= 48 && key <= 57) || (key >= 96 && key <= 105); }
 
-void CloseIfOpen(db::Query& q) {
-    if (q.Active()) q.Close();
-}
-
 }  // namespace
 
 TForm_Prg2::TForm_Prg2() : ui::Form("Form_Prg2") {
@@ -203,7 +199,7 @@ void TForm_Prg2::FormShow(ui::Object&) {
         PageControl1.ActivePage(&TabSheet1);
     }
     db::Query& orders = Form_Base->QZakaz;
-    CloseIfOpen(QZS);
+    QZS.Close();
     if (Form_Zakaz->Showing() && orders.Active() && !orders.IsEmpty()) {
         QZS.SetTransaction(Form_Base->TransactionRead);
         QZS.ParamByName("KZ").AsInt64(orders.FieldByName("KOD").AsInt64());
@@ -509,11 +505,11 @@ void TForm_Prg2::Btn_OpenClick(ui::Object&) {
         }
         const std::int64_t kod = made.order.kod;
         const std::int64_t number = made.order.number;
-        CloseIfOpen(orders);
+        orders.Close();
         orders.Open();
         orders.Locate("KOD", db::Value(kod));
         OrderOpen = true;
-        CloseIfOpen(QZS);
+        QZS.Close();
         QZS.SetTransaction(Form_Base->TransactionRead);
         QZS.ParamByName("KZ").AsInt64(kod);
         QZS.Open();
@@ -528,7 +524,7 @@ void TForm_Prg2::Btn_OpenClick(ui::Object&) {
     if (ui::Application::instance().MessageBox("Вы действительно желаете удалить этот заказ ?", "Удаление заказа",
                                                ui::MB_OKCANCEL) != ui::IDOK)
         return;
-    CloseIfOpen(QZS);
+    QZS.Close();
     if (orders.Active() && !orders.IsEmpty()) {
         const std::int64_t kod = orders.FieldByName("KOD").AsInt64();
         std::string text = "Удалён заказ № " + orders.FieldByName("NUMBER_ZAKAZ").AsString() + ", Обслуживал " +
@@ -549,7 +545,7 @@ void TForm_Prg2::Btn_OpenClick(ui::Object&) {
             writer::RollbackQuietly(&Form_Base->TransactionWrite);
             throw;
         }
-        CloseIfOpen(orders);
+        orders.Close();
         orders.Open();
     }
     Panel999.Caption("");
@@ -560,7 +556,7 @@ void TForm_Prg2::Btn_OpenClick(ui::Object&) {
 void TForm_Prg2::EndOrder() {
     Panel999.Color(ui::clBtnFace);
     JvDBGrid1.Color(ui::clBtnFace);
-    CloseIfOpen(QZS);
+    QZS.Close();
     PageControl1.Enabled(false);
     ClearCounts();
     OrderOpen = false;

@@ -51,7 +51,7 @@ std::array<ui::Button*, 10> TForm_SKod::Digits() {
 
 void TForm_SKod::FormCreate(ui::Object&) { CommonFormPrologue(*this); }
 
-void TForm_SKod::FormShow(ui::Object&) { orders::CloseIfOpen(QRead1); }
+void TForm_SKod::FormShow(ui::Object&) { QRead1.Close(); }
 
 void TForm_SKod::FormKeyDown(ui::Object&, int& Key, ui::ShiftState) {
     if (const int d = orders::KeyDigit(Key); d >= 0)
@@ -77,7 +77,7 @@ void TForm_SKod::Btn_BackClick(ui::Object&) {
 void TForm_SKod::BitBtn12Click(ui::Object&) {
     const std::string code = Edit1.Text();
     if (code.empty()) return;
-    orders::CloseIfOpen(QRead1);
+    QRead1.Close();
     if (!menu::FitsShortCode(code)) {
         Edit1.Text("");
         ui::ShowMessage("Блюдо с указанным кодом в действующем меню не найдено !");
@@ -88,7 +88,7 @@ void TForm_SKod::BitBtn12Click(ui::Object&) {
                   "JOIN MENU_GROUP ON MENU_GROUP.KOD = MENU_STR.KOD_MENU_GROUP",
                   "WHERE MENU_GROUP.KOD_SPISOK_MENU = :KSM AND MENU_STR.S_KOD = :SK AND MENU_STR.STATUS > '0'"};
     QRead1.ParamByName("KSM").AsInt64(
-        orders::HasRow(Form_Base->QSmenaOpen) ? Form_Base->QSmenaOpen.FieldByName("KOD_MENU").AsInt64() : 0);
+        db::HasRow(Form_Base->QSmenaOpen) ? Form_Base->QSmenaOpen.FieldByName("KOD_MENU").AsInt64() : 0);
     QRead1.ParamByName("SK").AsString(code);
     QRead1.Open();
     Edit1.Text("");

@@ -35,7 +35,7 @@ void TForm_Searh::BtnSearhClick(ui::Object&) {
         if (Edit1.CanFocus()) Edit1.SetFocus();
     };
     if (code.empty()) return focus();
-    if (!menu::AllDigits(code)) {
+    if (!text::all_digits(code)) {
         ui::ShowMessage("Код - это целое положительное число без пробелов !!!");
         return focus();
     }
@@ -45,7 +45,7 @@ void TForm_Searh::BtnSearhClick(ui::Object&) {
     bool found = false;
     if (text::try_str_to_int(code, kod)) {
         db::Query& q = Form_Base->QRead1;
-        if (q.Active()) q.Close();
+        q.Close();
         q.SQL = {"SELECT MENU_STR.NAME FROM MENU_STR", "WHERE MENU_STR.KOD_BLUDO_MEROV_PROGRAM = :K",
                  "ORDER BY MENU_STR.KOD"};
         q.ParamByName("K").AsInt64(kod);

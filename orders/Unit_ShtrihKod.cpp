@@ -38,7 +38,7 @@ void TForm_ShtrihKod::BitBtn1Click(ui::Object&) {
         db::Query& open = Form_Base->QSmenaOpen;
         const std::int64_t menu = open.Active() && !open.IsEmpty() ? open.FieldByName("KOD_MENU").AsInt64() : 0;
         db::Query& q = Form_Base->QRead1;
-        if (q.Active()) q.Close();
+        q.Close();
         q.SQL = {"SELECT * FROM MENU_STR WHERE KOD_MENU = :KM AND S_KOD = :SK"};
         q.ParamByName("KM").AsInt64(menu);
         q.ParamByName("SK").AsString(code);

@@ -49,10 +49,10 @@ db::Query* TForm_Time::ChosenLines() {
         Form_Main->CB_FastFood.Checked() && Form_Main->CB_FF2.Checked() && CurrentUserStatus > kStatusChief;
     if (fastFood2) {
         db::Query& q = Form_Prg2->QZS;
-        return orders::HasRow(q) ? &q : nullptr;
+        return db::HasRow(q) ? &q : nullptr;
     }
     db::Query& q = Form_Base->QZakazStr;
-    if (!orders::HasRow(q) || q.FieldByName("PRINT_SECTION").AsInteger() > 2) return nullptr;
+    if (!db::HasRow(q) || q.FieldByName("PRINT_SECTION").AsInteger() > 2) return nullptr;
     return &q;
 }
 

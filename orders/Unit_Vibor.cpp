@@ -378,7 +378,7 @@ void TForm_Vibor::BtnDeleteClick(ui::Object&) {
                 section_services::PrintSectionShablon(one, section, scale, Form_MyPrint->PS(section).Caption(), true);
             }
         };
-        CloseIfOpen(one);
+        one.Close();
         one.SQL = {"SELECT * FROM ZAKAZ_STR WHERE KOD = :KOD"};
         one.ParamByName("KOD").AsInt64(lineKod);
         one.Open();
@@ -387,7 +387,7 @@ void TForm_Vibor::BtnDeleteClick(ui::Object&) {
             if (Form_Section->CB_AllPrintSection.Checked())
                 notice(Form_Section->RB_AllPrintSection.ItemIndex() + 1);
         }
-        CloseIfOpen(one);
+        one.Close();
     }
 
     const std::int64_t shift = ItogiShowing() && HasRow(Form_Itogi->QSmenaI)
@@ -446,7 +446,7 @@ void TForm_Vibor::BtnDeleteClick(ui::Object&) {
 
 void TForm_Vibor::OpenDishes() {
     TimerOpenStr.Enabled(false);
-    CloseIfOpen(QStr);
+    QStr.Close();
     QStr.SQL = {kStrFrom, "WHERE MENU_STR.KOD_MENU_GROUP = :KMG AND MENU_STR.STATUS > '0' ORDER BY MENU_STR.NAME"};
     QStr.ParamByName("KMG").AsInt64(HasRow(QGroup) ? QGroup.FieldByName("KOD").AsInt64() : 0);
     QStr.Open();
@@ -457,7 +457,7 @@ void TForm_Vibor::OpenDishes() {
 
 void TForm_Vibor::OpenSearch() {
     TimerOpenStr.Enabled(false);
-    CloseIfOpen(QStr);
+    QStr.Close();
     QStr.SQL = {kStrFrom,
                 "WHERE MENU_STR.KOD_MENU = :KM AND MENU_STR.STATUS > '0' AND UPPER(MENU_STR.NAME) CONTAINING "
                 "UPPER(:T) ORDER BY MENU_STR.NAME"};
@@ -488,8 +488,8 @@ void TForm_Vibor::FormHide(ui::Object&) {
     TimerOpenStr.Enabled(false);
     // The data module may go before this window at exit.
     GridStrZakaz.DataSource(nullptr);
-    CloseIfOpen(QGroup);
-    CloseIfOpen(QStr);
+    QGroup.Close();
+    QStr.Close();
 }
 
 void TForm_Vibor::TimerOpenStrTimer(ui::Object&) {
@@ -561,7 +561,7 @@ bool TForm_Vibor::CopyPrintedLine() {
 
 void TForm_Vibor::OpenLimitRecord() {
     db::Query& lim = Form_Kolvo->QReadLimit;
-    CloseIfOpen(lim);
+    lim.Close();
     lim.SQL = {"SELECT KOD, LIMIT, NAME FROM MENU_STR WHERE KOD = " +
                std::to_string(Lines().FieldByName("KOD_BLUDO").AsInt64())};
     lim.Open();
@@ -584,7 +584,7 @@ void TForm_Vibor::ApplyTyped(bool addToLine) {
     E_Klava.Text("");
     DecimalTyped = false;
     if (done && Lines().RecNo() < Lines().RecordCount()) Lines().Next();
-    CloseIfOpen(Form_Kolvo->QReadLimit);
+    Form_Kolvo->QReadLimit.Close();
 }
 
 void TForm_Vibor::Btn_OKSClick(ui::Object&) { ApplyTyped(false); }
@@ -599,7 +599,7 @@ void TForm_Vibor::BtnPlusClick(ui::Object&) {
     Form_Kolvo->E_Name.Text(Lines().FieldByName("NAME_BLUDO").AsString());
     Form_Kolvo->E_Kolvo.Text(text::format_float("0.00", Lines().FieldByName("KOLVO").AsFloat()));
     if (Form_Kolvo->ShowModal() == ui::mrOk) ApplyKolvo();
-    CloseIfOpen(Form_Kolvo->QReadLimit);
+    Form_Kolvo->QReadLimit.Close();
     LocateKod(Lines(), line);
 }
 
@@ -772,7 +772,7 @@ void TForm_Vibor::StepQuantity(int step) {
     Form_Kolvo->E_Name.Text(Lines().FieldByName("NAME_BLUDO").AsString());
     Form_Kolvo->E_Kolvo.Text(text::format_float("0.00", q));
     if (Form_Kolvo->ShowModal() == ui::mrOk) ApplyKolvo();
-    CloseIfOpen(Form_Kolvo->QReadLimit);
+    Form_Kolvo->QReadLimit.Close();
     Form_Zakaz->ShowSumma();
     LocateKod(Lines(), line);
     if (Showing()) ActiveControl(&GridStrZakaz);

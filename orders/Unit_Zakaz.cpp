@@ -66,7 +66,7 @@ std::string WaiterAndAccount(const char* accountSep) {
 
 void ReloadLines(std::int64_t orderKod) {
     db::Query& l = Lines();
-    CloseIfOpen(l);
+    l.Close();
     l.SQL = {"SELECT * FROM ZAKAZ_STR WHERE KOD_ZAKAZ = :KZ ORDER BY KOD"};
     l.ParamByName("KZ").AsInt64(orderKod);
     l.Open();
@@ -75,7 +75,7 @@ void ReloadLines(std::int64_t orderKod) {
 // The limit record of the current line's dish in the quantity dialog.
 void OpenLimitRecord() {
     db::Query& q = Form_Kolvo->QReadLimit;
-    CloseIfOpen(q);
+    q.Close();
     q.SetTransaction(Form_Base->TransactionRead);
     q.SQL = {"SELECT KOD, LIMIT, NAME FROM MENU_STR WHERE KOD = :KB"};
     q.ParamByName("KB").AsInt64(Lines().FieldByName("KOD_BLUDO").AsInt64());
@@ -148,7 +148,7 @@ bool RegisterReceiptSteps(automation::Object& driver, std::int64_t kod, std::str
     d->put("TextWrap", 2);
 
     db::Query& q = Form_Base->QRead1;
-    CloseIfOpen(q);
+    q.Close();
     if (Form_VariantsPrint->CB_GroupStrings.Checked())
         q.SQL = {"SELECT KOD_BLUDO, NAME_BLUDO, CENA, MY_CENA, MY_PERCENT, SUM(KOLVO) AS KOLVO, SUM(SUMMA) AS SUMMA, "
                  "SUM(MY_SUMMA) AS MY_SUMMA",
@@ -236,7 +236,7 @@ std::string PrtLine(const std::string& name, double amount) {
 // failure ends the close with the system's message (thrown).
 void WritePrtZakaz(std::int64_t kod, const std::string& itog) {
     db::Query& q = Form_Base->QRead1;
-    CloseIfOpen(q);
+    q.Close();
     q.SQL = {"SELECT NAME_BLUDO, MY_SUMMA FROM ZAKAZ_STR WHERE KOD_ZAKAZ = :KZ ORDER BY KOD"};
     q.ParamByName("KZ").AsInt64(kod);
     q.Open();
@@ -529,7 +529,7 @@ void TForm_Zakaz::FormShow(ui::Object&) {
             c->Enabled(false);
 
     if (account) {
-        CloseIfOpen(QLS_NAC);
+        QLS_NAC.Close();
         QLS_NAC.SetTransaction(Form_Base->TransactionRead);
         QLS_NAC.ParamByName("K").AsInt64(z.FieldByName("KOD_LS").AsInt64());
         QLS_NAC.Open();
@@ -699,7 +699,7 @@ void TForm_Zakaz::Btn_KodClick(ui::Object&) {
     const std::string code = E_Klava.Text();
     if (code.empty()) return;
     db::Query& q = Form_Vibor->QStr;
-    CloseIfOpen(q);
+    q.Close();
     q.SetTransaction(Form_Base->TransactionRead);
     q.SQL = {"Select MENU_STR.*, MENU_GROUP.NAME_PARTNER_MEROV_PROGRAM from MENU_STR",
              "JOIN MENU_GROUP ON MENU_GROUP.KOD = MENU_STR.KOD_MENU_GROUP",
@@ -725,7 +725,7 @@ void TForm_Zakaz::Btn_KodClick(ui::Object&) {
 void TForm_Zakaz::Btn_AddClick(ui::Object&) {
     if (CheckZakazStatus() || !CanEdit) return;
     db::Query& g = Form_Vibor->QGroup;
-    CloseIfOpen(g);
+    g.Close();
     g.SetTransaction(Form_Base->TransactionRead);
     g.SQL = {"Select * from MENU_GROUP WHERE KOD_SPISOK_MENU = :KSM AND STATUS > '0' ORDER BY "
              "KOD_PARTNER_MEROV_PROGRAM, MY_SORT"};
@@ -971,7 +971,7 @@ void TForm_Zakaz::ChooseMoney(bool markup) {
     const int result = n.ShowModal();
     db::Query& table = markup ? n.Q : n.Q1;
     if (result != ui::mrOk || !HasRow(table)) {
-        CloseIfOpen(table);
+        table.Close();
         return;
     }
     const std::string name = table.FieldByName("STRING_PARAM").AsString();
@@ -995,7 +995,7 @@ void TForm_Zakaz::ChooseMoney(bool markup) {
     Form_Main->WriteLog(kOrderArea, "Заказ № " + OrderNumber() +
                                         (markup ? ". Добавлена наценка << " + name + " >> " + amount + "%"
                                                 : ". Добавлена скидка суммой << " + name + " >> " + amount + rub));
-    CloseIfOpen(table);
+    table.Close();
     ui::Button& button = markup ? static_cast<ui::Button&>(Btn_Nacenka) : static_cast<ui::Button&>(Btn_SkidSumm);
     if (value > 0) {
         button.Caption(markup ? "Наценка " + amount + "%" : "Скидка " + amount + rub);

@@ -34,7 +34,6 @@ constexpr const char* kNoOpenOfficeText = "Проверте установлен
 db::Query& Spis() { return Form_Base->QPrintSpis; }
 db::Query& Forms() { return Form_Base->QPrintForms; }
 db::Query& Vars() { return Form_Base->QPrintVar; }
-bool HasRow(db::Query& q) { return q.Active() && !q.IsEmpty(); }
 std::int64_t Kod(db::Query& q) { return q.FieldByName("KOD").AsInt64(); }
 std::string Or(const std::string& v, const char* empty) { return v.empty() ? empty : v; }
 

@@ -1,5 +1,7 @@
 #pragma once
 // The print-variable list of the template editor.
+// A shell for now: laid out, but no window opens it yet and its buttons do
+// nothing beyond closing it; its behaviour comes with its subsystem's work.
 
 #include "platform/ui/ui.h"
 

@@ -236,4 +236,7 @@ private:
     std::unique_ptr<detail::QueryImpl> impl_;
 };
 
+// Open and with a current row to read: what the windows check before FieldByName.
+inline bool HasRow(const Query& q) { return q.Active() && !q.IsEmpty(); }
+
 }  // namespace db

@@ -405,6 +405,14 @@ std::int32_t str_to_int32(std::string_view s) {
 
 std::string int_to_str(std::int64_t v) { return std::to_string(v); }
 
+bool digits_only(std::string_view s, char separator) {
+    for (char c : s)
+        if ((c < '0' || c > '9') && (separator == '\0' || c != separator)) return false;
+    return true;
+}
+
+bool all_digits(std::string_view s) { return !s.empty() && digits_only(s); }
+
 std::string format_float(std::string_view pattern, double v, const Locale& loc) {
     if (!std::isfinite(v)) return special_value(v);
     // Beyond 18 digits no pattern can show the value: general format instead.

@@ -73,6 +73,12 @@ std::int32_t str_to_int32(std::string_view s);  // throws ConvertError
 bool try_str_to_int32(std::string_view s, std::int32_t& out);
 std::string int_to_str(std::int64_t v);
 
+// The entry checks of the edit windows: every character an ASCII digit, or the
+// separator when one is given (NUL means none). Empty text passes digits_only
+// and fails all_digits.
+bool digits_only(std::string_view s, char separator = '\0');
+bool all_digits(std::string_view s);
+
 // Number patterns: '0' digit or zero, '#' digit or nothing, '.' decimal
 // separator (the locale's), ',' thousands grouping, "E+0"/"E-0" exponent,
 // quoted literals, up to three sections "positive;negative;zero". An empty

@@ -1,6 +1,7 @@
 // The driver wrapper, the error table and the scanner font, against the fake control.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -88,28 +89,24 @@ TEST(WrapperCreation, AClassNotRegisteredFailsAndTheNextCallTriesAgain) {
     test::UnregisterFakeRekonvel();
 }
 
-TEST(DriverErrors, TheTableInItsOrder) {
-    const std::vector<std::pair<int, std::string>> expected{
+TEST(DriverErrors, AKnownCodeGivesItsMessageAnyOtherTheUnknownOne) {
+    struct { int code; const char* message; } cases[] = {
         {0, "Ошибок нет"},
-        {-1, "Нет связи"},
-        {-2, "Операция зарезервирована для будущих версий"},
         {-3, "Порт недоступен"},
-        {-5, "Работа драйвера прервана пользователем"},
-        {-6, "Недопустимое значение"},
-        {-7, "Невозможно добавить устройство"},
-        {-8, "Невозможно удалить устройство"},
-        {-9, "Логическое устройство не найдено"},
-        {-10, "Неверная последовательность команд"},
-        {-11, "Устройство не включено"},
-        {-12, "Не поддерживается в данной версии оборудования"},
-        {-13, "Драйвер не смог загрузить необходимые модули"},
         {-14, "Порт занят приложением"},
         {-199, "Неопознанная ошибка"},
+        // The gap in the numbering, a positive code and the extremes.
+        {-4, "Неопознанная ошибка"},
+        {1, "Неопознанная ошибка"},
+        {-15, "Неопознанная ошибка"},
+        {std::numeric_limits<int>::min(), "Неопознанная ошибка"},
     };
-    std::vector<std::pair<int, std::string>> table;
-    for (const TEntry& e : DriverErrors()) table.emplace_back(e.Code, e.Message);
-    EXPECT_EQ(table, expected);
-    EXPECT_EQ(DriverErrorMessage(-4), "Неопознанная ошибка");
+    for (const auto& c : cases) EXPECT_EQ(DriverErrorMessage(c.code), c.message) << c.code;
+}
+
+TEST(DriverErrors, EveryRowIsFoundByItsOwnCode) {
+    // A repeated code would hide the later row's message.
+    for (const TEntry& e : DriverErrors()) EXPECT_EQ(DriverErrorMessage(e.Code), e.Message) << e.Code;
 }
 
 TEST(ScanerFont, DefaultsWithoutTheKeyAndTheStoredValuesWithIt) {

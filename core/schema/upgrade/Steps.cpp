@@ -19,7 +19,7 @@ StepRun::StepRun(const UpgradeContext& ctx, UpgradeHost& host, const VersionRow&
 }
 
 db::Query& StepRun::Prepare(std::string_view sql, bool withParams) {
-    if (query_.Active()) query_.Close();
+    query_.Close();
     query_.ParamCheck = withParams;
     query_.SQL.SetText(sql);
     return query_;
@@ -52,7 +52,7 @@ std::int64_t StepRun::NewKey() {
 }
 
 void StepRun::CommitAndContinue() {
-    if (query_.Active()) query_.Close();
+    query_.Close();
     write().Commit();
     write().StartTransaction();
 }

@@ -218,7 +218,7 @@ struct Workstation {
             Form_Main->Sheet_SmenaShow(Form_Main->Sheet_Smena);
             if (!orders::LocateKod(Form_Base->QZakaz, kod)) continue;
             db::Query& l = Form_Base->QZakazStr;
-            orders::CloseIfOpen(l);
+            l.Close();
             l.SQL = {"SELECT * FROM ZAKAZ_STR WHERE KOD_ZAKAZ = :KZ ORDER BY KOD"};
             l.ParamByName("KZ").AsInt64(kod);
             l.Open();

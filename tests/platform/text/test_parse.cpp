@@ -41,6 +41,21 @@ TEST(ReadNumbers, GeneralFormatReadsBack) {
         EXPECT_EQ(text::str_to_float(text::float_to_str(v)), v) << v;
 }
 
+TEST(ReadNumbers, DigitChecks) {
+    struct { const char* s; char sep; bool only, all; } cases[] = {
+        {"", '\0', true, false},      {"0123456789", '\0', true, true}, {"12,5", ',', true, false},
+        {"12,5", '\0', false, false}, {"12.5", ',', false, false},       {"-1", '\0', false, false},
+        {" 1", '\0', false, false},   {"١", '\0', false, false},        {",", ',', true, false},
+        {"1a", 'a', true, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(text::digits_only(c.s, c.sep), c.only) << c.s << " sep " << int(c.sep);
+        if (c.sep == '\0') EXPECT_EQ(text::all_digits(c.s), c.all) << c.s;
+    }
+    // A NUL in the text is no separator when none is given.
+    EXPECT_FALSE(text::digits_only(std::string_view("1\0" "2", 3)));
+}
+
 TEST(ReadNumbers, Integers) {
     struct { const char* s; std::int64_t v; } ok[] = {
         {"42", 42}, {" -7 ", -7}, {"+5", 5}, {"0", 0},
