@@ -138,6 +138,9 @@ void TForm_Main::SetupSettingsSheet() {
     SB_Days.OnUpClick = ui::method(this, &TForm_Main::SB_DaysUpClick);
     SB_Days.OnDownClick = ui::method(this, &TForm_Main::SB_DaysDownClick);
     RadioGroupRod.OnClick = ui::method(this, &TForm_Main::RadioGroupRodClick);
+    // The currency names go to MY_PARAM.STRING_PARAM.
+    E_Rub.MaxLength(250);
+    E_Kop.MaxLength(250);
     E_Rub.OnExit = ui::method(this, &TForm_Main::E_RubExit);
     E_Kop.OnExit = ui::method(this, &TForm_Main::E_KopExit);
     RG_Language.OnClick = ui::method(this, &TForm_Main::RG_LanguageClick);

@@ -40,9 +40,12 @@ TForm_Person::TForm_Person() : ui::Form("Form_Person") {
     L_FIO.SetBounds(16, 12, 300, 18);
     L_FIO.Caption("Ф.И.О. пользователя");
     E_FIO.SetBounds(16, 32, 430, 24);
+    // No longer than their PERSON columns.
+    E_FIO.MaxLength(50);
     L_Login.SetBounds(16, 64, 200, 18);
     L_Login.Caption("Логин");
     E_Login.SetBounds(16, 84, 205, 24);
+    E_Login.MaxLength(20);
     L_Status.SetBounds(240, 64, 200, 18);
     L_Status.Caption("Статус");
     CB_Status.SetBounds(240, 84, 206, 24);
@@ -74,6 +77,7 @@ TForm_Person::TForm_Person() : ui::Form("Form_Person") {
     E_PercentNacenka.Enabled(false);
     E_NameNacenka.SetBounds(12, 56, 408, 24);
     E_NameNacenka.Text("Обслуживание");
+    E_NameNacenka.MaxLength(100);
     E_NameNacenka.Enabled(false);
 
     L_ScanCode.SetBounds(16, 314, 200, 18);

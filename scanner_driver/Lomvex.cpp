@@ -4,6 +4,7 @@
 // it. vorlanto-regsvr registers it.
 #include "platform/automation/classes.h"
 #include "scanner_driver/Scaner_TLB.h"
+#include "scanner_driver/fmuFind.h"
 #include "scanner_driver/fmuPage.h"
 #include "scanner_driver/ole1C.h"
 #include "scanner_driver/untSerialDevice.h"
@@ -11,10 +12,16 @@
 
 namespace {
 
-// The serial and USB device classes serve every device of the library.
-[[maybe_unused]] const bool g_device_classes = (lomvex::InstallDeviceClasses(), true);
-
 automation::ServerModule& module() {
+    // The serial and USB device classes serve every device of the library,
+    // and the property page's search button opens the equipment search.
+    [[maybe_unused]] static const bool installed = [] {
+        lomvex::InstallDeviceClasses();
+        lomvex::TfmPage::FindDevices = [](ui::Form* owner, lomvex::IScaner54& control) {
+            return lomvex::fmuFind::FindDevice(owner, control);
+        };
+        return true;
+    }();
     static automation::ServerModule m({
         {{lomvex::kProgID, lomvex::CLASS_Rekonvel, lomvex::VersionInfo().FileDescription,
           automation::Threading::Apartment},

@@ -7,10 +7,9 @@
 #include "platform/ui/layout.h"
 #include "scanner_driver/fmuAbout.h"
 #include "scanner_driver/fmuDevice.h"
+#include "scanner_driver/fmuFind.h"
 
 namespace lomvex {
-
-std::function<bool(ui::Form* owner, IScaner54& control)> TfmPage::FindDevices;
 
 std::string DeviceItemText(int number, const std::string& name) {
     char buf[24];
@@ -393,10 +392,7 @@ void TfmPage::AfterDialog(bool changed) {
 
 void TfmPage::btnDevicesClick(ui::Object&) { AfterDialog(EditDevices(form(), GetControl())); }
 
-void TfmPage::btnFindDeviceClick(ui::Object&) {
-    if (!FindDevices) return;
-    AfterDialog(FindDevices(form(), GetControl()));
-}
+void TfmPage::btnFindDeviceClick(ui::Object&) { AfterDialog(fmuFind::FindDevice(form(), GetControl())); }
 
 void TfmPage::btnAboutClick(ui::Object&) {
     ShowAboutBox(form(), "Сканер штрих-кода", {"Версия драйвера: " + GetControl().Get_Version()});

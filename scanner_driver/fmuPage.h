@@ -111,9 +111,6 @@ public:
     // The extra parameters dialog, made on first use.
     TfmParams& GetParamsDialog();
 
-    // The equipment search; set by the search unit when it is built in.
-    static std::function<bool(ui::Form* owner, IScaner54& control)> FindDevices;
-
 private:
     void Layout();
     void ShowResult();

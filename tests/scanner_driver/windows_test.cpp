@@ -12,6 +12,7 @@
 #include "scanner_driver/Scaner_TLB.h"
 #include "scanner_driver/untAxCtrl.h"
 #include "tests/platform/registry/scoped_config_home.h"
+#include "tests/platform/serial/test_support.h"
 #include "tests/scanner_driver/driver_support.h"
 
 #include <gtest/gtest.h>
@@ -250,6 +251,24 @@ TEST_F(DriverWindows, DeviceEditorReportsWhatTheDriverRefuses) {
     EXPECT_EQ(host.messageBoxes()[0].flags, ui::MB_OK | ui::MB_ICONERROR);
 }
 
+TEST_F(DriverWindows, SearchButtonOpensTheEquipmentSearch) {
+    struct Case {
+        const char* button;
+        bool apply;
+    };
+    for (const Case& c : {Case{"btnCancel", false}, Case{"btnOK", true}}) {
+        SCOPED_TRACE(c.button);
+        bool apply = !c.apply;
+        host.onModal("TfmFind", [&](ui::Form& s) { Find<ui::Button>(s, c.button).Click(); });
+        OnPage([&](ui::Form& f) {
+            host.click(Find<ui::Button>(f, "btnFindDevice"));
+            apply = Find<ui::Button>(f, "ApplyButton").Enabled();
+        });
+        EXPECT_EQ(apply, c.apply) << "OK of the search is a change of the page";
+    }
+    EXPECT_EQ(host.modalLog(), (std::vector<std::string>{"TPropertyFrame", "TfmFind", "TPropertyFrame", "TfmFind"}));
+}
+
 TEST_F(DriverWindows, AboutBoxShowsTheLibraryVersion) {
     std::vector<std::string> seen;
     host.onModal("TfmAbout", [&](ui::Form& a) {
@@ -396,6 +415,33 @@ TEST(DesignTimeWindow, TakesTheSizeOfItsBitmap) {
     w.SetBitmap(big);
     EXPECT_EQ(w.Width(), 50);
     EXPECT_EQ(w.Height(), 30);
+}
+
+}  // namespace
+
+namespace {
+
+// The page's search button opens the equipment search of the library, here
+// over one pseudo-terminal as COM1 (the other ports do not exist).
+TEST_F(DriverWindows, ThePageOpensTheEquipmentSearch) {
+    PtyPair pty;
+    for (int n = 1; n <= 32; ++n)
+        ::setenv(("VORLANTO_COM" + std::to_string(n)).c_str(), n == 1 ? pty.slave().c_str() : "/dev/no-such-tty", 1);
+    std::string caption, rowCaption;
+    bool checked = false;
+    host.onModal("TfmFind", [&](ui::Form& f) {
+        caption = f.Caption();
+        rowCaption = Find<ui::CheckBox>(f, "chkPort1").Caption();
+        checked = Find<ui::CheckBox>(f, "chkPort1").Checked();
+        Find<ui::ComboBox>(f, "cbBaudRate").userSelect(4);   // "4800"
+        host.click(Find<ui::Button>(f, "btnOK"));
+    });
+    OnPage([&](ui::Form& f) { host.click(Find<ui::Button>(f, "btnFindDevice")); });
+    EXPECT_EQ(caption, "Поиск оборудования");
+    EXPECT_EQ(rowCaption, "COM1");
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(control->get("BaudRate").to_int32(), 5);
+    for (int n = 1; n <= 32; ++n) ::unsetenv(("VORLANTO_COM" + std::to_string(n)).c_str());
 }
 
 }  // namespace
