@@ -10,7 +10,6 @@
 
 #include "core/FormLookup.h"
 #include "core/Globals.h"
-#include "core/PrintLine.h"
 #include "core/RecordWriter.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Gauge.h"
@@ -207,7 +206,7 @@ void PrintToExcel(const TForm_Main& m) {
 }
 
 void PrintDirect(const TForm_Main& m) {
-    const int margin = direct_print::LeftMargin();
+    const int margin = Form_PrintParam->LeftMargin();
     auto at = [margin](int quarter) {
         return static_cast<int>(std::nearbyint((5250.0 * quarter - 50.0 * quarter * margin) / 100.0));
     };
@@ -217,18 +216,18 @@ void PrintDirect(const TForm_Main& m) {
     printer.begin_doc();
     printer.canvas().font.style = Form_PrintParam->FontDialog1.Font().Style();
     int line = 1;
-    direct_print::PrintLine(pos[0], line, false, "Дата", size);
-    direct_print::PrintLine(pos[1], line, false, "Время", size);
-    direct_print::PrintLine(pos[2], line, false, "Пользователь", size);
-    direct_print::PrintLine(pos[3], line, true, "Окно", size);
+    Form_PrintParam->PrintLine(pos[0], line, size, "Дата", false);
+    Form_PrintParam->PrintLine(pos[1], line, size, "Время", false);
+    Form_PrintParam->PrintLine(pos[2], line, size, "Пользователь", false);
+    Form_PrintParam->PrintLine(pos[3], line, size, "Окно", true);
     ++line;
     ForEachLogLine(m, [&](const LogLine& l, int) {
-        direct_print::PrintLine(pos[0], line, false, l.date, size);
-        direct_print::PrintLine(pos[1], line, false, l.time, size);
-        direct_print::PrintLine(pos[2], line, false, l.person, size);
-        direct_print::PrintLine(pos[3], line, false, l.area, size);
+        Form_PrintParam->PrintLine(pos[0], line, size, l.date, false);
+        Form_PrintParam->PrintLine(pos[1], line, size, l.time, false);
+        Form_PrintParam->PrintLine(pos[2], line, size, l.person, false);
+        Form_PrintParam->PrintLine(pos[3], line, size, l.area, false);
         ++line;
-        direct_print::PrintLine(0, line, true, l.text, size);
+        Form_PrintParam->PrintLine(0, line, size, l.text, true);
         ++line;
     });
     printer.end_doc();

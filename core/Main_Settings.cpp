@@ -471,4 +471,7 @@ void TForm_Main::Btn_NacenkaClick(ui::Object&) {
 void TForm_Main::Btn_MonitorClick(ui::Object&) { Form_Monitor->ShowModal(); }
 void TForm_Main::Btn_EditCenaClick(ui::Object&) { Form_EditCena->ShowModal(); }
 void TForm_Main::BitBtn8Click(ui::Object&) { Form_ParamKassa->ShowModal(); }
-void TForm_Main::BtnSectionClick(ui::Object&) { Form_MyPrint->ShowModal(); }
+void TForm_Main::BtnSectionClick(ui::Object&) {
+    // Cancelled: the sections as stored again.
+    if (Form_MyPrint->ShowModal() != ui::mrOk) Form_MyPrint->ReloadSections();
+}

@@ -35,14 +35,6 @@ void Bind(db::Param& p, const Value& v) {
         p.AsString(std::get<std::string>(v));
 }
 
-db::Query& Statement(std::initializer_list<std::string> lines) {
-    db::Query& q = Form_Base->QWrite1;
-    if (q.Active()) q.Close();
-    q.SetTransaction(Form_Base->TransactionWrite);
-    q.SQL.Clear();
-    for (const std::string& l : lines) q.SQL.Add(l);
-    return q;
-}
 
 void DeleteRows(std::string_view key) {
     db::Query& q = Statement({"DELETE FROM MY_PARAM WHERE NAME_PARAM = :NP"});
@@ -51,6 +43,15 @@ void DeleteRows(std::string_view key) {
 }
 
 }  // namespace
+
+db::Query& Statement(std::initializer_list<std::string> lines) {
+    db::Query& q = Form_Base->QWrite1;
+    if (q.Active()) q.Close();
+    q.SetTransaction(Form_Base->TransactionWrite);
+    q.SQL.Clear();
+    for (const std::string& l : lines) q.SQL.Add(l);
+    return q;
+}
 
 void Switch(std::string_view key, bool on) {
     const settings::Key& k = KeyOf(key);

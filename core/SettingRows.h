@@ -15,10 +15,14 @@
 #include <variant>
 
 #include "core/Settings.h"
+#include "platform/db/query.h"
 
 namespace setting_rows {
 
 using Value = std::variant<std::int64_t, std::string>;
+
+// The shared write query on the write transaction with these lines.
+db::Query& Statement(std::initializer_list<std::string> lines);
 
 // Switches a presence key on or off; a value-in-presence key only off.
 void Switch(std::string_view key, bool on);

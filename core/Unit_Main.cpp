@@ -228,6 +228,9 @@ TForm_Main::TForm_Main() : ui::Form("Form_Main") {
     RadioGroupRod.Caption("Род денежной единицы (Песо - или оно или он, не знаю, Гривна - она)");
     for (const char* s : {"Он", "Она", "Оно"}) RadioGroupRod.Items().Add(s);
     RadioGroupRod.ItemIndex(0);
+    // The currency names go to MY_PARAM.STRING_PARAM.
+    E_Rub.MaxLength(250);
+    E_Kop.MaxLength(250);
     RG_Language.Caption("Выбор языка для написания суммы");
     for (const char* s : {"Русский", "Украинский"}) RG_Language.Items().Add(s);
     RG_Language.ItemIndex(0);

@@ -13,7 +13,7 @@ ui::Memo& MenuTail() { return Form_DesignMenu->M_E; }
 #include <memory>
 #include <string>
 
-#include "core/PrintLine.h"
+#include "printing/Unit_PrintParam.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Gauge.h"
 #include "core/Unit_Main.h"
@@ -132,10 +132,10 @@ void TForm_Menu::PrintMenuTemplate() {
 }
 
 void TForm_Menu::PrintMenuDirect() {
-    const int margin = direct_print::LeftMargin();
+    const int margin = Form_PrintParam->LeftMargin();
     const int W = 210 - 2 * margin;
     print::Printer& printer = print::printer();
-    const double scale = Round(printer.page_width() * direct_print::WidthScale() / 100.0) / 210.0;
+    const double scale = Round(printer.page_width() * Form_PrintParam->WidthScale() / 100.0) / 210.0;
     const int partnerX = Round(W * 0.40), yieldX = Round(W * 0.75), priceX = Round(W * 0.90);
     const int nameWidth = Round(Round(W * 0.72) * scale);
     const ui::Font& font = Form_PrintParam->FontDialog1.Font();
@@ -150,43 +150,42 @@ void TForm_Menu::PrintMenuDirect() {
         c.font.style = font.Style();
         int line = 1;
         for (int i = 0; i < Form_DesignMenu->M_Z.Lines().Count(); ++i) {
-            direct_print::PrintLine(0, line, false, Form_DesignMenu->M_Z.Lines()[i], size);
+            Form_PrintParam->PrintLine(0, line, size, Form_DesignMenu->M_Z.Lines()[i], false);
             ++line;
         }
         ++line;
-        direct_print::PrintLine(0, line, true, Form_DesignMenu->E_T.Text(), size);
+        Form_PrintParam->PrintLine(0, line, size, Form_DesignMenu->E_T.Text(), true);
         ++line;
 
         WalkMenu(
             *this,
             [&](const std::string& partner) {
                 c.font.style = font.Style() | print::Bold;
-                direct_print::PrintLine(partnerX, line, lines, partner, size);
+                Form_PrintParam->PrintLine(partnerX, line, size, partner, lines);
                 ++line;
                 c.font.style = font.Style();
             },
             [&](const std::string& group) {
                 c.font.style = font.Style() | print::Bold;
-                direct_print::PrintLine(0, line, true, group, size);
+                Form_PrintParam->PrintLine(0, line, size, group, true);
                 ++line;
                 c.font.style = font.Style();
             },
             [&](db::Query& dish) {
-                direct_print::PrintLine(yieldX, line, false, dish.FieldByName("VIHOD").AsString(), size);
-                direct_print::PrintLine(priceX, line, false, menu::PriceText(dish.FieldByName("CENA").AsFloat(), rub, kop),
-                                        size);
+                Form_PrintParam->PrintLine(yieldX, line, size, dish.FieldByName("VIHOD").AsString(), false);
+                Form_PrintParam->PrintLine(priceX, line, size, menu::PriceText(dish.FieldByName("CENA").AsFloat(), rub, kop), false);
                 std::u32string name = text::utf8_to_u32(dish.FieldByName("NAME").AsString());
                 while (c.text_width(text::u32_to_utf8(name)) > nameWidth && name.size() > 1) {
                     const std::size_t n = FittingChars(c, name, nameWidth);
-                    direct_print::PrintLine(0, line, false, text::u32_to_utf8(name.substr(0, n)), size);
+                    Form_PrintParam->PrintLine(0, line, size, text::u32_to_utf8(name.substr(0, n)), false);
                     ++line;
                     name.erase(0, n);
                 }
-                direct_print::PrintLine(0, line, lines, text::u32_to_utf8(name), size);
+                Form_PrintParam->PrintLine(0, line, size, text::u32_to_utf8(name), lines);
                 ++line;
             });
         for (int i = 0; i < MenuTail().Lines().Count(); ++i) {
-            direct_print::PrintLine(0, line, false, MenuTail().Lines()[i], size);
+            Form_PrintParam->PrintLine(0, line, size, MenuTail().Lines()[i], false);
             ++line;
         }
     } catch (...) {

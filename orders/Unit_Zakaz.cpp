@@ -935,8 +935,14 @@ void TForm_Zakaz::BtnPrintClick(ui::Object&) {
         }
         Reopen(Lines());
         if (OrderStatus() > 1) FormShow(*this);
+        // The serial printer prints as many copies as the setting's first digit says.
+        const std::string copies = Form_Main->E_NumberCopy.Text();
+        printing::PrintBillHere(Order(), !copies.empty() && copies[0] >= '0' && copies[0] <= '9' ? copies[0] - '0' : 0);
+    } else if (Form_Main->PageControl1.ActivePage() == &Form_Main->Sheet_LS) {
+        printing::PrintBillHere(Order(), 1);
+    } else if (ItogiShowing()) {
+        printing::PrintBillHere(Form_Itogi->QZakazI, 1);
     }
-    printing::PrintBillHere(kod);
 }
 
 // ------------------------------------------------------------------ markups, discounts and account

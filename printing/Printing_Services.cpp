@@ -1,5 +1,7 @@
 #include "printing/Printing_Services.h"
 
+#include "printing/Bill_Print.h"
+
 std::string FiscalReceiptPassword = "1";
 
 namespace printing {
@@ -11,6 +13,9 @@ std::vector<std::string>& ServiceRequests() {
 
 void StartLabelThread(std::int64_t orderKod) { ServiceRequests().push_back("Labels " + std::to_string(orderKod)); }
 
-void PrintBillHere(std::int64_t orderKod) { ServiceRequests().push_back("Bill " + std::to_string(orderKod)); }
+void PrintBillHere(db::Query& order, int copies) {
+    ServiceRequests().push_back("Bill " + order.FieldByName("KOD").AsString());
+    bills::PrintHere(order, copies);
+}
 
 }  // namespace printing

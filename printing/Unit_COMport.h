@@ -1,7 +1,9 @@
 #pragma once
-// The serial printer dialog: one section printer, or the bill printer.
+// The serial printer dialog: one section printer (Tag = the section while the
+// cash desk settings show), or the bill printer.
 
 #include "platform/ui/ui.h"
+#include "printing/ComPrinter.h"
 
 class TForm_COMport : public ui::Form {
 public:
@@ -20,6 +22,19 @@ public:
     ui::BitBtn BtnTest{this, "BtnTest"};
     ui::BitBtn BtnCancel{this, "BtnCancel"};
     ui::BitBtn BitBtn1{this, "BitBtn1"};
+
+    void FormShow(ui::Object& Sender);
+    // Checks the line width, then stores the dialog through BitBtn1.
+    void BtnOkClick(ui::Object& Sender);
+    // Prints the test lines with the dialog's current values.
+    void BtnTestClick(ui::Object& Sender);
+    // Stores the dialog into its slot and closes it with OK.
+    void BitBtn1Click(ui::Object& Sender);
+
+    // The controls from a slot, and a slot from the controls (the width as
+    // typed; BtnOkClick has checked it).
+    void LoadSlot(const ComPrinterSlot& slot);
+    ComPrinterSlot DialogSlot() const;
 
 private:
     void Layout();

@@ -1,5 +1,7 @@
 #include "printing/Unit_DesignMenu.h"
 
+#include "printing/DesignTexts.h"
+
 TForm_DesignMenu* Form_DesignMenu = nullptr;
 
 TForm_DesignMenu::TForm_DesignMenu() : ui::Form("Form_DesignMenu") {
@@ -11,6 +13,8 @@ TForm_DesignMenu::TForm_DesignMenu() : ui::Form("Form_DesignMenu") {
     BitBtn1.Kind(ui::BitBtnKind::OK);
     BitBtn2.Caption("Отмена");
     BitBtn2.Kind(ui::BitBtnKind::Cancel);
+    BitBtn1.OnClick = ui::method(this, &TForm_DesignMenu::BitBtn1Click);
+    BitBtn2.OnClick = ui::method(this, &TForm_DesignMenu::BitBtn2Click);
     Layout();
 }
 
@@ -25,3 +29,15 @@ void TForm_DesignMenu::Layout() {
     const int top = L::ButtonsBottomRight(*this, {&BitBtn1, &BitBtn2});
     L::Column({&M_E}, L::Margin, y, w, top - L::Gap - y);
 }
+
+namespace {
+
+std::vector<design_texts::Text> Texts(TForm_DesignMenu& w) {
+    using design_texts::Text;
+    return {Text::Memo("DisMenuHead", w.M_Z), Text::Memo("DisMenuTail", w.M_E), Text::String("DisMenuTab", w.E_T)};
+}
+
+}  // namespace
+
+void TForm_DesignMenu::BitBtn1Click(ui::Object&) { design_texts::Store(Texts(*this)); }
+void TForm_DesignMenu::BitBtn2Click(ui::Object&) { design_texts::Restore(Texts(*this)); }

@@ -1,5 +1,7 @@
 #include "printing/Unit_DesignZak.h"
 
+#include "printing/DesignTexts.h"
+
 TForm_DesignZak* Form_DesignZak = nullptr;
 
 TForm_DesignZak::TForm_DesignZak() : ui::Form("Form_DesignZak") {
@@ -16,6 +18,8 @@ TForm_DesignZak::TForm_DesignZak() : ui::Form("Form_DesignZak") {
     BitBtn1.Kind(ui::BitBtnKind::OK);
     BitBtn2.Caption("Отмена");
     BitBtn2.Kind(ui::BitBtnKind::Cancel);
+    BitBtn1.OnClick = ui::method(this, &TForm_DesignZak::BitBtn1Click);
+    BitBtn2.OnClick = ui::method(this, &TForm_DesignZak::BitBtn2Click);
     Layout();
 }
 
@@ -34,3 +38,17 @@ void TForm_DesignZak::Layout() {
     const int top = L::ButtonsBottomRight(*this, {&BitBtn1, &BitBtn2});
     L::Column({&M_E}, L::Margin, y, w, top - L::Gap - y);
 }
+
+namespace {
+
+std::vector<design_texts::Text> Texts(TForm_DesignZak& w) {
+    using design_texts::Text;
+    return {Text::String("DisZakNac", w.E_Nac),  Text::String("DisZakSkid", w.E_Skid), Text::String("DisZakItog", w.E_Itog),
+            Text::String("DisZakTab", w.E_Tab),  Text::Memo("DisZakHead", w.M_Z),     Text::Memo("DisZakTail", w.M_E),
+            Text::Tick("DisZakTabE", w.CB_Tab)};
+}
+
+}  // namespace
+
+void TForm_DesignZak::BitBtn1Click(ui::Object&) { design_texts::Store(Texts(*this)); }
+void TForm_DesignZak::BitBtn2Click(ui::Object&) { design_texts::Restore(Texts(*this)); }

@@ -17,6 +17,10 @@ public:
     ui::BitBtn BitBtn1{this, "BitBtn1"};
     ui::BitBtn BitBtn2{this, "BitBtn2"};
 
+    // OK stores the texts; Cancel puts the stored ones back.
+    void BitBtn1Click(ui::Object& Sender);
+    void BitBtn2Click(ui::Object& Sender);
+
 private:
     void Layout();
 };

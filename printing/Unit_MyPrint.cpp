@@ -4,6 +4,9 @@
 #include "core/SettingRows.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
+#include "platform/text/format.h"
+#include "printing/Unit_COMport.h"
+#include "printing/Unit_PrinterSelect.h"
 
 TForm_MyPrint* Form_MyPrint = nullptr;
 
@@ -71,6 +74,14 @@ TForm_MyPrint::TForm_MyPrint() : ui::Form("Form_MyPrint") {
     L_Printer.Caption("Принтер");
     L_Scale.Caption("Масштаб %");
     RG_FR.OnClick = ui::method(this, &TForm_MyPrint::RG_FRClick);
+    for (int n = 1; n <= SectionCount; ++n) {
+        RGS(n).OnClick = ui::method(this, &TForm_MyPrint::RGS1Click);
+        BtnS(n).OnClick = ui::method(this, &TForm_MyPrint::BtnS1Click);
+        SBS(n).OnUpClick = ui::method(this, &TForm_MyPrint::SBS1UpClick);
+        SBS(n).OnDownClick = ui::method(this, &TForm_MyPrint::SBS1DownClick);
+        CB_MS(n).OnClick = ui::method(this, &TForm_MyPrint::CB_MS1Click);
+    }
+    BtnOk.OnClick = ui::method(this, &TForm_MyPrint::BtnOkClick);
     Layout();
 }
 
@@ -162,4 +173,122 @@ ui::Edit& TForm_MyPrint::ES(int n) { return section<ui::Edit>({&ES1, &ES2, &ES3,
 ui::SpinButton& TForm_MyPrint::SBS(int n) { return section<ui::SpinButton>({&SBS1, &SBS2, &SBS3, &SBS4, &SBS5}, n); }
 ui::CheckBox& TForm_MyPrint::CB_MS(int n) {
     return section<ui::CheckBox>({&CB_MS1, &CB_MS2, &CB_MS3, &CB_MS4, &CB_MS5}, n);
+}
+
+namespace {
+
+const char* const kMonitorOnly = "Заказ только на мониторе";
+
+}  // namespace
+
+int TForm_MyPrint::SectionOf(const ui::Object& control) const {
+    for (int n = 1; n <= SectionCount; ++n) {
+        TForm_MyPrint& self = const_cast<TForm_MyPrint&>(*this);
+        for (const ui::Object* c : std::initializer_list<const ui::Object*>{&self.RGS(n), &self.BtnS(n), &self.SBS(n),
+                                                                             &self.CB_MS(n), &self.ES(n), &self.PS(n)})
+            if (c == &control) return n;
+    }
+    return 0;
+}
+
+void TForm_MyPrint::RGS1Click(ui::Object& sender) {
+    const int n = SectionOf(sender);
+    if (n == 0) return;
+    const int mode = RGS(n).ItemIndex();
+    PS(n).Caption("");
+    BtnS(n).Enabled(mode != 1);
+    ES(n).Color(mode == 0 ? ui::clWindow : ui::clBtnFace);
+    SBS(n).Enabled(mode == 0);
+    CB_MS(n).Enabled(mode == 0);
+    if (mode == 2) PS(n).Caption(ComPrinterSpec(Slot(n)));
+}
+
+void TForm_MyPrint::BtnS1Click(ui::Object& sender) {
+    const int n = SectionOf(sender);
+    if (n == 0) return;
+    if (RGS(n).ItemIndex() == 2) {
+        Form_COMport->Tag(n);
+        Form_COMport->ShowModal();
+        return;
+    }
+    if (RGS(n).ItemIndex() != 0) return;
+    TForm_PrinterSelect& list = *Form_PrinterSelect;
+    if (list.ShowModal() == ui::mrOk) PS(n).Caption(list.Chosen());
+}
+
+void TForm_MyPrint::SBS1UpClick(ui::Object& sender) {
+    const int n = SectionOf(sender);
+    if (n == 0) return;
+    std::int32_t v = 0;
+    if (text::try_str_to_int32(ES(n).Text(), v) && v < 1000000) ES(n).Text(std::to_string(v + 1));
+}
+
+void TForm_MyPrint::SBS1DownClick(ui::Object& sender) {
+    const int n = SectionOf(sender);
+    if (n == 0) return;
+    std::int32_t v = 0;
+    if (text::try_str_to_int32(ES(n).Text(), v) && v > 5) ES(n).Text(std::to_string(v - 1));
+}
+
+void TForm_MyPrint::CB_MS1Click(ui::Object& sender) {
+    const int n = SectionOf(sender);
+    if (n == 0) return;
+    const bool on = CB_MS(n).Checked();
+    PS(n).Caption(on ? kMonitorOnly : "");
+    BtnS(n).Enabled(!on);
+    if (!DataReady) return;
+    const std::string key = "CB_MS" + std::to_string(n);
+    setting_rows::WriteSetting([&] { setting_rows::Switch(key, on); }, "Настройка",
+                               (on ? "Печать на монитор в секции №" : "Отмена печати на монитор в секции №") +
+                                   std::to_string(n));
+}
+
+void TForm_MyPrint::BtnOkClick(ui::Object&) {
+    for (int n = 1; n <= SectionCount; ++n)
+        if (RGS(n).ItemIndex() == 0 && PS(n).Caption().empty()) {
+            ui::ShowMessage("В секции № " + std::to_string(n) + " разрешена печать, однако принтер не выбран !");
+            return;
+        }
+    std::int32_t scales[SectionCount] = {};
+    for (int n = 1; n <= SectionCount; ++n) {
+        if (!text::try_str_to_int32(ES(n).Text(), scales[n - 1]) || scales[n - 1] < 5) scales[n - 1] = 100;
+    }
+    setting_rows::WriteSetting([&] {
+        db::Query& d = setting_rows::Statement({"DELETE FROM MY_PARAM WHERE NAME_PARAM = :P1 OR NAME_PARAM = :P2 OR "
+                                                "NAME_PARAM = :P3 OR NAME_PARAM = :P4 OR NAME_PARAM = :P5"});
+        for (int n = 1; n <= SectionCount; ++n) d.ParamByName("P" + std::to_string(n)).AsString("SECTION_" + std::to_string(n));
+        d.ExecSQL();
+        for (int n = 1; n <= SectionCount; ++n) {
+            if (RGS(n).ItemIndex() == 1) continue;
+            db::Query& i = setting_rows::Statement({"INSERT INTO MY_PARAM (NAME_PARAM, INTEGER_PARAM, STRING_PARAM) VALUES(:N, :I, :S)"});
+            i.ParamByName("N").AsString("SECTION_" + std::to_string(n));
+            i.ParamByName("I").AsInteger(scales[n - 1]);
+            i.ParamByName("S").AsString(PS(n).Caption());
+            i.ExecSQL();
+        }
+    });
+    ModalResult(ui::mrOk);
+}
+
+void TForm_MyPrint::ReloadSections() {
+    for (int n = 1; n <= SectionCount; ++n) {
+        RGS(n).ItemIndex(1);
+        RGS1Click(RGS(n));
+    }
+    db::Query& q = Form_Base->QRead1;
+    if (q.Active()) q.Close();
+    q.SQL = {"Select * FROM MY_PARAM"};
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next()) {
+        const std::string name = q.FieldByName("NAME_PARAM").AsString();
+        if (name.size() != 9 || !name.starts_with("SECTION_") || name[8] < '1' || name[8] > '5') continue;
+        const int n = name[8] - '0';
+        const std::string text = q.FieldByName("STRING_PARAM").AsString();
+        RGS(n).ItemIndex(IsComPrinterSpec(text) ? 2 : 0);
+        ES(n).Text(std::to_string(q.FieldByName("INTEGER_PARAM").AsInt64()));
+        PS(n).Caption(text);
+        ES(n).Color(ui::clWindow);
+        BtnS(n).Enabled(true);
+    }
+    q.Close();
 }

@@ -58,6 +58,21 @@ public:
     // "fiskal" row, off (or a driver that cannot be created) drops both.
     void RG_FRClick(ui::Object& Sender);
 
+    // Mode of a section: 0 Windows printer, 1 none, 2 serial printer.
+    void RGS1Click(ui::Object& Sender);
+    // The printer of the pressed button's section.
+    void BtnS1Click(ui::Object& Sender);
+    void SBS1UpClick(ui::Object& Sender);
+    void SBS1DownClick(ui::Object& Sender);
+    // The kitchen monitor box, stored at once.
+    void CB_MS1Click(ui::Object& Sender);
+    // Checks and stores the sections, then closes with OK.
+    void BtnOkClick(ui::Object& Sender);
+    // The sections as stored (after a close other than OK).
+    void ReloadSections();
+    // The section a control belongs to (its name's digit).
+    int SectionOf(const ui::Object& control) const;
+
     // The controls of section n (1 .. SectionCount).
     ui::RadioGroup& RGS(int n);
     ui::Panel& PS(int n);

@@ -1,6 +1,36 @@
 #include "printing/Unit_PrintParam.h"
 
+// The design window's M_E clashes with the constant of <cmath>: its header first.
+#include "printing/Unit_DesignMenu.h"
+
+#include <cmath>
+
+#include "orders/Unit_Menu.h"
+#include "platform/print/printer.h"
+#include "platform/text/format.h"
+#include "core/Globals.h"
+#include "printing/PrintFiles.h"
+
 TForm_PrintParam* Form_PrintParam = nullptr;
+
+namespace {
+
+// Round, halves to the even neighbour.
+int R(double v) { return static_cast<int>(std::nearbyint(v)); }
+
+int Number(const ui::Edit& e, int initial) {
+    std::int32_t v = 0;
+    return text::try_str_to_int32(e.Text(), v) ? v : initial;
+}
+
+struct Geometry {
+    int H;     // printable height in dots
+    double v;  // vertical dots per millimetre
+    double h;  // horizontal dots per millimetre
+    int L, T;  // left and top margins in dots
+};
+
+}  // namespace
 
 TForm_PrintParam::TForm_PrintParam() : ui::Form("Form_PrintParam") {
     Caption("Параметры прямой печати");
@@ -14,6 +44,10 @@ TForm_PrintParam::TForm_PrintParam() : ui::Form("Form_PrintParam") {
     Label3.Caption("Отступ (мм) ->");
     Label4.Caption("Отступ (мм) ->");
     Label5.Caption("Высота строки (мм) ->");
+    for (ui::Edit* e : {&OWidth, &OHeight, &MWidth, &MHeight, &HStr}) e->ReadOnly(true);
+    SetDefaults();
+    FontDialog1.Font().Size(8);
+    OnHide = ui::method(this, &TForm_PrintParam::FormHide);
     Layout();
 }
 
@@ -28,4 +62,63 @@ void TForm_PrintParam::Layout() {
     L::Fields(*this, {{&Label4, &OHeight, editW}, {&Label2, &MHeight, editW}}, rightX, L::Margin, labelW);
     L::Cells({{&LineExist, 120}}, L::Margin, y + L::Gap, L::FieldHeight);
     L::ButtonsBottomRight(*this, {&BitBtn1, &BitBtn2});
+}
+
+void TForm_PrintParam::SetDefaults() {
+    SetCounter(OWidth, 10);
+    SetCounter(OHeight, 10);
+    SetCounter(MWidth, 100);
+    SetCounter(MHeight, 100);
+    SetCounter(HStr, 6);
+    LineExist.Checked(true);
+    FontDialog1.Font().Size(6);
+}
+
+void TForm_PrintParam::SetCounter(ui::Edit& counter, int value) { counter.Text(std::to_string(value)); }
+
+void TForm_PrintParam::FormHide(ui::Object&) {
+    if (!DataReady) return;
+    print_files::WriteMyPrtPar(1);
+}
+
+int TForm_PrintParam::LeftMargin() const { return Number(OWidth, 10); }
+int TForm_PrintParam::TopMargin() const { return Number(OHeight, 10); }
+int TForm_PrintParam::WidthScale() const { return Number(MWidth, 100); }
+int TForm_PrintParam::HeightScale() const { return Number(MHeight, 100); }
+int TForm_PrintParam::LinePitch() const { return Number(HStr, 6); }
+
+void TForm_PrintParam::PrintLine(int x, int& line, int height, const std::string& text, bool underline) {
+    print::Printer& p = print::printer();
+    Geometry g;
+    g.H = R(p.page_height() * HeightScale() / 100.0);
+    g.v = g.H / 297.0;
+    g.h = R(p.page_width() * WidthScale() / 100.0) / 210.0;
+    g.L = R(LeftMargin() * g.h);
+    g.T = R(TopMargin() * g.v);
+    print::Canvas& c = p.canvas();
+    c.font.name = FontDialog1.Font().Name();
+    c.font.size = 40;
+    while (c.font.size > 1 && c.text_height("Q") > R(height * g.v)) c.font.size -= 1;
+    const int q = c.text_height("Q");
+
+    auto draw = [&](int at, const std::string& s, bool rule) {
+        const int y = g.T + R(LinePitch() * line * g.v);
+        c.text_out(g.L + R(at * g.h), y, s);
+        if (!rule) return;
+        const int ruleY = g.T + R(LinePitch() * line * g.v + q);
+        const print::Pen pen = c.pen;
+        c.pen.width = 2;
+        c.line(g.L, ruleY, g.L + R((210 - 2 * LeftMargin()) * g.h), ruleY);
+        c.pen = pen;
+    };
+    if (g.H < q + 2 * g.T + R(LinePitch() * line * g.v)) {
+        p.new_page();
+        line = 1;
+        // The printed menu repeats its table caption on every page.
+        if (Form_Menu && Form_Menu->Showing() && Form_DesignMenu) {
+            draw(0, Form_DesignMenu->E_T.Text(), true);
+            line = 2;
+        }
+    }
+    draw(x, text, underline);
 }

@@ -1,5 +1,8 @@
 #pragma once
-// The page geometry and font of direct printing.
+// The page geometry and font of direct printing, and the one line writer
+// every directly printed document uses.
+
+#include <string>
 
 #include "platform/ui/ui.h"
 
@@ -21,6 +24,29 @@ public:
     ui::FontDialog FontDialog1{this, "FontDialog1"};
     ui::BitBtn BitBtn1{this, "BitBtn1"};
     ui::BitBtn BitBtn2{this, "BitBtn2"};
+
+    // Margins 10, scales 100, line height 6, lines on, font size 6.
+    void SetDefaults();
+    void SetCounter(ui::Edit& counter, int value);
+
+    // Stores the page in MyPrtPar.txt (with the direct-printing variant).
+    void FormHide(ui::Object& Sender);
+
+    // One text on the current page of the program's printer: x in whole
+    // millimetres from the left margin; `line` is the caller's line counter
+    // (a page break sets it to 1, or 2 after the menu's table caption while
+    // the menu window shows); `height` the largest character height in
+    // millimetres; `underline` draws a rule under the line. The caller
+    // begins and ends the document and advances the counter.
+    void PrintLine(int x, int& line, int height, const std::string& text, bool underline);
+
+    // The page geometry, each a whole number (a field that does not hold
+    // one gives its initial value).
+    int LeftMargin() const;   // mm
+    int TopMargin() const;    // mm
+    int WidthScale() const;   // percent
+    int HeightScale() const;  // percent
+    int LinePitch() const;    // mm
 
 private:
     void Layout();

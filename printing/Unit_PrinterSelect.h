@@ -1,5 +1,8 @@
 #pragma once
-// The printers the system knows, one per line.
+// The printers the system knows, one per line; OK or a double click takes
+// the line that holds the caret.
+
+#include <string>
 
 #include "platform/ui/ui.h"
 
@@ -10,6 +13,11 @@ public:
     ui::Memo M_Printers{this, "M_Printers"};
     ui::BitBtn BitBtn1{this, "BitBtn1"};
     ui::BitBtn BitBtn2{this, "BitBtn2"};
+
+    void FormShow(ui::Object& Sender);
+    void M_PrintersDblClick(ui::Object& Sender);
+    // The line that holds the caret.
+    std::string Chosen() const;
 
 private:
     void Layout();

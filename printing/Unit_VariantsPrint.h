@@ -28,8 +28,30 @@ public:
     ui::Button BtnClearTurn{this, "BtnClearTurn"};
     ui::BitBtn BtnExit{this, "BtnExit"};
 
+    void FormCreate(ui::Object& Sender);
+    void FormShow(ui::Object& Sender);
+    void FormCloseQuery(ui::Object& Sender, bool& CanClose);
+    void RadioGroup1Click(ui::Object& Sender);
+    void BitBtn1Click(ui::Object& Sender);
+    void BitBtn2Click(ui::Object& Sender);
+    void BitBtn3Click(ui::Object& Sender);
+    void RG_KSClick(ui::Object& Sender);
+    void CBComClick(ui::Object& Sender);
+    void Button1Click(ui::Object& Sender);
+    void Button2Click(ui::Object& Sender);
+    void BtnClearTurnClick(ui::Object& Sender);
+    // CB_Section, CB_AutoPrint, CB_SelectSab, CB_ItogPartner, CB_GroupStrings
+    // and RG_NameZakaz: each stores its presence row.
+    void OptionClick(ui::Object& Sender);
+    void CB_BanAndroidClick(ui::Object& Sender);
+
+    // The largest printer buffer the window takes, in bytes.
+    static constexpr long long kMaxBuffer = 1000000;
+
 private:
     void Layout();
+    // CB_Section, E_Bufer and RG_NameZakaz follow CBCom.
+    void EnableSerialOptions(bool on);
 };
 
 extern TForm_VariantsPrint* Form_VariantsPrint;

@@ -12,6 +12,10 @@ TForm_White::TForm_White() : ui::Form("Form_White") {
     Label1.Layout(ui::TextLayout::Center);
     Label1.Font().Size(14);
     Label1.Font().Style(ui::fsBold);
+    BitBtn1.Visible(false);
+    BitBtn1.ModalResult(ui::mrOk);
+    OnShow = ui::method(this, &TForm_White::FormShow);
+    Timer1.OnTimer = ui::method(this, &TForm_White::Timer1Timer);
     Layout();
 }
 
@@ -19,4 +23,15 @@ void TForm_White::Layout() {
     namespace L = ui::layout;
     SetBounds(0, 0, 320, 90);
     L::Fill(Label1);
+}
+
+void TForm_White::FormShow(ui::Object&) {
+    Timer1.Enabled(false);
+    Timer1.Interval(static_cast<int>(Tag() > 0 ? Tag() : 1));
+    Timer1.Enabled(true);
+}
+
+void TForm_White::Timer1Timer(ui::Object&) {
+    Timer1.Enabled(false);
+    BitBtn1.Click();
 }

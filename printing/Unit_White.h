@@ -9,6 +9,11 @@ public:
 
     ui::Label Label1{this, "Label1"};
     ui::Timer Timer1{this, "Timer1"};
+    // Hidden: the timer closes the window through it.
+    ui::BitBtn BitBtn1{this, "BitBtn1"};
+
+    void FormShow(ui::Object& Sender);
+    void Timer1Timer(ui::Object& Sender);
 
 private:
     void Layout();

@@ -4,7 +4,6 @@
 // it. vorlanto-regsvr registers it.
 #include "platform/automation/classes.h"
 #include "scanner_driver/Scaner_TLB.h"
-#include "scanner_driver/fmuFind.h"
 #include "scanner_driver/fmuPage.h"
 #include "scanner_driver/ole1C.h"
 #include "scanner_driver/untSerialDevice.h"
@@ -13,13 +12,9 @@
 namespace {
 
 automation::ServerModule& module() {
-    // The serial and USB device classes serve every device of the library,
-    // and the property page's search button opens the equipment search.
+    // The serial and USB device classes serve every device of the library.
     [[maybe_unused]] static const bool installed = [] {
         lomvex::InstallDeviceClasses();
-        lomvex::TfmPage::FindDevices = [](ui::Form* owner, lomvex::IScaner54& control) {
-            return lomvex::fmuFind::FindDevice(owner, control);
-        };
         return true;
     }();
     static automation::ServerModule m({

@@ -614,7 +614,8 @@ TEST_F(Driver1C, AHostThatRefusesTheQueueDepthFailsTheAttach) {
 // control, the acknowledgement back to the device, a busy port refused.
 TEST(DriverLibrarySerial, AScannerOnAPseudoTerminalRaisesDataEvent) {
     vorlanto_test::ScopedConfigHome home;
-    ASSERT_FALSE(automation::register_server(LOMVEX_LIBRARY).empty());
+    // The control and its property page.
+    ASSERT_EQ(automation::register_server(LOMVEX_LIBRARY).size(), 2u);
     PtyPair pty, busy;
     ::setenv("VORLANTO_COM9", pty.slave().c_str(), 1);
     ::setenv("VORLANTO_COM10", busy.slave().c_str(), 1);

@@ -14,6 +14,7 @@
 #include "core/Unit_Util.h"
 #include "platform/office/classes.h"
 #include "platform/print/recording.h"
+#include "printing/Unit_PrintParam.h"
 #include "printing/Unit_VariantsPrint.h"
 #include "tests/core/shifts/sheet_fixture.h"
 
@@ -240,6 +241,8 @@ protected:
         auto printer = std::make_unique<print::RecordingPrinter>();
         recorder_ = printer.get();
         print::set_printer(std::move(printer));
+        // The page below is drawn in an 8-point font (a first start sets 6).
+        Form_PrintParam->FontDialog1.Font().Size(8);
     }
     ~LogPrinting() override { print::set_printer(nullptr); }
     void Variant(int v) { Form_VariantsPrint->RadioGroup1.ItemIndex(v); }

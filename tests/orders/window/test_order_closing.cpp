@@ -6,7 +6,11 @@
 #include <functional>
 #include <sstream>
 
+#include <algorithm>
+#include <memory>
+
 #include "core/FiscalRegister.h"
+#include "platform/print/recording.h"
 #include "core/Globals.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
@@ -136,9 +140,16 @@ TEST_F(OrderClosing, BillIsQueuedForThePrintServerOrPrintedHere) {
     w.BtnPrint.Click();
     EXPECT_EQ(Queue(), "10 10 order user; ");
 
+    // Printed here, directly on the printer.
+    auto recorder = std::make_unique<print::RecordingPrinter>();
+    const print::RecordingPrinter& printed = *recorder;
+    print::set_printer(std::move(recorder));
+    Form_VariantsPrint->RadioGroup1.ItemIndex(1);
     Form_VariantsPrint->RG_KS.ItemIndex(0);
     w.BtnPrint.Click();
     EXPECT_EQ(printing::ServiceRequests(), (std::vector<std::string>{"Bill " + std::to_string(Order())}));
+    const std::vector<std::string> texts = printed.texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Борщ"), texts.end());
 
     // Deleted at another workstation meanwhile: nothing printed, the window goes.
     exec("DELETE FROM ZAKAZ_STR");
@@ -150,6 +161,7 @@ TEST_F(OrderClosing, BillIsQueuedForThePrintServerOrPrintedHere) {
     EXPECT_EQ(w.OrderGone, 1);
     EXPECT_EQ(w.ModalResult(), ui::mrOk);
     EXPECT_EQ(printing::ServiceRequests().size(), 1u);
+    print::set_printer(nullptr);
 }
 
 TEST_F(OrderClosing, DeferralClosesWithoutShiftAndLogs) {

@@ -1,0 +1,220 @@
+// The bill of one order printed in print mode 0 through each path: the
+// print template (its variables as the template services get them), direct
+// printing to a PDF printer (read back with pdftotext), the serial printer
+// (a pseudo-terminal); the marks and the audit line after each, the staff
+// reprint refused, the pre-bill, and a template bill with no copy printed
+// left printable.
+
+// The design window first: <cmath> (through Qt) names e M_E.
+#include "printing/Unit_DesignZak.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Globals.h"
+#include "core/Unit_Base.h"
+#include "core/Unit_Main.h"
+#include "orders/Unit_Zakaz.h"
+#include "platform/print/printer.h"
+#include "printing/Bill_Common.h"
+#include "printing/Printing_Services.h"
+#include "printing/Template_Services.h"
+#include "printing/Unit_KolCopy.h"
+#include "printing/Unit_MyPrint.h"
+#include "printing/Unit_VariantsPrint.h"
+#include "printing/Unit_White.h"
+#include "tests/orders/window/window_fixture.h"
+#include "tests/platform/serial/test_support.h"
+
+#undef M_E
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        static int argc = 1;
+        static char name[] = "test_bill_paths";
+        static char* argv[] = {name, nullptr};
+        app_ = std::make_unique<QGuiApplication>(argc, argv);
+    }
+    void TearDown() override { app_.reset(); }
+
+private:
+    std::unique_ptr<QGuiApplication> app_;
+};
+const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+std::string PdfText(const fs::path& pdf) {
+    std::string out;
+    if (FILE* f = ::popen(("pdftotext -layout '" + pdf.string() + "' - 2>&1").c_str(), "r")) {
+        char buf[4096];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+        ::pclose(f);
+    }
+    return out;
+}
+
+// Records what the template bill asks of the template services.
+class RecordingTemplates : public template_services::Services {
+public:
+    explicit RecordingTemplates(std::vector<std::string>& log) : log_(log) {}
+    int OpenTemplate(std::unique_ptr<template_services::Document>& doc, db::Query& form) override {
+        doc = std::make_unique<template_services::Document>();
+        log_.push_back("open " + form.FieldByName("KOD").AsString());
+        return 4;
+    }
+    void PutTemplateVar(template_services::Document*, const R_Field& f, db::Query&, db::Query&, int& row,
+                        int advance) override {
+        std::string v = f.FieldType == kFieldFloat ? std::to_string(static_cast<long long>(f.FloatValue * 100))
+                                                   : f.StrValue;
+        if (f.Name == "dateopen" || f.Name == "timeopen" || f.Name == "kassa_str") v = "*";
+        log_.push_back(std::to_string(row) + " " + f.Name + "=" + v);
+        if (advance == 1 || (advance == 2 && f.Name == "partner")) ++row;
+    }
+    void MoveTemplateTail(template_services::Document*, const std::string& tail, int row) override {
+        log_.push_back("tail " + tail + " " + std::to_string(row));
+    }
+    void FinishTemplate(template_services::Document*, db::Query&, bool show, int row) override {
+        log_.push_back("finish " + std::to_string(row));
+        // The engine's copies rule: the dialog is asked unless told not to.
+        if (Form_Zakaz->Showing() && Form_Main->E_NumberCopy.Text() != "0" && !Form_Main->CB_NoCopy.Checked())
+            Form_KolCopy->ShowModal();
+    }
+
+private:
+    std::vector<std::string>& log_;
+};
+
+class BillPaths : public test::OrderWindowTest {
+protected:
+    fs::path dir = fs::path("/tmp") / ("bill-paths-" + std::to_string(::getpid()));
+    std::vector<std::string> log;
+
+    BillPaths() {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        Form_DesignZak->M_Z.Text("Кафе Ромашка");
+        Form_DesignZak->M_E.Text("Спасибо за визит");
+        Form_Zakaz->Show();
+        Form_Main->CB_NoCopy.Checked(true);
+        Form_Main->E_NumberCopy.Text("1");
+        exec("INSERT INTO PRINT_FORMS (KOD, KOD_SPISKA, DEFAUL, NAME_SHABLON, TAIL_YX) VALUES (9101, 3, 1, 'Счёт', "
+             "'D5')");
+        template_services::set_services(std::make_unique<RecordingTemplates>(log));
+    }
+    ~BillPaths() override {
+        template_services::set_services(nullptr);
+        print::set_printer(nullptr);
+        fs::remove_all(dir);
+    }
+    std::string Marks() { return OrderColumn("PRINT"); }
+    // The audit lines of printed bills (the settings changed above log too).
+    std::vector<std::string> BillLines() {
+        std::vector<std::string> out;
+        for (const std::string& l : NewLogLines())
+            if (l.starts_with("Заказ|")) out.push_back(l);
+        return out;
+    }
+    void Bill() { Form_Zakaz->BtnPrint.Click(); }
+};
+
+TEST_F(BillPaths, TemplateBillFillsListThreeAndMarksIt) {
+    Bill();
+    EXPECT_EQ(log, (std::vector<std::string>{
+                       "open 9101", "1 nz=10.03.2024, №7", "1 dateopen=*", "1 timeopen=*", "1 stolik=Стол 1",
+                       "1 FIO-LS=", "1 numberz=№ 7", "4 partner=", "5 namegr=", "5 name=Борщ", "5 cena=12000",
+                       "5 kolvo=200", "5 summa=24000", "6 name=Чай", "6 cena=3000", "6 kolvo=100", "6 summa=3000",
+                       "tail D5 7", "7 sitog=27000", "7 summa-skidka=27000", "7 kassa=27000", "7 kassa_str=*",
+                       "finish 7"}));
+    EXPECT_EQ(Marks(), "12");
+    const std::vector<std::string> lines = BillLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].starts_with("Заказ|Отпечатан бланк заказа № 7, Обслуживает: ")) << lines[0];
+
+    // Printed: a staff member may not print it again.
+    Form_Main->CB_DoublePrint.Checked(true);
+    LogInAs(AddPerson("Петрова", kStatusStaff), kStatusStaff, "Петрова");
+    log.clear();
+    Bill();
+    EXPECT_EQ(Messages().back(), "Заказ уже был напечатан, повторную печать может сделать начальник смены.");
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(BillPaths, APreBillIsMarkedOnItsOwnAndRefusedTheSecondTime) {
+    Form_Main->RG_PrintClose.ItemIndex(2);
+    Bill();
+    EXPECT_NE(std::find(log.begin(), log.end(), "1 pred=№ 7"), log.end());
+    EXPECT_EQ(Marks(), "21");
+    Form_Main->CB_DoublePrint.Checked(true);
+    LogInAs(AddPerson("Петрова", kStatusStaff), kStatusStaff, "Петрова");
+    Bill();
+    EXPECT_EQ(Messages().back(), bills::kPreBillRefusedText);
+}
+
+// No copy reached the printer: the order stays printable and nothing is logged.
+TEST_F(BillPaths, ATemplateBillWithNoCopyPrintedIsNotMarked) {
+    Form_Main->CB_NoCopy.Checked(false);
+    host().onModal<TForm_KolCopy>([](TForm_KolCopy& k) { k.BitBtn2.Click(); });
+    Bill();
+    EXPECT_EQ(Marks(), "11");
+    EXPECT_TRUE(BillLines().empty());
+}
+
+TEST_F(BillPaths, DirectBillOnAPdfPrinter) {
+    const fs::path pdf = dir / "bill.pdf";
+    print::add_pdf_printer("Счета", pdf);
+    print::select_printer("Счета");
+    Form_VariantsPrint->RadioGroup1.ItemIndex(1);
+    Bill();
+    const std::string text = PdfText(pdf);
+    for (const char* piece : {"Кафе Ромашка", "№7", "Борщ", "Чай", "ИТОГО:", "270", "Спасибо за визит"})
+        EXPECT_NE(text.find(piece), std::string::npos) << piece << "\n" << text;
+    // The directly drawn bill keeps no marks.
+    EXPECT_EQ(Marks(), "11");
+    EXPECT_TRUE(Messages().empty());
+    print::remove_pdf_printer("Счета");
+}
+
+TEST_F(BillPaths, ADirectBillOnAPrinterThatFailsIsAbortedAndSaysSo) {
+    print::add_pdf_printer("Нет папки", "/proc/vorlanto-no-such-folder/bill.pdf");
+    print::select_printer("Нет папки");
+    Form_VariantsPrint->RadioGroup1.ItemIndex(1);
+    Bill();
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_FALSE(print::printer().printing());
+    print::remove_pdf_printer("Нет папки");
+}
+
+TEST_F(BillPaths, SerialBillPrintsTheCopiesOfTheSetting) {
+    PtyPair pty;
+    Form_MyPrint->Slot(6).port = pty.slave();
+    Form_VariantsPrint->CBCom.Checked(true);
+    Form_Main->E_NumberCopy.Text("2");
+    host().onModal<TForm_White>([this](TForm_White& f) { host().advance(f.Tag()); });
+    Bill();
+    const std::string out = pty.read(1 << 20, std::chrono::milliseconds(300));
+    std::size_t bills = 0;
+    for (std::size_t at = out.find('\x1D'); at != std::string::npos; at = out.find('\x1D', at + 1)) ++bills;
+    EXPECT_EQ(bills, 0u);  // set 0 without cut: nothing after the end lines
+    std::size_t titles = 0;
+    for (std::size_t at = out.find("10.03.2024, N7"); at != std::string::npos; at = out.find("10.03.2024, N7", at + 1))
+        ++titles;
+    EXPECT_EQ(titles, 2u);
+    EXPECT_EQ(Marks(), "12");
+    EXPECT_EQ(BillLines().size(), 2u);
+}
+
+}  // namespace
