@@ -2,6 +2,8 @@
 // becomes exactly the expected menu list, groups and dishes; every broken
 // file is refused with its message and leaves the database as it was.
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,10 +21,12 @@ using menuimport::kSealedMarkers;
 
 class MenuImport : public test::SheetTest {
 protected:
+    // Each test process has its own file: the cases run side by side.
+    const std::string path_ = testing::TempDir() + "menu_import_" + std::to_string(::getpid()) + ".mnu";
+    ~MenuImport() override { std::filesystem::remove(path_); }
     std::string Write(const std::string& bytes) {
-        const std::string path = testing::TempDir() + "menu_import_test.mnu";
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
+        std::ofstream(path_, std::ios::binary) << bytes;
+        return path_;
     }
     void Plain(const std::vector<std::string>& lines) { Form_Menu->ImportMenuFilePlain(Write(menufiles::Text(lines))); }
     void Sealed(const std::string& bytes) { Form_Menu->ImportMenuFileScrambled(Write(bytes)); }
@@ -148,7 +152,7 @@ TEST_F(MenuImport, ABrokenFileIsRefusedWithItsMessageAndWritesNothing) {
         EXPECT_EQ(Counts(), before);
     }
     // No copy of a file is left beside it.
-    EXPECT_FALSE(std::filesystem::exists(testing::TempDir() + "menu_import_test.mnu.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(path_ + ".tmp"));
 }
 
 }  // namespace
