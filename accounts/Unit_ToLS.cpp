@@ -18,7 +18,6 @@ TForm_ToLS* Form_ToLS = nullptr;
 
 namespace {
 
-using orders::CloseIfOpen;
 
 constexpr const char* kLogArea = "Л/Сч";
 constexpr int kKeyboardWedge = 1;
@@ -116,7 +115,7 @@ void TForm_ToLS::FormShow(ui::Object&) {
 void TForm_ToLS::FormClose(ui::Object&) {
     TimerOpenStr.Enabled(false);
     Timer2.Enabled(false);
-    CloseIfOpen(QLS);
+    QLS.Close();
 }
 
 void TForm_ToLS::CB_ContextClick(ui::Object&) {
@@ -143,7 +142,7 @@ void TForm_ToLS::E_ContextKeyUp(ui::Object&, int&, ui::ShiftState) {
 
 void TForm_ToLS::TimerOpenStrTimer(ui::Object&) {
     TimerOpenStr.Enabled(false);
-    CloseIfOpen(QLS);
+    QLS.Close();
     if (CB_Context.Checked()) {
         accounts::OpenAccountsContaining(QLS, E_Context.Text());
     } else {
@@ -156,7 +155,7 @@ void TForm_ToLS::TimerOpenStrTimer(ui::Object&) {
 void TForm_ToLS::BtnOKClick(ui::Object&) {
     if (!QLS.Active() || QLS.IsEmpty()) return;
     AttachToLS(QLS);
-    CloseIfOpen(QLS);
+    QLS.Close();
     BitBtn1.Click();
 }
 
@@ -195,7 +194,7 @@ void TForm_ToLS::Timer2Timer(ui::Object&) {
 void TForm_ToLS::FindLSByScanCode() {
     if (ScanCode.empty()) return;
     db::Query& q = Form_Base->QRead2;
-    CloseIfOpen(q);
+    q.Close();
     q.SQL = {"SELECT * FROM LS WHERE SCANCODE = :SC"};
     q.ParamByName("SC").AsBytes(ScanCode);
     q.Open();
@@ -204,7 +203,7 @@ void TForm_ToLS::FindLSByScanCode() {
         return;
     }
     AttachToLS(q);
-    CloseIfOpen(q);
+    q.Close();
     BitBtn1.Click();
 }
 
@@ -239,7 +238,7 @@ void TForm_ToLS::AttachToLS(db::Query& ls) {
             // Throws on a day count that is not a number, before anything is written.
             const std::int64_t days = text::str_to_int(Form_Main->E_Days.Text());
             const text::DateTime today = text::date_of(text::now());
-            CloseIfOpen(QPeriod);
+            QPeriod.Close();
             QPeriod.SetDatabase(Form_Base->MyDB);
             QPeriod.SetTransaction(Form_Base->TransactionRead);
             QPeriod.SQL = {"SELECT SUM(KASSA) AS S FROM ZAKAZ",
@@ -253,7 +252,7 @@ void TForm_ToLS::AttachToLS(db::Query& ls) {
         }
         std::vector<Step> steps;
         db::Query& s = Form_Base->QSkidka;
-        CloseIfOpen(s);
+        s.Close();
         s.SQL = {"SELECT * FROM SKIDKA_NAKOPL ORDER BY SUMMA"};
         s.Open();
         for (s.First(); !s.Eof(); s.Next())
