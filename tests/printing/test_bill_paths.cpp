@@ -217,4 +217,26 @@ TEST_F(BillPaths, SerialBillPrintsTheCopiesOfTheSetting) {
     EXPECT_EQ(BillLines().size(), 2u);
 }
 
+// Client and server modes: the bill becomes one queued job with the notice,
+// and nothing is printed or marked here.
+TEST_F(BillPaths, ClientAndServerModesQueueTheBill) {
+    int notices = 0;
+    host().onModal<TForm_White>([&](TForm_White& f) {
+        EXPECT_EQ(f.Tag(), 555);
+        ++notices;
+        host().advance(f.Tag());
+    });
+    for (int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        exec("DELETE FROM ACTIONS_TURN");
+        Form_VariantsPrint->RG_KS.ItemIndex(mode);
+        Bill();
+        EXPECT_EQ(rows("SELECT STATUS, KOD_ACTION, KOD_ZAKAZ FROM ACTIONS_TURN"),
+                  (test::Rows{{"10", "10", std::to_string(Order())}}));
+        EXPECT_TRUE(log.empty());
+        EXPECT_EQ(Marks(), "11");
+    }
+    EXPECT_EQ(notices, 2);
+}
+
 }  // namespace

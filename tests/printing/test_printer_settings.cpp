@@ -12,6 +12,7 @@
 
 #include "core/Unit_Main.h"
 #include "printing/Unit_COMport.h"
+#include "printing/Unit_DesignZak.h"
 #include "printing/Unit_MyPrint.h"
 #include "printing/Unit_PrinterSelect.h"
 #include "tests/support/program.h"
@@ -139,6 +140,22 @@ TEST_F(PrinterSettings, TheSerialDialogChecksTheWidth) {
         EXPECT_EQ(p->MessageTexts(), *c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
     }
     EXPECT_EQ(w().Slot(6).width, 199);
+}
+
+// The bill texts: OK stores them, Cancel brings the stored ones back.
+TEST_F(PrinterSettings, TheBillDesignWindowStoresAndRestoresItsTexts) {
+    TForm_DesignZak& d = *Form_DesignZak;
+    d.E_Tab.Text("N Блюдо Сумма");
+    d.CB_Tab.Checked(false);
+    d.BitBtn1.Click();
+    EXPECT_EQ(t.rows("SELECT STRING_PARAM FROM MY_PARAM WHERE NAME_PARAM = 'DisZakTab'"),
+              (test::Rows{{"N Блюдо Сумма"}}));
+    EXPECT_EQ(t.rows("SELECT INTEGER_PARAM FROM MY_PARAM WHERE NAME_PARAM = 'DisZakTabE'"), (test::Rows{{"0"}}));
+    d.E_Tab.Text("другое");
+    d.CB_Tab.Checked(true);
+    d.BitBtn2.Click();
+    EXPECT_EQ(d.E_Tab.Text(), "N Блюдо Сумма");
+    EXPECT_FALSE(d.CB_Tab.Checked());
 }
 
 }  // namespace

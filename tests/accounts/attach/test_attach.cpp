@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "accounts/Unit_LS.h"
 #include "accounts/Unit_ToLS.h"
 #include "core/Globals.h"
 #include "core/Unit_Base.h"
@@ -223,6 +224,27 @@ TEST_F(AttachToAccount, AnAccountWithAMarkupSetsItAndOneWithoutKeepsTheOrders) {
         EXPECT_EQ(OrderColumn("PERCENT_NACENKA") + "|" + OrderColumn("NAME_NACENKA"), c.markup);
         exec("UPDATE ZAKAZ SET KOD_LS = NULL WHERE KOD = " + S(Order()));
     }
+}
+
+TEST_F(AttachToAccount, ANewAccountMadeHereIsChosenButNotAttached) {
+    m.CB_AllowNewLS.Checked(true);
+    m.CB_LsOnlyCard.Checked(true);
+    const int result = ThroughButton([&](TForm_ToLS& f) {
+        EXPECT_TRUE(f.BtnNew.Enabled());
+        EXPECT_FALSE(f.BtnOK.Enabled()) << "an empty list";
+        host().expectModal<TForm_LS>([&](TForm_LS& e) {
+            e.E_Name.Text("Новый гость");
+            host().click(e.Btn_Save);
+        });
+        f.BtnNew.Click();
+        ASSERT_EQ(f.QLS.RecordCount(), 1);
+        EXPECT_EQ(f.QLS.FieldByName("FIO").AsString(), "Новый гость");
+        EXPECT_TRUE(f.BtnOK.Enabled()) << "a new account may be attached even by card only";
+        EXPECT_EQ(OrderColumn("KOD_LS"), test::kNull);
+        f.BtnOK.Click();
+    });
+    EXPECT_EQ(result, ui::mrOk);
+    EXPECT_EQ(OrderColumn("KOD_LS"), one("SELECT KOD FROM LS WHERE FIO = 'Новый гость'"));
 }
 
 TEST_F(AttachToAccount, AKeyboardWedgeCodeInBurstsIsLookedUpOnceWhole) {
