@@ -77,7 +77,7 @@ std::int64_t WriteMenu(const menuimport::Menu& m) {
                 w.ExecSQL();
             }
         }
-        orders::CloseIfOpen(Form_Base->QWrite1);
+        Form_Base->QWrite1.Close();
         Form_Main->WriteLog(kLogArea, menuimport::kLogText);
     });
     return list;
@@ -106,7 +106,7 @@ void Receive(TForm_Menu& w, const std::optional<std::string>& text, const menuim
     w.OpenMenuList(0);
     orders::LocateKod(Form_Base->QMenuSpisok, list);
     w.OpenGroups(list);
-    if (orders::HasRow(Form_Base->QMenuGroup)) w.OpenDishes(Form_Base->QMenuGroup.FieldByName("KOD").AsInt64());
+    if (db::HasRow(Form_Base->QMenuGroup)) w.OpenDishes(Form_Base->QMenuGroup.FieldByName("KOD").AsInt64());
 }
 
 }  // namespace
