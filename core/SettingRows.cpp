@@ -35,7 +35,6 @@ void Bind(db::Param& p, const Value& v) {
         p.AsString(std::get<std::string>(v));
 }
 
-
 void DeleteRows(std::string_view key) {
     db::Query& q = Statement({"DELETE FROM MY_PARAM WHERE NAME_PARAM = :NP"});
     q.ParamByName("NP").AsString(key);

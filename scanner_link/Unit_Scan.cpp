@@ -118,7 +118,7 @@ void TForm_Scan::Signal(const std::string& text, ui::Color color) {
 
 bool TForm_Scan::Unused(const char* sql, const std::string& scrambled, const std::string& prefix) {
     db::Query& q = Form_Base->QRead1;
-    if (q.Active()) q.Close();
+    q.Close();
     q.SQL = {sql};
     q.ParamByName("P").AsBytes(scrambled);
     q.Open();
