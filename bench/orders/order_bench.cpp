@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_database.h"
 #include "bench/support/child_process.h"
 #include "core/Globals.h"
 #include "core/Startup.h"
@@ -73,12 +74,8 @@ void Check(const ISC_STATUS* st) {
 // the open shift holds the open orders the adds go to. Built with forced
 // writes off; the variants set it as they need.
 void BuildDatabase(const fs::path& file, int orders) {
-    schema::CreateOptions o;
-    o.forcedWrites = false;
-    schema::CreateDatabase(file, o);
-    db::Database database(file.string());
-    database.Params = {"user_name=SYSDBA", "lc_ctype=WIN1251"};
-    database.Open();
+    const auto attached = bench::CreateBenchDatabase(file);
+    db::Database& database = *attached;
     db::Transaction tr(database);
     db::Query q(database, tr);
     q.ParamCheck = false;

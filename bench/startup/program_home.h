@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/support/bench_database.h"
 #include "bench/support/child_process.h"
 #include "core/schema/schema.h"
 #include "platform/db/db.h"
@@ -24,12 +25,8 @@ struct ProgramHome {
         dir = bench::ProgramFolder("startup-bench");
 
         const fs::path file = dir / "morvada.fdb";
-        schema::CreateOptions o;
-        o.forcedWrites = false;
-        schema::CreateDatabase(file, o);
-        db::Database database(file.string());
-        database.Params = {"user_name=SYSDBA", "lc_ctype=WIN1251"};
-        database.Open();
+        const auto attached = bench::CreateBenchDatabase(file);
+        db::Database& database = *attached;
         db::Transaction tr(database);
         db::Query q(database, tr);
         q.SQL = {"INSERT INTO PERSON (KOD, FIO, LOGIN, STATUS_PERSON) VALUES (1, 'Кассир', 'k', 2)"};

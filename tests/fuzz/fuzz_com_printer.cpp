@@ -20,9 +20,9 @@ VORLANTO_FUZZ_TARGET(com_printer) {
         return;
     }
     fuzz::expect(IsComPrinterSpec(input), "a text that is no description was read");
-    const std::string spec = ComPrinterSpec(slot);
-    fuzz::expect(IsComPrinterSpec(spec), "a printer written as no description");
+    const std::string described = ComPrinterSpec(slot);
+    fuzz::expect(IsComPrinterSpec(described), "a printer written as no description");
     ComPrinterSlot again;
-    ReadComPrinterSpec(spec, again);
+    ReadComPrinterSpec(described, again);
     fuzz::expect(same(slot, again), "a description does not read back");
 }
