@@ -6,6 +6,7 @@
 // left printable.
 
 // The design window first: <cmath> (through Qt) names e M_E.
+#include "tests/support/pdf_text.h"
 #include "printing/Unit_DesignZak.h"
 
 #include <gtest/gtest.h>
@@ -55,17 +56,6 @@ private:
     std::unique_ptr<QGuiApplication> app_;
 };
 const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-std::string PdfText(const fs::path& pdf) {
-    std::string out;
-    if (FILE* f = ::popen(("pdftotext -layout '" + pdf.string() + "' - 2>&1").c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-        ::pclose(f);
-    }
-    return out;
-}
 
 // Records what the template bill asks of the template services.
 class RecordingTemplates : public template_services::Services {
@@ -179,7 +169,7 @@ TEST_F(BillPaths, DirectBillOnAPdfPrinter) {
     print::select_printer("Счета");
     Form_VariantsPrint->RadioGroup1.ItemIndex(1);
     Bill();
-    const std::string text = PdfText(pdf);
+    const std::string text = test::PdfText(pdf);
     for (const char* piece : {"Кафе Ромашка", "№7", "Борщ", "Чай", "ИТОГО:", "270", "Спасибо за визит"})
         EXPECT_NE(text.find(piece), std::string::npos) << piece << "\n" << text;
     // The directly drawn bill keeps no marks.

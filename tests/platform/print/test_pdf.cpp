@@ -1,5 +1,6 @@
 // Printing through Qt to PDF files, read back with pdftotext.
 
+#include "tests/support/pdf_text.h"
 #include "platform/print/printer.h"
 #include "platform/print/recording.h"
 
@@ -35,18 +36,6 @@ private:
     std::unique_ptr<QGuiApplication> app_;
 };
 const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-std::string pdf_text(const fs::path& pdf) {
-    std::string cmd = "pdftotext -layout '" + pdf.string() + "' - 2>&1";
-    std::string out;
-    if (FILE* f = ::popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-        ::pclose(f);
-    }
-    return out;
-}
 
 class PdfPrinting : public ::testing::Test {
 protected:
@@ -89,7 +78,7 @@ TEST_F(PdfPrinting, CyrillicPagesReachTheFile) {
     c.text_out(200, 200, "Вторая страница: ёлка");
     p->end_doc();
     EXPECT_EQ(p->output_file(), dir_ / "bill.pdf");
-    std::string text = pdf_text(dir_ / "bill.pdf");
+    std::string text = test::PdfText(dir_ / "bill.pdf");
     auto form_feed = text.find('\f');
     ASSERT_NE(form_feed, std::string::npos) << text;
     std::string page1 = text.substr(0, form_feed), page2 = text.substr(form_feed);
@@ -133,15 +122,15 @@ TEST_F(PdfPrinting, NamedPdfPrinters) {
         kitchen->end_doc();
     }
     EXPECT_EQ(kitchen->output_file(), dir_ / "job-0002.pdf");
-    EXPECT_NE(pdf_text(dir_ / "job-0001.pdf").find("Борщ"), std::string::npos);
-    EXPECT_NE(pdf_text(dir_ / "job-0002.pdf").find("Пельмени"), std::string::npos);
+    EXPECT_NE(test::PdfText(dir_ / "job-0001.pdf").find("Борщ"), std::string::npos);
+    EXPECT_NE(test::PdfText(dir_ / "job-0002.pdf").find("Пельмени"), std::string::npos);
 
     print::select_printer("PDF-Test");
     EXPECT_EQ(print::printer().name(), "PDF-Test");
     print::printer().begin_doc();
     print::printer().canvas().text_out(0, 0, "Протокол");
     print::printer().end_doc();
-    EXPECT_NE(pdf_text(dir_ / "named.pdf").find("Протокол"), std::string::npos);
+    EXPECT_NE(test::PdfText(dir_ / "named.pdf").find("Протокол"), std::string::npos);
 
     print::set_printer(std::make_unique<print::RecordingPrinter>());
     EXPECT_EQ(print::printer().name(), "Recorder");
