@@ -9,6 +9,7 @@
 #include "core/Unit_Main.h"
 #include "core/Unit_Util.h"
 #include "orders/Unit_Zakaz.h"
+#include "platform/print/printer.h"
 #include "platform/text/format.h"
 #include "printing/Bill_Com.h"
 #include "printing/Bill_Common.h"
@@ -72,6 +73,16 @@ int PrintedCopies() {
 
 }  // namespace
 
+std::string BillPrinterName() {
+    // The bill goes where directly drawn bills go: the printer chosen for
+    // the program, else the system's default.
+    try {
+        return print::printer().name();
+    } catch (const print::PrintError&) {
+        return {};
+    }
+}
+
 bool PrintZakazShablon(db::Query& order) {
     const std::int64_t kod = order.FieldByName("KOD").AsInt64();
     const int status = order.FieldByName("STATUS").AsInteger();
@@ -110,6 +121,7 @@ bool PrintZakazShablon(db::Query& order) {
     std::unique_ptr<template_services::Document> doc;
     try {
         int row = s.OpenTemplate(doc, form);
+        s.SetPrinter(doc.get(), BillPrinterName());
         gauge.Gauge1.Progress(0);
         gauge.Gauge1.MaxValue(lines.RecordCount());
         gauge.Show();

@@ -2,12 +2,15 @@
 
 #include <chrono>
 #include <cmath>
+#include <mutex>
 #include <thread>
 
 #include "core/FormLookup.h"
 #include "core/TemplateCache.h"
 #include "core/Unit_Main.h"
 #include "platform/automation/classes.h"
+#include "platform/office/libreoffice.h"
+#include "platform/print/printer.h"
 #include "platform/text/format.h"
 #include "printing/Unit_KolCopy.h"
 #include "printing/Unit_VariantsPrint.h"
@@ -103,7 +106,23 @@ std::string CachedWorkbook(db::Query& form) {
     }
 }
 
-Engine::Engine(Dialect dialect, OpenOfficeState& oo) : OO(oo), dialect_(dialect) {}
+void UseProgramPrinters() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        office::set_file_printers([](const std::string& name) { return print::next_pdf_file(name).string(); });
+    });
+}
+
+void SetDocumentPrinter(Dialect dialect, const ObjectPtr& target, const std::string& printer, OpenOfficeState& oo) {
+    if (printer.empty()) return;
+    if (dialect == Dialect::Excel) {
+        target->put("ActivePrinter", printer);
+        return;
+    }
+    target->call("setPrinter", Variant(automation::Array({Variant(oo.OOProperty("Name", printer))})));
+}
+
+Engine::Engine(Dialect dialect, OpenOfficeState& oo) : OO(oo), dialect_(dialect) { UseProgramPrinters(); }
 
 Engine::~Engine() {
     if (open_) Abandon();
@@ -328,15 +347,21 @@ int Engine::CopiesToPrint() {
 }
 
 void Engine::Print(int copies) {
+    // Until it is printed and closed the document is ours: a failure on the
+    // way closes it when the engine goes.
+    open_ = true;
     if (dialect_ == Dialect::Excel) {
+        if (copies > 0) SetDocumentPrinter(dialect_, Excel, Printer, OO);
         for (int i = 0; i < copies; ++i) Sheet(1)->call("PrintOut");
         Excel->call("Quit");
         Excel.reset();
+        open_ = false;
         return;
     }
     ObjectPtr window = Obj(Obj(Obj(OO.OODocument->get("CurrentController"))->get("Frame"))->get("ContainerWindow"));
     window->put("Visible", true);
     window->put("Visible", false);
+    if (copies > 0) SetDocumentPrinter(dialect_, OO.OODocument, Printer, OO);
     Variant options(automation::Array({Variant(OO.OOPropertyValue("wait", true))}));
     for (int i = 0; i < copies; ++i) {
         OO.OODocument->call("print", options);
@@ -352,6 +377,7 @@ void Engine::Print(int copies) {
     }
     OO.OOCloseDocument();
     OO.OODisconnect();
+    open_ = false;
 }
 
 void Engine::Show() {

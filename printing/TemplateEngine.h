@@ -85,6 +85,12 @@ public:
     // A print worker prints this many copies (at least 1) without asking and
     // never shows the document.
     std::optional<int> WorkerCopies;
+    // The printer a printed document goes to (a name of print::printer_names());
+    // empty: the office program's own default.
+    std::string Printer;
+    // Prints the finished document `copies` times on Printer and closes it
+    // (the kitchen tickets print what FinishTemplate left open).
+    void Print(int copies);
 
 private:
     automation::ObjectPtr Sheet(int index);
@@ -92,12 +98,19 @@ private:
     void RowLine(const std::string& range);
     void Borders(const std::string& range, bool bottomOnly);
     int CopiesToPrint();
-    void Print(int copies);
     void Show();
 
     Dialect dialect_;
     bool open_ = false;
 };
+
+// Lets the office programs print on the program's PDF printers as well.
+void UseProgramPrinters();
+
+// Sets the printer of an office document (an Excel application or an
+// OpenOffice document) by its name; nothing for an empty name.
+void SetDocumentPrinter(Dialect dialect, const automation::ObjectPtr& excelOrDocument, const std::string& printer,
+                        OpenOfficeState& oo);
 
 // The template file of a template row: the workbook cache of SHABLON.
 std::string CachedWorkbook(db::Query& form);

@@ -25,6 +25,7 @@ public:
     void FinishTemplate(Document* doc, db::Query& form, bool show, int row) override {
         Of(doc).FinishTemplate(form, show, row);
     }
+    void SetPrinter(Document* doc, const std::string& printer) override { Of(doc).Printer = printer; }
 
 private:
     static template_engine::Engine& Of(Document* doc) { return dynamic_cast<template_engine::Engine&>(*doc); }

@@ -30,6 +30,8 @@ public:
                                 int advance) = 0;
     virtual void MoveTemplateTail(Document* doc, const std::string& tailYX, int row) = 0;
     virtual void FinishTemplate(Document* doc, db::Query& form, bool show, int row) = 0;
+    // The printer a printed document goes to (empty: the office program's default).
+    virtual void SetPrinter(Document*, const std::string&) {}
 };
 
 Services& services();

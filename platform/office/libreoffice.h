@@ -5,6 +5,7 @@
 // program, also when the program dies. When LibreOffice is not installed,
 // loading throws office::Error with a message saying so.
 
+#include <functional>
 #include <string>
 
 #include "platform/office/document.h"
@@ -28,6 +29,11 @@ struct LaunchOptions {
 void configure(const LaunchOptions& options);
 
 Office& libreoffice();
+
+// Printers of the program that the office program does not know: for a
+// printer's name, the file its next job writes ("" when it is none of
+// them). A document set to such a printer prints as a PDF into that file.
+void set_file_printers(std::function<std::string(const std::string& name)> next_file);
 
 // Starts soffice now (normally the first load does); throws office::Error.
 void start_libreoffice();

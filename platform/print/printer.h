@@ -110,6 +110,10 @@ std::string default_printer_name();
 // for tests. A system printer of the same name is hidden by it.
 void add_pdf_printer(std::string name, std::filesystem::path output);
 void remove_pdf_printer(std::string_view name);
+// The file the next job on the PDF printer `name` writes; empty when `name`
+// is no PDF printer. Needs no GUI: programs that print by themselves (the
+// office program) write there.
+std::filesystem::path next_pdf_file(std::string_view name);
 
 // Opens a printer by name ("" = the default) or by its index in
 // printer_names() (-1 = the default). Throws PrintError for a name or index

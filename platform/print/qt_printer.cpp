@@ -57,6 +57,18 @@ QFont qfont_of(const Font& f) {
     return q;
 }
 
+// The PDF file the next job on a target writes: the named file, or the next
+// free number in the folder.
+std::filesystem::path next_pdf_file_of(const std::filesystem::path& target) {
+    if (target.extension() == ".pdf") return target;
+    for (int n = 1;; ++n) {
+        char file[32];
+        std::snprintf(file, sizeof file, "job-%04d.pdf", n);
+        auto p = target / file;
+        if (!std::filesystem::exists(p)) return p;
+    }
+}
+
 class QtPrinter;
 
 class QtCanvas : public Canvas {
@@ -158,17 +170,7 @@ public:
     QPrinter& device() { return printer_; }
 
 private:
-    // The PDF file the next job writes: the named file, or the next free
-    // number in the folder.
-    std::filesystem::path next_pdf_file() const {
-        if (pdf_target_.extension() == ".pdf") return pdf_target_;
-        for (int n = 1;; ++n) {
-            char file[32];
-            std::snprintf(file, sizeof file, "job-%04d.pdf", n);
-            auto p = pdf_target_ / file;
-            if (!std::filesystem::exists(p)) return p;
-        }
-    }
+    std::filesystem::path next_pdf_file() const { return next_pdf_file_of(pdf_target_); }
 
     std::string name_;
     std::filesystem::path pdf_target_;
@@ -254,6 +256,11 @@ void remove_pdf_printer(std::string_view name) {
     if (it == g_pdf_printers.end()) return;
     g_pdf_printers.erase(it);
     g_pdf_order.erase(std::find(g_pdf_order.begin(), g_pdf_order.end(), name));
+}
+
+std::filesystem::path next_pdf_file(std::string_view name) {
+    const auto target = pdf_target_of(name);
+    return target.empty() ? target : next_pdf_file_of(target);
 }
 
 std::unique_ptr<Printer> open_printer(std::string_view name) {

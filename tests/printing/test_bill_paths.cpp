@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
+#include "tests/support/gui_environment.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,21 +41,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static int argc = 1;
-        static char name[] = "test_bill_paths";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QGuiApplication>(argc, argv);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QGuiApplication> app_;
-};
-const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+const auto* const kQt = test::AddGuiEnvironment("test_bill_paths");
 
 // Records what the template bill asks of the template services.
 class RecordingTemplates : public template_services::Services {

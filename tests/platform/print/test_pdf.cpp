@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
+#include "tests/support/gui_environment.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,20 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using print::PrintError;
 
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "test_print";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QGuiApplication>(argc, argv);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QGuiApplication> app_;
-};
-const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+const auto* const kQt = test::AddGuiEnvironment("test_print");
 
 class PdfPrinting : public ::testing::Test {
 protected:

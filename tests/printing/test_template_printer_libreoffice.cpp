@@ -1,0 +1,80 @@
+// The template bill of one order printed through LibreOffice, in both
+// spreadsheet dialects, on the printer chosen for the program (a PDF
+// printer that is not the default); the PDF read back with pdftotext.
+
+#include "tests/support/pdf_text.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/gui_environment.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "core/Unit_Base.h"
+#include "core/Unit_Main.h"
+#include "orders/Unit_Zakaz.h"
+#include "platform/office/classes.h"
+#include "platform/office/libreoffice.h"
+#include "platform/print/printer.h"
+#include "printing/Bill_Print.h"
+#include "printing/Unit_VariantsPrint.h"
+#include "tests/orders/window/window_fixture.h"
+#include "tests/platform/office/office_test_support.h"
+#include "tests/platform/office/template_fill.h"
+#include "tests/printing/bill_template.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const auto* const kQt = test::AddGuiEnvironment("test_template_printer");
+const auto* const kOffice = ::testing::AddGlobalTestEnvironment(new office_test::LibreOfficeEnvironment);
+
+class TemplatePrinter : public test::OrderWindowTest {
+protected:
+    office_test::TempDir dir;
+
+    TemplatePrinter() {
+        office::register_office_classes();
+        const std::string workbook = dir.file("шаблон.xls");
+        office_test::make_template(office::libreoffice(), office_test::file_url(workbook));
+        std::ifstream in(workbook, std::ios::binary);
+        bill_test::InsertBillTemplate(std::string(std::istreambuf_iterator<char>(in), {}));
+        Set("FLAG_SKIDKA", "1");  // the bill of list 2
+        Form_Main->CB_NoCopy.Checked(true);
+        Form_Main->E_NumberCopy.Text("1");
+        Form_Zakaz->Show();
+    }
+    ~TemplatePrinter() override {
+        Form_Zakaz->Hide();
+        print::set_printer(nullptr);
+        print::remove_pdf_printer("Бар");
+        print::remove_pdf_printer("Счета");
+    }
+};
+
+TEST_F(TemplatePrinter, TheBillGoesToTheChosenPrinterInBothDialects) {
+    for (int variant : {0, 2}) {
+        SCOPED_TRACE(variant == 0 ? "Excel" : "OpenOffice");
+        const fs::path other = dir.file("бар.pdf"), chosen = dir.file("счета.pdf");
+        fs::remove(other);
+        fs::remove(chosen);
+        // The first PDF printer is the default one here.
+        print::add_pdf_printer("Бар", other);
+        print::add_pdf_printer("Счета", chosen);
+        print::select_printer("Счета");
+        Form_VariantsPrint->RadioGroup1.ItemIndex(variant);
+        Set("PRINT", "11");
+        Load();
+        ASSERT_TRUE(bills::PrintZakazShablon(Form_Base->QZakaz));
+        const std::string text = test::PdfText(chosen);
+        EXPECT_NE(text.find("Борщ"), std::string::npos) << text;
+        EXPECT_FALSE(fs::exists(other));
+    }
+}
+
+}  // namespace
