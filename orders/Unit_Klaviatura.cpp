@@ -10,7 +10,6 @@
 #include "orders/Unit_Zakaz.h"
 #include "platform/text/codepage.h"
 #include "platform/text/format.h"
-#include "printing/Section_Services.h"
 #include "printing/Unit_Section.h"
 
 TForm_Klaviatura* Form_Klaviatura = nullptr;
@@ -230,7 +229,7 @@ void TForm_Klaviatura::Btn_OKSClick(ui::Object&) {
 
 void TForm_Klaviatura::Btn_SectionClick(ui::Object&) {
     if (Form_Zakaz->CheckZakazStatus()) return;
-    section_services::PrepareSections(*Form_Section);
+    Form_Section->PrepareSections();
     Form_Section->ShowModal();
 }
 

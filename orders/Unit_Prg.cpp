@@ -12,7 +12,6 @@
 #include "orders/Unit_SKod.h"
 #include "orders/Unit_Zakladki.h"
 #include "platform/text/format.h"
-#include "printing/Section_Services.h"
 #include "printing/Unit_Section.h"
 
 TForm_Prg* Form_Prg = nullptr;
@@ -471,7 +470,7 @@ void TForm_Prg::Btn_NameClick(ui::Object&) { Form_Zakladki->ShowModal(); }
 
 void TForm_Prg::Btn_SectionClick(ui::Object&) {
     if (panels::OrderStopped()) return;
-    section_services::PrepareSections(*Form_Section);
+    Form_Section->PrepareSections();
     Form_Section->ShowModal();
 }
 

@@ -19,7 +19,6 @@
 #include "orders/Unit_Zakaz.h"
 #include "orders/Unit_Zakladki.h"
 #include "platform/text/format.h"
-#include "printing/Section_Services.h"
 #include "printing/Unit_Section.h"
 
 TForm_Prg2* Form_Prg2 = nullptr;
@@ -598,7 +597,7 @@ void TForm_Prg2::Btn_TimeClick(ui::Object&) { Form_Time->ShowModal(); }
 
 void TForm_Prg2::Btn_SectionClick(ui::Object&) {
     if (panels::OrderStopped()) return;
-    section_services::PrepareSections(*Form_Section);
+    Form_Section->PrepareSections();
     Form_Section->ShowModal();
 }
 

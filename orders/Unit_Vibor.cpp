@@ -17,7 +17,6 @@
 #include "orders/Unit_Prg2.h"
 #include "orders/Unit_Zakaz.h"
 #include "orders/Unit_SKod.h"
-#include "printing/Section_Services.h"
 #include "printing/Unit_MyPrint.h"
 #include "printing/Unit_Section.h"
 #include "platform/text/format.h"
@@ -367,27 +366,18 @@ void TForm_Vibor::BtnDeleteClick(ui::Object&) {
 
     if (Form_Main->CB_PrintDel.Checked() && printed && !ItogiShowing()) {
         db::Query& one = Form_Base->QRead3;
-        auto notice = [&](int section) {
-            ReopenAt(one, lineKod);
-            if (!HasRow(one) || section < 1 || section > TForm_MyPrint::SectionCount) return;
-            if (Form_MyPrint->RGS(section).ItemIndex() != 0) {
-                section_services::PrintSectionCom(one, section, true);
-            } else {
-                std::int32_t scale = 100;
-                if (!text::try_str_to_int32(Form_MyPrint->ES(section).Text(), scale)) scale = 100;
-                section_services::PrintSectionShablon(one, section, scale, Form_MyPrint->PS(section).Caption(), true);
-            }
-        };
+        int section = 0;
         one.Close();
-        one.SQL = {"SELECT * FROM ZAKAZ_STR WHERE KOD = :KOD"};
+        one.SQL = {"SELECT SECTION FROM ZAKAZ_STR WHERE KOD = :KOD"};
         one.ParamByName("KOD").AsInt64(lineKod);
         one.Open();
-        if (HasRow(one)) {
-            notice(one.FieldByName("SECTION").AsInteger());
-            if (Form_Section->CB_AllPrintSection.Checked())
-                notice(Form_Section->RB_AllPrintSection.ItemIndex() + 1);
-        }
+        if (HasRow(one)) section = one.FieldByName("SECTION").AsInteger();
         one.Close();
+        if (section > 0) {
+            Form_Section->PrintDeletionNotice(lineKod, section);
+            if (Form_Section->CB_AllPrintSection.Checked())
+                Form_Section->PrintDeletionNotice(lineKod, Form_Section->RB_AllPrintSection.ItemIndex() + 1);
+        }
     }
 
     const std::int64_t shift = ItogiShowing() && HasRow(Form_Itogi->QSmenaI)
@@ -822,7 +812,7 @@ void TForm_Vibor::EditKolvo(ui::Object&, int& Key, ui::ShiftState) {
 
 void TForm_Vibor::BtnPrintSectionClick(ui::Object&) {
     if (Form_Zakaz->CheckZakazStatus()) return;
-    section_services::PrepareSections(*Form_Section);
+    Form_Section->PrepareSections();
     Form_Section->ShowModal();
 }
 

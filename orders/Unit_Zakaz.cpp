@@ -25,7 +25,6 @@
 #include "platform/shell/files.h"
 #include "platform/shell/shell.h"
 #include "printing/Printing_Services.h"
-#include "printing/Section_Services.h"
 #include "printing/Unit_MyPrint.h"
 #include "printing/Unit_Section.h"
 #include "printing/Unit_VariantsPrint.h"
@@ -759,7 +758,7 @@ void TForm_Zakaz::Btn_ViborClick(ui::Object&) {
 
 void TForm_Zakaz::BtnPrintSectionClick(ui::Object&) {
     if (!CanEdit || CheckZakazStatus()) return;
-    section_services::PrepareSections(*Form_Section);
+    Form_Section->PrepareSections();
     Form_Section->ShowModal();
 }
 
@@ -811,10 +810,7 @@ void TForm_Zakaz::BtnCloseClick(ui::Object&) {
     const bool localReceipt = fiscal && printMode == 0 && sold;
     if (fiscal && (printMode == 1 || printMode == 2) && sold) QueueJob(20, kod);
     if (Form_Section->CB_AutoPrint.Checked()) Form_Section->BtnOk.Click();
-    if (Form_Section->CB_AutoPrintLabel.Checked()) {
-        printing::StartLabelThread(kod);
-        Pause(150);
-    }
+    if (Form_Section->CB_AutoPrintLabel.Checked() && printing::StartLabelThread(kod)) Pause(150);
     // One unit: the order claimed (its row locked, still open), the audit
     // line, the receipt while that is uncommitted, then the close itself with
     // the shift's row (which every workstation's closes share, so it is taken

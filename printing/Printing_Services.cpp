@@ -1,6 +1,7 @@
 #include "printing/Printing_Services.h"
 
 #include "printing/Bill_Print.h"
+#include "printing/Labels.h"
 
 std::string FiscalReceiptPassword = "1";
 
@@ -11,7 +12,11 @@ std::vector<std::string>& ServiceRequests() {
     return requests;
 }
 
-void StartLabelThread(std::int64_t orderKod) { ServiceRequests().push_back("Labels " + std::to_string(orderKod)); }
+bool StartLabelThread(std::int64_t orderKod) {
+    if (!labels::StartLabelsAtClose(orderKod)) return false;
+    ServiceRequests().push_back("Labels " + std::to_string(orderKod));
+    return true;
+}
 
 void PrintBillHere(db::Query& order, int copies) {
     ServiceRequests().push_back("Bill " + order.FieldByName("KOD").AsString());

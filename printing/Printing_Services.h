@@ -1,8 +1,7 @@
 #pragma once
-// Stand-ins for what order taking needs of the printing subsystem until that
-// subsystem is built: the label thread, which records what it was asked to do; and the bill on
-// this workstation, which prints and records the request as well, so the
-// callers' steps can be followed.
+// What order taking needs of the printing subsystem: the label worker at an
+// order's close, and the bill on this workstation; both record the request
+// as well, so the callers' steps can be followed.
 
 #include <cstdint>
 #include <string>
@@ -16,9 +15,10 @@ extern std::string FiscalReceiptPassword;
 
 namespace printing {
 
-// Starts the label thread of the order (it prints the labels of its lines);
-// the caller does not wait for it.
-void StartLabelThread(std::int64_t orderKod);
+// Starts the label worker of the order at its close (it prints the labels
+// of its lines); the caller does not wait for it. False, with an audit
+// line, when section 5 has no printer for the labels.
+bool StartLabelThread(std::int64_t orderKod);
 // Prints the bill of the order current in `order` on this workstation
 // (print mode 0); the serial printer prints it `copies` times (0: once).
 void PrintBillHere(db::Query& order, int copies);

@@ -1,7 +1,5 @@
 #pragma once
 // What dish labels are and how they are set up.
-// A shell for now: laid out, but no window opens it yet and its buttons do
-// nothing beyond closing it; its behaviour comes with its subsystem's work.
 
 #include "platform/ui/ui.h"
 

@@ -1,6 +1,23 @@
 #include "printing/Unit_Section.h"
 
+#include <algorithm>
 #include <utility>
+
+#include "core/Globals.h"
+#include "core/RecordWriter.h"
+#include "core/SettingRows.h"
+#include "core/Unit_Base.h"
+#include "core/Unit_Gauge.h"
+#include "core/Unit_Main.h"
+#include "core/Unit_Util.h"
+#include "platform/text/format.h"
+#include "printing/KitchenTickets.h"
+#include "printing/Labels.h"
+#include "printing/Unit_HelpLabel.h"
+#include "printing/Unit_MyPrint.h"
+#include "printing/Unit_SetupLabel.h"
+#include "printing/Unit_VariantsPrint.h"
+#include "printing/Unit_White.h"
 
 TForm_Section* Form_Section = nullptr;
 
@@ -33,6 +50,19 @@ TForm_Section::TForm_Section() : ui::Form("Form_Section") {
     BtnOk.Caption("OK");
     BtnCancel.Kind(ui::BitBtnKind::Cancel);
     BtnCancel.Caption("Отмена");
+    BtnOk.OnClick = ui::method(this, &TForm_Section::BtnOkClick);
+    for (int n = 1; n <= 5; ++n) PrintBox(n).OnClick = ui::method(this, &TForm_Section::CBS1_1Click);
+    RadioGroup1.OnClick = ui::method(this, &TForm_Section::RadioGroup1Click);
+    CB_AutoPrint.OnClick = ui::method(this, &TForm_Section::CB_AutoPrintClick);
+    CB_Upper.OnClick = ui::method(this, &TForm_Section::CB_UpperClick);
+    CB_AllPrintSection.OnClick = ui::method(this, &TForm_Section::CB_AllPrintSectionClick);
+    RB_AllPrintSection.OnClick = ui::method(this, &TForm_Section::RB_AllPrintSectionClick);
+    BtnPrintLabel.OnClick = ui::method(this, &TForm_Section::BtnPrintLabelClick);
+    CB_AutoPrintLabel.OnClick = ui::method(this, &TForm_Section::CB_AutoPrintLabelClick);
+    BitBtn4.OnClick = ui::method(this, &TForm_Section::BitBtn4Click);
+    BitBtn5.OnClick = ui::method(this, &TForm_Section::BitBtn5Click);
+    OnShow = ui::method(this, &TForm_Section::FormShow);
+    OnHide = ui::method(this, &TForm_Section::FormHide);
     Layout();
 }
 
@@ -66,3 +96,225 @@ void TForm_Section::Layout() {
              L::ButtonHeight);
     L::ButtonsBottomRight(*this, {&BtnOk, &BtnCancel});
 }
+
+ui::CheckBox& TForm_Section::PrintBox(int n) {
+    ui::CheckBox* boxes[] = {&CBS1_1, &CBS2_1, &CBS3_1, &CBS4_1, &CBS5_1};
+    return *boxes[std::clamp(n, 1, 5) - 1];
+}
+
+ui::CheckBox& TForm_Section::AllBox(int n) {
+    ui::CheckBox* boxes[] = {&CBS1_2, &CBS2_2, &CBS3_2, &CBS4_2, &CBS5_2};
+    return *boxes[std::clamp(n, 1, 5) - 1];
+}
+
+void TForm_Section::PrepareSections() {
+    for (int n = 1; n <= 5; ++n) {
+        const bool unavailable = Form_MyPrint->RGS(n).ItemIndex() == 1;
+        PrintBox(n).Checked(!unavailable);
+        PrintBox(n).Enabled(!unavailable);
+        AllBox(n).Checked(false);
+        AllBox(n).Enabled(!unavailable);
+    }
+}
+
+void TForm_Section::CBS1_1Click(ui::Object& Sender) {
+    const std::string& name = Sender.Name();
+    if (name.size() < 4) return;
+    ui::CheckBox& all = AllBox(name[3] - '0');
+    const bool on = static_cast<ui::CheckBox&>(Sender).Checked();
+    if (!on) all.Checked(false);
+    all.Enabled(on);
+}
+
+namespace {
+
+void Notice() {
+    Form_White->Tag(555);
+    Form_White->ShowModal();
+}
+
+// The ticket of one routine's lines, as the dialog's settings say.
+std::vector<kitchen::Line> RoutineLines(db::Query& lines, bool byKod) {
+    return kitchen::ReadLines(lines, lines.SQL.Lines(), byKod);
+}
+
+kitchen::Header CurrentHeader() {
+    db::Query& z = Form_Base->QZakaz;
+    return {z.FieldByName("NUMBER_ZAKAZ").AsString(), z.FieldByName("INFO_ZAKAZ").AsString(),
+            z.FieldByName("FIO").AsString()};
+}
+
+}  // namespace
+
+void TForm_Section::PrintSectionShablon(db::Query& lines, int scale, template_engine::Engine& office, bool deleted) {
+    const kitchen::Settings s = kitchen::TakeSettings();
+    const std::vector<kitchen::Line> l = RoutineLines(lines, s.byKod);
+    std::vector<std::string> names;
+    for (const kitchen::Line& x : l) names.push_back(kitchen::TicketName(x, deleted, s.upper, false));
+    kitchen::FillTemplate(office, Form_Base->QRead1, Form_Base->QRead2, CurrentHeader(), names, l, scale, text::now());
+}
+
+bool TForm_Section::PrintSectionCom(db::Query& lines, int section, bool deleted) {
+    const kitchen::Settings s = kitchen::TakeSettings();
+    const std::vector<kitchen::Line> l = RoutineLines(lines, s.byKod);
+    std::vector<std::string> names;
+    for (const kitchen::Line& x : l) names.push_back(kitchen::TicketName(x, deleted, s.upper, true));
+    const ComPrinterSlot& slot = Form_MyPrint->Slot(section);
+    const kitchen::Failure f = kitchen::PrintSerial(Form_Main->CommPortDriver1, slot,
+                                                    kitchen::SerialTicket(slot, CurrentHeader(), names, l, text::now()));
+    if (!f.empty()) ui::ShowMessage(f);
+    return f.empty();
+}
+
+void TForm_Section::PrintDeletionNotice(std::int64_t lineKod, int section) {
+    if (section < 1 || section > 5) return;
+    db::Query& one = Form_Base->QRead3;
+    if (one.Active()) one.Close();
+    one.SQL = {"SELECT * FROM ZAKAZ_STR WHERE KOD = " + std::to_string(lineKod)};
+    if (Form_MyPrint->RGS(section).ItemIndex() != 0) {
+        PrintSectionCom(one, section, true);
+        return;
+    }
+    std::int32_t scale = 100;
+    if (!text::try_str_to_int32(Form_MyPrint->ES(section).Text(), scale)) scale = 100;
+    try {
+        template_engine::Engine e(template_engine::ReportDialect(), *Form_Util);
+        PrintSectionShablon(one, scale, e, true);
+        kitchen::PrintFilled(e, Form_MyPrint->PS(section).Caption());
+    } catch (const std::exception& e) {
+        ui::ShowMessage(e.what());
+    }
+}
+
+void TForm_Section::BtnOkClick(ui::Object&) {
+    db::Query& order = Form_Base->QZakaz;
+    if (!order.Active() || order.IsEmpty()) return;
+    const std::int64_t kod = order.FieldByName("KOD").AsInt64();
+    if (Form_VariantsPrint->RG_KS.ItemIndex() >= 1) {
+        // The print server prints every available section and marks the lines.
+        try {
+            writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
+                db::Query& w = setting_rows::Statement(
+                    {"INSERT INTO ACTIONS_TURN (STATUS, KOD_ACTION, KOD_ZAKAZ, KOD_PERSON) VALUES (:S, :A, :Z, :P)"});
+                w.ParamByName("S").AsInteger(10);
+                w.ParamByName("A").AsInteger(30);
+                w.ParamByName("Z").AsInt64(kod);
+                w.ParamByName("P").AsInt64(CurrentUserKod);
+                w.ExecSQL();
+                w.Close();
+                Form_Base->TransactionWrite.Commit();
+            });
+        } catch (const std::exception& e) {
+            ui::ShowMessage(e.what());
+            return;
+        }
+        Notice();
+        ModalResult(ui::mrOk);
+        return;
+    }
+
+    TForm_Gauge& gauge = *Form_Gauge;
+    gauge.Gauge1.Progress(0);
+    gauge.Gauge1.MaxValue(6);
+    gauge.Show();
+    const kitchen::Settings s = kitchen::TakeSettings();
+    kitchen::Job job;
+    job.settings = &s;
+    job.order = kod;
+    job.header = CurrentHeader();
+    job.lines = &Form_Base->QRead3;
+    job.form = &Form_Base->QRead1;
+    job.vars = &Form_Base->QRead2;
+    job.port = &Form_Main->CommPortDriver1;
+    job.oo = Form_Util;
+    job.now = text::now();
+    const kitchen::JobResult r = kitchen::RunJob(job, [&](int n) { gauge.Gauge1.Progress(n); });
+    for (const kitchen::Failure& f : r.failures) ui::ShowMessage(f);
+    try {
+        writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
+            kitchen::MarkSent(Form_Base->QWrite1, r.sent);
+            Form_Main->WriteLog("Секции", "Заказ № " + job.header.number + ", Обслуживает " + job.header.fio +
+                                              " отправлена печать на кухни");
+        });
+    } catch (const std::exception& e) {
+        ui::ShowMessage(e.what());
+    }
+    gauge.Gauge1.Progress(6);
+    // The order window shows the new marks.
+    db::Query& lines = Form_Base->QZakazStr;
+    if (lines.Active()) {
+        lines.Close();
+        lines.Open();
+    }
+    gauge.Hide();
+    ModalResult(ui::mrOk);
+}
+
+namespace {
+
+void SwitchSetting(const char* key, bool on, const char* onText, const char* offText) {
+    setting_rows::WriteSetting([&] { setting_rows::Switch(key, on); }, "Настройки", on ? onText : offText);
+}
+
+}  // namespace
+
+void TForm_Section::RadioGroup1Click(ui::Object&) {
+    if (!DataReady) return;
+    setting_rows::WriteSetting([this] { setting_rows::Switch("OrderPrtSectionByKOD", RadioGroup1.ItemIndex() != 0); });
+}
+
+void TForm_Section::CB_AutoPrintClick(ui::Object&) {
+    if (!DataReady) return;
+    SwitchSetting("AutoPrintSection", CB_AutoPrint.Checked(), "Включить автоматическую печать секций",
+                  "Выключить автоматическую печать секций");
+}
+
+void TForm_Section::CB_UpperClick(ui::Object&) {
+    if (!DataReady) return;
+    SwitchSetting("PrintSectionUpper", CB_Upper.Checked(), "Включить печать на секции на верхнем регистре",
+                  "Выключить печать на секции на верхнем регистре");
+}
+
+void TForm_Section::CB_AllPrintSectionClick(ui::Object&) {
+    if (!DataReady) return;
+    RB_AllPrintSection.Enabled(CB_AllPrintSection.Checked());
+    SwitchSetting("AllPrintSection_?", CB_AllPrintSection.Checked(), "Печать всех секций на один принтер разрешена",
+                  "Печать всех секций на один принтер запрещена");
+}
+
+void TForm_Section::RB_AllPrintSectionClick(ui::Object&) {
+    if (!DataReady) return;
+    const int item = RB_AllPrintSection.ItemIndex();
+    setting_rows::WriteSetting(
+        [item] { setting_rows::Store("AllPrintSection_№", settings::Column::Integer, std::int64_t{item}); }, "Настройки",
+        "Для печати всех секций выбран принтер секции №: " + std::to_string(item + 1));
+}
+
+void TForm_Section::FormShow(ui::Object&) {
+    RadioGroup1.Enabled(CurrentUserStatus <= 1);
+    CB_AutoPrint.Enabled(CurrentUserStatus <= 1);
+    CB_AllPrintSection.Enabled(CurrentUserStatus == 0);
+    RB_AllPrintSection.Enabled(CurrentUserStatus == 0 && CB_AllPrintSection.Checked());
+    GroupBox1.Visible(true);
+}
+
+void TForm_Section::FormHide(ui::Object&) { GroupBox1.Visible(true); }
+
+void TForm_Section::BtnPrintLabelClick(ui::Object&) {
+    if (!labels::LabelPrinterReady()) {
+        ui::ShowMessage(labels::kNoLabelPrinterText);
+        return;
+    }
+    labels::StartLabels(Form_Base->QZakaz.FieldByName("KOD").AsInt64());
+    labels::Pause(100);
+    ModalResult(ui::mrCancel);
+}
+
+void TForm_Section::CB_AutoPrintLabelClick(ui::Object&) {
+    if (!DataReady) return;
+    SwitchSetting("AutoPrintLabel", CB_AutoPrintLabel.Checked(), "Включить автоматическую печать этикеток",
+                  "Выключить автоматическую печать этикеток");
+}
+
+void TForm_Section::BitBtn4Click(ui::Object&) { Form_HelpLabel->ShowModal(); }
+void TForm_Section::BitBtn5Click(ui::Object&) { Form_SetupLabel->ShowModal(); }

@@ -2,7 +2,14 @@
 // The kitchen-ticket dialog: which sections print, how the lines are sorted, and the
 // automatic printing of tickets and labels when an order is closed.
 
+#include <cstdint>
+
+#include "platform/db/db.h"
 #include "platform/ui/ui.h"
+
+namespace template_engine {
+class Engine;
+}
 
 class TForm_Section : public ui::Form {
 public:
@@ -30,6 +37,43 @@ public:
     ui::BitBtn BitBtn5{&GroupBox1, "BitBtn5"};
     ui::BitBtn BtnOk{this, "BtnOk"};
     ui::BitBtn BtnCancel{this, "BtnCancel"};
+
+    // Section n's print box and all-lines box.
+    ui::CheckBox& PrintBox(int n);
+    ui::CheckBox& AllBox(int n);
+
+    // Before the dialog shows: unavailable sections can be neither printed
+    // nor chosen; every other section is ticked.
+    void PrepareSections();
+    // Prints the current order's tickets (QZakaz), or queues them for the
+    // print server in the client and server print modes; then closes.
+    void BtnOkClick(ui::Object& Sender);
+    // The ticket of the lines that `lines`' statement selects (no ordering
+    // yet) through the kitchen template, left open in `office` for the
+    // caller, which prints it on the section's printer. Throws
+    // template_engine::Failure.
+    void PrintSectionShablon(db::Query& lines, int scale, template_engine::Engine& office, bool deleted);
+    // The same on section `section`'s serial printer; false when it did not
+    // print (the user has been told).
+    bool PrintSectionCom(db::Query& lines, int section, bool deleted);
+
+    // The notice of a deleted line that was sent: on its section's printer
+    // through the routine of the section's mode.
+    void PrintDeletionNotice(std::int64_t lineKod, int section);
+
+    void CBS1_1Click(ui::Object& Sender);
+    void RadioGroup1Click(ui::Object& Sender);
+    void CB_AutoPrintClick(ui::Object& Sender);
+    void CB_UpperClick(ui::Object& Sender);
+    void CB_AllPrintSectionClick(ui::Object& Sender);
+    void RB_AllPrintSectionClick(ui::Object& Sender);
+    void FormShow(ui::Object& Sender);
+    void FormHide(ui::Object& Sender);
+    // Labels.
+    void BtnPrintLabelClick(ui::Object& Sender);
+    void CB_AutoPrintLabelClick(ui::Object& Sender);
+    void BitBtn4Click(ui::Object& Sender);
+    void BitBtn5Click(ui::Object& Sender);
 
 private:
     void Layout();

@@ -9,9 +9,11 @@
 #include "orders/Unit_Kolvo.h"
 #include "orders/Unit_Vibor.h"
 #include "orders/Unit_Zakaz.h"
-#include "printing/Section_Services.h"
+#include "platform/text/codepage.h"
+#include "printing/TemplateEngine.h"
 #include "printing/Unit_MyPrint.h"
 #include "tests/orders/taking/order_fixture.h"
+#include "tests/platform/serial/test_support.h"
 
 namespace {
 
@@ -161,16 +163,21 @@ TEST_F(LineWriter, DeletionRightsAndTheKitchenNotice) {
     LogInAs(AdminKod(), kStatusChief, "Администратор");
     Silently(Form_Main->CB_PrintDel, true);
     Form_MyPrint->RGS(2).ItemIndex(2);
-    section_services::ClearPrinted();
+    PtyPair pty;
+    Form_MyPrint->Slot(2).port = pty.slave();
     host().answerMessageBox(ui::IDCANCEL, "Вы действительно хотите удалить эту строчку из заказа ?");
     Form_Vibor->BtnDelete.Click();
-    EXPECT_TRUE(section_services::Printed().empty());
+    EXPECT_EQ(pty.read(1, std::chrono::milliseconds(0)), "");
     host().answerMessageBox(ui::IDOK, "Вы действительно хотите удалить эту строчку из заказа ?");
     Form_Vibor->BtnDelete.Click();
-    ASSERT_EQ(section_services::Printed().size(), 1u);
-    EXPECT_EQ(section_services::Printed()[0].section, 2);
-    EXPECT_TRUE(section_services::Printed()[0].serial);
-    EXPECT_TRUE(section_services::Printed()[0].deleted);
+    const std::string notice = template_engine::ToDos866(text::to_cp1251("< Delete > Плов"), true);
+    std::string got;
+    while (got.find(std::string(7, '\n')) == std::string::npos) {
+        const std::string part = pty.read(1);
+        if (part.empty()) break;
+        got += part;
+    }
+    EXPECT_NE(got.find(notice), std::string::npos) << got;
 }
 
 TEST_F(LineWriter, AddButtonAddsOnePortionPerPressAndPadTakesOneSeparator) {

@@ -18,6 +18,7 @@
 #include "platform/automation/object.h"
 #include "platform/fiscal_sim/fiscal_sim.h"
 #include "platform/text/codepage.h"
+#include "printing/Labels.h"
 #include "printing/Printing_Services.h"
 #include "printing/Unit_MyPrint.h"
 #include "printing/Unit_Section.h"
@@ -126,12 +127,16 @@ TEST_F(OrderClosing, ClientModeQueuesTheReceiptForThePrintServer) {
 }
 
 TEST_F(OrderClosing, AutomaticKitchenLabelsAndBill) {
+    // Labels print on section 5's printer (the order's dishes have no label files).
+    Form_MyPrint->RGS(5).ItemIndex(0);
+    Form_MyPrint->PS(5).Caption("Этикетки");
     Form_Section->CB_AutoPrintLabel.Checked(true);
     Form_VariantsPrint->CB_AutoPrint.Checked(true);
     host().answerMessageBox(ui::IDOK, kCloseQuestion);
     w.BtnClose.Click();
     const std::string kod = std::to_string(Order());
     EXPECT_EQ(printing::ServiceRequests(), (std::vector<std::string>{"Labels " + kod, "Bill " + kod}));
+    labels::WaitForWorkers();
 }
 
 TEST_F(OrderClosing, BillIsQueuedForThePrintServerOrPrintedHere) {
