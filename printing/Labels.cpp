@@ -72,7 +72,8 @@ void PrintOpenOffice(OpenOfficeState& oo, const std::string& file, int n, const 
             oo.OODocument->call("print", options);
             for (;;) {
                 bool busy = false;
-                for (const Variant& p : oo.OODocument->call("getPrinter").array().items())
+                const Variant state = oo.OODocument->call("getPrinter");
+                for (const Variant& p : state.array().items())
                     if (p.to_object()->get("Name").to_string() == "IsBusy") busy = p.to_object()->get("Value").to_bool();
                 if (!busy) break;
                 std::this_thread::sleep_for(std::chrono::milliseconds(25));
