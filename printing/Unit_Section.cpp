@@ -188,7 +188,10 @@ void TForm_Section::PrintDeletionNotice(std::int64_t lineKod, int section) {
 
 void TForm_Section::BtnOkClick(ui::Object&) {
     db::Query& order = Form_Base->QZakaz;
-    if (!order.Active() || order.IsEmpty()) return;
+    if (!order.Active() || order.IsEmpty()) {
+        ModalResult(ui::mrOk);
+        return;
+    }
     const std::int64_t kod = order.FieldByName("KOD").AsInt64();
     if (Form_VariantsPrint->RG_KS.ItemIndex() >= 1) {
         // The print server prints every available section and marks the lines.
