@@ -8,13 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QAbstractItemView>
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QTest>
 #include <QTimer>
-#include <QToolButton>
 
 #include <array>
 #include <filesystem>
@@ -175,31 +172,6 @@ TEST(DriverWindowsQt, PropertyPageDeviceEditorAndAboutBoxInTheProgram) {
     }
 }
 
-// A click on the check mark of a check box.
-void ClickMark(uiqt::QtHost& host, ui::Control& c) {
-    QWidget* w = host.widgetOf(c);
-    ASSERT_NE(w, nullptr) << c.Name();
-    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(8, w->height() / 2));
-}
-
-// Opens the combo box's list by a click and clicks the item.
-void ChooseItem(uiqt::QtHost& host, ui::ComboBox& box, const std::string& item) {
-    auto* combo = qobject_cast<QComboBox*>(host.widgetOf(box));
-    ASSERT_NE(combo, nullptr) << box.Name();
-    const int i = combo->findText(QString::fromStdString(item));
-    ASSERT_GE(i, 0) << item;
-    QTest::mouseClick(combo, Qt::LeftButton);
-    QAbstractItemView* view = combo->view();
-    ASSERT_TRUE(view->isVisible()) << "the list of " << box.Name() << " did not open";
-    const QModelIndex at = view->model()->index(i, 0);
-    view->scrollTo(at);
-    // The pointer moves onto the item first: the open list takes a release
-    // without a move for the end of the click that opened it.
-    const QPoint p = view->visualRect(at).center();
-    QTest::mouseMove(view->viewport(), p);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, p);
-}
-
 // Whether another program could take the device now.
 bool Free(const std::string& device) {
     serial::Port probe;
@@ -297,17 +269,14 @@ TEST(DriverWindowsQt, TheEquipmentSearchByClicks) {
                 ui::Form& f = *search;
                 EXPECT_EQ(Find<ui::Edit>(f, "edtData").Text(), "ABC#0D");
                 // COM4 unchecked is free for others, checked the search's again.
-                ClickMark(host, Find<ui::CheckBox>(f, "chkPort4"));
+                qttest::clickMark(host, Find<ui::CheckBox>(f, "chkPort4"));
                 EXPECT_TRUE(Free(pty[3].slave()));
-                ClickMark(host, Find<ui::CheckBox>(f, "chkPort4"));
+                qttest::clickMark(host, Find<ui::CheckBox>(f, "chkPort4"));
                 EXPECT_FALSE(Free(pty[3].slave()));
                 // COM9 is below the eight rows in view; the lower arrow brings it up.
                 QWidget* last = host.widgetOf(Find<ui::CheckBox>(f, "chkPort9"));
                 EXPECT_FALSE(last && last->isVisible());
-                QList<QToolButton*> arrows = host.widgetOf(Find<ui::Control>(f, "sbPorts"))->findChildren<QToolButton*>();
-                ASSERT_EQ(arrows.size(), 2);
-                QToolButton* down = arrows[0]->y() > arrows[1]->y() ? arrows[0] : arrows[1];
-                QTest::mouseClick(down, Qt::LeftButton);
+                qttest::clickArrow(host, Find<ui::Control>(f, "sbPorts"), true);
                 QApplication::processEvents();
                 EXPECT_TRUE(last && last->isVisible());
                 Click(host, Find<ui::Button>(f, "btnClear"));
@@ -316,7 +285,7 @@ TEST(DriverWindowsQt, TheEquipmentSearchByClicks) {
             });
         for (const auto& [box, item] : c.choices) {
             script.then(std::string("choose ") + item,
-                        [&, box = box, item = item] { ChooseItem(host, Find<ui::ComboBox>(*search, box), item); });
+                        [&, box = box, item = item] { qttest::chooseItem(host, Find<ui::ComboBox>(*search, box), item); });
             // A setting the ports refuse is said at once; the choice stands.
             script.then("its message, if any", [&] { qttest::answerMessageBox(boxes); });
         }

@@ -18,10 +18,15 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QRadioButton>
+#include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QWidget>
 
 #include <cstddef>
@@ -52,6 +57,65 @@ inline void answerMessageBox(std::vector<std::string>& texts) {
     texts.push_back(box->text().toStdString());
     if (QAbstractButton* ok = box->button(QMessageBox::Ok)) ok->click();
     else box->done(QMessageBox::Cancel);
+}
+
+// What a user's mouse does to a control's widget.
+inline QWidget* widgetOf(uiqt::QtHost& host, const ui::Control& c) {
+    QWidget* w = host.widgetOf(c);
+    EXPECT_TRUE(w && w->isVisible()) << c.Name() << " is not on the screen";
+    return w && w->isVisible() ? w : nullptr;
+}
+inline void clickOn(uiqt::QtHost& host, const ui::Control& c) {
+    if (QWidget* w = widgetOf(host, c)) QTest::mouseClick(w, Qt::LeftButton);
+}
+// A click on the mark of a check box or radio button.
+inline void clickMark(QWidget* w) {
+    if (w) QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(8, w->height() / 2));
+}
+inline void clickMark(uiqt::QtHost& host, const ui::Control& c) { clickMark(widgetOf(host, c)); }
+// The upper or lower arrow of a spin or up-down control.
+inline void clickArrow(uiqt::QtHost& host, const ui::Control& spin, bool down) {
+    QWidget* w = widgetOf(host, spin);
+    if (!w) return;
+    QList<QToolButton*> arrows = w->findChildren<QToolButton*>();
+    if (arrows.size() != 2) return ADD_FAILURE() << spin.Name() << " has no two arrows";
+    const bool firstLower = arrows[0]->y() > arrows[1]->y();
+    QTest::mouseClick(down == firstLower ? arrows[0] : arrows[1], Qt::LeftButton);
+}
+// The radio button of the group that shows `item`.
+inline void chooseRadio(uiqt::QtHost& host, const ui::RadioGroup& group, const std::string& item) {
+    QWidget* g = widgetOf(host, group);
+    if (!g) return;
+    for (QRadioButton* b : g->findChildren<QRadioButton*>())
+        if (b->text() == QString::fromStdString(item)) return clickMark(b);
+    ADD_FAILURE() << group.Name() << " has no item " << item;
+}
+// Opens the combo box's list by a click and clicks the item.
+inline void chooseItem(uiqt::QtHost& host, const ui::ComboBox& box, const std::string& item) {
+    auto* combo = qobject_cast<QComboBox*>(widgetOf(host, box));
+    if (!combo) return ADD_FAILURE() << box.Name() << " is no combo box";
+    const int i = combo->findText(QString::fromStdString(item));
+    if (i < 0) return ADD_FAILURE() << box.Name() << " has no item " << item;
+    QTest::mouseClick(combo, Qt::LeftButton);
+    QAbstractItemView* view = combo->view();
+    if (!view->isVisible()) return ADD_FAILURE() << "the list of " << box.Name() << " did not open";
+    const QModelIndex at = view->model()->index(i, 0);
+    view->scrollTo(at);
+    // The pointer moves onto the item first: the open list takes a release
+    // without a move for the end of the click that opened it.
+    const QPoint p = view->visualRect(at).center();
+    QTest::mouseMove(view->viewport(), p);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, p);
+}
+// Replaces the text of an edit as typed (select all, then the keys; digits
+// and Latin letters only: QTest cannot type Cyrillic).
+inline void typeInto(uiqt::QtHost& host, const ui::Control& edit, const std::string& text) {
+    QWidget* w = widgetOf(host, edit);
+    if (!w) return;
+    QTest::mouseClick(w, Qt::LeftButton);
+    QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(w, Qt::Key_Delete);
+    QTest::keyClicks(w, QString::fromStdString(text));
 }
 
 class Script {
