@@ -9,7 +9,7 @@
 #include "tests/platform/registry/scoped_config_home.h"
 #include "tests/platform/serial/test_support.h"
 #include "tests/scanner_driver/driver_support.h"
-#include "tests/scanner_driver/search_ports.h"
+#include "tests/scanner_driver/com_ports.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +53,7 @@ struct FindBench : ::testing::Test {
             extra.push_back(std::make_unique<PtyPair>());
             devices.push_back(extra.back()->slave());
         }
-        ports = std::make_unique<lomvex_test::ScopedSearchPorts>(devices);
+        ports = std::make_unique<lomvex_test::ScopedComPorts>(devices);
         host.autoAnswerOk(true);
         control = automation::make_object<TRekonvel>();
         driver = static_cast<TRekonvel*>(control.get());
@@ -74,7 +74,7 @@ struct FindBench : ::testing::Test {
     ui::Application app{host};
     std::array<PtyPair, 4> pty;
     std::vector<std::unique_ptr<PtyPair>> extra;   // COM5 on, when a test asks for more ports
-    std::unique_ptr<lomvex_test::ScopedSearchPorts> ports;
+    std::unique_ptr<lomvex_test::ScopedComPorts> ports;
     automation::ObjectPtr control;
     TRekonvel* driver = nullptr;
 };

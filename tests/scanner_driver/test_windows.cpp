@@ -14,7 +14,7 @@
 #include "tests/platform/registry/scoped_config_home.h"
 #include "tests/platform/serial/test_support.h"
 #include "tests/scanner_driver/driver_support.h"
-#include "tests/scanner_driver/search_ports.h"
+#include "tests/scanner_driver/com_ports.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +69,7 @@ protected:
     vorlanto_test::ScopedConfigHome home;
     // Any search the page opens scans this one pseudo-terminal as COM1.
     PtyPair pty;
-    lomvex_test::ScopedSearchPorts searchPorts{{pty.slave()}};
+    lomvex_test::ScopedComPorts searchPorts{{pty.slave()}};
     lomvex_test::FakeBench bench;
     ui::HeadlessHost host;
     ui::Application app{host};

@@ -27,7 +27,7 @@
 #include "tests/platform/serial/test_support.h"
 #include "tests/platform/ui_qt/qt_fixture.h"
 #include "tests/platform/ui_qt/qt_script.h"
-#include "tests/scanner_driver/search_ports.h"
+#include "tests/scanner_driver/com_ports.h"
 #include "tests/support/program.h"
 #include "tests/support/temp_database.h"
 
@@ -194,7 +194,7 @@ TEST(DriverWindowsQt, TheEquipmentSearchByClicks) {
     std::array<PtyPair, 9> pty;
     std::vector<std::string> devices;
     for (const PtyPair& p : pty) devices.push_back(p.slave());
-    lomvex_test::ScopedSearchPorts searchPorts(devices);
+    lomvex_test::ScopedComPorts searchPorts(devices);
     test::TempDatabase db;
     test::ProgramHome home;
     home.WriteNetFile(db.path());
