@@ -22,6 +22,7 @@
 #include "platform/shell/files.h"
 #include "printing/Unit_COMport.h"
 #include "printing/Unit_MyPrint.h"
+#include "printing/Unit_Print.h"
 #include "printing/Unit_PrintParam.h"
 #include "printing/Unit_PrinterSelect.h"
 #include "printing/Unit_VariantsPrint.h"
@@ -153,6 +154,14 @@ TEST_F(SettingsTable, EveryStoreAndRestoreOfThePrintSettings) {
          {}, {}, {}, {"1"}, page("0")},
         {"OpenOffice", Window::Print, [&](auto& s) { radio(s, v.RadioGroup1, "OpenOffice"); }, Leave::Ok, {}, {}, {},
          {"1"}, page("2")},
+        // The template set-up keeps OpenOffice for the next start.
+        {"templates set up", Window::Print,
+         [&](auto& s) {
+             click(s, v.BitBtn1);
+             shows(s, *Form_Print);
+             click(s, Form_Print->BtnExit);
+         },
+         Leave::Itself, {}, {}, {}, {"1"}, page("2")},
         {"direct printing set up, OK", Window::Print,
          [&](auto& s) {
              radio(s, v.RadioGroup1, "Прямая печать");
@@ -252,6 +261,15 @@ TEST_F(SettingsTable, EveryStoreAndRestoreOfThePrintSettings) {
              radio(s, m.RGS3, "COM-порт");
              click(s, m.BtnS3);
              serial(s, true);
+         },
+         Leave::Ok, {}, sections, {{"SECTION_1", "99", printer, N, N, N}, {"SECTION_3", "100", spec, N, N, N}}, {"1"},
+         page("1", "15")},
+        {"the printer list cancelled", Window::Sections,
+         [&](auto& s) {
+             click(s, m.BtnS1);
+             shows(s, *Form_PrinterSelect);
+             click(s, Form_PrinterSelect->BitBtn2);
+             s.then("the printer stays", [&] { EXPECT_EQ(m.PS1.Caption(), printer); });
          },
          Leave::Ok, {}, sections, {{"SECTION_1", "99", printer, N, N, N}, {"SECTION_3", "100", spec, N, N, N}}, {"1"},
          page("1", "15")},
