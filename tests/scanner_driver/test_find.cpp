@@ -185,6 +185,21 @@ TEST_F(FindBench, WithoutAFreePortTheDialogDoesNotShow) {
     EXPECT_EQ(driver->Get_CurrentDeviceIndex(), 1);
 }
 
+// A port another program holds is left out; the others are searched.
+TEST_F(FindBench, APortInUseIsLeftOut) {
+    serial::Port other;
+    other.open(pty[2].slave());
+    std::vector<int> rows;
+    host.expectModal<TfmFind>([&](TfmFind& f) {
+        for (const auto& r : f.Rows()) rows.push_back(r.Port);
+        host.click(f.btnCancel);
+    });
+    EXPECT_FALSE(fmuFind::FindDevice(nullptr, *driver));
+    EXPECT_EQ(rows, (std::vector<int>{1, 2, 4}));
+    EXPECT_TRUE(Enabled(0));
+    EXPECT_TRUE(Enabled(1));
+}
+
 // Laid out: inside the window and its group, no two controls on each other.
 TEST_F(FindBench, TheDialogIsLaidOut) {
     host.expectModal<TfmFind>([&](TfmFind& f) {
