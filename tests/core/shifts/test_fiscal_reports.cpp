@@ -9,7 +9,7 @@
 #include "core/Unit_Main.h"
 #include "platform/fiscal_sim/fiscal_sim.h"
 #include "printing/Unit_MyPrint.h"
-#include "tests/core/shifts/sheet_fixture.h"
+#include "tests/support/program_test.h"
 
 namespace {
 
@@ -18,9 +18,9 @@ using automation::ObjectPtr;
 const char* const kNoSessionText = "Программа не обнаружила открытой смены !";
 const char* const kZQuestion = "Выдать Z-отчёт (закрытие смены на кассовом аппарате) ???";
 
-class FiscalReports : public test::SheetTest {
+class FiscalReports : public test::ProgramTest {
 protected:
-    FiscalReports() {
+    FiscalReports() : ProgramTest(Start::Sheets) {
         journal_ = std::string(std::getenv("VORLANTO_HOME")) + "fiscal-journal.txt";
         ::setenv("VORLANTO_FISCAL_JOURNAL", journal_.c_str(), 1);
         ::unsetenv("VORLANTO_FISCAL_FAIL");
