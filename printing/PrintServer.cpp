@@ -11,6 +11,7 @@
 #include "platform/text/format.h"
 #include "printing/Unit_ThreadECR.h"
 #include "printing/Unit_ThreadPrtToPrn.h"
+#include "printing/Unit_ThreadSection.h"
 #include "printing/Unit_VariantsPrint.h"
 
 namespace printserver {
@@ -25,7 +26,11 @@ struct JobKind {
 const std::map<int, JobKind> kJobKinds = {
     {10, {"В очередь поставлена печать бланка заказа № ", &StartPrintThread}},
     {20, {"В очередь поставлена печать чека заказа № ", &StartJob<ThreadECR>}},
+    {30, {"В очередь поставлена печать секций заказа № ", &StartJob<ThreadSection>}},
 };
+
+// The lines the last kitchen job sent, marked by the next tick.
+std::vector<std::int64_t> g_kitchenLines;
 
 // The server's audit lines go through its own write transaction, so that
 // they commit with the job's deletion and apart from the shared one.
@@ -57,10 +62,16 @@ void MarkKitchenLines(TForm_Base& b) {
     try {
         Restart(t);
         w.Close();
-        w.SQL = {"UPDATE ZAKAZ_STR SET PRINT_SECTION = 1 WHERE KOD_ZAKAZ = :K AND PRINT_SECTION = 0"};
-        w.ParamByName("K").AsInt64(b.PendingKitchenOrder);
-        w.ExecSQL();
+        // By key: a line taken while the worker printed waits for the next ticket.
+        w.SQL = {"UPDATE ZAKAZ_STR SET PRINT_SECTION = 1 WHERE KOD = :L AND KOD_ZAKAZ = :K AND PRINT_SECTION = 0"};
+        for (std::int64_t line : g_kitchenLines) {
+            w.ParamByName("L").AsInt64(line);
+            w.ParamByName("K").AsInt64(b.PendingKitchenOrder);
+            w.ExecSQL();
+        }
+        w.Close();
         b.PendingKitchenOrder = 0;
+        g_kitchenLines.clear();
         t.Commit();
     } catch (...) {
         Rollback(t);
@@ -210,7 +221,10 @@ bool StartPrintThread(TForm_Base& b, const Job& job) {
 void WorkerCompleted(const PrintJobOutcome& o) {
     TForm_Base* b = Form_Base;
     if (!b) return;
-    if (o.kitchenOrder > 0) b->PendingKitchenOrder = o.kitchenOrder;
+    if (o.kitchenOrder > 0) {
+        b->PendingKitchenOrder = o.kitchenOrder;
+        g_kitchenLines = o.kitchenLines;
+    }
     // Re-armed first: a log that cannot be written does not stop the server.
     if (Form_VariantsPrint && Form_VariantsPrint->RG_KS.ItemIndex() >= 2) {
         b->TimerClearTurn.Enabled(false);

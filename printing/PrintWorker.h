@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/db/db.h"
 
@@ -45,6 +46,7 @@ struct PrintJobOutcome {
     bool failed = false;
     std::string failure;       // the reason, for the server's log
     std::int64_t kitchenOrder = 0;  // a kitchen worker's order, for PendingKitchenOrder
+    std::vector<std::int64_t> kitchenLines;  // the lines its tickets sent: only these are marked
 };
 
 class PrintWorker {
