@@ -236,11 +236,17 @@ TEST_F(PrintServer, AStatusZeroJobIsNeverTaken) {
     EXPECT_EQ(Closed(), 0);
 }
 
-TEST_F(PrintServer, TheKitchenHandOverMarksTheOrdersLinesAtTheNextTick) {
-    base().PendingKitchenOrder = Order();
+TEST_F(PrintServer, TheKitchenHandOverMarksTheLinesTheWorkerSentAtTheNextTick) {
+    const test::Rows lines = rows("SELECT KOD FROM ZAKAZ_STR WHERE KOD_ZAKAZ = " + S(Order()) + " ORDER BY KOD");
+    ASSERT_EQ(lines.size(), 2u);
+    PrintJobOutcome o;
+    o.orderKod = o.kitchenOrder = Order();
+    o.kind = 30;
+    o.kitchenLines = {std::stoll(lines[0][0])};
+    printserver::WorkerCompleted(o);
     Tick();
-    EXPECT_EQ(rows("SELECT DISTINCT PRINT_SECTION FROM ZAKAZ_STR WHERE KOD_ZAKAZ = " + S(Order())),
-              (test::Rows{{"1"}}));
+    EXPECT_EQ(rows("SELECT PRINT_SECTION FROM ZAKAZ_STR WHERE KOD_ZAKAZ = " + S(Order()) + " ORDER BY KOD"),
+              (test::Rows{{"1"}, {"0"}}));
     EXPECT_EQ(base().PendingKitchenOrder, 0);
 }
 
