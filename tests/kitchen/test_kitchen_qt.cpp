@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 
@@ -15,8 +16,11 @@
 #include "core/Startup.h"
 #include "core/Unit_Base.h"
 #include "platform/ui_qt/qt_host.h"
+#include "platform/shell/files.h"
+#include "printing/Unit_HelpLabel.h"
 #include "printing/Unit_MyPrint.h"
 #include "printing/Unit_Section.h"
+#include "printing/Unit_SetupLabel.h"
 #include "tests/platform/serial/test_support.h"
 #include "tests/platform/ui_qt/qt_fixture.h"
 #include "tests/support/program.h"
@@ -82,6 +86,30 @@ TEST(KitchenDialogQt, ClicksChooseTheSectionsStoreTheSettingsAndPrint) {
     EXPECT_EQ(s.ShowModal(), ui::mrOk);
     EXPECT_NE(pty.read(40).find("N4"), std::string::npos);
     EXPECT_EQ(db.rows("SELECT PRINT_SECTION FROM ZAKAZ_STR WHERE KOD_ZAKAZ = 9001"), (test::Rows{{"1"}}));
+
+    // The label group: "Что это" shows the help, "Настроить" the set-up,
+    // where the count of labels is chosen by its radio button.
+    s.Show();
+    bool helpShown = false;
+    QTimer::singleShot(100, [&] {
+        helpShown = Form_HelpLabel->Showing();
+        if (QWidget* close = host.widgetOf(Form_HelpLabel->BtnClose)) QTest::mouseClick(close, Qt::LeftButton);
+    });
+    QTest::mouseClick(host.widgetOf(s.BitBtn4), Qt::LeftButton);
+    EXPECT_TRUE(helpShown);
+    QTimer::singleShot(100, [&] {
+        TForm_SetupLabel& setup = *Form_SetupLabel;
+        QWidget* group = host.widgetOf(setup.RadioGroup1);
+        if (group)
+            for (QRadioButton* b : group->findChildren<QRadioButton*>())
+                if (b->text() == "На каждое блюдо этикетка") ClickMark(b);
+        QApplication::processEvents();
+        if (QWidget* close = host.widgetOf(setup.BtnClose)) QTest::mouseClick(close, Qt::LeftButton);
+    });
+    QTest::mouseClick(host.widgetOf(s.BitBtn5), Qt::LeftButton);
+    EXPECT_EQ(Form_SetupLabel->RadioGroup1.ItemIndex(), 1);
+    EXPECT_EQ(shell::read_text_lines(home.File("Labels.txt")).at(1), "1");
+    s.Hide();
 }
 
 }  // namespace
