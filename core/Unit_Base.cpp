@@ -8,6 +8,7 @@
 #include "core/FiscalReports.h"
 #include "core/RecordWriter.h"
 #include "printing/PrintServer.h"
+#include "printing/Labels.h"
 #include "printing/PrintWorker.h"
 #include "printing/Printing_Services.h"
 #include "core/FormLookup.h"
@@ -246,6 +247,7 @@ TForm_Base::~TForm_Base() {
     // A worker still running reads the connection parameters no more, but
     // its end is posted here.
     WaitForPrintWorkers();
+    labels::WaitForWorkers();
     if (Form_Main) {
         Form_Main->Writer = WriteContext{};
         for (ui::DataGrid* g : {&Form_Main->Grid_ZakazySmeny, &Form_Main->GridSmena, &Form_Main->Grid_GroupMenu,

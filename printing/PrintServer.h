@@ -8,11 +8,12 @@
 //
 // The workers of the job kinds stand in one table, kJobKinds in
 // PrintServer.cpp: a kind, its audit text and the function that starts its
-// worker. A worker is added with one line there, for example the kitchen's
+// worker. A worker is added with one line there, as the kitchen's was
 //     {30, {"В очередь поставлена печать секций заказа № ", &StartJob<ThreadSection>}},
 // where ThreadSection derives from PrintWorker (printing/PrintWorker.h) and
 // takes the four job values (requester, order, kind, person). A job of a
-// kind not in the table is deleted with an audit line and nothing runs.
+// kind not in the table is deleted with an audit line and nothing runs. The
+// kitchen worker's end names the lines it sent; the next tick marks those.
 
 #include <cstdint>
 #include <string>
