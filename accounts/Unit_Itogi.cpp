@@ -192,21 +192,12 @@ void TForm_Itogi::BtnEditClick(ui::Object&) {
     if (CurrentUserStatus != kStatusAdmin || !db::HasRow(QSmenaI) || !db::HasRow(QZakazI)) return;
     if (QZakazI.FieldByName("SUMMA").AsFloat() == 0 && QZakazI.FieldByName("NUMBER_ZAKAZ").AsInteger() > 0) return;
     db::Query& z = Form_Base->QZakaz;
-    z.Close();
-    orders::SetOrderListHead(z);
-    z.SQL.Add("WHERE Zakaz.KOD = :K");
-    z.ParamByName("K").AsInt64(QZakazI.FieldByName("KOD").AsInt64());
-    z.Open();
     // The order may have gone since the list was loaded.
-    if (z.IsEmpty()) {
+    if (!orders::LoadOneOrder(QZakazI.FieldByName("KOD").AsInt64())) {
         z.Close();
+        Form_Base->QZakazStr.Close();
         return;
     }
-    db::Query& l = Form_Base->QZakazStr;
-    l.Close();
-    l.SQL = {"SELECT * FROM ZAKAZ_STR WHERE KOD_ZAKAZ = :KZ"};
-    l.ParamByName("KZ").AsInt64(z.FieldByName("KOD").AsInt64());
-    l.Open();
 
     Form_Zakaz->CanEdit = true;
     Form_Zakaz->MarkupPercent = z.FieldByName("PERCENT_NACENKA").AsInteger();
