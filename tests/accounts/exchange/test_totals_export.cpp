@@ -108,7 +108,9 @@ const Lines kMenuPriceRows = {"501", "80", "1", "501", "100", "3", "502", "12,5"
 
 TEST(TotalsNumbers, QuantitiesInTheGeneralFormatAndAmountsToTheEvenKopeck) {
     const std::vector<std::pair<std::optional<double>, std::string>> numbers = {
-        {150, "150"}, {12.5, "12,5"}, {100.0 / 3, "33,3333333333333"}, {0, "0"}, {std::nullopt, ""}};
+        {150, "150"}, {12.5, "12,5"}, {100.0 / 3, "33,3333333333333"}, {0, "0"}, {std::nullopt, ""},
+        // The average price of a dish whose quantities add up to nothing.
+        {0.0 / 0.0, ""}, {1.0 / 0.0, ""}};
     for (const auto& [v, s] : numbers) EXPECT_EQ(totalsexport::Number(v), s);
     const std::vector<std::pair<std::optional<double>, std::string>> amounts = {
         {10.125, "10,12"}, {10.375, "10,38"}, {20, "20"}, {0.005, "0"}, {-3.456, "-3,46"}, {std::nullopt, "0"}};

@@ -226,5 +226,18 @@ TEST_F(ShiftTotals, TheExchangeSettingRenamesTheSendAndReceiveButtons) {
     EXPECT_EQ(one("SELECT STRING_PARAM FROM MY_PARAM WHERE NAME_PARAM = 'PrgAccounting'"), "Склад");
 }
 
+TEST_F(ShiftTotals, WithScaledWindowsTheWindowOpensAtTheScreensCornerScaledToTheScreen) {
+    host().setScreen({1600, 1200});
+    ScaleForms = true;
+    WideScreen = false;
+    f.SetBounds(120, 80, 790, 540);
+    f.FormCreate(f);
+    ScaleForms = false;
+    EXPECT_EQ(f.Left(), 0);
+    EXPECT_EQ(f.Top(), 0);
+    EXPECT_EQ(f.Width(), 1580);
+    EXPECT_TRUE(f.BtnSend.DoubleBuffered());
+}
+
 }  // namespace
 }  // namespace test
