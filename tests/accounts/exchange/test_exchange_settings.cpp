@@ -10,14 +10,14 @@
 #include "core/Globals.h"
 #include "core/Unit_Base.h"
 #include "platform/text/datetime.h"
-#include "tests/core/shifts/sheet_fixture.h"
+#include "tests/support/program_test.h"
 
 namespace test {
 namespace {
 
-class ExchangeSettings : public SheetTest {
+class ExchangeSettings : public ProgramTest {
 public:
-    ExchangeSettings() { BindFormDatasets(Form_Base->MyDB, Form_Base->TransactionRead); }
+    ExchangeSettings() : ProgramTest(Start::Sheets) { BindFormDatasets(Form_Base->MyDB, Form_Base->TransactionRead); }
     ~ExchangeSettings() override { Form_SetupObmen->RG1.ItemIndex(0); }
     std::string Rows(const std::string& name) {
         return one("SELECT COUNT(*) FROM MY_PARAM WHERE NAME_PARAM = '" + name + "'");

@@ -11,7 +11,7 @@ std::string S(std::int64_t v) { return std::to_string(v); }
 std::string D(double v) { return std::to_string(v); }
 }  // namespace
 
-TotalsTest::TotalsTest() {
+TotalsTest::TotalsTest() : ProgramTest(Start::Sheets) {
     BindFormDatasets(Form_Base->MyDB, Form_Base->TransactionRead);
     waiter = AddPerson("Петров", kStatusStaff);
     exec("INSERT INTO LS (KOD, FIO, SUMMA, STATUS, PERCENT, TIP) VALUES (GEN_ID(MY_GEN, 1), 'Иванов', 0, '1', 0, 1)");

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/core/shifts/sheet_fixture.h"
+#include "tests/support/program_test.h"
 
 namespace test {
 
@@ -32,7 +32,7 @@ struct ExpectedShift {
     double kassa() const { return newSumma + takeFromLs - sendToLs + nacenka; }
 };
 
-class TotalsTest : public SheetTest {
+class TotalsTest : public ProgramTest {
 public:
     TotalsTest();
 
