@@ -185,6 +185,19 @@ TEST_F(DeferredPayments, AnOrderSettledMeanwhileElsewhereIsNotSettledAgain) {
     EXPECT_TRUE(NewLogLines().empty());
 }
 
+TEST_F(DeferredPayments, WithTheShiftClosedMeanwhileNothingIsSettled) {
+    const FixtureOrder& o = OrderNo(2);
+    InWindow([&](TForm_LSSmena& w) {
+        ASSERT_TRUE(w.QOpenLS.Locate("KOD1", db::Value(static_cast<long long>(o.kod))));
+        exec("UPDATE SMENA SET STATUS = 11 WHERE KOD = " + std::to_string(shiftOpen));
+        host().answerMessageBox(ui::IDOK);
+        w.BtnClose.Click();
+    });
+    EXPECT_EQ(Status(o.kod), "2/0");
+    EXPECT_EQ(Messages().back(), "Необходимо сначала открыть смену !!!");
+    EXPECT_TRUE(NewLogLines().empty());
+}
+
 TEST_F(DeferredPayments, ViewingShowsTheOrderReadOnlyAndReloadsTheShiftList) {
     const FixtureOrder& o = OrderNo(2);
     InWindow([&](TForm_LSSmena& w) {
