@@ -18,6 +18,7 @@
 #include "printing/PrintServer.h"
 #include "printing/PrintWorker.h"
 #include "printing/Unit_MyPrint.h"
+#include "printing/Unit_PrintTurn.h"
 #include "printing/Unit_ThreadECR.h"
 #include "printing/Unit_ThreadPrtToPrn.h"
 #include "printing/Unit_VariantsPrint.h"
@@ -183,6 +184,19 @@ TEST_F(PrintServer, AWorkerThatThrowsStillEndsAndTheServerGoesOn) {
     Queue(20, Order());
     Tick();
     EXPECT_EQ(Closed(), 1);
+}
+
+TEST_F(PrintServer, AJobThatEndsWhileTheViewerShowsLeavesTheServerPaused) {
+    Queue(20, Order());
+    host().advance(2000);
+    Form_PrintTurn->Show();
+    WaitForPrintWorkers();
+    host().advance(0);
+    EXPECT_FALSE(base().Timer_Start.Enabled());
+    EXPECT_FALSE(base().TimerClearTurn.Enabled());
+    Form_PrintTurn->Hide();
+    EXPECT_TRUE(base().Timer_Start.Enabled());
+    EXPECT_TRUE(base().TimerClearTurn.Enabled());
 }
 
 TEST_F(PrintServer, TheWorkersEndReArmsOnlyInServerMode) {
