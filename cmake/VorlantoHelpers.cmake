@@ -11,7 +11,7 @@ endfunction()
 #               [NO_GTEST_MAIN] [SERIAL] [TIMEOUT seconds])
 # One GoogleTest executable; every test case in it is a CTest test carrying
 # the labels, so `ctest -L label` runs one area alone. TIMEOUT bounds each
-# case (a test that opens modal windows on the Qt host).
+# case (for tests that drive modal windows: a broken one ends, never hangs).
 function(vorlanto_test)
   cmake_parse_arguments(T "NO_GTEST_MAIN;SERIAL" "NAME;TIMEOUT" "LABELS;SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
