@@ -119,7 +119,7 @@ void TForm_PrintTurn::BitBtn1Click(ui::Object&) {
 void TForm_PrintTurn::BitBtn2Click(ui::Object&) {
     if (!Confirmed("Вы действительно хотите очистить очередь печати ?", "Очистка очереди печати")) return;
     Delete([&] {
-        shift_rules::EmptyPrintQueue(printserver::kServerArea);
+        shift_rules::EmptyPrintQueue(Form_Main->Writer, printserver::kServerArea);
         Form_Base->TransactionWrite.Commit();
     });
     Reopen();
