@@ -145,6 +145,18 @@ TEST_F(PrintServer, AFailureAtEachStepIsLoggedLeavesNoReceiptOpenAndTheRetryRegi
     }
 }
 
+TEST_F(PrintServer, AReceiptJobOnAServerWithoutTheRegisterIsDroppedWithATrace) {
+    DataReady = false;
+    Form_MyPrint->RG_FR.ItemIndex(0);
+    DataReady = true;
+    Queue(20, Order());
+    Tick();
+    EXPECT_EQ(Log().back(), std::string(kArea) + "|Не выполнена печать чека заказа № 7: " + kNoRegisterText);
+    EXPECT_EQ(Closed(), 0);
+    EXPECT_EQ(Jobs(), 0);
+    EXPECT_TRUE(base().Timer_Start.Enabled());
+}
+
 TEST_F(PrintServer, AnOrderWithASumDiscountIsRegisteredAtTheCashTaken) {
     Set("KASSA_SUMMA", "20");
     Queue(20, Order());
