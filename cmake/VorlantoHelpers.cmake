@@ -10,11 +10,12 @@ function(vorlanto_add_subdirs)
 endfunction()
 
 # vorlanto_test(NAME name LABELS l1 [l2 ...] SOURCES s1 ... [LIBS lib ...]
-#               [NO_GTEST_MAIN] [SERIAL])
+#               [NO_GTEST_MAIN] [SERIAL] [TIMEOUT seconds])
 # One GoogleTest executable; every test case in it is a CTest test carrying
-# the labels, so `ctest -L label` runs one area alone.
+# the labels, so `ctest -L label` runs one area alone. TIMEOUT bounds each
+# case (for tests that drive modal windows: a broken one ends, never hangs).
 function(vorlanto_test)
-  cmake_parse_arguments(T "NO_GTEST_MAIN;SERIAL" "NAME" "LABELS;SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "NO_GTEST_MAIN;SERIAL" "NAME;TIMEOUT" "LABELS;SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   if(T_NO_GTEST_MAIN)
     target_link_libraries(${T_NAME} PRIVATE GTest::gtest GTest::gmock ${T_LIBS})
@@ -32,9 +33,13 @@ function(vorlanto_test)
   # Labels are set by a file of our own that runs after discovery: through
   # gtest_discover_tests a second label would be read as a property name.
   set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_labels.cmake)
+  set(timeout "")
+  if(T_TIMEOUT)
+    set(timeout " TIMEOUT ${T_TIMEOUT}")
+  endif()
   file(WRITE ${labels_file}
     "foreach(t IN LISTS ${T_NAME}_TESTS)\n"
-    "  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${T_LABELS}\")\n"
+    "  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${T_LABELS}\"${timeout})\n"
     "endforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
 endfunction()

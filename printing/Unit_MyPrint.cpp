@@ -1,5 +1,7 @@
 #include "printing/Unit_MyPrint.h"
 
+#include "core/FiscalRegister.h"
+
 #include "core/Globals.h"
 #include "core/SettingRows.h"
 #include "core/Unit_Base.h"
@@ -74,6 +76,9 @@ TForm_MyPrint::TForm_MyPrint() : ui::Form("Form_MyPrint") {
     L_Printer.Caption("Принтер");
     L_Scale.Caption("Масштаб %");
     RG_FR.OnClick = ui::method(this, &TForm_MyPrint::RG_FRClick);
+    BTN_FR.OnClick = ui::method(this, &TForm_MyPrint::BTN_FRClick);
+    CB_Nacenka.OnClick = ui::method(this, &TForm_MyPrint::CB_NacenkaClick);
+    OnShow = ui::method(this, &TForm_MyPrint::FormShow);
     for (int n = 1; n <= SectionCount; ++n) {
         RGS(n).OnClick = ui::method(this, &TForm_MyPrint::RGS1Click);
         BtnS(n).OnClick = ui::method(this, &TForm_MyPrint::BtnS1Click);
@@ -153,8 +158,29 @@ void TForm_MyPrint::RG_FRClick(ui::Object&) {
     }
     FiscalDriver = on ? automation::Variant(driver) : automation::Variant();
     reports(on);
-    BTN_FR.Enabled(on);
+    FormShow(*this);
 }
+
+void TForm_MyPrint::BTN_FRClick(ui::Object&) {
+    if (!FiscalDriver.is_object()) return;
+    if (automation::ObjectPtr d = FiscalDriver.to_object()) {
+        try {
+            d->call("ShowProperties");
+        } catch (const std::exception& e) {
+            ui::ShowMessage(fiscal::DriverErrorText(*d) + ": " + e.what());
+        }
+    }
+}
+
+void TForm_MyPrint::CB_NacenkaClick(ui::Object&) {
+    if (!DataReady) return;
+    const bool on = CB_Nacenka.Checked();
+    setting_rows::WriteSetting([on] { setting_rows::Switch("nac-fiskal", on); }, "Настройка",
+                               on ? "Система настроена на запрет печати в чеке наценки"
+                                  : "Система настроена на печать в чеке наценки");
+}
+
+void TForm_MyPrint::FormShow(ui::Object&) { BTN_FR.Enabled(RG_FR.ItemIndex() != 0); }
 
 namespace {
 
@@ -284,6 +310,17 @@ void TForm_MyPrint::ReloadSections() {
         if (name.size() != 9 || !name.starts_with("SECTION_") || name[8] < '1' || name[8] > '5') continue;
         const int n = name[8] - '0';
         const std::string text = q.FieldByName("STRING_PARAM").AsString();
+        // A serial section prints on its slot: the slot goes back to the
+        // stored printer too, not to what the cancelled dialog chose.
+        if (IsComPrinterSpec(text)) {
+            ComPrinterSlot stored;
+            try {
+                ReadComPrinterSpec(text, stored);
+                Slot(n) = stored;
+            } catch (const ComPrinterSpecError&) {
+                // A text that does not read leaves the slot as start-up left it.
+            }
+        }
         RGS(n).ItemIndex(IsComPrinterSpec(text) ? 2 : 0);
         ES(n).Text(std::to_string(q.FieldByName("INTEGER_PARAM").AsInt64()));
         PS(n).Caption(text);
