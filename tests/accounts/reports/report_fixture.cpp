@@ -1,6 +1,19 @@
 #include "tests/accounts/reports/report_fixture.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include "accounts/Unit_Itogi.h"
+#include "core/CreateForms.h"
+#include "core/Unit_Base.h"
+#include "platform/print/printer.h"
+#include "platform/text/format.h"
+#include "printing/Unit_PrintParam.h"
+#include "printing/Unit_VariantsPrint.h"
+#include "tests/support/pdf_text.h"
 
 namespace report_test {
 
@@ -80,6 +93,12 @@ double LineSum(const std::function<bool(const Order&)>& take, const std::functio
 }
 
 ReportTest::ReportTest() {
+    dir_ = std::filesystem::temp_directory_path() / ("reports-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    pdf_ = dir_ / "report.pdf";
+    // The windows' own datasets, as start-up binds them.
+    BindFormDatasets(Form_Base->MyDB, Form_Base->TransactionRead);
     exec("DELETE FROM LS");
     menuList = AddMenuList("Основное", 1, "2024-05-01");
     int sort = 0;
@@ -130,6 +149,155 @@ ReportTest::ReportTest() {
                  ", " + Quoted(l.partner) + ", " + Num(l.cena) + ", " + Num(l.kolvo) + ", " +
                  std::to_string(l.percent) + ", 1)");
     }
+}
+
+// ------------------------------------------------------------------ support
+
+
+void QtEnvironment::SetUp() {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "report_test";
+    static char* argv[] = {name, nullptr};
+    app_ = std::make_unique<QGuiApplication>(argc, argv);
+}
+
+void QtEnvironment::TearDown() { app_.reset(); }
+
+namespace {
+
+class Recorder : public template_services::Services {
+public:
+    Recorder(std::vector<Written>& log, int& opened, int& finished) : log_(log), opened_(opened), finished_(finished) {}
+    int OpenTemplate(std::unique_ptr<template_services::Document>& doc, db::Query&) override {
+        doc = std::make_unique<template_services::Document>();
+        ++opened_;
+        return 5;
+    }
+    void PutTemplateVar(template_services::Document*, const R_Field& f, db::Query&, db::Query&, int& row,
+                        int advance) override {
+        const double n = f.FieldType == kFieldFloat ? f.FloatValue
+                         : f.FieldType == kFieldInteger ? static_cast<double>(f.IntValue)
+                                                        : 0.0;
+        log_.push_back({row, f.Name, f.StrValue, n});
+        if (advance == 1 || advance == 2) ++row;
+    }
+    void MoveTemplateTail(template_services::Document*, const std::string&, int) override {}
+    void FinishTemplate(template_services::Document*, db::Query&, bool, int) override { ++finished_; }
+
+private:
+    std::vector<Written>& log_;
+    int &opened_, &finished_;
+};
+
+std::vector<std::string> Args(const std::string& entry) {
+    std::vector<std::string> out;
+    const auto open = entry.find('('), close = entry.find(')');
+    std::stringstream in(entry.substr(open + 1, close - open - 1));
+    std::string part;
+    while (std::getline(in, part, ',')) out.push_back(part);
+    return out;
+}
+
+std::string Unquoted(std::string v) {
+    while (!v.empty() && v.front() == ' ') v.erase(0, 1);
+    if (v.size() >= 2 && v.front() == '"' && v.back() == '"') return v.substr(1, v.size() - 2);
+    return v;
+}
+
+}  // namespace
+
+Cells ExcelCells(const std::vector<std::string>& journal) {
+    Cells cells;
+    for (const std::string& e : journal) {
+        if (!e.starts_with("Worksheet.Cells(")) continue;
+        const auto assign = e.find(" := ");
+        if (assign == std::string::npos) continue;
+        const std::vector<std::string> a = Args(e.substr(0, assign));
+        cells[{std::stoi(a[0]), std::stoi(a[1])}] = Unquoted(e.substr(assign + 4));
+    }
+    return cells;
+}
+
+Cells CalcCells(const std::vector<std::string>& journal) {
+    Cells cells;
+    std::pair<int, int> at{-1, -1};
+    for (const std::string& e : journal) {
+        if (e.starts_with("Spreadsheet.getCellByPosition(")) {
+            const std::vector<std::string> a = Args(e);
+            at = {std::stoi(a[1]), std::stoi(a[0])};
+        } else if (e.starts_with("Cell.set")) {
+            const auto open = e.find('(');
+            cells[at] = Unquoted(e.substr(open + 1, e.size() - open - 2));
+        }
+    }
+    return cells;
+}
+
+double Number(const std::string& cell) {
+    std::string v = cell;
+    for (char& c : v)
+        if (c == ',') c = '.';
+    return std::stod(v);
+}
+
+std::string Money(double v) { return text::format_float("0.00", v); }
+
+ReportTest::~ReportTest() {
+    template_services::set_services(nullptr);
+    print::set_printer(nullptr);
+    std::filesystem::remove_all(dir_);
+}
+
+void ReportTest::AddTemplate(int list, bool groups, bool partners) {
+    const std::string form = std::to_string(9000 + list);
+    exec("INSERT INTO PRINT_FORMS (KOD, KOD_SPISKA, DEFAUL, NAME_SHABLON, TAIL_YX) VALUES (" + form + ", " +
+         std::to_string(list) + ", 1, 'Отчёт', 'H9')");
+    exec("INSERT INTO PRINT_VARIABLES (KOD_FORMA, NAMEVAR, NAME, ENABLED) VALUES (" + form + ", 'group', 'group', " +
+         (groups ? "1" : "0") + ")");
+    exec("INSERT INTO PRINT_VARIABLES (KOD_FORMA, NAMEVAR, NAME, ENABLED) VALUES (" + form + ", 'part', 'part', " +
+         (partners ? "1" : "0") + ")");
+    template_services::set_services(std::make_unique<Recorder>(written, opened, finished));
+}
+
+double ReportTest::Last(const std::string& name) const {
+    for (auto it = written.rbegin(); it != written.rend(); ++it)
+        if (it->name == name) return it->number;
+    ADD_FAILURE() << "no value written to " << name;
+    return -1e9;
+}
+
+std::vector<std::string> ReportTest::TextsOf(const std::string& name) const {
+    std::vector<std::string> out;
+    for (const Written& w : written)
+        if (w.name == name) out.push_back(w.text);
+    return out;
+}
+
+void ReportTest::SelectShift(int i) {
+    db::Query& s = Form_Itogi->QSmenaI;
+    s.Close();
+    s.SQL = {"select Smena.*, Person.Fio From Smena", "Left outer Join Person On Smena.Kod_Person = Person.Kod",
+             "order by DATE_OPEN"};
+    s.Open();
+    ASSERT_TRUE(s.Locate("KOD", db::Value(static_cast<long long>(shift[i]))));
+}
+
+void ReportTest::Variant(int v) { Form_VariantsPrint->RadioGroup1.ItemIndex(v); }
+
+void ReportTest::PrintToPdf() {
+    print::add_pdf_printer("Отчёты", pdf_);
+    print::select_printer("Отчёты");
+}
+
+std::string ReportTest::PrintedText() const { return test::PdfText(pdf_); }
+
+std::string ReportTest::LineWith(const std::string& caption) const {
+    std::stringstream in(PrintedText());
+    std::string line;
+    while (std::getline(in, line))
+        if (line.find(caption) != std::string::npos) return line;
+    return {};
 }
 
 }  // namespace report_test

@@ -11,6 +11,14 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <utility>
+
+#include <QGuiApplication>
+
+#include "printing/Template_Services.h"
 #include "tests/core/shifts/sheet_fixture.h"
 
 namespace report_test {
@@ -56,9 +64,61 @@ double Sum(const std::function<bool(const Order&)>& take, const std::function<do
 double LineSum(const std::function<bool(const Order&)>& take, const std::function<bool(const Line&)>& line,
                const std::function<double(const Line&)>& value);
 
+// The PDF printer needs a Qt application; offscreen, without a display.
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override;
+    void TearDown() override;
+
+private:
+    std::unique_ptr<QGuiApplication> app_;
+};
+inline const auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+// One template variable as a report wrote it.
+struct Written {
+    int row;
+    std::string name, text;
+    double number;
+};
+
+// Cells of a sheet: (row, column) counted as the office program's own calls
+// count them, to the value written (numbers as written by the journal).
+using Cells = std::map<std::pair<int, int>, std::string>;
+// Worksheet.Cells(r, c) := v of an Excel journal.
+Cells ExcelCells(const std::vector<std::string>& journal);
+// Spreadsheet.getCellByPosition(c, r) then Cell.setString/setValue/setFormula
+// of an OpenOffice journal, keyed (r, c).
+Cells CalcCells(const std::vector<std::string>& journal);
+double Number(const std::string& cell);
+std::string Money(double v);  // as the printed reports write amounts
+
 class ReportTest : public test::SheetTest {
 protected:
     ReportTest();
+    ~ReportTest() override;
+
+    // A default template of `list` whose "group" and "part" are enabled as
+    // asked; the reports write into the recording template services.
+    void AddTemplate(int list, bool groups = true, bool partners = true);
+    std::vector<Written> written;
+    int opened = 0, finished = 0;
+    // The last number written to a variable; fails the test when none was.
+    double Last(const std::string& name) const;
+    std::vector<std::string> TextsOf(const std::string& name) const;
+
+    // The shift totals window's shift list, on the fixture's shift i.
+    void SelectShift(int i);
+    // ReportPrintVariant: 0 Excel, 1 direct printing, 2 OpenOffice.
+    void Variant(int v);
+    // Direct printing to a PDF file; its text through pdftotext.
+    void PrintToPdf();
+    std::string PrintedText() const;
+    bool Printed() const { return std::filesystem::exists(pdf_); }
+    // The printed line that holds `caption` ("" when none does).
+    std::string LineWith(const std::string& caption) const;
+
+    std::filesystem::path dir_, pdf_;
 
     std::int64_t shift[3] = {};
     std::int64_t waiter[2] = {};
