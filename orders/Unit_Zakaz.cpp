@@ -24,6 +24,7 @@
 #include "platform/text/format.h"
 #include "platform/shell/files.h"
 #include "platform/shell/shell.h"
+#include "printing/FiscalReceipt.h"
 #include "printing/Printing_Services.h"
 #include "printing/Section_Services.h"
 #include "printing/Unit_MyPrint.h"
@@ -84,130 +85,9 @@ void OpenLimitRecord() {
 
 bool PrintedLine() { return Lines().FieldByName("PRINT_SECTION").AsInteger() > 0; }
 
-// The receipt of an order on this workstation's register, registered while
-// the order's close is claimed in the database and not yet committed. False
-// with the driver's message in `failure` when a step fails; a receipt opened
-// by NewDocument is then cancelled first, so the register is never left with
-// an open receipt. The message is shown by the caller, after the rollback.
-bool RegisterReceiptSteps(automation::Object& driver, std::int64_t kod, std::string& failure, bool& opened);
-
-// The receipt this close opened is cancelled when it is still open; a note
-// of its CloseCheck is then void.
-void CancelOwnReceipt(automation::Object& d) {
-    if (d.get("CheckState").to_int32() != 0) d.call("CancelCheck");
-    fiscal::ForgetClosing();
-}
-
-bool RegisterReceipt(std::int64_t kod, std::string& failure) {
-    if (!FiscalDriver.is_object()) return true;
-    automation::ObjectPtr d = FiscalDriver.to_object();
-    if (!d) return true;
-    bool opened = false;
-    try {
-        return RegisterReceiptSteps(*d, kod, failure, opened);
-    } catch (const std::exception& e) {
-        // A driver that raises instead of answering with a code.
-        failure = "Проблемы с фискальным регистратором. Драйвер ККМ Сообщает об ошибке: \"" + std::string(e.what()) + "\"";
-        try {
-            if (opened) CancelOwnReceipt(*d);
-        } catch (const std::exception&) {
-        }
-        return false;
-    }
-}
-
-bool RegisterReceiptSteps(automation::Object& driver, std::int64_t kod, std::string& failure, bool& opened) {
-    automation::Object* d = &driver;
-    auto ok = [&](const automation::Variant& result) {
-        if (result.to_int32() == 0) return true;
-        failure = fiscal::DriverErrorText(*d);
-        if (opened) CancelOwnReceipt(*d);
-        return false;
-    };
-    d->put("DeviceEnabled", true);
-    if (!ok(d->get("ResultCode"))) return false;
-    if (FiscalStatusPending) {
-        if (!ok(d->call("GetStatus"))) return false;
-        FiscalStatusPending = false;
-    }
-    // A receipt left open by an interrupted close, or this order's receipt
-    // already closed by one (then it is not registered twice).
-    if (!fiscal::SettleOpenReceipt(*d)) {
-        failure = fiscal::DriverErrorText(*d);
-        return false;
-    }
-    if (fiscal::ReceiptRegistered(kod)) {
-        d->put("DeviceEnabled", false);
-        return true;
-    }
-    d->put("Password", FiscalReceiptPassword);
-    d->put("Mode", 1);
-    d->put("TestMode", 0);
-    if (!ok(d->call("NewDocument"))) return false;
-    opened = true;
-    d->put("TextWrap", 2);
-
-    db::Query& q = Form_Base->QRead1;
-    q.Close();
-    if (Form_VariantsPrint->CB_GroupStrings.Checked())
-        q.SQL = {"SELECT KOD_BLUDO, NAME_BLUDO, CENA, MY_CENA, MY_PERCENT, SUM(KOLVO) AS KOLVO, SUM(SUMMA) AS SUMMA, "
-                 "SUM(MY_SUMMA) AS MY_SUMMA",
-                 "FROM ZAKAZ_STR WHERE KOD_ZAKAZ = :KZ", "GROUP BY KOD_BLUDO, NAME_BLUDO, CENA, MY_CENA, MY_PERCENT",
-                 "ORDER BY NAME_BLUDO"};
-    else
-        q.SQL = {"SELECT * FROM ZAKAZ_STR WHERE KOD_ZAKAZ = :KZ"};
-    q.ParamByName("KZ").AsInt64(kod);
-    q.Open();
-    for (q.First(); !q.Eof(); q.Next()) {
-        // A line of no portions sold is no item: the register refuses a quantity of 0.
-        if (q.FieldByName("KOLVO").AsFloat() <= 0) continue;
-        d->put("Name", Str(q, "NAME_BLUDO"));
-        d->put("Price", q.FieldByName("CENA").AsFloat());
-        d->put("Quantity", q.FieldByName("KOLVO").AsFloat());
-        d->put("Department", 0);
-        if (!ok(d->call("Registration"))) {
-            q.Close();
-            return false;
-        }
-    }
-    q.Close();
-
-    q.SQL = {"SELECT * FROM ZAKAZ WHERE KOD = :K"};
-    q.ParamByName("K").AsInt64(kod);
-    q.Open();
-    const double markup = q.FieldByName("SUMMA_NACENKA").AsFloat();
-    const double discount = q.FieldByName("SKIDKA").AsFloat();
-    const double sumDiscount = q.FieldByName("KASSA_SUMMA").AsFloat();
-    const std::string markupName = Str(q, "NAME_NACENKA");
-    q.Close();
-    if (!Form_MyPrint->CB_Nacenka.Checked() && markup > 0) {
-        d->put("Name", markupName);
-        d->put("Price", markup);
-        d->put("Quantity", 1);
-        d->put("Department", 0);
-        if (!ok(d->call("Registration"))) return false;
-    }
-    if (discount > 0) {
-        d->put("Summ", discount + sumDiscount);
-        d->put("Destination", 0);
-        if (!ok(d->call("SummDiscount"))) return false;
-    }
-    d->put("TypeClose", 0);
-    fiscal::NoteClosing(kod);
-    if (!ok(d->call("CloseCheck"))) return false;
-    d->put("DeviceEnabled", false);
-    return true;
-}
-
 // Orders with nothing sold (no lines, or lines of no portions) are closed
 // without a receipt: the register refuses an empty one.
-bool HasLines(std::int64_t kod) {
-    db::Query& q = ReadStatement({"SELECT FIRST 1 KOD FROM ZAKAZ_STR WHERE KOD_ZAKAZ = :KZ AND KOLVO > 0"},
-                                 [&](db::Query& r) { r.ParamByName("KZ").AsInt64(kod); });
-    const bool any = !q.IsEmpty();
-    q.Close();
-    return any;
-}
+bool HasLines(std::int64_t kod) { return fiscal::HasSoldLines(Form_Base->QRead1, kod); }
 
 // Inside a write unit: the order's row locked while it is still open.
 // False (and the unit rolled back) when another workstation closed or
@@ -246,19 +126,26 @@ void WritePrtZakaz(std::int64_t kod, const std::string& itog) {
     shell::write_text_lines(shell::program_file("PrtZakaz.txt"), out);
 }
 
-// Queues a job for the print server in its own committed transaction.
-void QueueJob(int kind, std::int64_t kod) {
-    WriteUnit([&] {
-        db::Query& w = WriteStatement({"INSERT INTO ACTIONS_TURN (STATUS, KOD_ACTION, KOD_ZAKAZ, KOD_PERSON)",
-                                       "VALUES (10, :KA, :KZ, :KP)"});
-        w.ParamByName("KA").AsInteger(kind);
-        w.ParamByName("KZ").AsInt64(kod);
-        w.ParamByName("KP").AsInt64(CurrentUserKod);
-        w.ExecSQL();
-        w.Close();
-    });
+// A job for the print server, in the running write unit.
+void InsertJob(int kind, std::int64_t kod) {
+    db::Query& w = WriteStatement({"INSERT INTO ACTIONS_TURN (STATUS, KOD_ACTION, KOD_ZAKAZ, KOD_PERSON)",
+                                   "VALUES (10, :KA, :KZ, :KP)"});
+    w.ParamByName("KA").AsInteger(kind);
+    w.ParamByName("KZ").AsInt64(kod);
+    w.ParamByName("KP").AsInt64(CurrentUserKod);
+    w.ExecSQL();
+    w.Close();
+}
+
+void PrintNotice() {
     Form_White->Tag(555);
     Form_White->ShowModal();
+}
+
+// Queues a job for the print server in its own committed transaction.
+void QueueJob(int kind, std::int64_t kod) {
+    WriteUnit([&] { InsertJob(kind, kod); });
+    PrintNotice();
 }
 
 void CloseZakazProc(std::int64_t kod, int status) {
@@ -809,7 +696,10 @@ void TForm_Zakaz::BtnCloseClick(ui::Object&) {
     const int printMode = Form_VariantsPrint->RG_KS.ItemIndex();
     const bool sold = HasLines(kod);
     const bool localReceipt = fiscal && printMode == 0 && sold;
-    if (fiscal && (printMode == 1 || printMode == 2) && sold) QueueJob(20, kod);
+    // The receipt job is queued by the close's own unit, so that only the
+    // close that wins the order gets one: a close lost to another
+    // workstation leaves no job behind for an order receipted elsewhere.
+    const bool queuedReceipt = fiscal && (printMode == 1 || printMode == 2) && sold;
     if (Form_Section->CB_AutoPrint.Checked()) Form_Section->BtnOk.Click();
     if (Form_Section->CB_AutoPrintLabel.Checked()) {
         printing::StartLabelThread(kod);
@@ -833,12 +723,13 @@ void TForm_Zakaz::BtnCloseClick(ui::Object&) {
             if (gone) return;
             writer::AppendLog(Form_Main->Writer, kOrderArea, logText);
             if (localReceipt && !receipted) {
-                if (!RegisterReceipt(kod, failure)) {
+                if (!fiscal::RegisterReceipt(kod, fiscal::ReceiptVariant::OrderClose, failure)) {
                     Form_Base->TransactionWrite.Rollback();
                     return;
                 }
                 receipted = true;
             }
+            if (queuedReceipt) InsertJob(20, kod);
             LockShiftRow(shift);
             CloseZakazProc(kod, 3);
             Form_Base->TransactionWrite.Commit();
@@ -859,6 +750,7 @@ void TForm_Zakaz::BtnCloseClick(ui::Object&) {
         return;
     }
     if (receipted) fiscal::Confirmed(kod);
+    if (queuedReceipt) PrintNotice();
     if (Form_VariantsPrint->CB_AutoPrint.Checked()) BtnPrintClick(*this);
     ReloadShiftLists(kod);
     CanEdit = false;

@@ -10,6 +10,7 @@
 #include "platform/fiscal_sim/fiscal_sim.h"
 #include "printing/Unit_MyPrint.h"
 #include "tests/core/shifts/sheet_fixture.h"
+#include "tests/support/simulated_register.h"
 
 namespace {
 
@@ -18,23 +19,8 @@ using automation::ObjectPtr;
 const char* const kNoSessionText = "Программа не обнаружила открытой смены !";
 const char* const kZQuestion = "Выдать Z-отчёт (закрытие смены на кассовом аппарате) ???";
 
-class FiscalReports : public test::SheetTest {
+class FiscalReports : public test::SheetTest, protected test::SimulatedRegister {
 protected:
-    FiscalReports() {
-        journal_ = std::string(std::getenv("VORLANTO_HOME")) + "fiscal-journal.txt";
-        ::setenv("VORLANTO_FISCAL_JOURNAL", journal_.c_str(), 1);
-        ::unsetenv("VORLANTO_FISCAL_FAIL");
-        fiscal_sim::register_builtin();
-        driver_ = automation::create_object("AddIn.FiscalPrinter");
-        FiscalDriver = automation::Variant(driver_);
-    }
-    ~FiscalReports() override {
-        FiscalDriver = automation::Variant();
-        driver_.reset();
-        fiscal_sim::unregister_builtin();
-        ::unsetenv("VORLANTO_FISCAL_JOURNAL");
-    }
-
     // A sale on the register, which opens its own shift; with `leaveOpen` the
     // receipt is not closed.
     void Sell(bool leaveOpen = false) {
@@ -55,9 +41,6 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
     bool Has(const std::string& piece) const { return Journal().find(piece) != std::string::npos; }
-
-    std::string journal_;
-    ObjectPtr driver_;
 };
 
 TEST_F(FiscalReports, ReportsOnAnOpenRegisterShift) {

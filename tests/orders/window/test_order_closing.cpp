@@ -24,7 +24,7 @@
 #include "printing/Unit_VariantsPrint.h"
 #include "printing/Unit_White.h"
 #include "tests/orders/window/window_fixture.h"
-#include "tests/support/fiscal_journal.h"
+#include "tests/support/simulated_register.h"
 
 namespace {
 
@@ -181,35 +181,14 @@ TEST_F(OrderClosing, DeferralClosesWithoutShiftAndLogs) {
     EXPECT_FALSE(w.Btn_Add.Enabled());
 }
 
-class LocalReceipt : public OrderClosing {
+class LocalReceipt : public OrderClosing, protected test::SimulatedRegister {
 protected:
     LocalReceipt() {
-        journal_ = std::string(std::getenv("VORLANTO_HOME")) + "fiscal-journal.txt";
-        ::setenv("VORLANTO_FISCAL_JOURNAL", journal_.c_str(), 1);
-        fiscal_sim::register_builtin();
-        driver_ = automation::create_object("AddIn.FiscalPrinter");
-        FiscalDriver = automation::Variant(driver_);
         RegisterInUse();
         Form_VariantsPrint->RG_KS.ItemIndex(0);
     }
-    ~LocalReceipt() override {
-        FiscalDriver = automation::Variant();
-        driver_.reset();
-        fiscal_sim::unregister_builtin();
-        ::unsetenv("VORLANTO_FISCAL_JOURNAL");
-    }
     // The receipt's item and discount lines.
-    std::vector<std::string> Receipt() {
-        std::ifstream in(journal_);
-        std::vector<std::string> out;
-        // Each line starts with the register's date and time.
-        for (std::string l; std::getline(in, l);)
-            if (l.size() > 20 && (l.compare(20, 14, "ПОЗИЦИЯ") == 0 || l.compare(20, 12, "СКИДКА") == 0))
-                out.push_back(l.substr(20));
-        return out;
-    }
-    std::string journal_;
-    automation::ObjectPtr driver_;
+    std::vector<std::string> Receipt() { return Items(); }
 };
 
 TEST_F(LocalReceipt, GroupedItemsMarkupAndDiscount) {
