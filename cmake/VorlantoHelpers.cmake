@@ -12,7 +12,7 @@ endfunction()
 # One GoogleTest executable; every test case in it is a CTest test carrying
 # the labels, so `ctest -L label` runs one area alone.
 function(vorlanto_test)
-  cmake_parse_arguments(T "NO_GTEST_MAIN;SERIAL" "NAME" "LABELS;SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "NO_GTEST_MAIN;SERIAL" "NAME;TIMEOUT" "LABELS;SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   if(T_NO_GTEST_MAIN)
     target_link_libraries(${T_NAME} PRIVATE GTest::gtest GTest::gmock ${T_LIBS})
@@ -22,6 +22,10 @@ function(vorlanto_test)
   set(props "")
   if(T_SERIAL)
     list(APPEND props RUN_SERIAL TRUE)
+  endif()
+  # Seconds each case of the program may take before ctest ends it.
+  if(T_TIMEOUT)
+    list(APPEND props TIMEOUT ${T_TIMEOUT})
   endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
