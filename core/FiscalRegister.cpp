@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 
@@ -20,6 +21,9 @@ struct Notes {
     std::set<std::int64_t> done;
     std::int64_t closing = 0;
 };
+
+// The main thread and the print server's receipt worker share the notes.
+std::mutex notesMutex;
 
 std::string NotesPath() { return shell::program_file(kNotesFileName); }
 
@@ -64,6 +68,7 @@ std::string DriverErrorText(automation::Object& d) {
 }
 
 bool SettleOpenReceipt(automation::Object& d) {
+    std::lock_guard lock(notesMutex);
     Notes n = Load();
     const bool open = d.get("CheckState").to_int32() != 0;
     const bool changed = n.closing != 0;
@@ -77,17 +82,20 @@ bool SettleOpenReceipt(automation::Object& d) {
 }
 
 bool ReceiptRegistered(std::int64_t orderKod) {
+    std::lock_guard lock(notesMutex);
     Notes n = Load();
     return n.done.count(orderKod) || n.closing == orderKod;
 }
 
 void NoteClosing(std::int64_t orderKod) {
+    std::lock_guard lock(notesMutex);
     Notes n = Load();
     n.closing = orderKod;
     Save(n);
 }
 
 void ForgetClosing() {
+    std::lock_guard lock(notesMutex);
     Notes n = Load();
     if (!n.closing) return;
     n.closing = 0;
@@ -95,6 +103,7 @@ void ForgetClosing() {
 }
 
 void Confirmed(std::int64_t orderKod) {
+    std::lock_guard lock(notesMutex);
     Notes n = Load();
     if (!n.done.erase(orderKod) && n.closing != orderKod) return;
     if (n.closing == orderKod) n.closing = 0;

@@ -7,6 +7,8 @@
 #include "core/Connection.h"
 #include "core/FiscalReports.h"
 #include "core/RecordWriter.h"
+#include "printing/PrintServer.h"
+#include "printing/PrintWorker.h"
 #include "printing/Printing_Services.h"
 #include "core/FormLookup.h"
 #include "core/Gate_Vault.h"
@@ -241,6 +243,9 @@ TForm_Base::TForm_Base() : ui::Form("Form_Base") {
 }
 
 TForm_Base::~TForm_Base() {
+    // A worker still running reads the connection parameters no more, but
+    // its end is posted here.
+    WaitForPrintWorkers();
     if (Form_Main) {
         Form_Main->Writer = WriteContext{};
         for (ui::DataGrid* g : {&Form_Main->Grid_ZakazySmeny, &Form_Main->GridSmena, &Form_Main->Grid_GroupMenu,
@@ -526,8 +531,18 @@ void TForm_Base::ArmPrintServer(bool on) {
     TimerClearTurn.Enabled(true);
 }
 
-void TForm_Base::Timer_StartTimer(ui::Object&) {}
-void TForm_Base::TimerClearTurnTimer(ui::Object&) {}
+void TForm_Base::Timer_StartTimer(ui::Object&) { printserver::ServerTick(*this); }
+void TForm_Base::TimerClearTurnTimer(ui::Object&) { printserver::ClearTick(*this); }
+
+void TForm_Base::StartPrintThread(std::int64_t orderKod, int kind, const std::string& requester,
+                                  std::int64_t personKod) {
+    printserver::Job job;
+    job.orderKod = orderKod;
+    job.kind = kind;
+    job.requester = requester;
+    job.personKod = personKod;
+    if (!printserver::StartPrintThread(*this, job)) Timer_Start.Enabled(true);
+}
 
 // ------------------------------------------------------------------ menu lists
 

@@ -134,6 +134,8 @@ public:
     void QPrintVarAfterScroll(db::Query& DataSet);
     void Timer_StartTimer(ui::Object& Sender);
     void TimerClearTurnTimer(ui::Object& Sender);
+    // Starts the worker of a bill job (printing/PrintServer.h).
+    void StartPrintThread(std::int64_t orderKod, int kind, const std::string& requester, std::int64_t personKod);
 
     // Upgrades a database of an older schema version; true when it is now
     // at the current version.

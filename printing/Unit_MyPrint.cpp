@@ -1,5 +1,7 @@
 #include "printing/Unit_MyPrint.h"
 
+#include "core/FiscalRegister.h"
+
 #include "core/Globals.h"
 #include "core/SettingRows.h"
 #include "core/Unit_Base.h"
@@ -74,6 +76,9 @@ TForm_MyPrint::TForm_MyPrint() : ui::Form("Form_MyPrint") {
     L_Printer.Caption("Принтер");
     L_Scale.Caption("Масштаб %");
     RG_FR.OnClick = ui::method(this, &TForm_MyPrint::RG_FRClick);
+    BTN_FR.OnClick = ui::method(this, &TForm_MyPrint::BTN_FRClick);
+    CB_Nacenka.OnClick = ui::method(this, &TForm_MyPrint::CB_NacenkaClick);
+    OnShow = ui::method(this, &TForm_MyPrint::FormShow);
     for (int n = 1; n <= SectionCount; ++n) {
         RGS(n).OnClick = ui::method(this, &TForm_MyPrint::RGS1Click);
         BtnS(n).OnClick = ui::method(this, &TForm_MyPrint::BtnS1Click);
@@ -153,8 +158,29 @@ void TForm_MyPrint::RG_FRClick(ui::Object&) {
     }
     FiscalDriver = on ? automation::Variant(driver) : automation::Variant();
     reports(on);
-    BTN_FR.Enabled(on);
+    FormShow(*this);
 }
+
+void TForm_MyPrint::BTN_FRClick(ui::Object&) {
+    if (!FiscalDriver.is_object()) return;
+    if (automation::ObjectPtr d = FiscalDriver.to_object()) {
+        try {
+            d->call("ShowProperties");
+        } catch (const std::exception& e) {
+            ui::ShowMessage(fiscal::DriverErrorText(*d) + ": " + e.what());
+        }
+    }
+}
+
+void TForm_MyPrint::CB_NacenkaClick(ui::Object&) {
+    if (!DataReady) return;
+    const bool on = CB_Nacenka.Checked();
+    setting_rows::WriteSetting([on] { setting_rows::Switch("nac-fiskal", on); }, "Настройка",
+                               on ? "Система настроена на запрет печати в чеке наценки"
+                                  : "Система настроена на печать в чеке наценки");
+}
+
+void TForm_MyPrint::FormShow(ui::Object&) { BTN_FR.Enabled(RG_FR.ItemIndex() != 0); }
 
 namespace {
 

@@ -57,6 +57,12 @@ public:
     // The fiscal register switch: on creates the driver and stores the
     // "fiskal" row, off (or a driver that cannot be created) drops both.
     void RG_FRClick(ui::Object& Sender);
+    // "Настройка Ф.Р.": the driver's own settings dialog.
+    void BTN_FRClick(ui::Object& Sender);
+    // The markup in receipts: ticked stores "nac-fiskal" (not registered).
+    void CB_NacenkaClick(ui::Object& Sender);
+    // The settings button follows the switch.
+    void FormShow(ui::Object& Sender);
 
     // Mode of a section: 0 Windows printer, 1 none, 2 serial printer.
     void RGS1Click(ui::Object& Sender);

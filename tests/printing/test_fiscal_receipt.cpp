@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -148,6 +149,29 @@ TEST_F(Receipts, NothingSoldGivesNoReceiptInAnyVariant) {
         EXPECT_TRUE(Register(v, failure)) << failure;
         EXPECT_EQ(Closed(), 0);
         EXPECT_EQ(driver_->get("CheckState").to_int32(), 0);
+    }
+}
+
+TEST_F(Receipts, TheMarkupIsAnItemOnlyWhenPositiveAndNotExcluded) {
+    const struct {
+        const char* name;
+        int percent;
+        bool excluded;
+        bool item;
+    } cases[] = {{"markup", 10, false, true}, {"excluded", 10, true, false}, {"none", 0, false, false}};
+    Set("NAME_NACENKA", "'Банкет'");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Set("PERCENT_NACENKA", std::to_string(c.percent));
+        Set("STATUS", "2");
+        Form_MyPrint->CB_Nacenka.Checked(c.excluded);
+        ::remove(journal_.c_str());
+        std::string failure;
+        ASSERT_TRUE(fiscal::RegisterReceipt(Order(), ReceiptVariant::Settlement, failure)) << failure;
+        fiscal::Confirmed(Order());
+        const std::vector<std::string> lines = Lines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "ПОЗИЦИЯ \"Банкет\" 27.00 x 1.000 = 27.00 ОТДЕЛ 0"),
+                  c.item ? 1 : 0);
     }
 }
 

@@ -144,4 +144,34 @@ TEST_F(FiscalSwitch, SettingsLoadedBeforeTheDataIsReadyWriteNothing) {
     EXPECT_EQ(SettingsLog(), test::Rows{});
 }
 
+TEST_F(FiscalSwitch, TheMarkupSwitchIsStoredAndTheSettingsButtonFollowsTheRegister) {
+    WithDriver();
+    Start();
+    EXPECT_FALSE(Form_MyPrint->BTN_FR.Enabled());
+    const struct {
+        bool ticked;
+        const char* line;
+    } cases[] = {{true, "Система настроена на запрет печати в чеке наценки"},
+                 {false, "Система настроена на печать в чеке наценки"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        ASSERT_TRUE(p.host.click(Form_MyPrint->CB_Nacenka));
+        EXPECT_EQ(Form_MyPrint->CB_Nacenka.Checked(), c.ticked);
+        EXPECT_EQ(t.rows("SELECT COUNT(*) FROM MY_PARAM WHERE NAME_PARAM = 'nac-fiskal'"),
+                  (test::Rows{{c.ticked ? "1" : "0"}}));
+        EXPECT_EQ(SettingsLog().back(), (std::vector<std::string>{"Настройка", c.line}));
+    }
+    // The register in use as start-up loads it: the button comes with the window.
+    Form_MyPrint->Hide();
+    DataReady = false;
+    Form_MyPrint->RG_FR.ItemIndex(1);
+    DataReady = true;
+    FiscalDriver = automation::Variant(automation::create_object("AddIn.FiscalPrinter"));
+    Form_MyPrint->Show();
+    EXPECT_TRUE(Form_MyPrint->BTN_FR.Enabled());
+    EXPECT_TRUE(p.host.click(Form_MyPrint->BTN_FR));
+    EXPECT_EQ(p.MessageTexts(), std::vector<std::string>{});
+    FiscalDriver = automation::Variant();
+}
+
 }  // namespace

@@ -1,0 +1,87 @@
+#pragma once
+// What every print worker of the print server shares. A worker is created
+// on the main thread for exactly one job, with the settings snapshot taken
+// there; it runs on a thread of its own, reaches the database only through
+// a connection of its own (opened with the program's connection parameters
+// and closed at its end), reads no window control and touches no
+// main-thread object. Its end, whatever happened (a failure with its reason,
+// an exception included), is posted to the main thread, which logs a
+// failure and re-arms the server (printing/PrintServer.h).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/db/db.h"
+
+// The settings a worker reads, taken on the main thread when its job starts.
+struct PrintSettingsSnapshot {
+    int printMode = 0;         // TForm_VariantsPrint.RG_KS
+    // The bill.
+    int reportVariant = 0;     // TForm_VariantsPrint.RadioGroup1
+    bool serialBill = false;   // TForm_VariantsPrint.CBCom
+    bool groupStrings = false; // CB_GroupStrings (also GroupStringInChck of the receipt)
+    bool partnerTotals = false;// CB_ItogPartner
+    int copies = 1;            // TForm_Main.E_NumberCopy, at least 1
+    // The receipt.
+    bool fiscalRegister = false;   // TForm_MyPrint.RG_FR on item 1
+    bool markupExcluded = false;   // nac-fiskal
+    std::string operatorPassword;  // the register's operator access code
+    // The connection, and who is logged in on the server.
+    std::string database;
+    db::StringList connectionParams;
+    std::int64_t serverUserKod = 0;
+    std::string serverUserFio;
+};
+
+// Fills the snapshot from the windows; main thread only.
+PrintSettingsSnapshot TakePrintSettingsSnapshot();
+
+// How a job ended, as its worker posts it.
+struct PrintJobOutcome {
+    std::int64_t orderKod = 0, personKod = 0;
+    int kind = 0;
+    std::string orderNumber;   // ZAKAZ.NUMBER_ZAKAZ as the server took the job
+    bool failed = false;
+    std::string failure;       // the reason, for the server's log
+    std::int64_t kitchenOrder = 0;  // a kitchen worker's order, for PendingKitchenOrder
+};
+
+class PrintWorker {
+public:
+    // The four job values every worker takes, in this order.
+    PrintWorker(std::string requester, std::int64_t orderKod, int kind, std::int64_t personKod);
+    virtual ~PrintWorker();
+    PrintWorker(const PrintWorker&) = delete;
+    PrintWorker& operator=(const PrintWorker&) = delete;
+
+    PrintSettingsSnapshot Snapshot;
+    PrintJobOutcome Outcome;
+    const std::string Requester;
+
+    // The job; runs on the worker's thread. A failure is set with Fail() or
+    // thrown.
+    virtual void Execute() = 0;
+
+protected:
+    void Fail(std::string reason);
+    // The worker's own connection, opened on first use.
+    db::Database& Database();
+    // A read-committed, read-only transaction on it, started.
+    db::Transaction& ReadTransaction();
+
+private:
+    std::unique_ptr<db::Database> db_;
+    std::unique_ptr<db::Transaction> read_;
+    friend void StartPrintWorker(std::unique_ptr<PrintWorker> worker);
+    void Run();
+};
+
+// Starts the worker on its own thread (it frees itself at its end), then
+// the main thread pauses 100 ms as the job's start asks.
+void StartPrintWorker(std::unique_ptr<PrintWorker> worker);
+
+// Blocks until every worker started so far has ended and posted its end
+// (the posted call itself runs when the host runs posted calls). Used at
+// exit and by tests.
+void WaitForPrintWorkers();

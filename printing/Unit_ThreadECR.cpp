@@ -1,0 +1,88 @@
+#include "printing/Unit_ThreadECR.h"
+
+#include "core/FiscalRegister.h"
+#include "core/RecordWriter.h"
+#include "platform/automation/classes.h"
+#include "platform/automation/object.h"
+#include "platform/text/codepage.h"
+#include "platform/text/datetime.h"
+#include "printing/FiscalReceipt.h"
+#include "printing/PrintServer.h"
+
+std::string ReceiptRecordText(std::int64_t orderKod, const std::string& orderNumber) {
+    return "Зарегистрирован чек заказа № " + orderNumber + " (код заказа " + std::to_string(orderKod) + ")";
+}
+
+void ThreadECR::Execute() {
+    const PrintSettingsSnapshot& s = Snapshot;
+    // The register not in use on the server: the job is dropped.
+    if (!s.fiscalRegister) return;
+    const std::int64_t kod = Outcome.orderKod;
+
+    automation::ObjectPtr driver;
+    try {
+        driver = automation::create_object("AddIn.FiscalPrinter");
+    } catch (const std::exception& e) {
+        Fail(std::string("драйвер фискального регистратора не создан: ") + e.what());
+        return;
+    }
+    driver->put("ApplicationHandle", automation::Variant(static_cast<std::int32_t>(1)));
+
+    db::Database& db = Database();
+    db::Transaction write;
+    write.Params = writer::WriteTransactionParams();
+    write.SetDatabase(db);
+    write.StartTransaction();
+    try {
+        db::Query w(db, write);
+        w.SQL = {"SELECT NUMBER_ZAKAZ, DATE_OPEN FROM ZAKAZ WHERE KOD = :K WITH LOCK"};
+        w.ParamByName("K").AsInt64(kod);
+        w.Open();
+        if (w.IsEmpty()) {
+            w.Close();
+            write.Rollback();
+            Fail("заказ удалён");
+            return;
+        }
+        const std::string number = w.FieldByName("NUMBER_ZAKAZ").AsString();
+        const text::DateTime opened = w.FieldByName("DATE_OPEN").AsDateTime();
+        w.Close();
+        const std::string record = ReceiptRecordText(kod, number);
+        // The log is read from the order's day on (MY_LOG_DATE).
+        w.SQL = {"SELECT FIRST 1 KOD FROM MY_LOG WHERE DATE_L >= :D AND ARM = :A AND TEXT = :T"};
+        w.ParamByName("D").AsDateTime(opened);
+        w.ParamByName("A").AsString(printserver::kServerArea);
+        w.ParamByName("T").AsString(record);
+        w.Open();
+        const bool done = !w.IsEmpty();
+        w.Close();
+        if (done) {
+            write.Rollback();
+            return;
+        }
+
+        fiscal::ReceiptOptions o;
+        o.groupLines = s.groupStrings;
+        o.markupExcluded = s.markupExcluded;
+        o.queryStatus = true;
+        o.password = s.operatorPassword;
+        db::Query read(db, ReadTransaction());
+        std::string failure;
+        if (!fiscal::RegisterReceipt(*driver, kod, fiscal::ReceiptVariant::PrintServer, o, read, failure)) {
+            write.Rollback();
+            Fail(failure);
+            return;
+        }
+        w.SQL = {kWriteLogLine1, kWriteLogLine2};
+        w.ParamByName("KL").AsString(std::to_string(s.serverUserKod));
+        w.ParamByName("NP").AsString(text::utf8_prefix(s.serverUserFio, kLogPersonWidth));
+        w.ParamByName("AR").AsString(printserver::kServerArea);
+        w.ParamByName("TX").AsString(text::utf8_prefix(record, kLogTextWidth));
+        w.ExecSQL();
+        write.Commit();
+        fiscal::Confirmed(kod);
+    } catch (...) {
+        writer::RollbackQuietly(&write);
+        throw;
+    }
+}

@@ -1,0 +1,247 @@
+// The print server on the headless host's virtual clock: the tick takes the
+// oldest job, deletes it with its audit line and runs its worker on the
+// register simulator; the worker's end re-arms the server whatever happened;
+// the clean-up drops stale jobs; the kitchen hand-over marks lines.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/FiscalRegister.h"
+#include "core/Globals.h"
+#include "core/ShiftRules.h"
+#include "core/Unit_Base.h"
+#include "printing/PrintServer.h"
+#include "printing/PrintWorker.h"
+#include "printing/Unit_MyPrint.h"
+#include "printing/Unit_ThreadECR.h"
+#include "printing/Unit_ThreadPrtToPrn.h"
+#include "printing/Unit_VariantsPrint.h"
+#include "tests/orders/window/window_fixture.h"
+#include "tests/support/simulated_register.h"
+
+namespace {
+
+std::string S(std::int64_t v) { return std::to_string(v); }
+
+const char* const kArea = "Сервер печати";
+
+// This workstation in print mode 2 with the register in use; the fixture's
+// order ("Борщ" 120 x 2, "Чай" 30 x 1, number 7) is closed.
+class PrintServer : public test::OrderWindowTest, protected test::SimulatedRegister {
+protected:
+    PrintServer() {
+        DataReady = false;
+        Form_MyPrint->RG_FR.ItemIndex(1);
+        Form_VariantsPrint->RG_KS.ItemIndex(2);
+        DataReady = true;
+        Set("STATUS", "3");
+        base().ArmPrintServer(true);
+        logMark_ = Max("MY_LOG");
+    }
+    ~PrintServer() override { WaitForPrintWorkers(); }
+    TForm_Base& base() { return *Form_Base; }
+    std::int64_t Max(const std::string& table) {
+        const auto r = rows("SELECT COALESCE(MAX(KOD), 0) FROM " + table);
+        return std::stoll(r.at(0).at(0));
+    }
+    std::int64_t Queue(int kind, std::int64_t order, int status = 10) {
+        exec("INSERT INTO ACTIONS_TURN (STATUS, KOD_ACTION, KOD_ZAKAZ, KOD_PERSON) VALUES (" + S(status) + ", " +
+             S(kind) + ", " + S(order) + ", " + S(AdminKod()) + ")");
+        return Max("ACTIONS_TURN");
+    }
+    // One server tick and, when it started a worker, that worker's end.
+    void Tick() {
+        host().advance(2000);
+        WaitForPrintWorkers();
+        host().advance(0);
+    }
+    std::vector<std::string> Log() {
+        std::vector<std::string> out;
+        for (const auto& r : rows("SELECT ARM, TEXT FROM MY_LOG WHERE KOD > " + S(logMark_) + " ORDER BY KOD"))
+            out.push_back(r[0] + "|" + r[1]);
+        return out;
+    }
+    int Jobs() { return std::stoi(rows("SELECT COUNT(*) FROM ACTIONS_TURN").at(0).at(0)); }
+    std::string Taken(const char* opening) {
+        return std::string(kArea) + "|" + opening + "7, Обслуживает: " + CurrentUserFio +
+               ", Сумма: 270,00, Скидка: 0,00, Касса: 270,00";
+    }
+    std::string Record() { return std::string(kArea) + "|" + ReceiptRecordText(Order(), "7"); }
+    std::int64_t SecondOrder() {
+        const std::int64_t o = AddOrder(Shift(), 3, 8);
+        AddLine(o, Dish(1), "Чай", 30, 2);
+        return o;
+    }
+    std::int64_t logMark_ = 0;
+};
+
+const char* const kReceiptTaken = "В очередь поставлена печать чека заказа № ";
+
+TEST_F(PrintServer, AReceiptJobIsTakenLoggedRegisteredAndTheServerReArmed) {
+    const std::int64_t second = SecondOrder();
+    Queue(20, Order());
+    Queue(20, second);
+    Tick();
+    // One job a tick: the second waits for the next.
+    EXPECT_EQ(rows("SELECT KOD_ZAKAZ FROM ACTIONS_TURN"), (test::Rows{{S(second)}}));
+    EXPECT_TRUE(base().Timer_Start.Enabled());
+    EXPECT_EQ(Closed(), 1);
+    EXPECT_EQ(Log(), (std::vector<std::string>{Taken(kReceiptTaken), Record()}));
+    Tick();
+    EXPECT_EQ(Closed(), 2);
+    EXPECT_EQ(Jobs(), 0);
+    // Nothing left: the tick stays armed and does nothing.
+    Tick();
+    EXPECT_TRUE(base().Timer_Start.Enabled());
+    EXPECT_EQ(Closed(), 2);
+}
+
+TEST_F(PrintServer, AFailureAtEachStepIsLoggedLeavesNoReceiptOpenAndTheRetryRegistersOnce) {
+    struct Case {
+        const char* rule;
+        bool raise;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"DeviceEnabled", false, "Нет бумаги"}, {"GetStatus", false, "Нет бумаги"},
+        {"NewDocument", false, "Нет бумаги"},   {"Registration", false, "Нет бумаги"},
+        {"CloseCheck", false, "Нет бумаги"},    {"Registration", true, "Нет бумаги"},
+        {"CloseCheck", true, "Нет бумаги"},     {"TypeClose", true, "Нет бумаги"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.rule) + (c.raise ? " raising" : ""));
+        ::remove(journal_.c_str());
+        exec("DELETE FROM MY_LOG WHERE KOD > " + S(logMark_));
+        driver_->call(c.raise ? "SimRaiseAt" : "SimFailAt", c.rule, 1, -3, c.reason);
+        Queue(20, Order());
+        Tick();
+        const std::vector<std::string> log = Log();
+        ASSERT_EQ(log.size(), 2u);
+        EXPECT_EQ(log[1].rfind(std::string(kArea) + "|Не выполнена печать чека заказа № 7: ", 0), 0u) << log[1];
+        EXPECT_NE(log[1].find(c.reason), std::string::npos) << log[1];
+        EXPECT_EQ(driver_->get("CheckState").to_int32(), 0);
+        EXPECT_EQ(Closed(), 0);
+        EXPECT_EQ(OrderColumn("STATUS"), "3");
+        EXPECT_TRUE(base().Timer_Start.Enabled());
+        // The job queued again goes through, once; a third one prints nothing.
+        driver_->call("SimClearFailures");
+        Queue(20, Order());
+        Tick();
+        Queue(20, Order());
+        Tick();
+        EXPECT_EQ(Closed(), 1);
+        const std::vector<std::string> after = Log();
+        EXPECT_EQ(std::count(after.begin(), after.end(), Record()), 1);
+        EXPECT_FALSE(fiscal::ReceiptRegistered(Order()));
+    }
+}
+
+TEST_F(PrintServer, AnOrderWithASumDiscountIsRegisteredAtTheCashTaken) {
+    Set("KASSA_SUMMA", "20");
+    Queue(20, Order());
+    Tick();
+    EXPECT_EQ(Items().back(), "СКИДКА НА ЧЕК 20.00");
+    EXPECT_EQ(Closed(), 1);
+}
+
+TEST_F(PrintServer, AnUnknownKindIsDroppedWithATraceAndTheNextJobRuns) {
+    Queue(77, Order());
+    Queue(20, Order());
+    Tick();
+    EXPECT_EQ(Log(), (std::vector<std::string>{std::string(kArea) + "|" + printserver::UnknownJobText(77, "7")}));
+    EXPECT_TRUE(base().Timer_Start.Enabled());
+    Tick();
+    EXPECT_EQ(Closed(), 1);
+    EXPECT_EQ(Jobs(), 0);
+}
+
+// A worker that throws in the middle of its job.
+class Throwing : public PrintWorker {
+public:
+    using PrintWorker::PrintWorker;
+    void Execute() override {
+        Database();
+        throw std::runtime_error("сбой устройства");
+    }
+};
+
+TEST_F(PrintServer, AWorkerThatThrowsStillEndsAndTheServerGoesOn) {
+    base().Timer_Start.Enabled(false);
+    auto w = std::make_unique<Throwing>("Админ", Order(), 20, AdminKod());
+    w->Snapshot = TakePrintSettingsSnapshot();
+    w->Outcome.orderNumber = "7";
+    StartPrintWorker(std::move(w));
+    WaitForPrintWorkers();
+    host().advance(0);
+    EXPECT_TRUE(base().Timer_Start.Enabled());
+    EXPECT_EQ(Log(), (std::vector<std::string>{std::string(kArea) + "|Не выполнена печать чека заказа № 7: сбой устройства"}));
+    Queue(20, Order());
+    Tick();
+    EXPECT_EQ(Closed(), 1);
+}
+
+TEST_F(PrintServer, TheWorkersEndReArmsOnlyInServerMode) {
+    for (int mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        DataReady = false;
+        Form_VariantsPrint->RG_KS.ItemIndex(mode);
+        DataReady = true;
+        base().Timer_Start.Enabled(false);
+        printserver::WorkerCompleted(PrintJobOutcome{});
+        EXPECT_EQ(base().Timer_Start.Enabled(), mode == 2);
+        EXPECT_EQ(base().TimerClearTurn.Enabled(), mode == 2);
+    }
+}
+
+TEST_F(PrintServer, BillJobs) {
+    // Direct printing prints nothing on the server: deleted, logged, next tick.
+    Form_VariantsPrint->RadioGroup1.ItemIndex(1);
+    Queue(10, Order());
+    host().advance(2000);
+    EXPECT_TRUE(base().Timer_Start.Enabled());
+    EXPECT_EQ(Jobs(), 0);
+    EXPECT_EQ(Log().size(), 1u);
+    // A template bill job for an order without lines ends as a failure the
+    // server logs, and the server goes on.
+    Form_VariantsPrint->RadioGroup1.ItemIndex(0);
+    exec("DELETE FROM ZAKAZ_STR WHERE KOD_ZAKAZ = " + S(Order()));
+    Queue(10, Order());
+    Tick();
+    EXPECT_EQ(Log().back(), std::string(kArea) + "|Не выполнена печать бланка заказа № 7: " + kNoLinesText);
+    EXPECT_TRUE(base().Timer_Start.Enabled());
+}
+
+TEST_F(PrintServer, TheCleanUpDropsStaleJobsAndNamesEachReceipt) {
+    const std::int64_t fresh = Queue(20, Order());
+    const std::int64_t stale = Queue(20, Order());
+    Queue(10, Order(), 0);  // status 0: never taken
+    exec("UPDATE ACTIONS_TURN SET START_TIME = DATEADD(-4 MINUTE TO CURRENT_TIMESTAMP) WHERE KOD <> " + S(fresh));
+    base().Timer_Start.Enabled(false);
+    host().advance(20000);
+    EXPECT_EQ(rows("SELECT KOD FROM ACTIONS_TURN"), (test::Rows{{S(fresh)}}));
+    EXPECT_EQ(Log(), (std::vector<std::string>{std::string(kArea) + "|" +
+                                               shift_rules::LostReceiptText(Order(), "7")}));
+    (void)stale;
+}
+
+TEST_F(PrintServer, AStatusZeroJobIsNeverTaken) {
+    Queue(20, Order(), 0);
+    Tick();
+    EXPECT_EQ(Jobs(), 1);
+    EXPECT_EQ(Closed(), 0);
+}
+
+TEST_F(PrintServer, TheKitchenHandOverMarksTheOrdersLinesAtTheNextTick) {
+    base().PendingKitchenOrder = Order();
+    Tick();
+    EXPECT_EQ(rows("SELECT DISTINCT PRINT_SECTION FROM ZAKAZ_STR WHERE KOD_ZAKAZ = " + S(Order())),
+              (test::Rows{{"1"}}));
+    EXPECT_EQ(base().PendingKitchenOrder, 0);
+}
+
+}  // namespace
