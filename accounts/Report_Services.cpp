@@ -6,6 +6,8 @@
 
 #include "core/Unit_Base.h"
 #include "core/Unit_Gauge.h"
+#include "core/Unit_Util.h"
+#include "platform/automation/classes.h"
 #include "platform/print/printer.h"
 #include "platform/text/codepage.h"
 #include "platform/text/format.h"
@@ -291,6 +293,51 @@ void DishRowsDirect(DirectPage& d, const std::vector<DishRow>& rows, Sums& total
     d.Put(75, Money(all.my_summa));
     d.Put(91, Money(all.skidka), ruleTotal);
     d.Bold(false);
+}
+
+// ------------------------------------------------------------------ office sheets
+
+namespace {
+automation::ObjectPtr Obj(const automation::Variant& v) { return v.to_object(); }
+}  // namespace
+
+void ExcelSheet(const std::function<void(const automation::ObjectPtr& sheet)>& build) {
+    automation::ObjectPtr xl = automation::create_object("Excel.Application");
+    try {
+        xl->put("DisplayAlerts", false);
+        Obj(xl->get("Workbooks"))->call("Add");
+        build(Obj(Obj(xl->get("Workbooks", 1))->get("Worksheets", 1)));
+        xl->put("Visible", true);
+    } catch (...) {
+        try {
+            Obj(xl->get("Workbooks", 1))->call("Close", false);
+            xl->call("Quit");
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+bool CalcSheet(const std::function<void(const automation::ObjectPtr& sheet)>& build) {
+    TForm_Util& util = *Form_Util;
+    if (!util.OOConnect() || !util.OONewSpreadsheet()) {
+        ui::ShowMessage(kNoOpenOffice);
+        return false;
+    }
+    try {
+        build(util.OOSheet1);
+        Obj(Obj(Obj(util.OODocument->get("CurrentController"))->get("Frame"))->get("ContainerWindow"))
+            ->put("Visible", true);
+    } catch (...) {
+        try {
+            util.OOCloseDocument();
+        } catch (...) {
+        }
+        util.OODisconnect();
+        throw;
+    }
+    util.OODisconnect();
+    return true;
 }
 
 // ------------------------------------------------------------------ progress

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/Record.h"
+#include "platform/automation/object.h"
 #include "platform/db/db.h"
 #include "printing/Template_Services.h"
 
@@ -120,6 +121,14 @@ void DishRowsToTemplate(TemplateReport& t, const std::vector<DishRow>& rows, Sum
 // The same on the printer, with the closing lines "Итого за группу:",
 // "Итого за партнёра:" and "Итого за все группы:" (bold).
 void DishRowsDirect(DirectPage& p, const std::vector<DishRow>& rows, Sums& total, bool ruleTotal);
+
+// A new Excel workbook: `build` fills its first sheet, then Excel is shown
+// to the user. A failure on the way closes the half-made workbook unsaved
+// and is thrown on.
+void ExcelSheet(const std::function<void(const automation::ObjectPtr& sheet)>& build);
+// A new OpenOffice spreadsheet, the same way; false with the message shown
+// when OpenOffice cannot be reached.
+bool CalcSheet(const std::function<void(const automation::ObjectPtr& sheet)>& build);
 
 // The progress window over `max` steps.
 void ShowProgress(int max);

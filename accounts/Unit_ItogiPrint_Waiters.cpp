@@ -69,114 +69,93 @@ bool ReadWaiters(const TForm_ItogiPrint& d, bool excel, std::vector<WaiterRow>& 
 void WaitersToExcel(const std::string& title, const std::vector<WaiterRow>& rows) {
     const int n = static_cast<int>(rows.size());
     reports::ShowProgress(n + 37);
-    ObjectPtr xl = automation::create_object("Excel.Application");
-    xl->put("DisplayAlerts", false);
-    Obj(xl->get("Workbooks"))->call("Add");
-    ObjectPtr sheet = Obj(Obj(xl->get("Workbooks", 1))->get("Worksheets", 1));
-    ObjectPtr page = Obj(sheet->get("PageSetup"));
-    page->put("LeftMargin", 30);
-    page->put("RightMargin", 10);
-    sheet->put("Name", "Итоги продаж официантов");
-    const double widths[] = {3.5, 27.1, 9.1, 9.1, 11.1, 11.1, 9.9, 8.4};
-    for (int c = 0; c < 8; ++c) {
-        const std::string letter(1, static_cast<char>('A' + c));
-        Obj(sheet->get("Columns", letter + ":" + letter))->put("ColumnWidth", widths[c]);
-        reports::StepProgress();
-    }
-    ObjectPtr row1 = Obj(sheet->get("Rows", 1));
-    ObjectPtr font = Obj(row1->get("Font"));
-    font->put("Bold", true);
-    font->put("Color", 0);
-    font->put("Size", 12);
-    font->put("Name", "Arial");
-    row1->put("VerticalAlignment", 2);
-    row1->put("HorizontalAlignment", 3);
-    Obj(sheet->get("Range", "A1:F1"))->call("Merge");
-    sheet->put_indexed("Cells", {1, 1}, title);
-    Obj(sheet->get("Cells", 1, 1))->put("WrapText", true);
-    ObjectPtr head = Obj(Obj(sheet->get("Rows", 3))->get("Font"));
-    head->put("Color", 0);
-    head->put("Name", "Arial");
-    head->put("Size", 12);
-    const char* heads[] = {"№", "Ф. И. О.", "Заказов", "Сумма", "Скидка %", "СкидСумм", "Наценка", "Касса"};
-    for (int c = 0; c < 8; ++c) sheet->put_indexed("Cells", {3, c + 1}, heads[c]);
-    int r = 4;
-    for (const WaiterRow& w : rows) {
-        sheet->put_indexed("Cells", {r, 1}, r - 3);
-        sheet->put_indexed("Cells", {r, 2}, w.fio);
-        sheet->put_indexed("Cells", {r, 3}, w.count);
-        sheet->put_indexed("Cells", {r, 4}, w.summa);
-        sheet->put_indexed("Cells", {r, 5}, w.skidka);
-        sheet->put_indexed("Cells", {r, 6}, w.kassaSumma);
-        sheet->put_indexed("Cells", {r, 7}, w.sn);
-        sheet->put_indexed("Cells", {r, 8}, w.kassa);
-        reports::StepProgress();
-        ++r;
-    }
-    Obj(Obj(sheet->get("Rows", r))->get("Font"))->put("Bold", true);
-    const std::string end = std::to_string(n + 3);
-    for (int c = 3; c <= 8; ++c) {
-        const std::string letter(1, static_cast<char>('A' + c - 1));
-        sheet->put_indexed("Cells", {r, c}, "=SUM(" + letter + "4:" + letter + end + ")");
-    }
-    Obj(Obj(sheet->get("Range", "A3:H" + end))->get("Borders"))->put("LineStyle", 1);
-    ObjectPtr borders = Obj(Obj(sheet->get("Range", "A5:H" + end))->get("Borders"));
-    borders->put("Weight", 2);
-    borders->put("ColorIndex", 0);
-    reports::HideProgress();
-    xl->put("Visible", true);
+    reports::ExcelSheet([&](const ObjectPtr& sheet) {
+        ObjectPtr page = Obj(sheet->get("PageSetup"));
+        page->put("LeftMargin", 30);
+        page->put("RightMargin", 10);
+        sheet->put("Name", "Итоги продаж официантов");
+        const double widths[] = {3.5, 27.1, 9.1, 9.1, 11.1, 11.1, 9.9, 8.4};
+        for (int c = 0; c < 8; ++c) {
+            const std::string letter(1, static_cast<char>('A' + c));
+            Obj(sheet->get("Columns", letter + ":" + letter))->put("ColumnWidth", widths[c]);
+            reports::StepProgress();
+        }
+        ObjectPtr row1 = Obj(sheet->get("Rows", 1));
+        ObjectPtr font = Obj(row1->get("Font"));
+        font->put("Bold", true);
+        font->put("Color", 0);
+        font->put("Size", 12);
+        font->put("Name", "Arial");
+        row1->put("VerticalAlignment", 2);
+        row1->put("HorizontalAlignment", 3);
+        Obj(sheet->get("Range", "A1:F1"))->call("Merge");
+        sheet->put_indexed("Cells", {1, 1}, title);
+        Obj(sheet->get("Cells", 1, 1))->put("WrapText", true);
+        ObjectPtr head = Obj(Obj(sheet->get("Rows", 3))->get("Font"));
+        head->put("Color", 0);
+        head->put("Name", "Arial");
+        head->put("Size", 12);
+        const char* heads[] = {"№", "Ф. И. О.", "Заказов", "Сумма", "Скидка %", "СкидСумм", "Наценка", "Касса"};
+        for (int c = 0; c < 8; ++c) sheet->put_indexed("Cells", {3, c + 1}, heads[c]);
+        int r = 4;
+        for (const WaiterRow& w : rows) {
+            sheet->put_indexed("Cells", {r, 1}, r - 3);
+            sheet->put_indexed("Cells", {r, 2}, w.fio);
+            sheet->put_indexed("Cells", {r, 3}, w.count);
+            sheet->put_indexed("Cells", {r, 4}, w.summa);
+            sheet->put_indexed("Cells", {r, 5}, w.skidka);
+            sheet->put_indexed("Cells", {r, 6}, w.kassaSumma);
+            sheet->put_indexed("Cells", {r, 7}, w.sn);
+            sheet->put_indexed("Cells", {r, 8}, w.kassa);
+            reports::StepProgress();
+            ++r;
+        }
+        Obj(Obj(sheet->get("Rows", r))->get("Font"))->put("Bold", true);
+        const std::string end = std::to_string(n + 3);
+        for (int c = 3; c <= 8; ++c) {
+            const std::string letter(1, static_cast<char>('A' + c - 1));
+            sheet->put_indexed("Cells", {r, c}, "=SUM(" + letter + "4:" + letter + end + ")");
+        }
+        Obj(Obj(sheet->get("Range", "A3:H" + end))->get("Borders"))->put("LineStyle", 1);
+        ObjectPtr borders = Obj(Obj(sheet->get("Range", "A5:H" + end))->get("Borders"));
+        borders->put("Weight", 2);
+        borders->put("ColorIndex", 0);
+        reports::HideProgress();
+    });
 }
 
 bool WaitersToOpenOffice(const std::string& title, const std::vector<WaiterRow>& rows) {
     const int n = static_cast<int>(rows.size());
     reports::ShowProgress(n);
-    TForm_Util& util = *Form_Util;
-    if (!util.OOConnect() || !util.OONewSpreadsheet()) {
-        reports::HideProgress();
-        ui::ShowMessage(reports::kNoOpenOffice);
-        return false;
-    }
-    ObjectPtr sheet = util.OOSheet1;
-    auto cell = [&](int c, int r) { return Obj(sheet->call("getCellByPosition", c, r)); };
-    ObjectPtr columns = Obj(sheet->call("getColumns"));
-    const int widths[] = {900, 6500, 2000, 2000, 2000, 2000, 2000};
-    for (int c = 0; c < 7; ++c) Obj(columns->call("getByIndex", c))->put("Width", widths[c]);
-    cell(0, 0)->call("setString", title);
-    const char* heads[] = {"№", "Ф.И.О.", "Заказов", "Сумма", "Скидка", "Наценка", "Касса"};
-    for (int c = 0; c < 7; ++c) cell(c, 1)->call("setString", heads[c]);
-    int r = 2;
-    for (const WaiterRow& w : rows) {
-        cell(0, r)->call("setString", std::to_string(r - 1));
-        cell(1, r)->call("setString", w.fio);
-        cell(2, r)->call("setValue", w.count);
-        cell(3, r)->call("setValue", w.summa);
-        cell(4, r)->call("setValue", w.skidka);
-        cell(5, r)->call("setValue", w.sn);
-        cell(6, r)->call("setValue", w.kassa);
-        reports::StepProgress();
-        ++r;
-    }
-    const std::string end = std::to_string(n + 2);
-    for (int c = 2; c <= 6; ++c) {
-        const std::string letter(1, static_cast<char>('A' + c));
-        cell(c, r)->call("setFormula", "=SUM(" + letter + "3:" + letter + end + ")");
-    }
-    ObjectPtr line = util.OOBorderLine;
-    line->put("OuterLineWidth", 35);
-    line->put("InnerLineWidth", 0);
-    line->put("Color", 1);
-    ObjectPtr border = util.OOTableBorder;
-    for (const char* side : {"TopLine", "BottomLine", "LeftLine", "RightLine", "HorizontalLine", "VerticalLine"})
-        border->put(side, Variant(line));
-    for (const char* valid : {"IsTopLineValid", "IsBottomLineValid", "IsLeftLineValid", "IsRightLineValid",
-                              "IsHorizontalLineValid", "IsVerticalLineValid"})
-        border->put(valid, true);
-    Obj(sheet->call("getCellRangeByName", "A2:G" + end))->put("TableBorder", Variant(border));
-    Obj(Obj(Obj(util.OODocument->get("CurrentController"))->get("Frame"))->get("ContainerWindow"))
-        ->put("Visible", true);
-    util.OODisconnect();
+    const bool done = reports::CalcSheet([&](const ObjectPtr& sheet) {
+        auto cell = [&](int c, int r) { return Obj(sheet->call("getCellByPosition", c, r)); };
+        ObjectPtr columns = Obj(sheet->call("getColumns"));
+        const int widths[] = {900, 6500, 2000, 2000, 2000, 2000, 2000};
+        for (int c = 0; c < 7; ++c) Obj(columns->call("getByIndex", c))->put("Width", widths[c]);
+        cell(0, 0)->call("setString", title);
+        const char* heads[] = {"№", "Ф.И.О.", "Заказов", "Сумма", "Скидка", "Наценка", "Касса"};
+        for (int c = 0; c < 7; ++c) cell(c, 1)->call("setString", heads[c]);
+        int r = 2;
+        for (const WaiterRow& w : rows) {
+            cell(0, r)->call("setString", std::to_string(r - 1));
+            cell(1, r)->call("setString", w.fio);
+            cell(2, r)->call("setValue", w.count);
+            cell(3, r)->call("setValue", w.summa);
+            cell(4, r)->call("setValue", w.skidka);
+            cell(5, r)->call("setValue", w.sn);
+            cell(6, r)->call("setValue", w.kassa);
+            reports::StepProgress();
+            ++r;
+        }
+        const std::string end = std::to_string(n + 2);
+        for (int c = 2; c <= 6; ++c) {
+            const std::string letter(1, static_cast<char>('A' + c));
+            cell(c, r)->call("setFormula", "=SUM(" + letter + "3:" + letter + end + ")");
+        }
+        Form_Util->OOGridAll(sheet, "A2:G" + end);
+    });
     reports::HideProgress();
-    return true;
+    return done;
 }
 
 }  // namespace

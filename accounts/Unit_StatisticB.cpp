@@ -73,83 +73,72 @@ std::vector<DishSales> ReadSales(const TForm_StatisticB& f) {
 }
 
 void StatisticToExcel(const std::vector<DishSales>& dishes) {
-    ObjectPtr xl = automation::create_object("Excel.Application");
-    xl->put("DisplayAlerts", false);
-    Obj(xl->get("Workbooks"))->call("Add");
-    ObjectPtr sheet = Obj(Obj(xl->get("Workbooks", 1))->get("Worksheets", 1));
-    sheet->put("Name", "Статистика блюда");
-    const int widths[] = {8, 16, 12, 12, 12};
-    for (int c = 0; c < 5; ++c) {
-        const std::string letter(1, static_cast<char>('A' + c));
-        Obj(sheet->get("Columns", letter + ":" + letter))->put("ColumnWidth", widths[c]);
-    }
-    const char* heads[] = {"№", "Дата", "Цена", "Кол-во", "Сумма"};
-    for (int c = 0; c < 5; ++c) sheet->put_indexed("Cells", {2, c + 1}, heads[c]);
-    Obj(sheet->get("Rows", 2))->put("HorizontalAlignment", 3);
-    int row = 3;
-    for (const DishSales& d : dishes) {
-        sheet->put_indexed("Cells", {row, 1}, d.name);
-        ++row;
-        double kolvo = 0, summa = 0;
-        int n = 0;
-        for (const Sale& s : d.sales) {
-            Obj(sheet->get("Rows", row))->put("HorizontalAlignment", 4);
-            sheet->put_indexed("Cells", {row, 1}, ++n);
-            sheet->put_indexed("Cells", {row, 2}, s.date);
-            sheet->put_indexed("Cells", {row, 3}, s.cena);
-            sheet->put_indexed("Cells", {row, 4}, s.kolvo);
-            sheet->put_indexed("Cells", {row, 5}, s.summa);
-            kolvo += s.kolvo;
-            summa += s.summa;
-            ++row;
+    reports::ExcelSheet([&](const ObjectPtr& sheet) {
+        sheet->put("Name", "Статистика блюда");
+        const int widths[] = {8, 16, 12, 12, 12};
+        for (int c = 0; c < 5; ++c) {
+            const std::string letter(1, static_cast<char>('A' + c));
+            Obj(sheet->get("Columns", letter + ":" + letter))->put("ColumnWidth", widths[c]);
         }
-        sheet->put_indexed("Cells", {row, 1}, "Итого:");
-        sheet->put_indexed("Cells", {row, 4}, kolvo);
-        sheet->put_indexed("Cells", {row, 5}, summa);
-        row += 2;
-        reports::StepProgress();
-    }
-    xl->put("Visible", true);
+        const char* heads[] = {"№", "Дата", "Цена", "Кол-во", "Сумма"};
+        for (int c = 0; c < 5; ++c) sheet->put_indexed("Cells", {2, c + 1}, heads[c]);
+        Obj(sheet->get("Rows", 2))->put("HorizontalAlignment", 3);
+        int row = 3;
+        for (const DishSales& d : dishes) {
+            sheet->put_indexed("Cells", {row, 1}, d.name);
+            ++row;
+            double kolvo = 0, summa = 0;
+            int n = 0;
+            for (const Sale& s : d.sales) {
+                Obj(sheet->get("Rows", row))->put("HorizontalAlignment", 4);
+                sheet->put_indexed("Cells", {row, 1}, ++n);
+                sheet->put_indexed("Cells", {row, 2}, s.date);
+                sheet->put_indexed("Cells", {row, 3}, s.cena);
+                sheet->put_indexed("Cells", {row, 4}, s.kolvo);
+                sheet->put_indexed("Cells", {row, 5}, s.summa);
+                kolvo += s.kolvo;
+                summa += s.summa;
+                ++row;
+            }
+            sheet->put_indexed("Cells", {row, 1}, "Итого:");
+            sheet->put_indexed("Cells", {row, 4}, kolvo);
+            sheet->put_indexed("Cells", {row, 5}, summa);
+            row += 2;
+            reports::StepProgress();
+        }
+    });
 }
 
 bool StatisticToOpenOffice(const std::vector<DishSales>& dishes) {
-    TForm_Util& util = *Form_Util;
-    if (!util.OOConnect() || !util.OONewSpreadsheet()) {
-        ui::ShowMessage(reports::kNoOpenOffice);
-        return false;
-    }
-    ObjectPtr sheet = util.OOSheet1;
-    auto cell = [&](int c, int r) { return Obj(sheet->call("getCellByPosition", c, r)); };
-    ObjectPtr columns = Obj(sheet->call("getColumns"));
-    const int widths[] = {1600, 3200, 2400, 2400, 2400};
-    for (int c = 0; c < 5; ++c) Obj(columns->call("getByIndex", c))->put("Width", widths[c]);
-    const char* heads[] = {"N", "Дата", "Цена", "Кол-во", "Сумма"};
-    for (int c = 0; c < 5; ++c) cell(c, 1)->call("setString", heads[c]);
-    int a = 3;
-    for (const DishSales& d : dishes) {
-        cell(0, a - 1)->call("setString", d.name);
-        double kolvo = 0, summa = 0;
-        int n = 0;
-        for (const Sale& s : d.sales) {
-            cell(0, a)->call("setValue", ++n);
-            cell(1, a)->call("setString", s.date);
-            cell(2, a)->call("setValue", s.cena);
-            cell(3, a)->call("setValue", s.kolvo);
-            cell(4, a)->call("setValue", s.summa);
-            kolvo += s.kolvo;
-            summa += s.summa;
-            ++a;
+    return reports::CalcSheet([&](const ObjectPtr& sheet) {
+        auto cell = [&](int c, int r) { return Obj(sheet->call("getCellByPosition", c, r)); };
+        ObjectPtr columns = Obj(sheet->call("getColumns"));
+        const int widths[] = {1600, 3200, 2400, 2400, 2400};
+        for (int c = 0; c < 5; ++c) Obj(columns->call("getByIndex", c))->put("Width", widths[c]);
+        const char* heads[] = {"N", "Дата", "Цена", "Кол-во", "Сумма"};
+        for (int c = 0; c < 5; ++c) cell(c, 1)->call("setString", heads[c]);
+        int a = 3;
+        for (const DishSales& d : dishes) {
+            cell(0, a - 1)->call("setString", d.name);
+            double kolvo = 0, summa = 0;
+            int n = 0;
+            for (const Sale& s : d.sales) {
+                cell(0, a)->call("setValue", ++n);
+                cell(1, a)->call("setString", s.date);
+                cell(2, a)->call("setValue", s.cena);
+                cell(3, a)->call("setValue", s.kolvo);
+                cell(4, a)->call("setValue", s.summa);
+                kolvo += s.kolvo;
+                summa += s.summa;
+                ++a;
+            }
+            cell(0, a)->call("setString", "Итого:");
+            cell(3, a)->call("setValue", kolvo);
+            cell(4, a)->call("setValue", summa);
+            reports::StepProgress();
+            a += 3;
         }
-        cell(0, a)->call("setString", "Итого:");
-        cell(3, a)->call("setValue", kolvo);
-        cell(4, a)->call("setValue", summa);
-        reports::StepProgress();
-        a += 3;
-    }
-    Obj(Obj(Obj(util.OODocument->get("CurrentController"))->get("Frame"))->get("ContainerWindow"))
-        ->put("Visible", true);
-    util.OODisconnect();
-    return true;
+    });
 }
 
 }  // namespace
