@@ -1,16 +1,19 @@
-# Adds each listed folder that has a CMakeLists.txt.
+# Adds each listed folder. A listed folder without a CMakeLists.txt fails the
+# configure: skipping it would leave its library or tests out unnoticed.
 function(vorlanto_add_subdirs)
   foreach(dir IN LISTS ARGN)
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-      add_subdirectory(${dir})
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      message(FATAL_ERROR "vorlanto_add_subdirs: ${CMAKE_CURRENT_SOURCE_DIR}/${dir} has no CMakeLists.txt")
     endif()
+    add_subdirectory(${dir})
   endforeach()
 endfunction()
 
 # vorlanto_test(NAME name LABELS l1 [l2 ...] SOURCES s1 ... [LIBS lib ...]
-#               [NO_GTEST_MAIN] [SERIAL])
+#               [NO_GTEST_MAIN] [SERIAL] [TIMEOUT seconds])
 # One GoogleTest executable; every test case in it is a CTest test carrying
-# the labels, so `ctest -L label` runs one area alone.
+# the labels, so `ctest -L label` runs one area alone. TIMEOUT bounds each
+# case (for tests that drive modal windows: a broken one ends, never hangs).
 function(vorlanto_test)
   cmake_parse_arguments(T "NO_GTEST_MAIN;SERIAL" "NAME;TIMEOUT" "LABELS;SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
@@ -34,9 +37,13 @@ function(vorlanto_test)
   # Labels are set by a file of our own that runs after discovery: through
   # gtest_discover_tests a second label would be read as a property name.
   set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_labels.cmake)
+  set(timeout "")
+  if(T_TIMEOUT)
+    set(timeout " TIMEOUT ${T_TIMEOUT}")
+  endif()
   file(WRITE ${labels_file}
     "foreach(t IN LISTS ${T_NAME}_TESTS)\n"
-    "  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${T_LABELS}\")\n"
+    "  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${T_LABELS}\"${timeout})\n"
     "endforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
 endfunction()

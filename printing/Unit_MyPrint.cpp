@@ -310,6 +310,17 @@ void TForm_MyPrint::ReloadSections() {
         if (name.size() != 9 || !name.starts_with("SECTION_") || name[8] < '1' || name[8] > '5') continue;
         const int n = name[8] - '0';
         const std::string text = q.FieldByName("STRING_PARAM").AsString();
+        // A serial section prints on its slot: the slot goes back to the
+        // stored printer too, not to what the cancelled dialog chose.
+        if (IsComPrinterSpec(text)) {
+            ComPrinterSlot stored;
+            try {
+                ReadComPrinterSpec(text, stored);
+                Slot(n) = stored;
+            } catch (const ComPrinterSpecError&) {
+                // A text that does not read leaves the slot as start-up left it.
+            }
+        }
         RGS(n).ItemIndex(IsComPrinterSpec(text) ? 2 : 0);
         ES(n).Text(std::to_string(q.FieldByName("INTEGER_PARAM").AsInt64()));
         PS(n).Caption(text);

@@ -48,7 +48,19 @@ TForm_PrintParam::TForm_PrintParam() : ui::Form("Form_PrintParam") {
     Label3.Caption("Отступ (мм) ->");
     Label4.Caption("Отступ (мм) ->");
     Label5.Caption("Высота строки (мм) ->");
-    for (ui::Edit* e : {&OWidth, &OHeight, &MWidth, &MHeight, &HStr}) e->ReadOnly(true);
+    // The edits only show the counters' values; the counters set them.
+    const struct {
+        ui::UpDown* counter;
+        ui::Edit* edit;
+        int max;
+    } counters[] = {{&UD_OWidth, &OWidth, 200}, {&UD_OHeight, &OHeight, 200}, {&UD_MWidth, &MWidth, 200},
+                    {&UD_MHeight, &MHeight, 200}, {&UD_HStr, &HStr, 40}};
+    for (const auto& c : counters) {
+        c.edit->ReadOnly(true);
+        c.counter->Min(1);
+        c.counter->Max(c.max);
+        c.counter->Associate(c.edit);
+    }
     SetDefaults();
     FontDialog1.Font().Size(8);
     OnHide = ui::method(this, &TForm_PrintParam::FormHide);
@@ -57,13 +69,18 @@ TForm_PrintParam::TForm_PrintParam() : ui::Form("Form_PrintParam") {
 
 void TForm_PrintParam::Layout() {
     namespace L = ui::layout;
-    SetBounds(0, 0, 450, 200);
-    // Horizontal measures on the left, vertical ones on the right.
-    constexpr int labelW = 136, editW = 60;
-    constexpr int rightX = L::Margin + labelW + L::Gap + editW + 3 * L::Gap;
+    SetBounds(0, 0, 470, 200);
+    // Horizontal measures on the left, vertical ones on the right, each
+    // edit with its counter at its right.
+    constexpr int labelW = 136, editW = 60, counterW = 18;
+    constexpr int rightX = L::Margin + labelW + L::Gap + editW + counterW + 2 * L::Gap;
     const int y = L::Fields(*this, {{&Label3, &OWidth, editW}, {&Label1, &MWidth, editW}, {&Label5, &HStr, editW}},
                             L::Margin, L::Margin, labelW);
     L::Fields(*this, {{&Label4, &OHeight, editW}, {&Label2, &MHeight, editW}}, rightX, L::Margin, labelW);
+    for (ui::UpDown* c : {&UD_OWidth, &UD_OHeight, &UD_MWidth, &UD_MHeight, &UD_HStr}) {
+        const ui::Control& e = *c->Associate();
+        L::Cells({{c, counterW}}, e.Left() + e.Width(), e.Top(), e.Height(), 0);
+    }
     L::Cells({{&LineExist, 120}}, L::Margin, y + L::Gap, L::FieldHeight);
     L::ButtonsBottomRight(*this, {&BitBtn1, &BitBtn2});
 }
@@ -78,7 +95,11 @@ void TForm_PrintParam::SetDefaults() {
     FontDialog1.Font().Size(6);
 }
 
-void TForm_PrintParam::SetCounter(ui::Edit& counter, int value) { counter.Text(std::to_string(value)); }
+void TForm_PrintParam::SetCounter(ui::Edit& counter, int value) {
+    for (ui::UpDown* c : {&UD_OWidth, &UD_OHeight, &UD_MWidth, &UD_MHeight, &UD_HStr})
+        if (c->Associate() == &counter) return c->Position(value);
+    counter.Text(std::to_string(value));
+}
 
 void TForm_PrintParam::FormHide(ui::Object&) {
     if (!DataReady) return;

@@ -20,6 +20,12 @@ public:
     ui::Edit MWidth{this, "MWidth"};
     ui::Edit MHeight{this, "MHeight"};
     ui::Edit HStr{this, "HStr"};
+    // The counters beside the read-only edits that show their values.
+    ui::UpDown UD_OWidth{this, "UD_OWidth"};
+    ui::UpDown UD_OHeight{this, "UD_OHeight"};
+    ui::UpDown UD_MWidth{this, "UD_MWidth"};
+    ui::UpDown UD_MHeight{this, "UD_MHeight"};
+    ui::UpDown UD_HStr{this, "UD_HStr"};
     ui::CheckBox LineExist{this, "LineExist"};
     ui::FontDialog FontDialog1{this, "FontDialog1"};
     ui::BitBtn BitBtn1{this, "BitBtn1"};
@@ -27,6 +33,7 @@ public:
 
     // Margins 10, scales 100, line height 6, lines on, font size 6.
     void SetDefaults();
+    // The counter of the edit to the value (within its range); its edit shows it.
     void SetCounter(ui::Edit& counter, int value);
 
     // Stores the page in MyPrtPar.txt (with the direct-printing variant).

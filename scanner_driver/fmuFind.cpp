@@ -2,13 +2,17 @@
 
 #include "platform/ui/layout.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace lomvex {
 
 namespace {
 
-constexpr int kPortColumn = 70, kDataColumn = 335, kVisibleRows = 8;
+constexpr int kPortColumn = 70, kDataColumn = 335, kSpinWidth = 18;
+constexpr int kRowHeight = ui::layout::FieldHeight + 2, kRowsTop = ui::layout::LabelHeight + 4;
+constexpr int kRowsLeft = ui::layout::Margin / 2;
+constexpr int kSpinLeft = kRowsLeft + kPortColumn + ui::layout::Margin + kDataColumn + ui::layout::Margin / 2;
 
 void FillList(ui::ComboBox& box, const TListItems& items) {
     box.Style(ui::ComboBoxStyle::DropDownList);
@@ -43,6 +47,10 @@ TfmFind::TfmFind(IScaner54& driver) : ui::Form("fmFind"), Driver_(driver) {
     cbDataBits.OnChange = ui::method(this, &TfmFind::cbParamsChange);
     cbParity.OnChange = ui::method(this, &TfmFind::cbParamsChange);
     btnClear.OnClick = ui::method(this, &TfmFind::btnClearClick);
+    sbPorts.OnUpClick = [this](ui::Object&) { ScrollTo(TopRow_ - 1); };
+    sbPorts.OnDownClick = [this](ui::Object&) { ScrollTo(TopRow_ + 1); };
+    sbPorts.Visible(false);
+    WheelOver(lvPorts);
     Ports_.OnData = [this](TPortList& list) { PortData(list); };
     Layout();
 }
@@ -54,11 +62,11 @@ TfmFind::~TfmFind() {
 
 void TfmFind::Layout() {
     namespace L = ui::layout;
-    const int rowH = L::FieldHeight + 2;
-    const int listW = kPortColumn + kDataColumn + 2 * L::Margin;
+    const int listW = kSpinLeft + kSpinWidth + L::Margin / 2;
     lvPorts.BevelOuter(ui::BevelCut::Lowered);
-    lvPorts.SetBounds(L::Margin, L::Margin, listW, L::LabelHeight + 4 + kVisibleRows * rowH + L::Margin);
-    L::Cells({{&lblPortColumn, kPortColumn}, {&lblDataColumn, kDataColumn}}, L::Margin / 2, 2, L::LabelHeight, L::Margin);
+    lvPorts.SetBounds(L::Margin, L::Margin, listW, kRowsTop + VisibleRows * kRowHeight + L::Margin);
+    L::Cells({{&lblPortColumn, kPortColumn}, {&lblDataColumn, kDataColumn}}, kRowsLeft, 2, L::LabelHeight, L::Margin);
+    L::Cells({{&sbPorts, kSpinWidth}}, kSpinLeft, kRowsTop, VisibleRows * kRowHeight - 2);
     int y = lvPorts.Top() + lvPorts.Height() + L::Gap;
     L::Fields(*this, {{&lblData, &edtData, listW - 70}}, L::Margin, y, 70);
 
@@ -71,9 +79,6 @@ void TfmFind::Layout() {
 }
 
 void TfmFind::AddRow(int port) {
-    namespace L = ui::layout;
-    const int index = static_cast<int>(Rows_.size());
-    const int y = L::LabelHeight + 4 + index * (L::FieldHeight + 2);
     TPortRow row;
     row.Port = port;
     row.Check = &lvPorts.make<ui::CheckBox>("chkPort" + std::to_string(port));
@@ -81,11 +86,33 @@ void TfmFind::AddRow(int port) {
     row.Check->Caption("COM" + std::to_string(port));
     row.Check->Checked(true);
     row.Data->ReadOnly(true);
-    L::Cells({{row.Check, kPortColumn}, {row.Data, kDataColumn}}, L::Margin / 2, y, L::FieldHeight, L::Margin);
-    // The list shows what fits; the rest of 32 ports would need a scrolling list.
-    row.Check->Visible(index < kVisibleRows);
-    row.Data->Visible(index < kVisibleRows);
+    WheelOver(*row.Check);
+    WheelOver(*row.Data);
     Rows_.push_back(row);
+}
+
+void TfmFind::WheelOver(ui::Control& c) {
+    c.OnMouseWheel = [this](ui::Object&, ui::ShiftState, int delta, ui::Point, bool& handled) {
+        ScrollTo(TopRow_ + (delta < 0 ? 1 : -1));
+        handled = true;
+    };
+}
+
+void TfmFind::ScrollTo(int top) {
+    namespace L = ui::layout;
+    const int count = static_cast<int>(Rows_.size());
+    TopRow_ = std::clamp(top, 0, std::max(0, count - VisibleRows));
+    // Only the rows in view stand in the list, one under the other.
+    for (int i = 0; i < count; ++i) {
+        const bool shown = i >= TopRow_ && i < TopRow_ + VisibleRows;
+        TPortRow& r = Rows_[static_cast<std::size_t>(i)];
+        if (shown)
+            L::Cells({{r.Check, kPortColumn}, {r.Data, kDataColumn}}, kRowsLeft, kRowsTop + (i - TopRow_) * kRowHeight,
+                     L::FieldHeight, L::Margin);
+        r.Check->Visible(shown);
+        r.Data->Visible(shown);
+    }
+    sbPorts.Visible(count > VisibleRows);
 }
 
 TfmFind::TPortRow* TfmFind::RowOfPort(int port) {
@@ -105,6 +132,7 @@ void TfmFind::StartSearch() {
         if (Ports_.GetItem(i).Connected()) AddRow(Ports_.GetItem(i).PortNumber());
     // Handlers only once the rows stand (a vector that grows would move them).
     for (TPortRow& r : Rows_) r.Check->OnClick = [this, port = r.Port](ui::Object&) { RowCheckClick(*RowOfPort(port)); };
+    ScrollTo(0);
     cbBaudRate.ItemIndex(IndexOfObject(BaudRates_, Params_.BaudRate));
     cbDataBits.ItemIndex(IndexOfObject(DataBits_, Params_.DataBits));
     cbParity.ItemIndex(IndexOfObject(Parities_, Params_.Parity));
@@ -122,7 +150,11 @@ void TfmFind::PortData(TPortList& list) {
     row->Text += list.LastData;
     row->Data->Text(row->Text);
     edtData.Text(row->Text);
-    if (row->Check->Visible()) ActiveControl(row->Check);
+    // The row that receives comes into view, as a focused list row does.
+    const int index = static_cast<int>(row - Rows_.data());
+    if (index < TopRow_) ScrollTo(index);
+    if (index >= TopRow_ + VisibleRows) ScrollTo(index - VisibleRows + 1);
+    ActiveControl(row->Check);
 }
 
 void TfmFind::cbParamsChange(ui::Object&) {

@@ -32,6 +32,8 @@ public:
     ui::Panel lvPorts{this, "lvPorts"};
     ui::Label lblPortColumn{&lvPorts, "lblPortColumn"};
     ui::Label lblDataColumn{&lvPorts, "lblDataColumn"};
+    // Scrolls the rows when more ports opened than the list shows.
+    ui::SpinButton sbPorts{&lvPorts, "sbPorts"};
     ui::Label lblData{this, "lblData"};
     ui::Edit edtData{this, "edtData"};
     ui::GroupBox gbParams{this, "gbParams"};
@@ -55,6 +57,11 @@ public:
     const std::vector<TPortRow>& Rows() const { return Rows_; }
     TPortRow* RowOfPort(int port);
     const TSearchParams& Params() const { return Params_; }
+    // The index of the first row in view; ScrollTo clamps it so the list
+    // stays full.
+    int TopRow() const { return TopRow_; }
+    void ScrollTo(int top);
+    static constexpr int VisibleRows = 8;
 
     void cbParamsChange(ui::Object& Sender);
     void btnClearClick(ui::Object& Sender);
@@ -64,6 +71,9 @@ private:
     void Layout();
     void PortData(TPortList& list);
     void AddRow(int port);
+    void WheelOver(ui::Control& c);
+
+    int TopRow_ = 0;
 
     IScaner54& Driver_;
     TPortList Ports_;

@@ -9,24 +9,51 @@
 #include "tests/platform/registry/scoped_config_home.h"
 #include "tests/platform/serial/test_support.h"
 #include "tests/scanner_driver/driver_support.h"
+#include "tests/scanner_driver/com_ports.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdlib>
+#include <functional>
+#include <memory>
 
 using namespace lomvex;
 using lomvex_test::PumpUntil;
 
 namespace {
 
-struct FindBench : ::testing::Test {
-    FindBench() {
-        InstallDeviceClasses();
-        for (int n = 1; n <= 32; ++n) {
-            std::string var = "VORLANTO_COM" + std::to_string(n);
-            ::setenv(var.c_str(), n <= 4 ? pty[n - 1].slave().c_str() : "/dev/no-such-tty", 1);
+// Inside its parent and apart from its siblings: every shown control, down
+// through the groups.
+void ExpectLaidOut(ui::Control& parent) {
+    std::vector<ui::Control*> shown;
+    for (ui::Control* c : parent.Controls())
+        if (c->Visible()) shown.push_back(c);
+    const ui::Rect client = parent.clientRect();
+    for (ui::Control* c : shown) {
+        const ui::Rect r = c->BoundsRect();
+        EXPECT_TRUE(r.left >= client.left && r.top >= client.top && r.right <= client.right && r.bottom <= client.bottom)
+            << c->Name() << " outside " << parent.Name();
+        for (ui::Control* d : shown) {
+            if (d == c) continue;
+            const ui::Rect q = d->BoundsRect();
+            EXPECT_FALSE(std::min(r.right, q.right) > std::max(r.left, q.left) &&
+                         std::min(r.bottom, q.bottom) > std::max(r.top, q.top))
+                << c->Name() << " on " << d->Name();
         }
+        ExpectLaidOut(*c);
+    }
+}
+
+struct FindBench : ::testing::Test {
+    explicit FindBench(int extraPorts = 0) {
+        InstallDeviceClasses();
+        std::vector<std::string> devices;
+        for (const PtyPair& p : pty) devices.push_back(p.slave());
+        for (int i = 0; i < extraPorts; ++i) {
+            extra.push_back(std::make_unique<PtyPair>());
+            devices.push_back(extra.back()->slave());
+        }
+        ports = std::make_unique<lomvex_test::ScopedComPorts>(devices);
         host.autoAnswerOk(true);
         control = automation::make_object<TRekonvel>();
         driver = static_cast<TRekonvel*>(control.get());
@@ -38,10 +65,7 @@ struct FindBench : ::testing::Test {
         driver->Set_DeviceEnabled(true);
         driver->Set_CurrentDeviceIndex(0);
     }
-    ~FindBench() override {
-        control.reset();
-        for (int n = 1; n <= 32; ++n) ::unsetenv(("VORLANTO_COM" + std::to_string(n)).c_str());
-    }
+    ~FindBench() override { control.reset(); }
     TScanerDevice& Device(int i) { return driver->GetScaner().Devices().GetDevice(i); }
     bool Enabled(int i) { return Device(i).GetEnabled() && Device(i).IsOpen(); }
 
@@ -49,6 +73,8 @@ struct FindBench : ::testing::Test {
     ui::HeadlessHost host;
     ui::Application app{host};
     std::array<PtyPair, 4> pty;
+    std::vector<std::unique_ptr<PtyPair>> extra;   // COM5 on, when a test asks for more ports
+    std::unique_ptr<lomvex_test::ScopedComPorts> ports;
     automation::ObjectPtr control;
     TRekonvel* driver = nullptr;
 };
@@ -159,33 +185,78 @@ TEST_F(FindBench, WithoutAFreePortTheDialogDoesNotShow) {
     EXPECT_EQ(driver->Get_CurrentDeviceIndex(), 1);
 }
 
+// A port another program holds is left out; the others are searched.
+TEST_F(FindBench, APortInUseIsLeftOut) {
+    serial::Port other;
+    other.open(pty[2].slave());
+    std::vector<int> rows;
+    host.expectModal<TfmFind>([&](TfmFind& f) {
+        for (const auto& r : f.Rows()) rows.push_back(r.Port);
+        host.click(f.btnCancel);
+    });
+    EXPECT_FALSE(fmuFind::FindDevice(nullptr, *driver));
+    EXPECT_EQ(rows, (std::vector<int>{1, 2, 4}));
+    EXPECT_TRUE(Enabled(0));
+    EXPECT_TRUE(Enabled(1));
+}
+
 // Laid out: inside the window and its group, no two controls on each other.
 TEST_F(FindBench, TheDialogIsLaidOut) {
     host.expectModal<TfmFind>([&](TfmFind& f) {
-        std::function<void(ui::Control&)> check = [&](ui::Control& parent) {
-            std::vector<ui::Control*> shown;
-            for (ui::Control* c : parent.Controls())
-                if (c->Visible()) shown.push_back(c);
-            const ui::Rect client = parent.clientRect();
-            for (ui::Control* c : shown) {
-                const ui::Rect r = c->BoundsRect();
-                EXPECT_TRUE(r.left >= client.left && r.top >= client.top && r.right <= client.right &&
-                            r.bottom <= client.bottom)
-                    << c->Name() << " outside " << parent.Name();
-                for (ui::Control* d : shown) {
-                    if (d == c) continue;
-                    const ui::Rect q = d->BoundsRect();
-                    EXPECT_FALSE(std::min(r.right, q.right) > std::max(r.left, q.left) &&
-                                 std::min(r.bottom, q.bottom) > std::max(r.top, q.top))
-                        << c->Name() << " on " << d->Name();
-                }
-                check(*c);
-            }
-        };
-        check(f);
+        ExpectLaidOut(f);
+        EXPECT_FALSE(f.sbPorts.Visible()) << "four rows need no scrolling";
         host.click(f.btnCancel);
     });
     fmuFind::FindDevice(nullptr, *driver);
+}
+
+// Ten free ports and a list of eight rows: the arrows and the wheel scroll
+// it, a port that receives comes into view, and every row can be reached.
+struct TenPortsBench : FindBench {
+    TenPortsBench() : FindBench(6) {}
+};
+
+TEST_F(TenPortsBench, EveryPortOfALongListCanBeReached) {
+    host.expectModal<TfmFind>([&](TfmFind& f) {
+        ASSERT_EQ(f.Rows().size(), 10u);
+        auto inView = [&] {
+            std::string seen;
+            for (const auto& r : f.Rows())
+                if (r.Check->Visible() && r.Data->Visible()) seen += std::to_string(r.Port) + " ";
+            return seen;
+        };
+        EXPECT_TRUE(f.sbPorts.Visible());
+        EXPECT_EQ(inView(), "1 2 3 4 5 6 7 8 ");
+        struct Step {
+            const char* what;
+            std::function<void()> act;
+            int top;
+            const char* rows;
+        };
+        const Step steps[] = {
+            {"one row down", [&] { f.sbPorts.userDown(); }, 1, "2 3 4 5 6 7 8 9 "},
+            {"down at the end stops", [&] { f.sbPorts.userDown(), f.sbPorts.userDown(); }, 2, "3 4 5 6 7 8 9 10 "},
+            {"the wheel up over a row", [&] { f.Rows()[5].Data->userMouseWheel(120, 0, 2, 2); }, 1,
+             "2 3 4 5 6 7 8 9 "},
+            {"the wheel down over the list", [&] { f.lvPorts.userMouseWheel(-120, 0, 2, 2); }, 2,
+             "3 4 5 6 7 8 9 10 "},
+            {"data on COM1 brings it back", [&] { pty[0].write("1"); }, 0, "1 2 3 4 5 6 7 8 "},
+            {"data on COM10 shows its row", [&] { extra[5]->write("\r"); }, 2, "3 4 5 6 7 8 9 10 "},
+            {"up at the start stops", [&] { for (int i = 0; i < 4; ++i) f.sbPorts.userUp(); }, 0,
+             "1 2 3 4 5 6 7 8 "},
+        };
+        for (const Step& s : steps) {
+            SCOPED_TRACE(s.what);
+            s.act();
+            ASSERT_TRUE(PumpUntil([&] { return f.TopRow() == s.top; })) << f.TopRow();
+            EXPECT_EQ(inView(), s.rows);
+            ExpectLaidOut(f);
+        }
+        EXPECT_EQ(f.Rows()[9].Text, "#0D");
+        EXPECT_EQ(f.ActiveControl(), f.Rows()[9].Check) << "the row last receiving has the focus";
+        host.click(f.btnCancel);
+    });
+    EXPECT_FALSE(fmuFind::FindDevice(nullptr, *driver));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/serial/port.h"
 #include "tests/platform/registry/scoped_config_home.h"
 #include "tests/platform/serial/test_support.h"
+#include "tests/scanner_driver/com_ports.h"
 #include "tests/scanner_driver/driver_support.h"
 
 #include <gtest/gtest.h>
@@ -143,6 +144,9 @@ protected:
     }
 
     vorlanto_test::ScopedConfigHome home;
+    // Unplugging the fakes brings back the library's serial class, which
+    // opens an enabled device's port: let no port name reach a real one.
+    lomvex_test::ScopedComPorts noPorts{{}};
     lomvex_test::FakeBench bench;
     ObjectPtr control;
     automation::Ptr<automation::EventSink> sink;

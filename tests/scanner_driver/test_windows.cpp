@@ -14,6 +14,7 @@
 #include "tests/platform/registry/scoped_config_home.h"
 #include "tests/platform/serial/test_support.h"
 #include "tests/scanner_driver/driver_support.h"
+#include "tests/scanner_driver/com_ports.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,9 @@ protected:
     }
 
     vorlanto_test::ScopedConfigHome home;
+    // Any search the page opens scans this one pseudo-terminal as COM1.
+    PtyPair pty;
+    lomvex_test::ScopedComPorts searchPorts{{pty.slave()}};
     lomvex_test::FakeBench bench;
     ui::HeadlessHost host;
     ui::Application app{host};
@@ -424,9 +428,6 @@ namespace {
 // The page's search button opens the equipment search of the library, here
 // over one pseudo-terminal as COM1 (the other ports do not exist).
 TEST_F(DriverWindows, ThePageOpensTheEquipmentSearch) {
-    PtyPair pty;
-    for (int n = 1; n <= 32; ++n)
-        ::setenv(("VORLANTO_COM" + std::to_string(n)).c_str(), n == 1 ? pty.slave().c_str() : "/dev/no-such-tty", 1);
     std::string caption, rowCaption;
     bool checked = false;
     host.onModal("TfmFind", [&](ui::Form& f) {
@@ -441,7 +442,6 @@ TEST_F(DriverWindows, ThePageOpensTheEquipmentSearch) {
     EXPECT_EQ(rowCaption, "COM1");
     EXPECT_TRUE(checked);
     EXPECT_EQ(control->get("BaudRate").to_int32(), 5);
-    for (int n = 1; n <= 32; ++n) ::unsetenv(("VORLANTO_COM" + std::to_string(n)).c_str());
 }
 
 }  // namespace

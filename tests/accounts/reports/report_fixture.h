@@ -19,7 +19,7 @@
 #include <QGuiApplication>
 
 #include "printing/Template_Services.h"
-#include "tests/core/shifts/sheet_fixture.h"
+#include "tests/support/program_test.h"
 
 namespace report_test {
 
@@ -93,7 +93,7 @@ Cells CalcCells(const std::vector<std::string>& journal);
 double Number(const std::string& cell);
 std::string Money(double v);  // as the printed reports write amounts
 
-class ReportTest : public test::SheetTest {
+class ReportTest : public test::ProgramTest {
 protected:
     ReportTest();
     ~ReportTest() override;
