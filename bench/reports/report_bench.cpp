@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "accounts/Report_Services.h"
 #include "accounts/Unit_Itogi.h"
 #include "accounts/Unit_ItogiPrint.h"
 #include "accounts/Unit_StatisticB.h"
@@ -163,6 +164,32 @@ void BM_ShiftTotalsDirect(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ShiftTotalsDirect)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The biggest part of the above: the dish rows of the period, read alone.
+void BM_ShiftTotalsDishRows(benchmark::State& state) {
+    Program& p = TheProgram();
+    if (!p.started) {
+        state.SkipWithError("the program did not start");
+        return;
+    }
+    const TForm_ItogiPrint& d = *Form_ItogiPrint;
+    for (auto _ : state) {
+        const auto rows = reports::FetchDishRows(
+            Form_Base->QRead3,
+            {"SELECT ZAKAZ_STR.NAME_PARTNER, ZAKAZ_STR.NAME_GROUP, ZAKAZ_STR.NAME_BLUDO,",
+             "SUM(ZAKAZ_STR.KOLVO) AS KOLVO, SUM(ZAKAZ_STR.SUMMA) AS SUMMA, SUM(ZAKAZ_STR.MY_SUMMA) AS MY_SUMMA, "
+             "SUM(ZAKAZ_STR.SKIDKA) AS SKIDKA",
+             "FROM SMENA", "JOIN ZAKAZ ON ZAKAZ.KOD_SMENA_CLOSE = SMENA.KOD",
+             "JOIN ZAKAZ_STR ON ZAKAZ_STR.KOD_ZAKAZ = ZAKAZ.KOD", d.SelectionLine(" AND ZAKAZ.STATUS > 2"),
+             " GROUP BY NAME_PARTNER, NAME_GROUP, NAME_BLUDO", " order By NAME_PARTNER, NAME_GROUP, NAME_BLUDO"},
+            [&](db::Query& q) { d.BindSelection(q); });
+        if (rows.size() != static_cast<std::size_t>(kDishes)) {
+            state.SkipWithError("not every dish");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_ShiftTotalsDishRows)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_DishStatistics(benchmark::State& state) {
     Program& p = TheProgram();
