@@ -178,7 +178,7 @@ TEST_F(ShiftReports, DirectTotalsOnAPdfPrinter) {
     EXPECT_NE(LineWith("Закррытые \"пустые\" заказы:").find(Money(100)), std::string::npos) << PrintedText();
 }
 
-TEST_F(ShiftReports, NothingPrintedForAnEmptyOrReversedPeriodOrAFailingPrinter) {
+TEST_F(ShiftReports, NothingPrintedForAnEmptyOrReversedPeriodOrAFailingPrinterOrQuery) {
     AddTemplate(5);
     struct Case {
         const char* what;
@@ -214,6 +214,21 @@ TEST_F(ShiftReports, NothingPrintedForAnEmptyOrReversedPeriodOrAFailingPrinter) 
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_TRUE(Messages()[0].starts_with("Отчёт не напечатан: ")) << Messages()[0];
     print::remove_pdf_printer("Нет папки");
+
+    // A query that fails (the connection gone): said so, nothing opened or printed.
+    PrintToPdf();
+    for (int variant : {0, 1}) {
+        SCOPED_TRACE(variant);
+        host().clearMessageBoxes();
+        Variant(variant);
+        Form_Base->MyDB.Close();
+        d.BtnOK.Click();
+        Form_Base->MyDB.Open();
+        EXPECT_EQ(opened, 0);
+        EXPECT_FALSE(Printed());
+        ASSERT_EQ(Messages().size(), 1u);
+        EXPECT_TRUE(Messages()[0].starts_with("Отчёт не напечатан: ")) << Messages()[0];
+    }
 }
 
 TEST_F(ShiftReports, ATemplateListWithoutDefaultSaysSo) {
