@@ -9,6 +9,7 @@
 #include "accounts/Unit_PrintLS.h"
 #include "accounts/Unit_Vib.h"
 #include "core/Unit_Base.h"
+#include "core/Unit_Main.h"
 #include "platform/text/format.h"
 #include "tests/accounts/reports/report_fixture.h"
 
@@ -91,6 +92,18 @@ TEST_F(AccountReports, OneAccountByEachDateInTheTemplate) {
         EXPECT_DOUBLE_EQ(Last("my_summa_all"), nacenka + my - kassaSumma);
         EXPECT_DOUBLE_EQ(Last("skidka_all"), kassaSumma + summa - my);
     }
+}
+
+TEST_F(AccountReports, TheAccountsSheetPrintOpensTheDialog) {
+    Variant(0);
+    host().expectModal<TForm_PrintLS>([](TForm_PrintLS& dialog) {
+        dialog.RadioGroup1.ItemIndex(0);
+        dialog.BtnOK.Click();
+    });
+    Form_Main->BtnPrintZakazLs.Click();
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(TextsOf("period"), (std::vector<std::string>{
+                                      "Статистический анализ по Л/Сч. \"Альфа\" за период с 10.05.2024 по 12.05.2024"}));
 }
 
 TEST_F(AccountReports, AllAccountsInTheTemplate) {
