@@ -1,9 +1,11 @@
-# Adds each listed folder that has a CMakeLists.txt.
+# Adds each listed folder. A listed folder without a CMakeLists.txt fails the
+# configure: skipping it would leave its library or tests out unnoticed.
 function(vorlanto_add_subdirs)
   foreach(dir IN LISTS ARGN)
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-      add_subdirectory(${dir})
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      message(FATAL_ERROR "vorlanto_add_subdirs: ${CMAKE_CURRENT_SOURCE_DIR}/${dir} has no CMakeLists.txt")
     endif()
+    add_subdirectory(${dir})
   endforeach()
 endfunction()
 

@@ -122,6 +122,15 @@ std::int64_t InsertRecord(const WriteContext& ctx, const R_Record& rec) {
     });
 }
 
+db::Query& Statement(const WriteContext& ctx, const db::StringList& lines) {
+    require(ctx, false);
+    db::Query& q = *ctx.QWrite1;
+    q.Close();
+    q.SetTransaction(*ctx.TransactionWrite);
+    q.SQL = lines;
+    return q;
+}
+
 void UpdateRecord(const WriteContext& ctx, const R_Record& rec) {
     require(ctx, false);
     rolling_back(ctx, [&] {

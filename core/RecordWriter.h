@@ -92,6 +92,10 @@ void WriteLog(const WriteContext& ctx, std::string_view area, std::string_view t
 // lines and commits them together with the last one.
 void AppendLog(const WriteContext& ctx, std::string_view area, std::string_view text);
 
+// QWrite1 closed, on the write transaction, with this text: one statement of
+// a unit of the write transaction.
+db::Query& Statement(const WriteContext& ctx, const db::StringList& lines);
+
 // Rolls the write transaction back when active; a failure of the rollback
 // itself is swallowed (the caller is already reporting the first error).
 void RollbackQuietly(db::Transaction* write) noexcept;

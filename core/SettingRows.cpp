@@ -43,14 +43,7 @@ void DeleteRows(std::string_view key) {
 
 }  // namespace
 
-db::Query& Statement(std::initializer_list<std::string> lines) {
-    db::Query& q = Form_Base->QWrite1;
-    if (q.Active()) q.Close();
-    q.SetTransaction(Form_Base->TransactionWrite);
-    q.SQL.Clear();
-    for (const std::string& l : lines) q.SQL.Add(l);
-    return q;
-}
+db::Query& Statement(std::initializer_list<std::string> lines) { return writer::Statement(Form_Main->Writer, lines); }
 
 void Switch(std::string_view key, bool on) {
     const settings::Key& k = KeyOf(key);

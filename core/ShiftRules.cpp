@@ -5,8 +5,6 @@
 #include <vector>
 
 #include "core/RecordWriter.h"
-#include "core/Unit_Base.h"
-#include "core/Unit_Main.h"
 
 namespace shift_rules {
 
@@ -16,15 +14,6 @@ namespace {
 constexpr long kDeadlock = 335544336;
 constexpr long kLockConflict = 335544345;
 constexpr long kUpdateConflict = 335544451;
-
-db::Query& WriteQuery(std::initializer_list<const char*> lines) {
-    db::Query& q = Form_Base->QWrite1;
-    q.Close();
-    q.SetTransaction(Form_Base->TransactionWrite);
-    q.SQL.Clear();
-    for (const char* l : lines) q.SQL.Add(l);
-    return q;
-}
 
 }  // namespace
 
@@ -52,8 +41,8 @@ bool IsConflict(const db::Error& e) {
     return text.find("update conflicts with concurrent update") != std::string::npos;
 }
 
-void RetryOnConflict(const std::function<void()>& attempt) {
-    writer::RunWriteUnit(Form_Base->TransactionWrite, attempt);
+void RetryOnConflict(db::Transaction& write, const std::function<void()>& attempt) {
+    writer::RunWriteUnit(write, attempt);
 }
 
 std::string LostReceiptText(std::int64_t kodZakaz, const std::string& numberZakaz) {
@@ -62,10 +51,10 @@ std::string LostReceiptText(std::int64_t kodZakaz, const std::string& numberZaka
            "). Зарегистрируйте чек вручную";
 }
 
-void EmptyPrintQueue(std::string_view area) {
+void EmptyPrintQueue(const WriteContext& ctx, std::string_view area) {
     std::vector<std::pair<std::int64_t, std::string>> lost;
     {
-        db::Query& q = WriteQuery({"SELECT ACTIONS_TURN.KOD_ZAKAZ, ZAKAZ.NUMBER_ZAKAZ FROM ACTIONS_TURN",
+        db::Query& q = writer::Statement(ctx, {"SELECT ACTIONS_TURN.KOD_ZAKAZ, ZAKAZ.NUMBER_ZAKAZ FROM ACTIONS_TURN",
                                    "LEFT OUTER JOIN ZAKAZ ON ZAKAZ.KOD = ACTIONS_TURN.KOD_ZAKAZ",
                                    "WHERE ACTIONS_TURN.KOD_ACTION = 20 AND ACTIONS_TURN.STATUS > 0",
                                    "ORDER BY ACTIONS_TURN.KOD"});
@@ -76,8 +65,8 @@ void EmptyPrintQueue(std::string_view area) {
                                                                           : q.FieldByName("NUMBER_ZAKAZ").AsStringAt(row));
         q.Close();
     }
-    WriteQuery({"DELETE FROM ACTIONS_TURN"}).ExecSQL();
-    for (const auto& [kod, number] : lost) writer::AppendLog(Form_Main->Writer, area, LostReceiptText(kod, number));
+    writer::Statement(ctx, {"DELETE FROM ACTIONS_TURN"}).ExecSQL();
+    for (const auto& [kod, number] : lost) writer::AppendLog(ctx, area, LostReceiptText(kod, number));
 }
 
 }  // namespace shift_rules

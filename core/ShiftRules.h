@@ -7,6 +7,7 @@
 #include <functional>
 #include <string_view>
 
+#include "core/RecordWriter.h"
 #include "platform/db/db.h"
 
 namespace shift_rules {
@@ -24,14 +25,14 @@ bool ShiftOpen(db::Query& q);
 // A write that lost a race with another workstation (a lock or update
 // conflict, a deadlock): worth one more try in a fresh transaction.
 bool IsConflict(const db::Error& e);
-// Runs `attempt` as one unit of the shared write transaction: after a
+// Runs `attempt` as one unit of the write transaction `write`: after a
 // conflict it is rolled back and run again (writer::RunWriteUnit).
-void RetryOnConflict(const std::function<void()>& attempt);
+void RetryOnConflict(db::Transaction& write, const std::function<void()>& attempt);
 
-// Empties the print queue in the shared write transaction. A fiscal receipt
-// still waiting in it would be lost without trace: each one gets an audit
-// line naming its order (area `area`), not yet committed.
-void EmptyPrintQueue(std::string_view area);
+// Empties the print queue in the write transaction of `ctx`. A fiscal
+// receipt still waiting in it would be lost without trace: each one gets an
+// audit line naming its order (area `area`), not yet committed.
+void EmptyPrintQueue(const WriteContext& ctx, std::string_view area);
 // The audit text for such a receipt.
 std::string LostReceiptText(std::int64_t kodZakaz, const std::string& numberZakaz);
 

@@ -295,7 +295,7 @@ public:
     // Shows (true) or hides (false) the desktop icons (kiosk restriction).
     void ShowDesktopIcons(bool show);
 
-    // ------------------------------------------------------------------ shift chief's sheet (Main_Shift.cpp)
+    // ------------------------------------------------------------------ shift chief's sheet (Unit_Main_Shift.cpp)
     void BtnNewSClick(ui::Object& Sender);
     void BtnCloseSClick(ui::Object& Sender);
     void M_CloseSmenaClick(ui::Object& Sender);
@@ -312,11 +312,11 @@ public:
     void GridSmenaDblClick(ui::Object& Sender);
     void Grid_GroupMenuDblClick(ui::Object& Sender);
     void Btn_OpenCloseSmenaClick(ui::Object& Sender);
-    // The fiscal register's X and Z reports (Main_Fiscal.cpp).
+    // The fiscal register's X and Z reports (Unit_Main_Fiscal.cpp).
     void Btn_XClick(ui::Object& Sender);
     void Btn_ZClick(ui::Object& Sender);
 
-    // ------------------------------------------------------------------ settings sheet (Main_Settings.cpp)
+    // ------------------------------------------------------------------ settings sheet (Unit_Main_Settings.cpp)
     void UpdateCheckParam(ui::Object& Sender);
     void CB_OgranichenieClick(ui::Object& Sender);
     void CB_NoCopyClick(ui::Object& Sender);
@@ -358,7 +358,7 @@ public:
     void BitBtn8Click(ui::Object& Sender);
     void BtnSectionClick(ui::Object& Sender);
 
-    // ------------------------------------------------------------------ audit-log sheet (Main_Log.cpp)
+    // ------------------------------------------------------------------ audit-log sheet (Unit_Main_Log.cpp)
     // Builds the log query and the filter label from the filter state and opens it.
     void OpenLog();
     void Sheet_LogShow(ui::Object& Sender);
@@ -372,7 +372,7 @@ public:
     void E_ParContextKeyUp(ui::Object& Sender, int& Key, ui::ShiftState Shift);
     void Timer_OpenLogTimer(ui::Object& Sender);
 
-    // ------------------------------------------------------------------ shift orders sheet (Main_Orders.cpp)
+    // ------------------------------------------------------------------ shift orders sheet (Unit_Main_Orders.cpp)
     void Sheet_SmenaShow(ui::Object& Sender);
     void Grid_ZakazySmenyGetCellParams(ui::Object& Sender, ui::CellParams& Params);
     void Btn_reReadClick(ui::Object& Sender);
@@ -390,7 +390,7 @@ public:
     void Btn_DeleteZakazClick(ui::Object& Sender);
     void Button_ItogiClick(ui::Object& Sender);
 
-    // ------------------------------------------------------------------ personal accounts sheet (Main_Accounts.cpp)
+    // ------------------------------------------------------------------ personal accounts sheet (Unit_Main_Accounts.cpp)
     void Sheet_LSShow(ui::Object& Sender);
     void PageControl1Change(ui::Object& Sender);
     void GridLSDblClick(ui::Object& Sender);
@@ -407,7 +407,7 @@ public:
     void OpenLsZakaz();
     void OpenLsStr();
 
-    // ------------------------------------------------------------------ login, staff, connection (Main_Login.cpp)
+    // ------------------------------------------------------------------ login, staff, connection (Unit_Main_Login.cpp)
     void Btn_VhodClick(ui::Object& Sender);
     void Btn_ScreenSaverClick(ui::Object& Sender);
     void Btn_NetClick(ui::Object& Sender);
@@ -433,7 +433,7 @@ public:
     void UpdateRecord(R_Record rec) { writer::UpdateRecord(Writer, rec); }
     void WriteLog(std::string_view area, std::string_view text) { writer::WriteLog(Writer, area, text); }
 
-    // ------------------------------------------------------------------ pre-order sheet (Main_Panels.cpp)
+    // ------------------------------------------------------------------ pre-order sheet (Unit_Main_Panels.cpp)
     void Sheet_ZakazShow(ui::Object& Sender);
     void Sheet_ZakazHide(ui::Object& Sender);
     // The lines of the current pre-order into Q_PZS.

@@ -223,7 +223,7 @@ void TForm_Main::BtnNewSClick(ui::Object&) {
     Reopen(Form_Base->QSmenaOpen);
     writer::StartWrite(Form_Base->TransactionWrite);
     try {
-        shift_rules::EmptyPrintQueue("Новая смена");
+        shift_rules::EmptyPrintQueue(Writer, "Новая смена");
         Form_Base->TransactionWrite.Commit();
     } catch (...) {
         writer::RollbackQuietly(&Form_Base->TransactionWrite);
@@ -263,7 +263,7 @@ void TForm_Main::BtnCloseSClick(ui::Object&) {
     // since the list was read: both are tested again inside the transaction
     // that closes it, behind the lock on the shift's row.
     const char* refusal = nullptr;
-    shift_rules::RetryOnConflict([&] {
+    shift_rules::RetryOnConflict(Form_Base->TransactionWrite, [&] {
         refusal = nullptr;
         writer::StartWrite(Form_Base->TransactionWrite);
         try {
@@ -286,7 +286,7 @@ void TForm_Main::BtnCloseSClick(ui::Object&) {
             proc.StoredProcName = "CLOSE_SMENA";
             proc.ParamByName("KOD_SMENA").AsInt64(kod);
             proc.ExecProc();
-            shift_rules::EmptyPrintQueue(kChiefArea);
+            shift_rules::EmptyPrintQueue(Writer, kChiefArea);
         } catch (...) {
             writer::RollbackQuietly(&Form_Base->TransactionWrite);
             throw;

@@ -271,7 +271,7 @@ void TForm_NewSmena::BitBtn1Click(ui::Object&) {
     // The test for an open shift and the insert run in one write transaction
     // behind the opening lock, so two workstations cannot both open one.
     bool anotherOpen = false;
-    shift_rules::RetryOnConflict([&] {
+    shift_rules::RetryOnConflict(Form_Base->TransactionWrite, [&] {
         anotherOpen = false;
         writer::StartWrite(Form_Base->TransactionWrite);
         db::Query& write = Form_Base->QWrite1;

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/Unit_Base.h"
 #include "platform/text/codepage.h"
 
 namespace menu {
@@ -31,22 +30,13 @@ std::string PriceText(double cena, const std::string& rub, const std::string& ko
     return k + kop;
 }
 
-std::int64_t NewKey() {
-    db::Query& q = Form_Base->QRead1;
+std::int64_t NewKey(db::Query& q) {
     q.Close();
     q.SQL = {"SELECT GEN_ID(MY_GEN, 1) FROM RDB$DATABASE"};
     q.Open();
     const std::int64_t k = q.Fields(0).AsInt64();
     q.Close();
     return k;
-}
-
-db::Query& WriteQuery(const db::StringList& sql) {
-    db::Query& q = Form_Base->QWrite1;
-    q.Close();
-    q.SetTransaction(Form_Base->TransactionWrite);
-    q.SQL = sql;
-    return q;
 }
 
 R_Field& AddField(R_Record& r, const std::string& name, std::int32_t type) {

@@ -35,11 +35,10 @@ inline constexpr std::size_t kShortCodeLength = 50;
 bool FitsShortCode(std::string_view utf8);
 inline constexpr const char* kLongCodeText = "Штрихкод длиннее 50 знаков, такой код назначить нельзя !";
 
-// The shared write helpers of the menu windows, on the data module's objects:
-// a new key from MY_GEN, QWrite1 on the write transaction with a new text,
-// and one more typed field of a record.
-std::int64_t NewKey();
-db::Query& WriteQuery(const db::StringList& sql);
+// The shared write helpers of the menu windows: a new key from MY_GEN read
+// through `read` (a scratch query of the read transaction), and one more
+// typed field of a record. Their statements go through writer::Statement.
+std::int64_t NewKey(db::Query& read);
 R_Field& AddField(R_Record& r, const std::string& name, std::int32_t type);
 
 }  // namespace menu

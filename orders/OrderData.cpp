@@ -24,14 +24,7 @@ bool ReopenAt(db::Query& q, std::int64_t kod) {
     return LocateKod(q, kod);
 }
 
-db::Query& WriteStatement(std::initializer_list<std::string> lines) {
-    db::Query& q = Form_Base->QWrite1;
-    q.Close();
-    q.SetTransaction(Form_Base->TransactionWrite);
-    q.SQL.Clear();
-    for (const std::string& l : lines) q.SQL.Add(l);
-    return q;
-}
+db::Query& WriteStatement(std::initializer_list<std::string> lines) { return writer::Statement(Form_Main->Writer, lines); }
 
 void StartWrite() {
     Form_Base->QWrite1.Close();

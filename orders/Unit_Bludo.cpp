@@ -186,8 +186,8 @@ void TForm_Bludo::BitBtn1Click(ui::Object&) {
 
     writer::StartWrite(Form_Base->TransactionWrite);
     if (NewDish) {
-        const std::int64_t kod = menu::NewKey();
-        db::Query& q = menu::WriteQuery({"INSERT INTO MENU_STR (KOD) VALUES (:K)"});
+        const std::int64_t kod = menu::NewKey(Form_Base->QRead1);
+        db::Query& q = writer::Statement(Form_Main->Writer, {"INSERT INTO MENU_STR (KOD) VALUES (:K)"});
         q.ParamByName("K").AsInt64(kod);
         q.ExecSQL();
         menu::AddField(rec, "KOD_BLUDO_MEROV_PROGRAM", kFieldInteger).IntValue = kod;

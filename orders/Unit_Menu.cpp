@@ -401,8 +401,8 @@ void TForm_Menu::BtnNewClick(ui::Object&) {
     if (d.ShowModal() != ui::mrOk) return;
     const std::string name = forms::TextOf(d.Edit1, kMenuNameField);
     StartWrite();
-    const std::int64_t kod = menu::NewKey();
-    db::Query& q = menu::WriteQuery({"Insert into SPISOK_MENU (KOD, NAME_MENU, DATE_MENU, STATUS) VALUES(:K, :N, :D, :S)"});
+    const std::int64_t kod = menu::NewKey(Form_Base->QRead1);
+    db::Query& q = writer::Statement(Form_Main->Writer, {"Insert into SPISOK_MENU (KOD, NAME_MENU, DATE_MENU, STATUS) VALUES(:K, :N, :D, :S)"});
     q.ParamByName("K").AsInt64(kod);
     q.ParamByName("N").AsString(name);
     q.ParamByName("D").AsDateTime(d.DateTimePicker1.Date());
@@ -460,7 +460,7 @@ void TForm_Menu::BtnNewGRClick(ui::Object&) {
     const std::string name = forms::TextOf(Form_Name->Edit1, kGroupNameField);
     const std::int32_t order = forms::IntOf(Form_Name->Edit2, kGroupOrderField);
     StartWrite();
-    db::Query& q = menu::WriteQuery({"Insert into MENU_GROUP (KOD_SPISOK_MENU, NAME_GROUP, MY_SORT) VALUES(:KS, :N, :S)"});
+    db::Query& q = writer::Statement(Form_Main->Writer, {"Insert into MENU_GROUP (KOD_SPISOK_MENU, NAME_GROUP, MY_SORT) VALUES(:KS, :N, :S)"});
     q.ParamByName("KS").AsInt64(KeyOf(Lists()));
     q.ParamByName("N").AsString(name);
     q.ParamByName("S").AsInteger(order);
@@ -478,7 +478,7 @@ void TForm_Menu::M_EditGrClick(ui::Object&) {
     const std::string name = forms::TextOf(Form_Name->Edit1, kGroupNameField);
     const std::int32_t order = forms::IntOf(Form_Name->Edit2, kGroupOrderField);
     StartWrite();
-    db::Query& q = menu::WriteQuery({"UPDATE MENU_GROUP SET NAME_GROUP = :N, MY_SORT = :S WHERE KOD = :K"});
+    db::Query& q = writer::Statement(Form_Main->Writer, {"UPDATE MENU_GROUP SET NAME_GROUP = :N, MY_SORT = :S WHERE KOD = :K"});
     q.ParamByName("N").AsString(name);
     q.ParamByName("S").AsInteger(order);
     q.ParamByName("K").AsInt64(kod);
@@ -525,7 +525,7 @@ void TForm_Menu::BtnDelBLClick(ui::Object&) {
     if (!Confirm("Вы действительно хотите удалить это блюдо ?", "Удаление блюд")) return;
     const std::string name = Dishes().FieldByName("NAME").AsString();
     StartWrite();
-    db::Query& q = menu::WriteQuery({"DELETE FROM MENU_STR WHERE KOD = :K"});
+    db::Query& q = writer::Statement(Form_Main->Writer, {"DELETE FROM MENU_STR WHERE KOD = :K"});
     q.ParamByName("K").AsInt64(KeyOf(Dishes()));
     q.ExecSQL();
     Form_Main->WriteLog(kMenuArea, "Удалено блюдо < " + name + " > из меню  < " + ListName() + " > от " + ListDate());
@@ -547,7 +547,7 @@ void TForm_Menu::ReopenGroupsAt(std::int64_t groupKod, std::int64_t dishKod) {
 void TForm_Menu::SetDishStatus(const char* status) {
     const std::int64_t kod = KeyOf(Dishes());
     StartWrite();
-    db::Query& q = menu::WriteQuery({"UPDATE MENU_STR SET STATUS = :S WHERE KOD = :K"});
+    db::Query& q = writer::Statement(Form_Main->Writer, {"UPDATE MENU_STR SET STATUS = :S WHERE KOD = :K"});
     q.ParamByName("S").AsString(status);
     q.ParamByName("K").AsInt64(kod);
     q.ExecSQL();
@@ -584,7 +584,7 @@ void TForm_Menu::SetShownDishesStatus(const char* status) {
     if (!HasRow(d)) return;
     const std::int64_t current = KeyOf(d);
     StartWrite();
-    db::Query& q = menu::WriteQuery({"UPDATE MENU_STR SET STATUS = :S WHERE KOD = :K"});
+    db::Query& q = writer::Statement(Form_Main->Writer, {"UPDATE MENU_STR SET STATUS = :S WHERE KOD = :K"});
     for (int r = 0; r < d.RecordCount(); ++r) {
         q.ParamByName("S").AsString(status);
         q.ParamByName("K").AsInt64(d.FieldByName("KOD").AsInt64At(r));
@@ -642,7 +642,7 @@ void TForm_Menu::BtnDelLClick(ui::Object&) {
     const std::int64_t kod = KeyOf(Dishes());
     const std::string name = Dishes().FieldByName("NAME").AsString();
     StartWrite();
-    db::Query& q = menu::WriteQuery({"UPDATE MENU_STR SET LIMIT = NULL WHERE KOD = :K"});
+    db::Query& q = writer::Statement(Form_Main->Writer, {"UPDATE MENU_STR SET LIMIT = NULL WHERE KOD = :K"});
     q.ParamByName("K").AsInt64(kod);
     q.ExecSQL();
     Form_Main->WriteLog(kMenuArea, "Убран лимит с блюда < " + name + " > в меню < " + ListName() + " > от " + ListDate());
@@ -670,7 +670,7 @@ void TForm_Menu::N1Click(ui::Object&) {
     if (Form_ShtrihKod->ShowModal() != ui::mrOk) return;
     const std::string code = Form_ShtrihKod->Edit1.Text();
     StartWrite();
-    db::Query& q = menu::WriteQuery({"UPDATE MENU_STR SET S_KOD = :SK WHERE KOD = :K"});
+    db::Query& q = writer::Statement(Form_Main->Writer, {"UPDATE MENU_STR SET S_KOD = :SK WHERE KOD = :K"});
     q.ParamByName("SK").AsString(code);
     q.ParamByName("K").AsInt64(kod);
     q.ExecSQL();

@@ -33,17 +33,17 @@ void TForm_Menu::BtnCopyClick(ui::Object&) {
     // One transaction for the whole copy: its audit line commits it.
     writer::StartWrite(Form_Base->TransactionWrite);
     try {
-        const std::int64_t list = menu::NewKey();
-        db::Query& ql = menu::WriteQuery({"Insert into SPISOK_MENU (KOD, NAME_MENU, DATE_MENU, STATUS) VALUES(:K, :N, :D, :S)"});
+        const std::int64_t list = menu::NewKey(Form_Base->QRead1);
+        db::Query& ql = writer::Statement(Form_Main->Writer, {"Insert into SPISOK_MENU (KOD, NAME_MENU, DATE_MENU, STATUS) VALUES(:K, :N, :D, :S)"});
         ql.ParamByName("K").AsInt64(list);
         ql.ParamByName("N").AsString(name);
         ql.ParamByName("D").AsDateTime(d.DateTimePicker1.Date());
         ql.ParamByName("S").AsInteger(menu::kMadeHere);
         ql.ExecSQL();
         for (groups.First(); !groups.Eof(); groups.Next()) {
-            const std::int64_t group = menu::NewKey();
+            const std::int64_t group = menu::NewKey(Form_Base->QRead1);
             db::Query& qg =
-                menu::WriteQuery({"Insert into MENU_GROUP (KOD, KOD_SPISOK_MENU, NAME_GROUP, MY_SORT) VALUES(:K, :KS, :N, :S)"});
+                writer::Statement(Form_Main->Writer, {"Insert into MENU_GROUP (KOD, KOD_SPISOK_MENU, NAME_GROUP, MY_SORT) VALUES(:K, :KS, :N, :S)"});
             qg.ParamByName("K").AsInt64(group);
             qg.ParamByName("KS").AsInt64(list);
             qg.ParamByName("N").AsString(groups.FieldByName("NAME_GROUP").AsString());
@@ -70,7 +70,7 @@ void TForm_Menu::BtnCopyClick(ui::Object&) {
                 menu::AddField(rec, "KOD_MENU", kFieldInteger).IntValue = list;
                 menu::AddField(rec, "SECTION", kFieldInteger).IntValue = dishes.FieldByName("SECTION").AsInteger();
                 const std::int64_t kod = Form_Main->InsertRecord(rec);
-                db::Query& qc = menu::WriteQuery({"UPDATE MENU_STR SET KOD_BLUDO_MEROV_PROGRAM = :K WHERE KOD = :K"});
+                db::Query& qc = writer::Statement(Form_Main->Writer, {"UPDATE MENU_STR SET KOD_BLUDO_MEROV_PROGRAM = :K WHERE KOD = :K"});
                 qc.ParamByName("K").AsInt64(kod);
                 qc.ExecSQL();
             }

@@ -70,7 +70,7 @@ public:
     // The order's markup percent shown on Btn_Nacenka.
     int MarkupPercent = 0;
 
-    // Order services every order-editing screen uses (Zakaz_Core.cpp).
+    // Order services every order-editing screen uses (Unit_Zakaz_Core.cpp).
     // True when the loaded order was deleted or closed meanwhile: the caller stops.
     bool CheckZakazStatus();
     // A copy of the current line of `lines` with quantity 0, with its audit line.

@@ -12,24 +12,22 @@
 #include "platform/automation/pump.h"
 #include "scanner_link/fmuMain.h"
 #include "tests/orders/window/window_fixture.h"
-#include "tests/platform/registry/scoped_config_home.h"
 #include "tests/platform/serial/test_support.h"
 
 namespace {
 
-// The driver library registered, and COM3 a pseudo-terminal, before the
-// program starts and creates the driver's control.
+// COM3 a pseudo-terminal, and the driver library registered in the
+// program's own settings tree, before the program starts and creates the
+// driver's control.
 struct DriverOnAPty {
-    DriverOnAPty() {
-        automation::register_server(LOMVEX_PATH);
-        ::setenv("VORLANTO_COM3", pty.slave().c_str(), 1);
-    }
+    DriverOnAPty() { ::setenv("VORLANTO_COM3", pty.slave().c_str(), 1); }
     ~DriverOnAPty() { ::unsetenv("VORLANTO_COM3"); }
-    vorlanto_test::ScopedConfigHome config;
     PtyPair pty;
 };
 
-struct ScanToOrder : DriverOnAPty, test::OrderWindowTest {};
+struct ScanToOrder : DriverOnAPty, test::OrderWindowTest {
+    ScanToOrder() : OrderWindowTest([](test::ProgramHome&) { automation::register_server(LOMVEX_PATH); }) {}
+};
 
 TEST_F(ScanToOrder, ABarcodeFromASerialScannerAddsTheDishToTheOpenOrder) {
     ASSERT_NE(fmMain->Scaner(), nullptr) << "the driver's control";

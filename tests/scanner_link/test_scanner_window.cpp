@@ -21,7 +21,7 @@
 #include "scanner_link/fmuLgDev.h"
 #include "scanner_link/fmuMain.h"
 #include <functional>
-#include "tests/core/login/staff_fixture.h"
+#include "tests/support/program_test.h"
 #include "tests/scanner_link/fake_rekonvel.h"
 
 namespace {
@@ -34,7 +34,7 @@ struct FakeDriverFirst {
     ~FakeDriverFirst() { test::UnregisterFakeRekonvel(); }
 };
 
-struct ScannerTest : FakeDriverFirst, test::StaffFixture {
+struct ScannerTest : FakeDriverFirst, test::ProgramTest {
     FakeRekonvel& fake() { return *FakeRekonvel::last; }
     // A scan as the serial reader delivers it: the event on the main
     // thread, then the scanner window's next timer tick forwards it.

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/CreateForms.h"
 #include "core/Globals.h"
 #include "core/Settings.h"
 #include "platform/shell/files.h"
@@ -30,8 +31,10 @@ ProgramHome::ProgramHome() : root_(unique_root()), dir_(root_ / "home") {
     std::filesystem::create_directories(root_ / "config");
     std::filesystem::create_directories(root_ / "run");
     ::chmod((root_ / "run").c_str(), 0700);
-    const std::pair<const char*, std::filesystem::path> vars[] = {
-        {"VORLANTO_HOME", dir_}, {"XDG_CONFIG_HOME", root_ / "config"}, {"XDG_RUNTIME_DIR", root_ / "run"}};
+    // The program folder with its closing '/', as the program reads it.
+    const std::pair<const char*, std::string> vars[] = {{"VORLANTO_HOME", Dir()},
+                                                        {"XDG_CONFIG_HOME", (root_ / "config").string()},
+                                                        {"XDG_RUNTIME_DIR", (root_ / "run").string()}};
     for (const auto& [name, value] : vars) {
         const char* old = std::getenv(name);
         saved_.push_back({name, old ? old : "", old != nullptr});
@@ -56,6 +59,14 @@ void ProgramHome::WriteFile(const std::string& name, const std::string& bytes) c
     shell::write_file_atomic(dir_ / name, bytes);
 }
 
+int WatchingHost::messageBox(const std::string& text, const std::string& caption, unsigned flags) {
+    if (onMessageBox) {
+        auto step = onMessageBox;
+        step(text);
+    }
+    return HeadlessHost::messageBox(text, caption, flags);
+}
+
 HeadlessProgram::HeadlessProgram() {
     host.setNow(systemNow_);
     host.autoAnswerOk(true);
@@ -63,6 +74,8 @@ HeadlessProgram::HeadlessProgram() {
 }
 
 HeadlessProgram::~HeadlessProgram() {
+    // A step watching the boxes belongs to the test, which is ending.
+    host.onMessageBox = nullptr;
     // As the program gives it up when its loop ends; the next test may use
     // another session folder.
     shell::release_single_instance(vorlanto::kSingleInstanceName);
@@ -74,6 +87,11 @@ HeadlessProgram::~HeadlessProgram() {
 
 vorlanto::Start HeadlessProgram::Start(const vorlanto::WindowCreator& create) {
     return vorlanto::StartProgram(app, create);
+}
+
+void HeadlessProgram::CreateWindows() {
+    CreateAllForms(app);
+    DataReady = true;
 }
 
 std::vector<std::string> HeadlessProgram::MessageTexts() const {

@@ -15,8 +15,11 @@
 //
 // Message boxes with only an OK button are answered OK and recorded
 // (p.host.messageBoxes()); script the others and modal windows first.
+// Tests of windows derive from test::ProgramTest (program_test.h), which
+// puts these together.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,6 +56,14 @@ private:
     std::vector<Saved> saved_;
 };
 
+// Runs a step of the test when a message box comes up, just before the box
+// is answered: what another workstation does while the user reads it.
+class WatchingHost : public ui::HeadlessHost {
+public:
+    std::function<void(const std::string& text)> onMessageBox;
+    int messageBox(const std::string& text, const std::string& caption, unsigned flags) override;
+};
+
 class HeadlessProgram {
 public:
     HeadlessProgram();
@@ -64,11 +75,14 @@ private:
 public:
     // Its virtual clock starts at the real time, so that the program's
     // today is the database's today.
-    ui::HeadlessHost host;
+    WatchingHost host;
     ui::Application app{host};
 
     // Starts the program (every window unless a creator is given).
     vorlanto::Start Start(const vorlanto::WindowCreator& create = vorlanto::CreateProgramWindows);
+    // Only the windows, in their start-up order (the data module connects),
+    // and DataReady set: no login, no settings load, no shift check.
+    void CreateWindows();
     // The texts of the message boxes shown so far.
     std::vector<std::string> MessageTexts() const;
 };

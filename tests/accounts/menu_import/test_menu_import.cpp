@@ -12,15 +12,16 @@
 #include "core/Unit_Base.h"
 #include "orders/Unit_Menu.h"
 #include "tests/accounts/menu_import/menu_files.h"
-#include "tests/core/shifts/sheet_fixture.h"
+#include "tests/support/program_test.h"
 
 namespace {
 
 using menuimport::kPlainMarkers;
 using menuimport::kSealedMarkers;
 
-class MenuImport : public test::SheetTest {
+class MenuImport : public test::ProgramTest {
 protected:
+    MenuImport() : ProgramTest(Start::Sheets) {}
     // Each test process has its own file: the cases run side by side.
     const std::string path_ = testing::TempDir() + "menu_import_" + std::to_string(::getpid()) + ".mnu";
     ~MenuImport() override { std::filesystem::remove(path_); }

@@ -7,13 +7,13 @@
 
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
-#include "tests/core/shifts/sheet_fixture.h"
+#include "tests/support/program_test.h"
 
 namespace test {
 
-class AccountsTest : public SheetTest {
+class AccountsTest : public ProgramTest {
 protected:
-    AccountsTest() {
+    AccountsTest() : ProgramTest(Start::Sheets) {
         exec("DELETE FROM LS");
         exec("DELETE FROM MY_PARAM WHERE NAME_PARAM IN ('use_nac', 'TableInfoLS')");
     }

@@ -15,11 +15,11 @@
 #include "core/Unit_RG.h"
 #include "core/Unit_String.h"
 #include "core/Unit_Wait.h"
-#include "tests/core/login/staff_fixture.h"
+#include "tests/support/program_test.h"
 
 namespace {
 
-struct DialogsTest : test::StaffFixture {
+struct DialogsTest : test::ProgramTest {
     // Shows `form` with `act` as the user; a window left open is cancelled.
     template <class T, class F>
     int Run(T& form, F act) {

@@ -8,11 +8,11 @@
 #include "core/Unit_Dice.h"
 #include "core/Unit_Main.h"
 #include "orders/Unit_Menu.h"
-#include "tests/core/login/staff_fixture.h"
+#include "tests/support/program_test.h"
 
 namespace {
 
-struct DiceTest : test::StaffFixture {};
+struct DiceTest : test::ProgramTest {};
 
 std::vector<const ui::CanvasOp*> Polygons(ui::Image& image) {
     std::vector<const ui::CanvasOp*> out;

@@ -104,7 +104,7 @@
 #include "scanner_link/fmuMain.h"
 #include "core/CreateForms.h"
 #include "core/Globals.h"
-#include "tests/core/forms/program_fixture.h"
+#include "tests/support/program_test.h"
 
 namespace {
 
@@ -217,9 +217,12 @@ const std::vector<Window>& Order() {
     return order;
 }
 
-TEST(CreateForms, EveryWindowInItsOrderWithItsGlobal) {
-    test::ProgramFixture program;
-    const std::vector<ui::Form*>& forms = program.app().Forms();
+struct CreateForms : test::ProgramTest {
+    CreateForms() : ProgramTest(Start::WindowsOnly) {}
+};
+
+TEST_F(CreateForms, EveryWindowInItsOrderWithItsGlobal) {
+    const std::vector<ui::Form*>& forms = program->app.Forms();
     ASSERT_EQ(forms.size(), Order().size());
     for (std::size_t i = 0; i < forms.size(); ++i) {
         SCOPED_TRACE(std::to_string(i + 1) + " " + Order()[i].className);
@@ -227,15 +230,14 @@ TEST(CreateForms, EveryWindowInItsOrderWithItsGlobal) {
         EXPECT_EQ(Order()[i].global(), forms[i]);
         EXPECT_TRUE(forms[i]->created());
     }
-    EXPECT_EQ(program.app().MainForm(), Form_Main);
+    EXPECT_EQ(program->app.MainForm(), Form_Main);
     // The data module connected and nobody has logged in.
     EXPECT_TRUE(Form_Base->MyDB.Connected());
     EXPECT_EQ(CurrentUserKod, 0);
     EXPECT_EQ(CurrentUserStatus, 2);
 }
 
-TEST(CreateForms, WindowDatasetsGoOnTheProgramConnection) {
-    test::ProgramFixture program;
+TEST_F(CreateForms, WindowDatasetsGoOnTheProgramConnection) {
     BindFormDatasets(Form_Base->MyDB, Form_Base->TransactionRead);
     Form_Itogi->QSmenaI.SQL = {"select * from SMENA"};
     Form_Itogi->QSmenaI.Open();

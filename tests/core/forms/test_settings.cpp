@@ -29,7 +29,7 @@
 #include "printing/Unit_VariantsPrint.h"
 #include "scanner_link/Unit_ComOrKey.h"
 #include "scanner_link/fmuMain.h"
-#include "tests/core/forms/program_fixture.h"
+#include "tests/support/program_test.h"
 
 namespace {
 
@@ -51,8 +51,10 @@ std::string Insert(const Param& p) {
            p.date + ")";
 }
 
-class Settings : public ::testing::Test {
+class Settings : public test::ProgramTest {
 protected:
+    Settings() : ProgramTest(Start::WindowsOnly) {}
+
     // MY_PARAM holds exactly these rows, in this order.
     static void Fill(test::TempDatabase& db, const std::vector<Param>& rows) {
         db.exec("DELETE FROM MY_PARAM");
@@ -70,9 +72,7 @@ protected:
         settings::LoadSettings(rows, &Form_Base->QSmena);
     }
 
-    void Load() { Load(program.database()); }
-
-    test::ProgramFixture program;
+    void Load() { Load(t); }
 };
 
 // One row of every kind the catalogue reads, each with what it must do.
@@ -234,7 +234,7 @@ std::vector<Case> EveryKind() {
 TEST_F(Settings, EveryKindOfRowReachesItsControls) {
     std::vector<Param> rows;
     for (const Case& c : EveryKind()) rows.push_back(c.row);
-    Fill(program.database(), rows);
+    Fill(t, rows);
     Load();
     for (const Case& c : EveryKind()) {
         SCOPED_TRACE(c.row.name);
@@ -252,7 +252,7 @@ TEST_F(Settings, EveryKindOfRowReachesItsControls) {
 TEST_F(Settings, EveryTargetExists) {
     // The first load remembers the state of every control the catalogue
     // names, so it finds each of them or says which one is missing.
-    Fill(program.database(), {});
+    Fill(t, {});
     EXPECT_NO_THROW(Load());
 }
 
@@ -260,9 +260,9 @@ TEST_F(Settings, LoadingWritesNothingBack) {
     // As at a reconnect: the handlers are live while nothing holds them back.
     std::vector<Param> rows;
     for (const Case& c : EveryKind()) rows.push_back(c.row);
-    Fill(program.database(), rows);
+    Fill(t, rows);
     auto count = [this](const char* table) {
-        return program.database().rows(std::string("SELECT COUNT(*) FROM ") + table);
+        return t.rows(std::string("SELECT COUNT(*) FROM ") + table);
     };
     const test::Rows params = count("MY_PARAM"), log = count("MY_LOG");
     ASSERT_TRUE(DataReady);
@@ -270,12 +270,12 @@ TEST_F(Settings, LoadingWritesNothingBack) {
     EXPECT_TRUE(DataReady);
     EXPECT_EQ(count("MY_PARAM"), params);
     EXPECT_EQ(count("MY_LOG"), log);
-    EXPECT_TRUE(program.host().messageBoxes().empty());
+    EXPECT_TRUE(host().messageBoxes().empty());
 }
 
 TEST_F(Settings, ValueRowsFollowTheirColumns) {
     // NULL counts as 0 and as an empty text; of two rows of one name the last decides.
-    Fill(program.database(), {{"SIMPLY_ZAK", "NULL"}, {"NAME_KOP"}, {"ROD", "1"}, {"ROD", "2"}, {"DisZakTabE", "1"}});
+    Fill(t, {{"SIMPLY_ZAK", "NULL"}, {"NAME_KOP"}, {"ROD", "1"}, {"ROD", "2"}, {"DisZakTabE", "1"}});
     // Set as a load would, so that the sheet's handlers write nothing.
     DataReady = false;
     Form_Main->CB_SimplyZak.Checked(true);
@@ -293,13 +293,13 @@ TEST_F(Settings, FastFoodPanelFont) {
     const ui::FontData memoFont = cell.memo->Font().data();
 
     // Size and name alone reach the first cell's panel only.
-    Fill(program.database(), {{"prg2_f1", "14"}, {"prg2_f2", "NULL", "'DejaVu Sans'"}});
+    Fill(t, {{"prg2_f1", "14"}, {"prg2_f2", "NULL", "'DejaVu Sans'"}});
     Load();
     EXPECT_EQ(Form_Prg2->CellAt(1).panel->Font().Size(), 14);
     EXPECT_EQ(cell.memo->Font().data(), memoFont);
 
     // A style row sends the panel's font to every memo, edit and plain button.
-    Fill(program.database(), {{"prg2_f1", "14"}, {"prg2_f2", "NULL", "'DejaVu Sans'"}, {"prg2_f3"}, {"prg2_f5"}});
+    Fill(t, {{"prg2_f1", "14"}, {"prg2_f2", "NULL", "'DejaVu Sans'"}, {"prg2_f3"}, {"prg2_f5"}});
     Load();
     for (ui::Control* c : {static_cast<ui::Control*>(cell.memo), static_cast<ui::Control*>(cell.edit),
                            static_cast<ui::Control*>(cell.counter), static_cast<ui::Control*>(&Form_Prg2->Btn_Open)}) {
@@ -316,7 +316,7 @@ TEST_F(Settings, AReloadStartsFromTheDesignState) {
     std::vector<Param> rows;
     for (const Case& c : EveryKind()) rows.push_back(c.row);
     rows.push_back({"prg2_f3"});
-    Fill(program.database(), rows);
+    Fill(t, rows);
     const std::string ascending = Form_Base->QSmena.SQL.Text();
     auto gridFont = [] { return ControlAt<ui::Control>("Form_Vibor.Grid_Str").Font().data(); };
     const ui::FontData designGridFont = gridFont();
@@ -325,8 +325,8 @@ TEST_F(Settings, AReloadStartsFromTheDesignState) {
     // Another database with the rows of a new installation only; putting
     // the controls back writes nothing to the first one either.
     auto counts = [this] {
-        return std::make_pair(program.database().rows("SELECT COUNT(*) FROM MY_PARAM"),
-                              program.database().rows("SELECT COUNT(*) FROM MY_LOG"));
+        return std::make_pair(t.rows("SELECT COUNT(*) FROM MY_PARAM"),
+                              t.rows("SELECT COUNT(*) FROM MY_LOG"));
     };
     const auto before = counts();
     test::TempDatabase second;
@@ -368,11 +368,11 @@ TEST_F(Settings, AReloadStartsFromTheDesignState) {
 }
 
 TEST_F(Settings, ABadRowIsNamedAndTheOthersLoad) {
-    Fill(program.database(), {{"SECTION_1", "100", "'com1 0x9600 NoAutoCut  866 040 00'"}, {"DelZ"}});
-    program.host().autoAnswerOk(true);
+    Fill(t, {{"SECTION_1", "100", "'com1 0x9600 NoAutoCut  866 040 00'"}, {"DelZ"}});
+    host().autoAnswerOk(true);
     Load();
-    ASSERT_EQ(program.host().messageBoxes().size(), 1u);
-    EXPECT_NE(program.host().lastMessageBox().text.find("Настройка \"SECTION_1\" не загружена"), std::string::npos);
+    ASSERT_EQ(host().messageBoxes().size(), 1u);
+    EXPECT_NE(host().lastMessageBox().text.find("Настройка \"SECTION_1\" не загружена"), std::string::npos);
     EXPECT_EQ(Form_MyPrint->RGS1.ItemIndex(), 1);  // the section stays unavailable
     EXPECT_TRUE(Form_Main->CB_DelZ.Checked());
 }

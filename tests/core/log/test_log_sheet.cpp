@@ -16,7 +16,7 @@
 #include "platform/print/recording.h"
 #include "printing/Unit_PrintParam.h"
 #include "printing/Unit_VariantsPrint.h"
-#include "tests/core/shifts/sheet_fixture.h"
+#include "tests/support/program_test.h"
 
 namespace {
 
@@ -24,9 +24,9 @@ using text::DateTime;
 using text::encode_date;
 using text::encode_time;
 
-class LogSheet : public test::SheetTest {
+class LogSheet : public test::ProgramTest {
 protected:
-    LogSheet() {
+    LogSheet() : ProgramTest(Start::Sheets) {
         exec("DELETE FROM MY_LOG");
         petrov_ = AddPerson("Петров", 3);
         TForm_Main& m = *Form_Main;

@@ -12,11 +12,11 @@
 #include "core/Unit_Main.h"
 #include "core/Unit_Vhod.h"
 #include "platform/shell/shell.h"
-#include "tests/core/login/staff_fixture.h"
+#include "tests/support/program_test.h"
 
 namespace {
 
-struct RightsTest : test::StaffFixture {};
+struct RightsTest : test::ProgramTest {};
 
 // Whether the user can get to `c`: the tab of each sheet it lies on, from
 // the main window's page down to a page within a sheet, can be chosen (or

@@ -23,13 +23,13 @@
 #include "core/Unit_Vhod.h"
 #include "platform/shell/files.h"
 #include "printing/Unit_VariantsPrint.h"
-#include "tests/core/login/staff_fixture.h"
+#include "tests/support/program_test.h"
 
 namespace {
 
 const std::string kAddressMessage = "В поле должно быть не менее одной и не более трёх цифр";
 
-struct NetTest : test::StaffFixture {
+struct NetTest : test::ProgramTest {
     std::string NetTxt() { return shell::read_file(home.File("Net.txt")); }
     // The settings window as the user works it; a refusal that leaves it
     // open is cancelled.

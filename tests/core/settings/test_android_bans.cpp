@@ -4,12 +4,13 @@
 #include "core/Globals.h"
 #include "core/Settings.h"
 #include "core/Unit_BanOperations.h"
-#include "tests/core/shifts/sheet_fixture.h"
+#include "tests/support/program_test.h"
 
 namespace {
 
-class AndroidBans : public test::SheetTest {
+class AndroidBans : public test::ProgramTest {
 protected:
+    AndroidBans() : ProgramTest(Start::Sheets) {}
     std::string Count(const char* key) {
         return one(std::string("SELECT COUNT(*) FROM MY_PARAM WHERE NAME_PARAM = '") + key + "'");
     }

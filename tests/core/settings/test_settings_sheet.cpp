@@ -12,14 +12,15 @@
 #include "orders/Unit_Skidka.h"
 #include "printing/Unit_Print.h"
 #include "printing/Unit_VariantsPrint.h"
-#include "tests/core/shifts/sheet_fixture.h"
+#include "tests/support/program_test.h"
 
 namespace {
 
 
 
-class SettingsSheet : public test::SheetTest {
+class SettingsSheet : public test::ProgramTest {
 protected:
+    SettingsSheet() : ProgramTest(Start::Sheets) {}
     ui::CheckBox& Box(const std::string& name) {
         return dynamic_cast<ui::CheckBox&>(*Form_Main->FindComponent(name));
     }

@@ -5,12 +5,13 @@
 #include "core/Globals.h"
 #include "core/Unit_Main.h"
 #include "core/Unit_Util.h"
-#include "tests/core/shifts/sheet_fixture.h"
+#include "tests/support/program_test.h"
 
 namespace {
 
-class SumsInWords : public test::SheetTest {
+class SumsInWords : public test::ProgramTest {
 protected:
+    SumsInWords() : ProgramTest(Start::Sheets) {}
     // The sheet's controls as the settings load sets them.
     void Settings(int language, int rod, const char* rub, const char* kop) {
         DataReady = false;

@@ -9,7 +9,7 @@
 #include "core/Unit_Main.h"
 #include "platform/fiscal_sim/fiscal_sim.h"
 #include "printing/Unit_MyPrint.h"
-#include "tests/core/shifts/sheet_fixture.h"
+#include "tests/support/program_test.h"
 #include "tests/support/simulated_register.h"
 
 namespace {
@@ -19,8 +19,10 @@ using automation::ObjectPtr;
 const char* const kNoSessionText = "Программа не обнаружила открытой смены !";
 const char* const kZQuestion = "Выдать Z-отчёт (закрытие смены на кассовом аппарате) ???";
 
-class FiscalReports : public test::SheetTest, protected test::SimulatedRegister {
+class FiscalReports : public test::ProgramTest, protected test::SimulatedRegister {
 protected:
+    FiscalReports() : ProgramTest(Start::Sheets) {}
+
     // A sale on the register, which opens its own shift; with `leaveOpen` the
     // receipt is not closed.
     void Sell(bool leaveOpen = false) {

@@ -5,15 +5,16 @@
 #include "core/Unit_Main.h"
 #include "core/Unit_NewSmena.h"
 #include "printing/Unit_VariantsPrint.h"
-#include "tests/core/shifts/sheet_fixture.h"
+#include "tests/support/program_test.h"
 
 namespace {
 
 const char* const kConfirmClose = "Подтвердите закрытие смены !";
 const char* const kOpenOrdersText = "В смене остались открытые заказы, закрытие смены невозможно !";
 
-class ShiftClosing : public test::SheetTest {
+class ShiftClosing : public test::ProgramTest {
 protected:
+    ShiftClosing() : ProgramTest(Start::Sheets) {}
     // A shift open since the 10th of March with some takings, current in the list.
     std::int64_t OpenShiftInList() {
         const std::int64_t kod = AddShift(1);

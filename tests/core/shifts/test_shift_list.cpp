@@ -8,7 +8,7 @@
 #include "core/Unit_Main.h"
 #include "core/Unit_NewSmena.h"
 #include "core/Unit_Period.h"
-#include "tests/core/shifts/sheet_fixture.h"
+#include "tests/support/program_test.h"
 
 namespace {
 
@@ -16,8 +16,9 @@ using test::Rows;
 
 const char* const kDeleteOne = "Вы действительно желаете удалить выбраную смену ?";
 
-class ShiftList : public test::SheetTest {
+class ShiftList : public test::ProgramTest {
 protected:
+    ShiftList() : ProgramTest(Start::Sheets) {}
     void ShowInList(std::int64_t kod) {
         for (db::Query* q : {&Form_Base->QSmena, &Form_Base->QSmenaOpen}) {
             q->Close();

@@ -12,7 +12,7 @@
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
 #include "core/Unit_NewSmena.h"
-#include "tests/core/shifts/sheet_fixture.h"
+#include "tests/support/program_test.h"
 
 namespace {
 
@@ -33,8 +33,9 @@ void Silently(const std::function<void()>& f) {
     DataReady = true;
 }
 
-class ShiftOpening : public test::SheetTest {
+class ShiftOpening : public test::ProgramTest {
 protected:
+    ShiftOpening() : ProgramTest(Start::Sheets) {}
     // The dialog picks the 10th of March and confirms with OK.
     void ScriptOpening() {
         host().expectModal<TForm_NewSmena>([](TForm_NewSmena& f) {

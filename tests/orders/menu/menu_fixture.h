@@ -7,12 +7,14 @@
 
 #include "core/Unit_Base.h"
 #include "orders/Unit_Menu.h"
-#include "tests/core/shifts/sheet_fixture.h"
+#include "tests/support/program_test.h"
 
 namespace test {
 
-class MenuTest : public SheetTest {
+class MenuTest : public ProgramTest {
 protected:
+    MenuTest() : ProgramTest(Start::Sheets) {}
+
     std::int64_t AddGroup(std::int64_t list, const std::string& name, int sort = 1, const char* status = "1",
                           std::int64_t partner = 0, const std::string& partnerName = "") {
         exec("INSERT INTO MENU_GROUP (KOD, KOD_SPISOK_MENU, NAME_GROUP, MY_SORT, STATUS, KOD_PARTNER_MEROV_PROGRAM,"

@@ -6,7 +6,7 @@
 
 namespace test {
 
-PanelTest::PanelTest() {
+PanelTest::PanelTest() : ProgramTest(Start::Sheets) {
     menu = AddMenuList("Меню дня", 1);
     shift = AddShift(1, "2024-03-15", menu);
     soups = AddGroup("Супы");

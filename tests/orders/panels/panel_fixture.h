@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/db/db.h"
-#include "tests/core/shifts/sheet_fixture.h"
+#include "tests/support/program_test.h"
 
 namespace test {
 
@@ -18,7 +18,7 @@ struct WriterCall {
     bool operator==(const WriterCall&) const = default;
 };
 
-class PanelTest : public SheetTest {
+class PanelTest : public ProgramTest {
 public:
     PanelTest();
     ~PanelTest() override;

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "platform/ui/ui.h"
-#include "tests/core/shifts/sheet_fixture.h"
+#include "tests/support/program_test.h"
 
 namespace test {
 
-class OrderTest : public SheetTest {
+class OrderTest : public ProgramTest {
 public:
     OrderTest();
 

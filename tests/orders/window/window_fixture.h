@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <string>
 
-#include "tests/core/shifts/sheet_fixture.h"
+#include "tests/support/program_test.h"
 
 namespace test {
 
-class OrderWindowTest : public SheetTest {
+class OrderWindowTest : public ProgramTest {
 public:
-    OrderWindowTest();
+    explicit OrderWindowTest(const BeforeStart& beforeStart = {});
     ~OrderWindowTest() override;
 
     std::int64_t Shift() const { return shift_; }
