@@ -1,5 +1,9 @@
 #include "accounts/Unit_DLSetup.h"
 
+#include "core/Globals.h"
+#include "core/Unit_Main.h"
+#include "orders/OrderData.h"
+
 TForm_DLSetup* Form_DLSetup = nullptr;
 
 TForm_DLSetup::TForm_DLSetup() : ui::Form("Form_DLSetup") {
@@ -9,7 +13,10 @@ TForm_DLSetup::TForm_DLSetup() : ui::Form("Form_DLSetup") {
     RadioGroup1.ItemIndex(0);
     BitBtn1.Caption("OK");
     BitBtn2.Caption("Отмена");
+    BitBtn1.ModalResult(ui::mrOk);
     BitBtn2.Kind(ui::BitBtnKind::Cancel);
+    BitBtn2.ModalResult(ui::mrCancel);
+    BitBtn1.OnClick = ui::method(this, &TForm_DLSetup::BitBtn1Click);
     Label1.Caption("ВНИМАНИЕ !!!");
     Label1.Font().Color(ui::clRed);
     Label1.Font().Style(ui::fsBold | ui::fsUnderline);
@@ -19,6 +26,26 @@ TForm_DLSetup::TForm_DLSetup() : ui::Form("Form_DLSetup") {
         l->Alignment(ui::Alignment::Center);
     }
     Layout();
+}
+
+void TForm_DLSetup::BitBtn1Click(ui::Object&) {
+    if (!DataReady) return;
+    const bool weighted = RadioGroup1.ItemIndex() == 1;
+    orders::WriteUnit([&] {
+        // Deleting first keeps one row however often the mode is saved.
+        db::Query& d = orders::WriteStatement({"DELETE FROM MY_PARAM WHERE NAME_PARAM = :N"});
+        d.ParamByName("N").AsString("DLCenaComp");
+        d.ExecSQL();
+        d.Close();
+        if (weighted) {
+            db::Query& w = orders::WriteStatement({"INSERT INTO MY_PARAM (NAME_PARAM) VALUES (:N)"});
+            w.ParamByName("N").AsString("DLCenaComp");
+            w.ExecSQL();
+            w.Close();
+        }
+        Form_Main->WriteLog("Настройки", weighted ? "Включен режим экспорта с средневзвешенными ценами"
+                                                  : "Включен режим экспорта с ценами меню");
+    });
 }
 
 void TForm_DLSetup::Layout() {

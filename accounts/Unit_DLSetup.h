@@ -13,6 +13,8 @@ public:
     ui::BitBtn BitBtn1{this, "BitBtn1"};
     ui::BitBtn BitBtn2{this, "BitBtn2"};
 
+    void BitBtn1Click(ui::Object& Sender);
+
 private:
     void Layout();
 };

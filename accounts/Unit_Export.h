@@ -1,7 +1,5 @@
 #pragma once
-// The date of a totals export file.
-// A shell for now: laid out, but no window opens it yet and its buttons do
-// nothing beyond closing it; its behaviour comes with its subsystem's work.
+// The date and the name of a totals export file.
 
 #include "platform/ui/ui.h"
 
@@ -15,6 +13,13 @@ public:
     ui::Label Label2{this, "Label2"};
     ui::BitBtn BitBtn1{this, "BitBtn1"};
     ui::BitBtn BitBtn2{this, "BitBtn2"};
+    ui::BitBtn BitBtn3{this, "BitBtn3"};
+    ui::BitBtn BitBtn4{this, "BitBtn4"};
+
+    void FormShow(ui::Object& Sender);
+    void DateTimePicker1Change(ui::Object& Sender);
+    void BitBtn1Click(ui::Object& Sender);
+    void BitBtn4Click(ui::Object& Sender);
 
 private:
     void Layout();

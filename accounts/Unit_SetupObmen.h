@@ -15,10 +15,17 @@ public:
     ui::Edit ED1{this, "ED1"};
     ui::BitBtn Btn_Ok{this, "Btn_Ok"};
     ui::BitBtn Btn_Cancel{this, "Btn_Cancel"};
+    ui::BitBtn Btn1{this, "Btn1"};
 
     std::string PrgName;
     // RG1 when the window was shown.
     int ChoiceOnShow = 0;
+
+    void FormCreate(ui::Object& Sender);
+    void FormShow(ui::Object& Sender);
+    void RG1Click(ui::Object& Sender);
+    void Btn_OkClick(ui::Object& Sender);
+    void Btn_CancelClick(ui::Object& Sender);
 
 private:
     void Layout();

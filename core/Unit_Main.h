@@ -386,6 +386,7 @@ public:
     void Btn_LimitClick(ui::Object& Sender);
     void Btn_NewZakClick(ui::Object& Sender);
     void Btn_OpenZakazClick(ui::Object& Sender);
+    void Btn_LSClick(ui::Object& Sender);
     void Grid_ZakazySmenyDblClick(ui::Object& Sender);
     void Btn_DeleteZakazClick(ui::Object& Sender);
     void Button_ItogiClick(ui::Object& Sender);

@@ -283,17 +283,8 @@ void TForm_Main::BtnOpenZakClick(ui::Object&) {
     if (!HasRow(base.QLsZakaz)) return;
     const std::int64_t kod = base.QLsZakaz.FieldByName("KOD").AsInt64();
 
+    orders::LoadOneOrder(kod);
     db::Query& z = base.QZakaz;
-    z.Close();
-    orders::SetOrderListHead(z);
-    z.SQL.Add("where Zakaz.KOD = :K");
-    z.ParamByName("K").AsInt64(kod);
-    z.Open();
-    db::Query& lines = base.QZakazStr;
-    lines.Close();
-    lines.SQL = {"SELECT * FROM ZAKAZ_STR WHERE KOD_ZAKAZ = :KZ ORDER BY KOD"};
-    lines.ParamByName("KZ").AsInt64(kod);
-    lines.Open();
 
     Form_Zakaz->CanEdit = false;
     Form_Zakaz->MarkupPercent = z.IsEmpty() ? 0 : z.FieldByName("PERCENT_NACENKA").AsInteger();
@@ -310,7 +301,7 @@ void TForm_Main::BtnOpenZakClick(ui::Object&) {
     base.TransactionWrite.Commit();
 
     z.Close();
-    lines.Close();
+    base.QZakazStr.Close();
     db::Query& orders = base.QLsZakaz;
     orders.Close();
     orders.Open();

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "accounts/Unit_LSSmena.h"
 #include "core/Globals.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_ColorSelect.h"
@@ -64,6 +65,7 @@ void TForm_Main::SetupOrdersSheet() {
     Sheet_Smena.OnShow = ui::method(this, &TForm_Main::Sheet_SmenaShow);
     Btn_NewZak.OnClick = ui::method(this, &TForm_Main::Btn_NewZakClick);
     Btn_OpenZakaz.OnClick = ui::method(this, &TForm_Main::Btn_OpenZakazClick);
+    Btn_LS.OnClick = ui::method(this, &TForm_Main::Btn_LSClick);
     Grid_ZakazySmeny.OnDblClick = ui::method(this, &TForm_Main::Grid_ZakazySmenyDblClick);
     Btn_DeleteZakaz.OnClick = ui::method(this, &TForm_Main::Btn_DeleteZakazClick);
     Grid_ZakazySmeny.OnGetCellParams = ui::method(this, &TForm_Main::Grid_ZakazySmenyGetCellParams);
@@ -453,3 +455,5 @@ void TForm_Main::Button_ItogiClick(ui::Object&) {
     Form_Base->QRead1.Close();
     w.ShowModal();
 }
+
+void TForm_Main::Btn_LSClick(ui::Object&) { Form_LSSmena->ShowAllDeferred(); }

@@ -83,6 +83,21 @@ void SetOrderListHead(db::Query& q) {
              "LEFT OUTER Join LS On Zakaz.Kod_LS = LS.Kod"};
 }
 
+bool LoadOneOrder(std::int64_t kod) {
+    db::Query& z = Form_Base->QZakaz;
+    z.Close();
+    SetOrderListHead(z);
+    z.SQL.Add("where Zakaz.KOD = :K");
+    z.ParamByName("K").AsInt64(kod);
+    z.Open();
+    db::Query& lines = Form_Base->QZakazStr;
+    lines.Close();
+    lines.SQL = {"SELECT * FROM ZAKAZ_STR WHERE KOD_ZAKAZ = :KZ ORDER BY KOD"};
+    lines.ParamByName("KZ").AsInt64(kod);
+    lines.Open();
+    return !z.IsEmpty();
+}
+
 db::Query& ReadStatement(std::initializer_list<std::string> lines, const std::function<void(db::Query&)>& bind) {
     db::Query& q = Form_Base->QRead1;
     q.Close();

@@ -58,6 +58,11 @@ NewOrderResult CreateOrder(std::int64_t shiftKod, const std::function<std::int64
 // accounts sheet add their own "where" and order.
 void SetOrderListHead(db::Query& q);
 
+// The data module's order dataset QZakaz on the one order (with the list's
+// columns) and QZakazStr on its lines, as an opener of the order window
+// loads them; false when the order is gone.
+bool LoadOneOrder(std::int64_t kod);
+
 // QRead1 with the given text, parameters bound by `bind`, opened.
 db::Query& ReadStatement(std::initializer_list<std::string> lines,
                          const std::function<void(db::Query&)>& bind = {});
