@@ -8,7 +8,6 @@
 
 #include "orders/Unit_Menu.h"
 #include "platform/print/printer.h"
-#include "platform/text/format.h"
 #include "core/Globals.h"
 #include "printing/PrintFiles.h"
 #include "printing/Unit_PrinterSelect.h"
