@@ -25,8 +25,12 @@ std::string ReadMarks(std::int64_t kod) {
 }
 
 void OpenBillLines(db::Query& q, std::int64_t kod, const std::string& ungrouped) {
+    OpenBillLines(q, kod, ungrouped, Form_VariantsPrint->CB_GroupStrings.Checked());
+}
+
+void OpenBillLines(db::Query& q, std::int64_t kod, const std::string& ungrouped, bool grouped) {
     if (q.Active()) q.Close();
-    if (Form_VariantsPrint->CB_GroupStrings.Checked())
+    if (grouped)
         q.SQL = {"SELECT KOD_PARTNER, NAME_PARTNER, KOD_GROUP, NAME_GROUP, KOD_BLUDO, NAME_BLUDO, CENA, MY_CENA, "
                  "MY_PERCENT, SUM(KOLVO) AS KOLVO, SUM(SUMMA) AS SUMMA, SUM(MY_SUMMA) AS MY_SUMMA",
                  "FROM ZAKAZ_STR WHERE KOD_ZAKAZ = :KZ",

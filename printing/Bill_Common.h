@@ -31,6 +31,8 @@ void MarkPrinted(db::Query& order, std::int64_t kod, int status, const std::stri
 // The order's lines in `q`: equal dishes merged while the bill option says
 // so (by partner, group and name), else by the statement given.
 void OpenBillLines(db::Query& q, std::int64_t kod, const std::string& ungrouped);
+// The same with the grouping given (a print worker's snapshot).
+void OpenBillLines(db::Query& q, std::int64_t kod, const std::string& ungrouped, bool grouped);
 
 // Field helpers.
 std::string Str(db::Query& q, const char* field);

@@ -72,6 +72,86 @@ int PrintedCopies() {
 
 }  // namespace
 
+void FillBill(template_services::Services& s, template_services::Document* doc, db::Query& form, db::Query& vars,
+              db::Query& lines, db::Query& order, int& row, const BillFill& o) {
+    auto put = [&](const R_Field& f, int& at, int advance) { s.PutTemplateVar(doc, f, form, vars, at, advance); };
+    auto head = [&](const R_Field& f) {
+        int one = 1;
+        put(f, one, 0);
+    };
+    const text::DateTime opened = order.FieldByName("DATE_OPEN").AsDateTime();
+    std::string nz = text::date_to_str(opened) + ", №" + Str(order, "NUMBER_ZAKAZ");
+    if (o.infoInNumber) nz += ", " + Str(order, "INFO_ZAKAZ");
+    head(TextField("nz", nz));
+    head(TextField("dateopen", order.FieldByName("DATE_OPEN").AsString()));
+    head(TextField("timeopen", text::format_datetime("hh:nn", order.FieldByName("TIME_OPEN").AsDateTime())));
+    head(TextField("stolik", Str(order, "INFO_ZAKAZ")));
+    head(TextField("FIO-LS", Str(order, "FIO1")));
+    if (!order.FieldByName("DATE_CLOSE").IsNull()) {
+        head(TextField("dateclose", order.FieldByName("DATE_CLOSE").AsString()));
+        head(TextField("timeclose", text::format_datetime("hh:nn", order.FieldByName("TIME_CLOSE").AsDateTime())));
+    }
+    const std::string number = "№ " + Str(order, "NUMBER_ZAKAZ");
+    head(TextField("numberz", number));
+    if (o.preBill) head(TextField("pred", number));
+
+    const bool partners = o.partnerTotals;
+    bool anyPartner = false;
+    std::string partner, group;
+    bool first = true;
+    double gross = 0, net = 0, partnerTotal = 0;
+    for (lines.First(); !lines.Eof(); lines.Next()) {
+        if (o.onLine) o.onLine();
+        const std::string p = Str(lines, "KOD_PARTNER"), g = Str(lines, "KOD_GROUP");
+        if (first || p != partner) {
+            if (partners && anyPartner) {
+                put(Number("summa", partnerTotal), row, 1);
+                partnerTotal = 0;
+            }
+            put(TextField("partner", Str(lines, "NAME_PARTNER")), row, 2);
+            partner = p;
+            anyPartner = true;
+        }
+        if (first || g != group) {
+            put(TextField("namegr", Str(lines, "NAME_GROUP")), row, 2);
+            group = g;
+        }
+        first = false;
+        put(TextField("name", Str(lines, "NAME_BLUDO")), row, 0);
+        put(Number("cena", Num(lines, "CENA")), row, 0);
+        if (o.list == 2) {
+            put(Number("my_cena", Num(lines, "MY_CENA")), row, 0);
+            put(Number("proc", Num(lines, "MY_PERCENT")), row, 0);
+        }
+        put(Number("kolvo", Num(lines, "KOLVO")), row, 0);
+        put(Number("summa", Num(lines, "MY_SUMMA")), row, 1);
+        gross += Num(lines, "SUMMA");
+        net += Num(lines, "MY_SUMMA");
+        partnerTotal += Num(lines, "MY_SUMMA");
+    }
+    if (partners && anyPartner) put(Number("summa", partnerTotal), row, 1);
+    s.MoveTemplateTail(doc, Str(form, "TAIL_YX"), row);
+    R_Field last = Number("summa-skidka", net);
+    if (o.discountTotals) {
+        put(Number("all_summa", gross), row, 0);
+        last = Number("all_skidka", gross - net);
+        put(last, row, 0);
+    }
+    // The static total caption takes whatever value comes with it.
+    last.Name = "sitog";
+    put(last, row, 0);
+    const double markup = Num(order, "SUMMA_NACENKA"), sumDiscount = Num(order, "KASSA_SUMMA");
+    if (markup != 0) {
+        put(TextField("nacenka_name", Str(order, "NAME_NACENKA")), row, 0);
+        put(Number("nacenka_summa", markup), row, 0);
+    }
+    put(Number("summa-skidka", net), row, 0);
+    const double kassa = net + markup - sumDiscount;
+    put(Number("kassa", kassa), row, 0);
+    put(TextField("kassa_str", o.amountInWords(kassa)), row, 0);
+    if (o.list == 2) put(Number("SkidkaSummaZakaz", sumDiscount), row, 0);
+}
+
 bool PrintZakazShablon(db::Query& order) {
     const std::int64_t kod = order.FieldByName("KOD").AsInt64();
     const int status = order.FieldByName("STATUS").AsInteger();
@@ -113,82 +193,15 @@ bool PrintZakazShablon(db::Query& order) {
         gauge.Gauge1.Progress(0);
         gauge.Gauge1.MaxValue(lines.RecordCount());
         gauge.Show();
-        auto put = [&](const R_Field& f, int& at, int advance) { s.PutTemplateVar(doc.get(), f, form, vars, at, advance); };
-        auto head = [&](const R_Field& f) {
-            int one = 1;
-            put(f, one, 0);
-        };
-        const text::DateTime opened = order.FieldByName("DATE_OPEN").AsDateTime();
-        std::string nz = text::date_to_str(opened) + ", №" + Str(order, "NUMBER_ZAKAZ");
-        if (Form_Main->CB_NameClient.Checked()) nz += ", " + Str(order, "INFO_ZAKAZ");
-        head(TextField("nz", nz));
-        head(TextField("dateopen", order.FieldByName("DATE_OPEN").AsString()));
-        head(TextField("timeopen", text::format_datetime("hh:nn", order.FieldByName("TIME_OPEN").AsDateTime())));
-        head(TextField("stolik", Str(order, "INFO_ZAKAZ")));
-        head(TextField("FIO-LS", Str(order, "FIO1")));
-        if (!order.FieldByName("DATE_CLOSE").IsNull()) {
-            head(TextField("dateclose", order.FieldByName("DATE_CLOSE").AsString()));
-            head(TextField("timeclose", text::format_datetime("hh:nn", order.FieldByName("TIME_CLOSE").AsDateTime())));
-        }
-        const std::string number = "№ " + Str(order, "NUMBER_ZAKAZ");
-        head(TextField("numberz", number));
-        if (PreBill(status)) head(TextField("pred", number));
-
-        const bool partners = Form_VariantsPrint->CB_ItogPartner.Checked();
-        bool anyPartner = false;
-        std::string partner, group;
-        bool first = true;
-        double gross = 0, net = 0, partnerTotal = 0;
-        for (lines.First(); !lines.Eof(); lines.Next()) {
-            gauge.Gauge1.AddProgress(1);
-            const std::string p = Str(lines, "KOD_PARTNER"), g = Str(lines, "KOD_GROUP");
-            if (first || p != partner) {
-                if (partners && anyPartner) {
-                    put(Number("summa", partnerTotal), row, 1);
-                    partnerTotal = 0;
-                }
-                put(TextField("partner", Str(lines, "NAME_PARTNER")), row, 2);
-                partner = p;
-                anyPartner = true;
-            }
-            if (first || g != group) {
-                put(TextField("namegr", Str(lines, "NAME_GROUP")), row, 2);
-                group = g;
-            }
-            first = false;
-            put(TextField("name", Str(lines, "NAME_BLUDO")), row, 0);
-            put(Number("cena", Num(lines, "CENA")), row, 0);
-            if (list == 2) {
-                put(Number("my_cena", Num(lines, "MY_CENA")), row, 0);
-                put(Number("proc", Num(lines, "MY_PERCENT")), row, 0);
-            }
-            put(Number("kolvo", Num(lines, "KOLVO")), row, 0);
-            put(Number("summa", Num(lines, "MY_SUMMA")), row, 1);
-            gross += Num(lines, "SUMMA");
-            net += Num(lines, "MY_SUMMA");
-            partnerTotal += Num(lines, "MY_SUMMA");
-        }
-        if (partners && anyPartner) put(Number("summa", partnerTotal), row, 1);
-        s.MoveTemplateTail(doc.get(), Str(form, "TAIL_YX"), row);
-        R_Field last = Number("summa-skidka", net);
-        if (Form_Zakaz->CB_EnableSkidka.Checked()) {
-            put(Number("all_summa", gross), row, 0);
-            last = Number("all_skidka", gross - net);
-            put(last, row, 0);
-        }
-        // The static total caption takes whatever value comes with it.
-        last.Name = "sitog";
-        put(last, row, 0);
-        const double markup = Num(order, "SUMMA_NACENKA"), sumDiscount = Num(order, "KASSA_SUMMA");
-        if (markup != 0) {
-            put(TextField("nacenka_name", Str(order, "NAME_NACENKA")), row, 0);
-            put(Number("nacenka_summa", markup), row, 0);
-        }
-        put(Number("summa-skidka", net), row, 0);
-        const double kassa = net + markup - sumDiscount;
-        put(Number("kassa", kassa), row, 0);
-        put(TextField("kassa_str", Form_Util->SummaPropis(kassa)), row, 0);
-        if (list == 2) put(Number("SkidkaSummaZakaz", sumDiscount), row, 0);
+        BillFill fill;
+        fill.list = list;
+        fill.infoInNumber = Form_Main->CB_NameClient.Checked();
+        fill.preBill = PreBill(status);
+        fill.partnerTotals = Form_VariantsPrint->CB_ItogPartner.Checked();
+        fill.discountTotals = Form_Zakaz->CB_EnableSkidka.Checked();
+        fill.amountInWords = [](double v) { return Form_Util->SummaPropis(v); };
+        fill.onLine = [&gauge] { gauge.Gauge1.AddProgress(1); };
+        FillBill(s, doc.get(), form, vars, lines, order, row, fill);
         gauge.Hide();
         s.FinishTemplate(doc.get(), form, true, row);
     } catch (const std::exception& e) {

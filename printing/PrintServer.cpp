@@ -8,7 +8,9 @@
 #include "core/RecordWriter.h"
 #include "core/ShiftRules.h"
 #include "core/Unit_Base.h"
+#include "core/Unit_Net.h"
 #include "platform/text/format.h"
+#include "printing/Unit_PrintTurn.h"
 #include "printing/Unit_ThreadECR.h"
 #include "printing/Unit_ThreadPrtToPrn.h"
 #include "printing/Unit_VariantsPrint.h"
@@ -212,7 +214,11 @@ void WorkerCompleted(const PrintJobOutcome& o) {
     if (!b) return;
     if (o.kitchenOrder > 0) b->PendingKitchenOrder = o.kitchenOrder;
     // Re-armed first: a log that cannot be written does not stop the server.
-    if (Form_VariantsPrint && Form_VariantsPrint->RG_KS.ItemIndex() >= 2) {
+    // Not while the queue viewer or the network settings show: they re-arm
+    // when they close.
+    const bool paused = (Form_PrintTurn && Form_PrintTurn->Showing()) || (Form_Net && Form_Net->Showing());
+    if (paused) {
+    } else if (Form_VariantsPrint && Form_VariantsPrint->RG_KS.ItemIndex() >= 2) {
         b->TimerClearTurn.Enabled(false);
         b->TimerClearTurn.Enabled(true);
         b->Timer_Start.Enabled(true);

@@ -34,6 +34,12 @@ PrintSettingsSnapshot TakePrintSettingsSnapshot() {
     s.partnerTotals = v.CB_ItogPartner.Checked();
     int copies = 1;
     if (Form_Main && text::try_str_to_int32(Form_Main->E_NumberCopy.Text(), copies) && copies > 1) s.copies = copies;
+    if (Form_Main) {
+        s.currency.my_language = Form_Main->RG_Language.ItemIndex();
+        s.currency.ROD = Form_Main->RadioGroupRod.ItemIndex();
+        s.currency.NAME_RUB = Form_Main->E_Rub.Text();
+        s.currency.NAME_KOP = Form_Main->E_Kop.Text();
+    }
     s.fiscalRegister = Form_MyPrint->RG_FR.ItemIndex() == 1;
     s.markupExcluded = Form_MyPrint->CB_Nacenka.Checked();
     s.operatorPassword = FiscalReceiptPassword;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "core/words/words.h"
 #include "platform/db/db.h"
 
 // The settings a worker reads, taken on the main thread when its job starts.
@@ -23,6 +24,7 @@ struct PrintSettingsSnapshot {
     bool groupStrings = false; // CB_GroupStrings (also GroupStringInChck of the receipt)
     bool partnerTotals = false;// CB_ItogPartner
     int copies = 1;            // TForm_Main.E_NumberCopy, at least 1
+    words::CurrencySettings currency;  // the amount in words (settings sheet)
     // The receipt.
     bool fiscalRegister = false;   // TForm_MyPrint.RG_FR on item 1
     bool markupExcluded = false;   // nac-fiskal

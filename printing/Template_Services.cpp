@@ -30,6 +30,47 @@ private:
     static template_engine::Engine& Of(Document* doc) { return dynamic_cast<template_engine::Engine&>(*doc); }
 };
 
+// The engine on an office connection of a print worker's own.
+class WorkerEngineServices : public EngineServices {
+public:
+    WorkerEngineServices(bool excel, int copies) : excel_(excel), copies_(copies) {}
+    int OpenTemplate(std::unique_ptr<Document>& doc, db::Query& form) override {
+        auto engine = std::make_unique<template_engine::Engine>(
+            excel_ ? template_engine::Dialect::Excel : template_engine::Dialect::OpenOffice, oo_);
+        engine->WorkerCopies = copies_;
+        const int row = engine->OpenTemplate(form);
+        doc = std::move(engine);
+        return row;
+    }
+
+private:
+    OpenOfficeState oo_;
+    bool excel_;
+    int copies_;
+};
+
+// A test's own services, lent to a worker.
+class Lent : public Services {
+public:
+    explicit Lent(Services& s) : s_(s) {}
+    int OpenTemplate(std::unique_ptr<Document>& doc, db::Query& form) override { return s_.OpenTemplate(doc, form); }
+    void PutTemplateVar(Document* doc, const R_Field& field, db::Query& form, db::Query& vars, int& row,
+                        int advance) override {
+        s_.PutTemplateVar(doc, field, form, vars, row, advance);
+    }
+    void MoveTemplateTail(Document* doc, const std::string& tailYX, int row) override {
+        s_.MoveTemplateTail(doc, tailYX, row);
+    }
+    void FinishTemplate(Document* doc, db::Query& form, bool show, int row) override {
+        s_.FinishTemplate(doc, form, show, row);
+    }
+
+private:
+    Services& s_;
+};
+
+bool replaced = false;
+
 std::unique_ptr<Services>& current() {
     static std::unique_ptr<Services> s = std::make_unique<EngineServices>();
     return s;
@@ -39,6 +80,14 @@ std::unique_ptr<Services>& current() {
 
 Services& services() { return *current(); }
 
-void set_services(std::unique_ptr<Services> s) { current() = s ? std::move(s) : std::make_unique<EngineServices>(); }
+void set_services(std::unique_ptr<Services> s) {
+    replaced = s != nullptr;
+    current() = s ? std::move(s) : std::make_unique<EngineServices>();
+}
+
+std::unique_ptr<Services> WorkerServices(bool excel, int copies) {
+    if (replaced) return std::make_unique<Lent>(*current());
+    return std::make_unique<WorkerEngineServices>(excel, copies);
+}
 
 }  // namespace template_services

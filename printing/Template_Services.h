@@ -36,4 +36,10 @@ Services& services();
 // nullptr puts the stand-in back.
 void set_services(std::unique_ptr<Services> s);
 
+// The services of a print worker, made on the main thread for its job: the
+// engine (Excel or OpenOffice) on an office connection of the worker's own,
+// printing `copies` copies without asking and never showing; a test's
+// services when it installed its own.
+std::unique_ptr<Services> WorkerServices(bool excel, int copies);
+
 }  // namespace template_services

@@ -1,24 +1,126 @@
 #include "printing/Unit_PrintTurn.h"
 
+#include <functional>
+
+#include "core/Globals.h"
+#include "core/RecordWriter.h"
+#include "core/ShiftRules.h"
+#include "core/Unit_Base.h"
+#include "core/Unit_Main.h"
 #include "printing/LeaveButton.h"
+#include "printing/PrintServer.h"
+#include "printing/Unit_VariantsPrint.h"
 
 TForm_PrintTurn* Form_PrintTurn = nullptr;
 
+const char* JobKindName(int kind) {
+    switch (kind) {
+    case 10: return "Бланк заказа";
+    case 20: return "Кассовый чек";
+    case 30: return "Печать секций";
+    default: return "???";
+    }
+}
+
 TForm_PrintTurn::TForm_PrintTurn() : ui::Form("Form_PrintTurn") {
     Caption("Очередь печати документов");
+    Q.SQL = {"SELECT ACTIONS_TURN.*, ZAKAZ.NUMBER_ZAKAZ, PERSON.FIO FROM ACTIONS_TURN",
+             "JOIN ZAKAZ ON ZAKAZ.KOD = ACTIONS_TURN.KOD_ZAKAZ", "JOIN PERSON ON PERSON.KOD = ZAKAZ.KOD_PERSON",
+             "ORDER BY KOD"};
+    Q.AddCalcField("OPER", db::FieldType::String);
+    Q.OnCalcFields = [this](db::Query& q) { QCalcFields(q); };
     Grid1.Columns().Add("NUMBER_ZAKAZ", "Заказ №", 70);
     Grid1.Columns().Add("FIO", "Обслуживает", 200);
     Grid1.Columns().Add("OPER", "Операция", 120);
     Grid1.Columns().Add("FLG_DEL", "Минут в очереди", 110);
+    Grid1.DataSource(&DS);
     BitBtn1.Caption("Удалить задание");
     BitBtn2.Caption("Очистить очередь");
     LeaveButton(BitBtn3, "Выход", ui::mrOk);
+    BitBtn1.OnClick = ui::method(this, &TForm_PrintTurn::BitBtn1Click);
+    BitBtn2.OnClick = ui::method(this, &TForm_PrintTurn::BitBtn2Click);
+    OnShow = ui::method(this, &TForm_PrintTurn::FormShow);
+    OnHide = ui::method(this, &TForm_PrintTurn::FormHide);
     Layout();
 }
+
+TForm_PrintTurn::~TForm_PrintTurn() { Grid1.DataSource(nullptr); }
 
 void TForm_PrintTurn::Layout() {
     namespace L = ui::layout;
     SetBounds(0, 0, 560, 400);
     L::Fill(Grid1, L::Margin, L::ButtonHeight + L::Gap);
     L::ButtonsBottomRight(*this, {&BitBtn1, &BitBtn2, &BitBtn3}, 140);
+}
+
+void TForm_PrintTurn::QCalcFields(db::Query& q) {
+    q.FieldByName("OPER").AsString(JobKindName(q.FieldByName("KOD_ACTION").AsInteger()));
+}
+
+void TForm_PrintTurn::Reopen() {
+    if (Q.Active()) Q.Close();
+    Q.SetTransaction(Form_Base->TransactionRead);
+    Q.Prepare();
+    Q.Open();
+}
+
+void TForm_PrintTurn::FormShow(ui::Object&) {
+    Form_Base->Timer_Start.Enabled(false);
+    Form_Base->TimerClearTurn.Enabled(false);
+    Reopen();
+}
+
+void TForm_PrintTurn::FormHide(ui::Object&) {
+    if (Q.Active()) Q.Close();
+    if (Form_VariantsPrint->RG_KS.ItemIndex() >= 2) {
+        Form_Base->Timer_Start.Enabled(true);
+        Form_Base->TimerClearTurn.Enabled(true);
+    }
+}
+
+namespace {
+
+bool Confirmed(const char* text, const char* caption) {
+    return ui::Application::instance().MessageBox(text, caption, ui::MB_OKCANCEL) == ui::IDOK;
+}
+
+// One deletion unit; a database that refuses it says so and keeps the jobs.
+void Delete(const std::function<void()>& unit) {
+    try {
+        writer::RunWriteUnit(Form_Base->TransactionWrite, unit);
+    } catch (const std::exception& e) {
+        ui::ShowMessage(e.what());
+    }
+}
+
+}  // namespace
+
+void TForm_PrintTurn::BitBtn1Click(ui::Object&) {
+    if (!Q.Active() || Q.IsEmpty()) return;
+    if (!Confirmed("Вы действительно хотите удалить это задание из очереди ?", "Удаление")) return;
+    const std::int64_t kod = Q.FieldByName("KOD").AsInt64();
+    const std::int64_t order = Q.FieldByName("KOD_ZAKAZ").AsInt64();
+    const bool receipt = Q.FieldByName("KOD_ACTION").AsInteger() == 20;
+    const std::string number = Q.FieldByName("NUMBER_ZAKAZ").AsString();
+    Delete([&] {
+        db::Query& w = Form_Base->QWrite1;
+        w.Close();
+        w.SQL = {"DELETE FROM ACTIONS_TURN WHERE KOD = :K"};
+        w.ParamByName("K").AsInt64(kod);
+        w.ExecSQL();
+        // A receipt job dropped by hand is named, so the receipt can be made up.
+        if (receipt && w.RowsAffected() > 0)
+            writer::AppendLog(Form_Main->Writer, printserver::kServerArea, shift_rules::LostReceiptText(order, number));
+        Form_Base->TransactionWrite.Commit();
+    });
+    Reopen();
+}
+
+void TForm_PrintTurn::BitBtn2Click(ui::Object&) {
+    if (!Confirmed("Вы действительно хотите очистить очередь печати ?", "Очистка очереди печати")) return;
+    Delete([&] {
+        shift_rules::EmptyPrintQueue(Form_Main->Writer, printserver::kServerArea);
+        Form_Base->TransactionWrite.Commit();
+    });
+    Reopen();
 }

@@ -15,8 +15,12 @@ std::string ReceiptRecordText(std::int64_t orderKod, const std::string& orderNum
 
 void ThreadECR::Execute() {
     const PrintSettingsSnapshot& s = Snapshot;
-    // The register not in use on the server: the job is dropped.
-    if (!s.fiscalRegister) return;
+    // The register not in use on the server: the job is dropped, with its
+    // trace in the server's log (the receipt is to be made up).
+    if (!s.fiscalRegister) {
+        Fail(kNoRegisterText);
+        return;
+    }
     const std::int64_t kod = Outcome.orderKod;
 
     automation::ObjectPtr driver;

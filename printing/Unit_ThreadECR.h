@@ -22,5 +22,7 @@ public:
     void Execute() override;
 };
 
+inline constexpr const char* kNoRegisterText = "фискальный регистратор на сервере печати не используется";
+
 // The server's record of an order's receipt (area "Сервер печати").
 std::string ReceiptRecordText(std::int64_t orderKod, const std::string& orderNumber);

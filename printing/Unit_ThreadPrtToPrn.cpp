@@ -1,20 +1,76 @@
 #include "printing/Unit_ThreadPrtToPrn.h"
 
+#include <memory>
+
+#include "orders/OrderData.h"
+#include "printing/Bill_Common.h"
+#include "printing/Bill_Print.h"
+#include "printing/Template_Services.h"
+#include "printing/TemplateEngine.h"
+
 namespace {
 
-// Both bill workers: the order must have lines.
-std::string BillFailure(db::Database& db, db::Transaction& t, std::int64_t order) {
+bool HasLines(db::Database& db, db::Transaction& t, std::int64_t order) {
     db::Query q(db, t);
     q.SQL = {"SELECT KOD FROM ZAKAZ_STR WHERE KOD_ZAKAZ = :KZ"};
     q.ParamByName("KZ").AsInt64(order);
     q.Open();
-    const bool none = q.IsEmpty();
+    const bool any = !q.IsEmpty();
     q.Close();
-    return none ? kNoLinesText : kBillNotOnServerText;
+    return any;
 }
 
 }  // namespace
 
-void ThreadPrtToPrn::Execute() { Fail(BillFailure(Database(), ReadTransaction(), Outcome.orderKod)); }
+void ThreadPrtToPrn::Execute() {
+    db::Database& db = Database();
+    db::Transaction& t = ReadTransaction();
+    const std::int64_t kod = Outcome.orderKod;
+    if (!HasLines(db, t, kod)) {
+        Fail(kNoLinesText);
+        return;
+    }
+    db::Query order(db, t), form(db, t), vars(db, t), lines(db, t);
+    orders::SetOrderListHead(order);
+    order.SQL.Add("WHERE ZAKAZ.KOD = :K");
+    order.ParamByName("K").AsInt64(kod);
+    order.Open();
+    if (order.IsEmpty()) {
+        Fail("заказ удалён");
+        return;
+    }
+    const bool discounts = order.FieldByName("FLAG_SKIDKA").AsInteger() > 0;
+    const int list = order.FieldByName("FLAG_SKIDKA").AsInteger() == 1 ? 2 : 3;
+    form.SQL = {"SELECT * FROM PRINT_FORMS WHERE KOD_SPISKA = " + std::to_string(list) + " AND DEFAUL = 1"};
+    form.Open();
+    if (form.IsEmpty()) {
+        Fail(template_engine::kNoDefaultTemplateText);
+        return;
+    }
+    bills::OpenBillLines(lines, kod, "SELECT * FROM ZAKAZ_STR WHERE KOD_ZAKAZ = :KZ ORDER BY KOD_PARTNER, KOD_GROUP, KOD",
+                         Snapshot.groupStrings);
+    vars.SQL = {"SELECT * FROM PRINT_VARIABLES WHERE KOD_FORMA = " + form.FieldByName("KOD").AsString()};
+    vars.Open();
 
-void ThreadPrtToCom::Execute() { Fail(BillFailure(Database(), ReadTransaction(), Outcome.orderKod)); }
+    std::unique_ptr<template_services::Services> s =
+        template_services::WorkerServices(Snapshot.reportVariant == 0, std::max(1, Snapshot.copies));
+    std::unique_ptr<template_services::Document> doc;
+    int row = s->OpenTemplate(doc, form);
+    bills::BillFill fill;
+    fill.list = list;
+    fill.infoInNumber = true;
+    fill.partnerTotals = Snapshot.partnerTotals;
+    fill.discountTotals = discounts;
+    const words::CurrencySettings currency = Snapshot.currency;
+    fill.amountInWords = [currency](double v) { return words::SummaPropis(v, currency); };
+    bills::FillBill(*s, doc.get(), form, vars, lines, order, row, fill);
+    s->FinishTemplate(doc.get(), form, true, row);
+}
+
+void ThreadPrtToCom::Execute() {
+    if (!HasLines(Database(), ReadTransaction(), Outcome.orderKod)) {
+        Fail(kNoLinesText);
+        return;
+    }
+    Fail(kSerialBillNotOnServerText);
+}

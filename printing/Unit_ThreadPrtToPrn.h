@@ -1,13 +1,12 @@
 #pragma once
-// The print server's bill workers. ThreadPrtToPrn is the template bill of a
-// queued job; ThreadPrtToCom the bill on the server's serial printer. Both
-// check the order first: a bill job for an order without lines ends
-// without output, as a failure the server logs.
-//
-// The bill itself is not printed by the server yet: filling the template
-// needs the template engine and the amount in words on the worker's own
-// thread and office connection, which they do not offer. Until then the job
-// ends as a failure naming that, so it is never lost without a trace.
+// The print server's bill workers. ThreadPrtToPrn prints the template bill
+// of a queued job: the list's default template (no choice, no reprint
+// refusal), the copies count of the server workstation (at least one),
+// never shown on screen, no print marks (the server's tick logged the job).
+// ThreadPrtToCom is the bill on the server's serial printer, which the
+// server does not print: its port belongs to the main thread. A bill job
+// for an order without lines, or one the office program cannot print, ends
+// without output as a failure the server logs.
 
 #include "printing/PrintWorker.h"
 
@@ -23,6 +22,6 @@ public:
     void Execute() override;
 };
 
-// The failure of a bill job on the server, for either worker.
 inline constexpr const char* kNoLinesText = "в заказе нет строк";
-inline constexpr const char* kBillNotOnServerText = "печать бланка заказа на сервере печати не выполняется";
+inline constexpr const char* kSerialBillNotOnServerText =
+    "печать бланка заказа на COM порт сервером печати не выполняется";

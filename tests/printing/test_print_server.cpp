@@ -15,13 +15,17 @@
 #include "core/Globals.h"
 #include "core/ShiftRules.h"
 #include "core/Unit_Base.h"
+#include "core/Unit_Main.h"
 #include "printing/PrintServer.h"
+#include "printing/Template_Services.h"
 #include "printing/PrintWorker.h"
 #include "printing/Unit_MyPrint.h"
+#include "printing/Unit_PrintTurn.h"
 #include "printing/Unit_ThreadECR.h"
 #include "printing/Unit_ThreadPrtToPrn.h"
 #include "printing/Unit_VariantsPrint.h"
 #include "tests/orders/window/window_fixture.h"
+#include "tests/support/recording_templates.h"
 #include "tests/support/simulated_register.h"
 
 namespace {
@@ -141,6 +145,18 @@ TEST_F(PrintServer, AFailureAtEachStepIsLoggedLeavesNoReceiptOpenAndTheRetryRegi
     }
 }
 
+TEST_F(PrintServer, AReceiptJobOnAServerWithoutTheRegisterIsDroppedWithATrace) {
+    DataReady = false;
+    Form_MyPrint->RG_FR.ItemIndex(0);
+    DataReady = true;
+    Queue(20, Order());
+    Tick();
+    EXPECT_EQ(Log().back(), std::string(kArea) + "|Не выполнена печать чека заказа № 7: " + kNoRegisterText);
+    EXPECT_EQ(Closed(), 0);
+    EXPECT_EQ(Jobs(), 0);
+    EXPECT_TRUE(base().Timer_Start.Enabled());
+}
+
 TEST_F(PrintServer, AnOrderWithASumDiscountIsRegisteredAtTheCashTaken) {
     Set("KASSA_SUMMA", "20");
     Queue(20, Order());
@@ -183,6 +199,19 @@ TEST_F(PrintServer, AWorkerThatThrowsStillEndsAndTheServerGoesOn) {
     Queue(20, Order());
     Tick();
     EXPECT_EQ(Closed(), 1);
+}
+
+TEST_F(PrintServer, AJobThatEndsWhileTheViewerShowsLeavesTheServerPaused) {
+    Queue(20, Order());
+    host().advance(2000);
+    Form_PrintTurn->Show();
+    WaitForPrintWorkers();
+    host().advance(0);
+    EXPECT_FALSE(base().Timer_Start.Enabled());
+    EXPECT_FALSE(base().TimerClearTurn.Enabled());
+    Form_PrintTurn->Hide();
+    EXPECT_TRUE(base().Timer_Start.Enabled());
+    EXPECT_TRUE(base().TimerClearTurn.Enabled());
 }
 
 TEST_F(PrintServer, TheWorkersEndReArmsOnlyInServerMode) {
@@ -242,6 +271,43 @@ TEST_F(PrintServer, TheKitchenHandOverMarksTheOrdersLinesAtTheNextTick) {
     EXPECT_EQ(rows("SELECT DISTINCT PRINT_SECTION FROM ZAKAZ_STR WHERE KOD_ZAKAZ = " + S(Order())),
               (test::Rows{{"1"}}));
     EXPECT_EQ(base().PendingKitchenOrder, 0);
+}
+
+TEST_F(PrintServer, ABillJobPrintsTheDefaultTemplateWithTheTableInTheNumber) {
+    std::vector<std::string> log;
+    template_services::set_services(std::make_unique<test::RecordingTemplates>(log));
+    exec("INSERT INTO PRINT_FORMS (KOD, KOD_SPISKA, DEFAUL, NAME_SHABLON, TAIL_YX) VALUES (9101, 3, 1, 'Счёт', 'D5')");
+    exec("INSERT INTO PRINT_FORMS (KOD, KOD_SPISKA, DEFAUL, NAME_SHABLON, TAIL_YX) VALUES (9102, 3, 0, 'Другой', 'D5')");
+    Form_VariantsPrint->RadioGroup1.ItemIndex(2);
+    Queue(10, Order());
+    Tick();
+    template_services::set_services(nullptr);
+    const std::string info = OrderColumn("INFO_ZAKAZ");
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(log[0], "open 9101");
+    EXPECT_TRUE(log[1].starts_with("1 nz=")) << log[1];
+    EXPECT_TRUE(log[1].ends_with(", №7, " + info)) << log[1];
+    EXPECT_TRUE(log.back().starts_with("finish ")) << log.back();
+    for (const char* shown : {"name=Борщ", "name=Чай"})
+        EXPECT_EQ(std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.ends_with(shown); }), 1)
+            << shown;
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.find(" pred=") != std::string::npos; }), 0);
+    // No marks: the server's audit line is the job's record.
+    EXPECT_EQ(OrderColumn("PRINT"), "11");
+    EXPECT_EQ(Log().size(), 1u);
+    EXPECT_TRUE(base().Timer_Start.Enabled());
+}
+
+TEST_F(PrintServer, TheSnapshotPrintsAtLeastOneCopy) {
+    const struct {
+        const char* setting;
+        int copies;
+    } cases[] = {{"0", 1}, {"1", 1}, {"3", 3}, {"", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        Form_Main->E_NumberCopy.Text(c.setting);
+        EXPECT_EQ(TakePrintSettingsSnapshot().copies, c.copies);
+    }
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <fstream>
 #include <regex>
 #include <set>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace test {
 
@@ -20,6 +22,28 @@ inline int ClosedReceipts(const std::string& journal) {
         if (std::regex_match(l, m, cancelled)) closed.erase(m[1]);
     }
     return static_cast<int>(closed.size());
+}
+
+// The totals ("ИТОГ") of the receipts closed and kept, in the order closed.
+inline std::vector<std::string> ClosedReceiptTotals(const std::string& journal) {
+    std::ifstream in(journal);
+    std::map<std::string, std::string> closed;  // receipt number -> total
+    std::vector<std::string> order;
+    const std::regex total(".*ИТОГ (\\S+)$"), closedLine(".*ЧЕК (\\d+) ЗАКРЫТ$"), cancelled(".*ЧЕК (\\d+) АННУЛИРОВАН$");
+    std::string last;
+    std::smatch m;
+    for (std::string l; std::getline(in, l);) {
+        if (std::regex_match(l, m, total)) last = m[1];
+        if (std::regex_match(l, m, closedLine)) {
+            closed[m[1]] = last;
+            order.push_back(m[1]);
+        }
+        if (std::regex_match(l, m, cancelled)) closed.erase(m[1]);
+    }
+    std::vector<std::string> out;
+    for (const std::string& n : order)
+        if (closed.count(n)) out.push_back(closed[n]);
+    return out;
 }
 
 }  // namespace test

@@ -125,6 +125,21 @@ TEST_F(OrderClosing, ClientModeQueuesTheReceiptForThePrintServer) {
     EXPECT_EQ(OrderColumn("STATUS"), "3");
 }
 
+TEST_F(OrderClosing, AClientCloseLostToAnotherWorkstationQueuesNoReceipt) {
+    RegisterInUse();
+    Form_VariantsPrint->RG_KS.ItemIndex(1);
+    // Another workstation closes the order while this close sends the kitchen tickets.
+    Form_Section->CB_AutoPrint.Checked(true);
+    const ui::NotifyEvent kitchen = Form_Section->BtnOk.OnClick;
+    Form_Section->BtnOk.OnClick = [&](ui::Object&) { Set("STATUS", "3"); };
+    host().onModal<TForm_White>([](TForm_White& f) { f.ModalResult(ui::mrOk); });
+    host().answerMessageBox(ui::IDOK, kCloseQuestion);
+    w.BtnClose.Click();
+    Form_Section->BtnOk.OnClick = kitchen;
+    Form_Section->CB_AutoPrint.Checked(false);
+    EXPECT_EQ(Queue(), "");
+}
+
 TEST_F(OrderClosing, AutomaticKitchenLabelsAndBill) {
     Form_Section->CB_AutoPrintLabel.Checked(true);
     Form_VariantsPrint->CB_AutoPrint.Checked(true);

@@ -48,19 +48,6 @@ std::string Env(const char* name) {
 }
 std::int64_t One(test::TempDatabase& db, const std::string& sql) { return std::stoll(db.rows(sql).at(0).at(0)); }
 
-// Records every box and answers it as a user who says yes to everything.
-class AnsweringHost : public ui::HeadlessHost {
-public:
-    explicit AnsweringHost(std::ofstream& out) : out_(out) {}
-    int messageBox(const std::string& text, const std::string&, unsigned) override {
-        out_ << "msg " << text << std::endl;
-        return ui::IDOK;
-    }
-
-private:
-    std::ofstream& out_;
-};
-
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 }  // namespace
@@ -138,6 +125,11 @@ int Wait(Process& p) {
     }
     p.pid = 0;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+int AnsweringHost::messageBox(const std::string& text, const std::string&, unsigned) {
+    out_ << "msg " << text << std::endl;
+    return ui::IDOK;
 }
 
 bool IsWorkstationProcess() { return !Env("VORLANTO_WS_ROLE").empty(); }

@@ -15,11 +15,13 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/ui/headless.h"
 #include "tests/support/temp_database.h"
 
 namespace load {
@@ -47,6 +49,17 @@ Process Start(const std::string& self, const std::string& filter, const std::str
               int index, std::int64_t person, const std::string& database, int seconds);
 // Waits for the process; its exit status (-signal when killed).
 int Wait(Process& p);
+
+// Records every box in the output ("msg TEXT") and answers it as a user who
+// says yes to everything.
+class AnsweringHost : public ui::HeadlessHost {
+public:
+    explicit AnsweringHost(std::ofstream& out) : out_(out) {}
+    int messageBox(const std::string& text, const std::string&, unsigned) override;
+
+private:
+    std::ofstream& out_;
+};
 
 // True when this process is one of the load's (VORLANTO_WS_ROLE set).
 bool IsWorkstationProcess();
