@@ -1,7 +1,6 @@
 #pragma once
-// The account choice of the shift totals report.
-// A shell for now: laid out, but no window opens it yet and its buttons do
-// nothing beyond closing it; its behaviour comes with its subsystem's work.
+// The account choice of the shift totals report: the shift report dialog's
+// account list; OK takes the account the list stands on.
 
 #include "platform/ui/ui.h"
 
@@ -12,6 +11,9 @@ public:
     ui::DataGrid Grid1{this, "Grid1"};
     ui::BitBtn BitBtn1{this, "BitBtn1"};
     ui::BitBtn BitBtn2{this, "BitBtn2"};
+
+    void FormShow(ui::Object& Sender);
+    void Grid1DblClick(ui::Object& Sender);
 
 private:
     void Layout();

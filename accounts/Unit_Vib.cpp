@@ -1,5 +1,7 @@
 #include "accounts/Unit_Vib.h"
 
+#include "core/Unit_Main.h"
+
 TForm_Vib* Form_Vib = nullptr;
 
 TForm_Vib::TForm_Vib() : ui::Form("Form_Vib") {
@@ -12,6 +14,7 @@ TForm_Vib::TForm_Vib() : ui::Form("Form_Vib") {
     BitBtn1.Kind(ui::BitBtnKind::OK);
     BitBtn2.Caption("Отмена");
     BitBtn2.Kind(ui::BitBtnKind::Cancel);
+    OnCreate = [this](ui::Object&) { CommonFormPrologue(*this); };
     Layout();
 }
 

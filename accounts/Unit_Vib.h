@@ -1,7 +1,6 @@
 #pragma once
-// The grouping of the grouped account statistics.
-// A shell for now: laid out, but no window opens it yet and its buttons do
-// nothing beyond closing it; its behaviour comes with its subsystem's work.
+// The grouping of the grouped account statistics: by account, by partner,
+// or by the accounts' information text.
 
 #include "platform/ui/ui.h"
 

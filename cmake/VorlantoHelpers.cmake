@@ -26,6 +26,10 @@ function(vorlanto_test)
   if(T_SERIAL)
     list(APPEND props RUN_SERIAL TRUE)
   endif()
+  # Seconds each case of the program may take before ctest ends it.
+  if(T_TIMEOUT)
+    list(APPEND props TIMEOUT ${T_TIMEOUT})
+  endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

@@ -198,7 +198,7 @@ void BindFormDatasets(db::Database& db, db::Transaction& read) {
     for (db::Query* q : {&Form_Zakaz->QLS_NAC, &Form_Zakaz->QReadZakaz, &Form_Vibor->QGroup, &Form_Vibor->QStr,
                          &Form_Kolvo->QReadLimit, &Form_Limit->QGroup, &Form_Limit->QStr, &Form_FindBludo->QStr,
                          &Form_Nacenka->Q, &Form_Prg2->QZS, &Form_SelectSab->Q, &Form_LSSmena->QOpenLS,
-                         &Form_Itogi->QSmenaI, &Form_Itogi->QZakazI, &Form_ItogiPrint->QLS, &Form_StatisticB->Qg,
+                         &Form_Itogi->QSmenaI, &Form_Itogi->QZakazI, &Form_ItogiPrint->Q, &Form_StatisticB->Qg,
                          &Form_TableInfoLS->Q1}) {
         q->SetDatabase(db);
         q->SetTransaction(read);

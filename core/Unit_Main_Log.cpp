@@ -157,17 +157,7 @@ void PrintToOpenOffice(const TForm_Main& m) {
         for (int c = 0; c < 5; ++c) Obj(sheet->call("getCellByPosition", c, row - 1))->call("setString", *cells[c]);
     });
 
-    ObjectPtr line = util.OOBorderLine;
-    line->put("OuterLineWidth", 35);
-    line->put("InnerLineWidth", 0);
-    line->put("Color", 1);
-    ObjectPtr border = util.OOTableBorder;
-    for (const char* side : {"TopLine", "BottomLine", "LeftLine", "RightLine", "HorizontalLine", "VerticalLine"})
-        border->put(side, Variant(line));
-    for (const char* valid : {"IsTopLineValid", "IsBottomLineValid", "IsLeftLineValid", "IsRightLineValid",
-                              "IsHorizontalLineValid", "IsVerticalLineValid"})
-        border->put(valid, true);
-    Obj(sheet->call("getCellRangeByName", "A1:E" + std::to_string(LastRow())))->put("TableBorder", Variant(border));
+    util.OOGridAll(sheet, "A1:E" + std::to_string(LastRow()));
     Obj(Obj(Obj(util.OODocument->get("CurrentController"))->get("Frame"))->get("ContainerWindow"))
         ->put("Visible", true);
     util.OODisconnect();

@@ -90,6 +90,18 @@ bool OpenOfficeState::OOOpenShablon(const std::string& url) { return Load(url, t
 
 bool OpenOfficeState::OOOpenShablon1(const std::string& url) { return Load(url, false); }
 
+void OpenOfficeState::OOGridAll(const automation::ObjectPtr& sheet, const std::string& range) {
+    OOBorderLine->put("OuterLineWidth", 35);
+    OOBorderLine->put("InnerLineWidth", 0);
+    OOBorderLine->put("Color", 1);
+    for (const char* side : {"TopLine", "BottomLine", "LeftLine", "RightLine", "HorizontalLine", "VerticalLine"})
+        OOTableBorder->put(side, automation::Variant(OOBorderLine));
+    for (const char* valid : {"IsTopLineValid", "IsBottomLineValid", "IsLeftLineValid", "IsRightLineValid",
+                              "IsHorizontalLineValid", "IsVerticalLineValid"})
+        OOTableBorder->put(valid, true);
+    sheet->call("getCellRangeByName", range).to_object()->put("TableBorder", automation::Variant(OOTableBorder));
+}
+
 void OpenOfficeState::OOCloseDocument() {
     automation::ObjectPtr doc = OODocument;
     OOSheet2.reset();

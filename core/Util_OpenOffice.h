@@ -28,6 +28,10 @@ public:
     automation::ObjectPtr OOPropertyValue(const std::string& name, bool flag);
     automation::ObjectPtr OOProperty(const std::string& name, automation::Variant value);
 
+    // Rules every line of the range named `range` of `sheet`: outer, inner,
+    // horizontal and vertical, width 35, colour 1.
+    void OOGridAll(const automation::ObjectPtr& sheet, const std::string& range);
+
     // Closes the document without saving (a half-filled one must not stay
     // hidden in the office program); errors of the closing are swallowed.
     void OOCloseDocument();

@@ -3,50 +3,11 @@
 #include <set>
 
 #include "core/RecordWriter.h"
-#include "core/Unit_Base.h"
-#include "orders/Unit_Prg.h"
-#include "orders/Unit_Sdacha.h"
-#include "orders/Unit_Vibor.h"
-#include "orders/Unit_Zakaz.h"
 #include "platform/picture/picture.h"
 #include "platform/text/format.h"
 #include "platform/ui/ui.h"
 
 namespace panels {
-
-OrderLinks& Links() {
-    static OrderLinks links;
-    return links;
-}
-
-LineWrite WriteLine(db::Query& dish, std::int64_t lineKey, double quantity) {
-    if (Links().WriteLine) return Links().WriteLine(dish, lineKey, quantity);
-    LineWrite w;
-    w.lineKey = lineKey;
-    w.done = Form_Vibor->SetZakazStr(dish, w.lineKey, quantity);
-    return w;
-}
-
-bool OrderStopped() { return Links().OrderStopped ? Links().OrderStopped() : Form_Zakaz->CheckZakazStatus(); }
-
-void ShowTotals() {
-    if (Links().ShowTotals)
-        Links().ShowTotals();
-    else
-        Form_Zakaz->ShowSumma();
-}
-
-void PrepareChange(double total) {
-    if (Links().PrepareChange) {
-        Links().PrepareChange(total);
-        return;
-    }
-    // A fresh entry against the order's total; the panel's order is open, so
-    // the dialog may close it.
-    Form_Sdacha->DecimalTyped = false;
-    Form_Sdacha->TotalToPay = total;
-    Form_Sdacha->Btn_Close.Enabled(true);
-}
 
 std::string BitmapFromPicture(const ui::Picture& p) {
     const int w = p.Width(), h = p.Height();
@@ -92,19 +53,13 @@ ui::Picture PictureFromBitmap(const std::string& bytes) {
     return p;
 }
 
-std::int64_t OpenShiftMenu() {
-    db::Query& open = Form_Base->QSmenaOpen;
-    if (!open.Active() || open.IsEmpty()) return 0;
-    return open.FieldByName("KOD_MENU").AsInt64();
-}
-
-std::vector<StoredButton> LoadStoredButtons(const std::string& prefix, int maxButton) {
+std::vector<StoredButton> LoadStoredButtons(db::Database& db, db::Transaction& read, std::int64_t menu,
+                                            const std::string& prefix, int maxButton) {
     std::vector<StoredButton> out;
-    const std::int64_t menu = OpenShiftMenu();
     if (menu == 0) return out;
     // One statement for the rows and their dish in today's menu: a stored
     // row whose dish is missing or switched off there is simply not listed.
-    db::Query q(Form_Base->MyDB, Form_Base->TransactionRead);
+    db::Query q(db, read);
     q.SQL = {"SELECT P.NAME_PARAM, P.FLOAT_PARAM, P.IMAGE_PARAM, M.KOD_BLUDO_MEROV_PROGRAM, M.NAME, M.CENA",
              "FROM MY_PARAM P JOIN MENU_STR M",
              "  ON CAST(M.KOD_BLUDO_MEROV_PROGRAM AS VARCHAR(25)) = P.STRING_PARAM",
@@ -139,33 +94,28 @@ std::vector<StoredButton> LoadStoredButtons(const std::string& prefix, int maxBu
     return out;
 }
 
-db::Query& DishQuery() { return Form_Prg->QDish; }
-
-bool FindTodaysDish(db::Query& q, std::int64_t dishCode) {
+bool FindTodaysDish(db::Query& q, db::Transaction& read, std::int64_t menu, std::int64_t dishCode) {
     q.Close();
-    q.SetTransaction(Form_Base->TransactionRead);
+    q.SetTransaction(read);
     q.SQL = {"SELECT * FROM MENU_STR",
              "WHERE KOD_BLUDO_MEROV_PROGRAM = :KB AND STATUS > '0' AND KOD_MENU = :KM"};
     q.ParamByName("KB").AsInt64(dishCode);
-    q.ParamByName("KM").AsInt64(OpenShiftMenu());
+    q.ParamByName("KM").AsInt64(menu);
     q.Open();
     return !q.IsEmpty();
 }
 
-void DeleteButtonRow(const std::string& key) {
-    db::Query& w = Form_Base->QWrite1;
-    w.SetTransaction(Form_Base->TransactionWrite);
-    w.SQL = {"DELETE FROM MY_PARAM WHERE NAME_PARAM = :N"};
+void DeleteButtonRow(const WriteContext& ctx, const std::string& key) {
+    db::Query& w = writer::Statement(ctx, {"DELETE FROM MY_PARAM WHERE NAME_PARAM = :N"});
     w.ParamByName("N").AsString(key);
     w.ExecSQL();
 }
 
-void InsertButtonRow(const std::string& key, std::int64_t dishCode, const std::string& name, int number,
-                     std::int32_t colour) {
-    db::Query& w = Form_Base->QWrite1;
-    w.SetTransaction(Form_Base->TransactionWrite);
-    w.SQL = {"INSERT INTO MY_PARAM (NAME_PARAM, STRING_PARAM, MEMO_PARAM, INTEGER_PARAM, FLOAT_PARAM) VALUES(:N, :S, :M, "
-             ":I, :F)"};
+void InsertButtonRow(const WriteContext& ctx, const std::string& key, std::int64_t dishCode, const std::string& name,
+                     int number, std::int32_t colour) {
+    db::Query& w = writer::Statement(
+        ctx, {"INSERT INTO MY_PARAM (NAME_PARAM, STRING_PARAM, MEMO_PARAM, INTEGER_PARAM, FLOAT_PARAM) VALUES(:N, :S, :M, "
+              ":I, :F)"});
     w.ParamByName("N").AsString(key);
     w.ParamByName("S").AsString(std::to_string(dishCode));
     w.ParamByName("M").AsString(name);

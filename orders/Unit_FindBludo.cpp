@@ -2,6 +2,7 @@
 
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
+#include "orders/PanelLinks.h"
 #include "orders/PanelRows.h"
 #include "orders/Unit_Group.h"
 #include "orders/Unit_Prg.h"

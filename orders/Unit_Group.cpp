@@ -96,10 +96,10 @@ void TForm_Group::Btn_OkClick(ui::Object&) {
             const int n = ButtonNumber(i);
             const std::string key = QuickPanelKey(n);
             // Also a row whose dish is not in today's menu: one row per button.
-            panels::DeleteButtonRow(key);
+            panels::DeleteButtonRow(Form_Main->Writer, key);
             const std::int64_t code = dishes.FieldByName("KOD_BLUDO_MEROV_PROGRAM").AsInt64();
             const std::string name = dishes.FieldByName("NAME").AsString();
-            panels::InsertButtonRow(key, code, name, n, colour);
+            panels::InsertButtonRow(Form_Main->Writer, key, code, name, n, colour);
             placed.push_back({n, code, name});
         }
         Form_Main->WriteLog(panels::kAuditArea, "Групповое заполнение панели");

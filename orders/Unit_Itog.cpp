@@ -1,6 +1,5 @@
 #include "orders/Unit_Itog.h"
 
-#include "accounts/Report_Services.h"
 #include "accounts/Unit_Itogi.h"
 #include "accounts/Unit_ItogiPrint.h"
 #include "core/Globals.h"
@@ -85,7 +84,7 @@ void TForm_Itog::Btn_PrintClick(ui::Object&) {
     s.SQL = {"select Smena.*, Person.Fio From Smena", "Left outer Join Person On Smena.Kod_Person = Person.Kod",
              "WHERE SMENA.STATUS < 10"};
     s.Open();
-    if (!s.IsEmpty()) report_services::PrintShiftTotals();
+    if (!s.IsEmpty()) Form_ItogiPrint->BtnOK.Click();
     s.Close();
     s.SQL = Form_Base->QSmena.SQL;
 }

@@ -5,6 +5,7 @@
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
 #include "core/Unit_Wait.h"
+#include "orders/PanelLinks.h"
 #include "orders/PanelRows.h"
 #include "orders/Unit_FindBludo.h"
 #include "orders/Unit_Group.h"
@@ -149,7 +150,7 @@ void TForm_Prg::FormHide(ui::Object&) { RefreshPanels(); }
 
 void TForm_Prg::LoadPanels() {
     for (int n = 1; n <= ButtonCount; ++n) ClearButton(n);
-    for (const panels::StoredButton& b : panels::LoadStoredButtons("Panel", ButtonCount)) {
+    for (const panels::StoredButton& b : panels::LoadStoredButtons(Form_Base->MyDB, Form_Base->TransactionRead, panels::OpenShiftMenu(), "Panel", ButtonCount)) {
         ButtonState& s = state(b.number);
         s.ButtonColour = b.colour;
         s.DishName = b.dishName;
@@ -217,7 +218,7 @@ void TForm_Prg::OrderPress(int n) {
 
     if (!AskQuantity) {
         button.Enabled(false);
-        if (!panels::FindTodaysDish(dish, s.DishCode)) {
+        if (!panels::FindTodaysDish(dish, Form_Base->TransactionRead, panels::OpenShiftMenu(), s.DishCode)) {
             ui::ShowMessage(panels::kDishMissingText);
             dish.Close();
             button.Enabled(true);
@@ -248,7 +249,7 @@ void TForm_Prg::OrderPress(int n) {
         return;
     }
 
-    if (!panels::FindTodaysDish(dish, s.DishCode)) {
+    if (!panels::FindTodaysDish(dish, Form_Base->TransactionRead, panels::OpenShiftMenu(), s.DishCode)) {
         ui::ShowMessage(panels::kDishMissingText);
         dish.Close();
         Raise(n);
@@ -323,7 +324,7 @@ void TForm_Prg::SetupPress(int n) {
         if (s.DishCode != 0) {
             writer::StartWrite(Form_Base->TransactionWrite);
             try {
-                panels::DeleteButtonRow(key);
+                panels::DeleteButtonRow(Form_Main->Writer, key);
                 Form_Main->WriteLog(panels::kAuditArea,
                                     "Очищено значение < " + key + " > с кнопки № " + std::to_string(n));
             } catch (...) {
@@ -353,8 +354,8 @@ void TForm_Prg::SetupPress(int n) {
     writer::StartWrite(Form_Base->TransactionWrite);
     try {
         // Also a stored row whose dish is not in today's menu: one row per button.
-        panels::DeleteButtonRow(key);
-        panels::InsertButtonRow(key, code, name, n, colour);
+        panels::DeleteButtonRow(Form_Main->Writer, key);
+        panels::InsertButtonRow(Form_Main->Writer, key, code, name, n, colour);
         Form_Main->WriteLog(panels::kAuditArea, "Назначено блюдо < " + name + " > для кнопки № " + std::to_string(n));
     } catch (...) {
         writer::RollbackQuietly(&Form_Base->TransactionWrite);
@@ -453,7 +454,7 @@ void TForm_Prg::Btn_ClearClick(ui::Object&) {
     Form_Wait->Show();
     writer::StartWrite(Form_Base->TransactionWrite);
     try {
-        for (int n = 1; n <= ButtonCount; ++n) panels::DeleteButtonRow(QuickPanelKey(n));
+        for (int n = 1; n <= ButtonCount; ++n) panels::DeleteButtonRow(Form_Main->Writer, QuickPanelKey(n));
         Form_Main->WriteLog(panels::kAuditArea, "Панель выбора 405 очищена от настроенных значений");
     } catch (...) {
         writer::RollbackQuietly(&Form_Base->TransactionWrite);

@@ -9,6 +9,7 @@
 #include "core/Unit_Main.h"
 #include "core/Unit_RG.h"
 #include "orders/OrderData.h"
+#include "orders/PanelLinks.h"
 #include "orders/PanelRows.h"
 #include "orders/Unit_FindBludo.h"
 #include "orders/Unit_Image.h"
@@ -253,7 +254,7 @@ void TForm_Prg2::LoadPanels() {
         c.edit->Text("");
         c.image->Visible(false);
     }
-    for (const panels::StoredButton& b : panels::LoadStoredButtons("2anel", CellCount)) {
+    for (const panels::StoredButton& b : panels::LoadStoredButtons(Form_Base->MyDB, Form_Base->TransactionRead, panels::OpenShiftMenu(), "2anel", CellCount)) {
         const int n = b.number;
         const Cell& c = CellAt(n);
         CellState& s = state(n);
@@ -366,7 +367,7 @@ bool TForm_Prg2::OrderPress(int n) {
     const Cell& c = CellAt(n);
     c.panel->Enabled(false);
     db::Query& dish = panels::DishQuery();
-    if (!panels::FindTodaysDish(dish, s.DishCode)) {
+    if (!panels::FindTodaysDish(dish, Form_Base->TransactionRead, panels::OpenShiftMenu(), s.DishCode)) {
         ui::ShowMessage(panels::kDishMissingText);
         dish.Close();
         c.panel->Enabled(true);
@@ -407,7 +408,7 @@ void TForm_Prg2::Button1Click(ui::Object& Sender) {
     std::int32_t shown = 0;
     if (!text::try_str_to_int32(c.counter->Caption(), shown) || shown < 1) return;
     db::Query& dish = panels::DishQuery();
-    if (!panels::FindTodaysDish(dish, s.DishCode)) {
+    if (!panels::FindTodaysDish(dish, Form_Base->TransactionRead, panels::OpenShiftMenu(), s.DishCode)) {
         // The line cannot be written without its dish row: nothing changes.
         ui::ShowMessage(panels::kDishMissingText);
         dish.Close();
@@ -760,7 +761,7 @@ bool TForm_Prg2::SetupPress(int n) {
         if (s.DishCode != 0) {
             writer::StartWrite(Form_Base->TransactionWrite);
             try {
-                panels::DeleteButtonRow(key);
+                panels::DeleteButtonRow(Form_Main->Writer, key);
                 Form_Main->WriteLog(panels::kAuditArea,
                                     "Очищено значение < " + s.DishName + " > с кнопки № " + std::to_string(n));
             } catch (...) {
@@ -791,8 +792,8 @@ bool TForm_Prg2::SetupPress(int n) {
         writer::StartWrite(Form_Base->TransactionWrite);
         try {
             // Also a stored row whose dish is not in today's menu: one row per cell.
-            panels::DeleteButtonRow(key);
-            panels::InsertButtonRow(key, code, name, n, colour);
+            panels::DeleteButtonRow(Form_Main->Writer, key);
+            panels::InsertButtonRow(Form_Main->Writer, key, code, name, n, colour);
             Form_Main->WriteLog(panels::kAuditArea,
                                 "Назначено блюдо < " + name + " > для кнопки № " + std::to_string(n));
         } catch (...) {

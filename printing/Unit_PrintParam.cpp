@@ -3,6 +3,10 @@
 // The design window's M_E clashes with the constant of <cmath>: its header first.
 #include "printing/Unit_DesignMenu.h"
 
+#include <map>
+#include <string>
+#include <utility>
+
 #include <cmath>
 
 #include "orders/Unit_Menu.h"
@@ -118,9 +122,24 @@ void TForm_PrintParam::PrintLine(int x, int& line, int height, const std::string
     g.T = R(TopMargin() * g.v);
     print::Canvas& c = p.canvas();
     c.font.name = FontDialog1.Font().Name();
-    c.font.size = 40;
-    while (c.font.size > 1 && c.text_height("Q") > R(height * g.v)) c.font.size -= 1;
-    const int q = c.text_height("Q");
+    // The largest size whose "Q" fits the height; found once per printer,
+    // font and height, since measuring a font costs a font lookup each time.
+    struct Fit {
+        std::string printer, font;
+        unsigned style;
+        int target, dpi;
+        auto operator<=>(const Fit&) const = default;
+    };
+    static std::map<Fit, std::pair<double, int>> fits;
+    const Fit key{p.name(), c.font.name, c.font.style, R(height * g.v), p.dpi_y()};
+    auto found = fits.find(key);
+    if (found == fits.end()) {
+        c.font.size = 40;
+        while (c.font.size > 1 && c.text_height("Q") > key.target) c.font.size -= 1;
+        found = fits.emplace(key, std::pair{c.font.size, c.text_height("Q")}).first;
+    }
+    c.font.size = found->second.first;
+    const int q = found->second.second;
 
     auto draw = [&](int at, const std::string& s, bool rule) {
         const int y = g.T + R(LinePitch() * line * g.v);

@@ -17,6 +17,12 @@ CREATE INDEX ZAKAZ_STR_KOD_ZAKAZ ON ZAKAZ_STR (KOD_ZAKAZ, KOD);
 CREATE INDEX ZAKAZ_KOD_SMENA ON ZAKAZ (KOD_SMENA);
 CREATE INDEX ZAKAZ_KOD_SMENA_CLOSE ON ZAKAZ (KOD_SMENA_CLOSE);
 
+/* The reports over a period: orders by their opening or closing date, and
+   the sales of one dish by its costing-program code. */
+CREATE INDEX ZAKAZ_DATE_OPEN ON ZAKAZ (DATE_OPEN);
+CREATE INDEX ZAKAZ_DATE_CLOSE ON ZAKAZ (DATE_CLOSE);
+CREATE INDEX ZAKAZ_STR_KOD_BLUDO_MEROV ON ZAKAZ_STR (KOD_BLUDO_MEROV);
+
 /* The orders of a personal account (UPDATE_LS on every closing with an
    account, the account sheets) and the account of a card. */
 CREATE INDEX ZAKAZ_KOD_LS ON ZAKAZ (KOD_LS);

@@ -88,7 +88,16 @@ class RealOffice : public Office {
 public:
     std::shared_ptr<Document> load(const std::string& url, const NamedValues& options) override {
         start_libreoffice();
-        return backend().load(url, options);
+        try {
+            return backend().load(url, options);
+        } catch (const Error&) {
+            // An office that died since the last document is noticed only
+            // by the next call: a new one is started and the load tried once
+            // more, so the user's next print does not fail too.
+            if (backend().running()) throw;
+            start_libreoffice();
+            return backend().load(url, options);
+        }
     }
 };
 

@@ -122,6 +122,17 @@ void end_office(pid_t pid) {
     ::_exit(0);
 }
 
+// The bridge to soffice and the guard's control pipe are written to after
+// soffice or the guard may have died: such a write must fail with EPIPE, so
+// that the bridge reports the office as stopped, instead of ending the
+// whole program. A handler the program installed itself is left alone.
+void ignore_broken_pipes() {
+    struct sigaction current {};
+    if (::sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL &&
+        !(current.sa_flags & SA_SIGINFO))
+        ::signal(SIGPIPE, SIG_IGN);
+}
+
 }  // namespace
 
 OfficeProcess::~OfficeProcess() { stop(); }
@@ -129,6 +140,7 @@ OfficeProcess::~OfficeProcess() { stop(); }
 void OfficeProcess::start(const std::string& program, const std::vector<std::string>& args,
                           const std::vector<std::string>& extra_env, const std::string& log_path) {
     std::lock_guard lock(mutex_);
+    ignore_broken_pipes();
     if (guard_ > 0) throw Error("soffice is started already");
     // Everything the guard needs is prepared here: after fork it may not
     // allocate.

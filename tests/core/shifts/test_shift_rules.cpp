@@ -8,29 +8,16 @@
 #include "core/RecordWriter.h"
 #include "core/ShiftRules.h"
 #include "tests/support/temp_database.h"
+#include "tests/support/write_context.h"
 
 namespace {
 
 class ShiftRulesOnTheirOwn : public ::testing::Test {
 protected:
-    ShiftRulesOnTheirOwn() {
-        read.Params = {"read_committed", "rec_version", "nowait"};
-        read.StartTransaction();
-        write.Params = writer::WriteTransactionParams();
-        ctx.TransactionRead = &read;
-        ctx.TransactionWrite = &write;
-        ctx.QWrite1 = &q;
-        ctx.QWriteLog = &log;
-        ctx.CurrentUserKod = &user;
-        ctx.CurrentUserFio = &fio;
-    }
-
     test::TempDatabase t;
-    db::Transaction read{t.db()}, write{t.db()};
-    db::Query q{t.db(), write}, log{t.db(), write};
-    std::int64_t user = 1;
-    std::string fio = "Администратор";
-    WriteContext ctx;
+    test::WriteObjects objects{t};
+    db::Transaction& write = objects.write;
+    const WriteContext& ctx = objects.ctx;
 };
 
 TEST_F(ShiftRulesOnTheirOwn, EmptyingThePrintQueueLogsEveryReceiptItDrops) {

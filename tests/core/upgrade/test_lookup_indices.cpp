@@ -126,12 +126,13 @@ TEST(LookupIndices, TheProgramsLookupsOnGrowingTablesReadByIndex) {
     // accounts; as in a new database, no statistics taken since.
     t.exec("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN"
            " WHILE (I < 400) DO BEGIN I = I + 1;"
-           "  INSERT INTO ZAKAZ (KOD, KOD_SMENA, KOD_SMENA_CLOSE, KOD_LS, STATUS) VALUES (:I, 1000 + :I / 50,"
-           "   1000 + :I / 50, IIF(MOD(:I, 7) = 0, :I / 7, NULL), 3);"
-           "  INSERT INTO ZAKAZ_STR (KOD, KOD_ZAKAZ) VALUES (10000 + 4 * :I, :I);"
-           "  INSERT INTO ZAKAZ_STR (KOD, KOD_ZAKAZ) VALUES (10001 + 4 * :I, :I);"
-           "  INSERT INTO ZAKAZ_STR (KOD, KOD_ZAKAZ) VALUES (10002 + 4 * :I, :I);"
-           "  INSERT INTO ZAKAZ_STR (KOD, KOD_ZAKAZ) VALUES (10003 + 4 * :I, :I);"
+           "  INSERT INTO ZAKAZ (KOD, KOD_SMENA, KOD_SMENA_CLOSE, KOD_LS, STATUS, DATE_OPEN, DATE_CLOSE) VALUES (:I,"
+           "   1000 + :I / 50, 1000 + :I / 50, IIF(MOD(:I, 7) = 0, :I / 7, NULL), 3,"
+           "   DATEADD(:I / 50 DAY TO DATE '2024-01-01'), DATEADD(:I / 50 DAY TO DATE '2024-01-01'));"
+           "  INSERT INTO ZAKAZ_STR (KOD, KOD_ZAKAZ, KOD_BLUDO_MEROV) VALUES (10000 + 4 * :I, :I, MOD(:I + 0, 150));"
+           "  INSERT INTO ZAKAZ_STR (KOD, KOD_ZAKAZ, KOD_BLUDO_MEROV) VALUES (10001 + 4 * :I, :I, MOD(:I + 1, 150));"
+           "  INSERT INTO ZAKAZ_STR (KOD, KOD_ZAKAZ, KOD_BLUDO_MEROV) VALUES (10002 + 4 * :I, :I, MOD(:I + 2, 150));"
+           "  INSERT INTO ZAKAZ_STR (KOD, KOD_ZAKAZ, KOD_BLUDO_MEROV) VALUES (10003 + 4 * :I, :I, MOD(:I + 3, 150));"
            "  INSERT INTO MENU_GROUP (KOD, KOD_SPISOK_MENU, STATUS) VALUES (20000 + :I, :I / 20, '1');"
            "  INSERT INTO MENU_STR (KOD, KOD_MENU, KOD_MENU_GROUP, KOD_BLUDO_MEROV_PROGRAM, STATUS)"
            "   VALUES (30000 + :I, :I / 100, 20000 + :I / 5, MOD(:I, 150), '1');"
@@ -158,6 +159,16 @@ TEST(LookupIndices, TheProgramsLookupsOnGrowingTablesReadByIndex) {
         {"SELECT * FROM MENU_STR WHERE KOD_MENU = ? AND S_KOD = ?", "MENU_STR_KOD_MENU"},
         {"SELECT MENU_STR.NAME FROM MENU_STR WHERE MENU_STR.KOD_BLUDO_MEROV_PROGRAM = ? ORDER BY MENU_STR.KOD",
          "MENU_STR_KOD_BLUDO_MEROV"},
+        // The reports over a period and the sales of one dish.
+        {"SELECT COUNT(*), SUM(ZAKAZ.SUMMA) FROM ZAKAZ WHERE ZAKAZ.DATE_OPEN >= ? AND ZAKAZ.DATE_OPEN <= ?"
+         " AND NOT ZAKAZ.KOD_SMENA_CLOSE IS NULL",
+         "ZAKAZ_DATE_OPEN"},
+        {"SELECT SUM(ZAKAZ.SUMMA_NACENKA) FROM ZAKAZ WHERE ZAKAZ.DATE_CLOSE >= ? AND ZAKAZ.DATE_CLOSE <= ?",
+         "ZAKAZ_DATE_CLOSE"},
+        {"SELECT ZAKAZ.DATE_CLOSE, ZAKAZ_STR.MY_CENA, SUM(ZAKAZ_STR.KOLVO) FROM ZAKAZ INNER JOIN ZAKAZ_STR ON"
+         " ZAKAZ_STR.KOD_ZAKAZ = ZAKAZ.KOD WHERE ZAKAZ_STR.KOD_BLUDO_MEROV = ? AND ZAKAZ.DATE_CLOSE >= ? AND"
+         " ZAKAZ.DATE_CLOSE <= ? GROUP BY 1, 2",
+         "ZAKAZ_STR_KOD_BLUDO_MEROV"},
     };
     for (const Case& c : cases) {
         const std::string plan = PlanOf(t.db(), c.sql);

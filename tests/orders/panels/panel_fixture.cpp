@@ -2,6 +2,7 @@
 
 #include "core/Globals.h"
 #include "core/Unit_Base.h"
+#include "orders/PanelLinks.h"
 #include "orders/PanelRows.h"
 
 namespace test {

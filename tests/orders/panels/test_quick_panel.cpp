@@ -6,6 +6,7 @@
 #include "core/Globals.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
+#include "orders/PanelLinks.h"
 #include "orders/PanelRows.h"
 #include "orders/Unit_Klava.h"
 #include "orders/Unit_Prg.h"
@@ -145,7 +146,7 @@ TEST_F(QuickPanel, CodeEntryRaisesTheLowestButtonOrAddsASeparateLine) {
     WithPanel([&](TForm_Prg& p) {
         db::Query& found = Form_Base->QRead2;
         for (std::int64_t code : {101, 101, 104, 104}) {
-            ASSERT_TRUE(panels::FindTodaysDish(found, code));
+            ASSERT_TRUE(panels::FindTodaysDish(found, Form_Base->TransactionRead, panels::OpenShiftMenu(), code));
             p.AddFoundDish(found);
         }
         EXPECT_EQ(p.Button(1).Caption(), "2 Борщ");

@@ -8,6 +8,7 @@
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
 #include "core/Unit_RG.h"
+#include "orders/PanelLinks.h"
 #include "orders/PanelRows.h"
 #include "orders/Unit_FindBludo.h"
 #include "orders/Unit_Image.h"
@@ -107,7 +108,7 @@ TEST_F(TouchPanel, CodeEntryPressesTheDishsCellOrAddsASeparateLine) {
     WithPanel([&](TForm_Prg2& p) {
         db::Query& found = Form_Base->QRead2;
         for (std::int64_t code : {101, 103, 103}) {
-            ASSERT_TRUE(panels::FindTodaysDish(found, code));
+            ASSERT_TRUE(panels::FindTodaysDish(found, Form_Base->TransactionRead, panels::OpenShiftMenu(), code));
             p.AddFoundDish(found);
         }
         EXPECT_EQ(p.CellAt(1).counter->Caption(), "1");

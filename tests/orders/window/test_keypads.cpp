@@ -6,6 +6,7 @@
 #include "orders/Unit_Klava.h"
 #include "orders/Unit_Klaviatura.h"
 #include "orders/Unit_Vibor.h"
+#include "orders/PanelLinks.h"
 #include "orders/PanelRows.h"
 #include "orders/Unit_Kolvo.h"
 #include "orders/Unit_Prg.h"

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <dirent.h>
+#include <fstream>
+#include <unistd.h>
+
 #include "platform/office/libreoffice.h"
 #include "tests/platform/office/document_contract.h"
 
@@ -49,6 +54,47 @@ TEST_F(LibreOfficeOutput, PdfExportHasTheTexts) {
     d->store_to(file_url(path), {{"FilterName", "calc_pdf_Export"}});
     expect_in_order(pdf_text(path), {"Заказ № 15", "Борщ украинский", "Итого: 1 250,00"});
     d->close();
+}
+
+// The soffice processes this test process started (their pipe names carry
+// our process id).
+std::vector<pid_t> our_offices() {
+    const std::string mark = "pipe,name=vorlanto_" + std::to_string(::getpid()) + "_";
+    std::vector<pid_t> found;
+    DIR* proc = ::opendir("/proc");
+    for (dirent* e; proc && (e = ::readdir(proc));) {
+        const pid_t pid = std::atoi(e->d_name);
+        if (pid <= 0) continue;
+        std::ifstream in("/proc/" + std::string(e->d_name) + "/cmdline", std::ios::binary);
+        const std::string cmd((std::istreambuf_iterator<char>(in)), {});
+        if (cmd.find(mark) != std::string::npos) found.push_back(pid);
+    }
+    if (proc) ::closedir(proc);
+    return found;
+}
+
+// An office killed under an open document: the calls on that document fail
+// with an error (the program is not ended by the broken connection), and the
+// next document starts a new office.
+TEST_F(LibreOfficeOutput, AnOfficeKilledUnderADocumentFailsItsCallsAndTheNextDocumentWorks) {
+    auto d = filled();
+    const auto offices = our_offices();
+    ASSERT_FALSE(offices.empty());
+    for (pid_t p : offices) ::kill(p, SIGKILL);
+    bool failed = false;
+    for (int i = 0; i < 50 && !failed; ++i) {
+        try {
+            d->set_text({0, 1, i}, "после");
+            d->cell({0, 1, i});
+        } catch (const office::Error&) {
+            failed = true;
+        }
+        if (!failed) ::usleep(20000);
+    }
+    EXPECT_TRUE(failed);
+    auto again = filled();
+    EXPECT_EQ(again->cell({0, 0, 1}).text, "Борщ украинский");
+    again->close();
 }
 
 }  // namespace
