@@ -56,11 +56,11 @@ void WritePrintMode(int mode) { shell::write_text_lines(File(kPrintSrv), {std::t
 std::vector<std::string> MyPrtParLines(int variant) {
     TForm_PrintParam& p = *Form_PrintParam;
     return {std::to_string(variant),
-            p.OWidth.Text(),
-            p.OHeight.Text(),
-            p.MWidth.Text(),
-            p.MHeight.Text(),
-            p.HStr.Text(),
+            std::to_string(p.LeftMargin()),
+            std::to_string(p.TopMargin()),
+            std::to_string(p.WidthScale()),
+            std::to_string(p.HeightScale()),
+            std::to_string(p.LinePitch()),
             p.LineExist.Checked() ? "1" : "0",
             p.FontDialog1.Font().Name(),
             std::to_string(p.FontDialog1.Font().Size())};
@@ -77,19 +77,15 @@ void LoadMyPrtPar() {
         lines = Lines(kMyPrtPar);
     }
     ui::RadioGroup& variant = Form_VariantsPrint->RadioGroup1;
-    struct Counter {
-        ui::Edit* edit;
-        int lo, hi;
-    };
-    const Counter counters[] = {{&p.OWidth, 1, 200}, {&p.OHeight, 1, 200}, {&p.MWidth, 1, 200}, {&p.MHeight, 1, 200},
-                                {&p.HStr, 1, 40}};
+    ui::UpDown* const counters[] = {&p.OWidth, &p.OHeight, &p.MWidth, &p.MHeight, &p.HStr};
     for (std::size_t i = 0; i < lines.size() && i < 9; ++i) {
         const std::string& l = lines[i];
         int v = 0;
         if (i == 0) {
             if (!l.empty() && l[0] >= '0' && l[0] <= '2') variant.ItemIndex(l[0] - '0');
         } else if (i <= 5) {
-            if (Number(l, counters[i - 1].lo, counters[i - 1].hi, v)) p.SetCounter(*counters[i - 1].edit, v);
+            ui::UpDown& c = *counters[i - 1];
+            if (Number(l, c.Min(), c.Max(), v)) c.Position(v);
         } else if (i == 6) {
             p.LineExist.Checked(l == "1");
         } else if (i == 7) {

@@ -1,7 +1,8 @@
 #include "printing/Unit_PrintParam.h"
 
-// The design window's M_E clashes with the constant of <cmath>: its header first.
+// The design windows' M_E clashes with the constant of <cmath>: their headers first.
 #include "printing/Unit_DesignMenu.h"
+#include "printing/Unit_DesignZak.h"
 
 #include <map>
 #include <string>
@@ -11,9 +12,9 @@
 
 #include "orders/Unit_Menu.h"
 #include "platform/print/printer.h"
-#include "platform/text/format.h"
 #include "core/Globals.h"
 #include "printing/PrintFiles.h"
+#include "printing/Unit_PrinterSelect.h"
 
 TForm_PrintParam* Form_PrintParam = nullptr;
 
@@ -21,11 +22,6 @@ namespace {
 
 // Round, halves to the even neighbour.
 int R(double v) { return static_cast<int>(std::nearbyint(v)); }
-
-int Number(const ui::Edit& e, int initial) {
-    std::int32_t v = 0;
-    return text::try_str_to_int32(e.Text(), v) ? v : initial;
-}
 
 struct Geometry {
     int H;     // printable height in dots
@@ -39,6 +35,10 @@ struct Geometry {
 TForm_PrintParam::TForm_PrintParam() : ui::Form("Form_PrintParam") {
     Caption("Параметры прямой печати");
     LineExist.Caption("Линии");
+    Btn_Font.Caption("Шрифт для печати");
+    Btn_Printer.Caption("Настройка принтера");
+    Btn_DesignZak.Caption("Настройка заголовка и окончания печати заказа");
+    Btn_DesignMenu.Caption("Настройка заголовка и окончания печати меню");
     BitBtn1.Caption("OK");
     BitBtn1.Kind(ui::BitBtnKind::OK);
     BitBtn2.Caption("Отмена");
@@ -48,13 +48,15 @@ TForm_PrintParam::TForm_PrintParam() : ui::Form("Form_PrintParam") {
     Label3.Caption("Отступ (мм) ->");
     Label4.Caption("Отступ (мм) ->");
     Label5.Caption("Высота строки (мм) ->");
+    Label6.Caption("По горизонтали");
+    Label7.Caption("По вертикали");
     // The edits only show the counters' values; the counters set them.
     const struct {
         ui::UpDown* counter;
         ui::Edit* edit;
         int max;
-    } counters[] = {{&UD_OWidth, &OWidth, 200}, {&UD_OHeight, &OHeight, 200}, {&UD_MWidth, &MWidth, 200},
-                    {&UD_MHeight, &MHeight, 200}, {&UD_HStr, &HStr, 40}};
+    } counters[] = {{&OWidth, &E_OWidth, 200}, {&OHeight, &E_OHeight, 200}, {&MWidth, &E_MWidth, 200},
+                    {&MHeight, &E_MHeight, 200}, {&HStr, &E_HStr, 40}};
     for (const auto& c : counters) {
         c.edit->ReadOnly(true);
         c.counter->Min(1);
@@ -63,42 +65,74 @@ TForm_PrintParam::TForm_PrintParam() : ui::Form("Form_PrintParam") {
     }
     SetDefaults();
     FontDialog1.Font().Size(8);
+    OnShow = ui::method(this, &TForm_PrintParam::FormShow);
     OnHide = ui::method(this, &TForm_PrintParam::FormHide);
+    Btn_Font.OnClick = ui::method(this, &TForm_PrintParam::Btn_FontClick);
+    Btn_Printer.OnClick = ui::method(this, &TForm_PrintParam::Btn_PrinterClick);
+    Btn_DesignZak.OnClick = ui::method(this, &TForm_PrintParam::Btn_DesignZakClick);
+    Btn_DesignMenu.OnClick = ui::method(this, &TForm_PrintParam::Btn_DesignMenuClick);
     Layout();
 }
 
 void TForm_PrintParam::Layout() {
     namespace L = ui::layout;
-    SetBounds(0, 0, 470, 200);
+    SetBounds(0, 0, 560, 400);
     // Horizontal measures on the left, vertical ones on the right, each
-    // edit with its counter at its right.
-    constexpr int labelW = 136, editW = 60, counterW = 18;
-    constexpr int rightX = L::Margin + labelW + L::Gap + editW + counterW + 2 * L::Gap;
-    const int y = L::Fields(*this, {{&Label3, &OWidth, editW}, {&Label1, &MWidth, editW}, {&Label5, &HStr, editW}},
-                            L::Margin, L::Margin, labelW);
-    L::Fields(*this, {{&Label4, &OHeight, editW}, {&Label2, &MHeight, editW}}, rightX, L::Margin, labelW);
-    for (ui::UpDown* c : {&UD_OWidth, &UD_OHeight, &UD_MWidth, &UD_MHeight, &UD_HStr}) {
+    // edit with its counter at its right; then the font, the printer and
+    // the two design windows, one line each.
+    constexpr int labelW = 150, editW = 60, counterW = 18;
+    constexpr int rightX = L::Margin + labelW + L::Gap + editW + counterW + 3 * L::Gap;
+    L::Cells({{&Label6, labelW + L::Gap + editW + counterW}}, L::Margin, L::Margin, L::LabelHeight);
+    L::Cells({{&Label7, labelW + L::Gap + editW + counterW}}, rightX, L::Margin, L::LabelHeight);
+    const int top = L::Margin + L::LabelHeight + L::Gap / 2;
+    const int y = L::Fields(*this, {{&Label3, &E_OWidth, editW}, {&Label1, &E_MWidth, editW}, {&Label5, &E_HStr, editW}},
+                            L::Margin, top, labelW);
+    L::Fields(*this, {{&Label4, &E_OHeight, editW}, {&Label2, &E_MHeight, editW}}, rightX, top, labelW);
+    for (ui::UpDown* c : {&OWidth, &OHeight, &MWidth, &MHeight, &HStr}) {
         const ui::Control& e = *c->Associate();
         L::Cells({{c, counterW}}, e.Left() + e.Width(), e.Top(), e.Height(), 0);
     }
-    L::Cells({{&LineExist, 120}}, L::Margin, y + L::Gap, L::FieldHeight);
+    L::Cells({{&LineExist, 120}}, rightX, y - L::FieldHeight, L::FieldHeight);
+    const int w = Width() - 2 * L::Margin;
+    constexpr int buttonW = 190;
+    int row = y + 2 * L::Gap;
+    for (auto [button, label] : {std::pair<ui::Control*, ui::Control*>{&Btn_Font, &L_Font}, {&Btn_Printer, &L_Printer}}) {
+        L::Cells({{button, buttonW}}, L::Margin, row, L::ButtonHeight);
+        L::Cells({{label, w - buttonW - L::Gap}}, L::Margin + buttonW + L::Gap, row + (L::ButtonHeight - L::LabelHeight) / 2,
+                 L::LabelHeight);
+        row += L::ButtonHeight + L::Gap;
+    }
+    L::Column({&Btn_DesignZak, &Btn_DesignMenu}, L::Margin, row, w, L::ButtonHeight);
     L::ButtonsBottomRight(*this, {&BitBtn1, &BitBtn2});
 }
 
 void TForm_PrintParam::SetDefaults() {
-    SetCounter(OWidth, 10);
-    SetCounter(OHeight, 10);
-    SetCounter(MWidth, 100);
-    SetCounter(MHeight, 100);
-    SetCounter(HStr, 6);
+    OWidth.Position(10);
+    OHeight.Position(10);
+    MWidth.Position(100);
+    MHeight.Position(100);
+    HStr.Position(6);
     LineExist.Checked(true);
     FontDialog1.Font().Size(6);
 }
 
-void TForm_PrintParam::SetCounter(ui::Edit& counter, int value) {
-    for (ui::UpDown* c : {&UD_OWidth, &UD_OHeight, &UD_MWidth, &UD_MHeight, &UD_HStr})
-        if (c->Associate() == &counter) return c->Position(value);
-    counter.Text(std::to_string(value));
+void TForm_PrintParam::ShowFont() {
+    const ui::Font& f = FontDialog1.Font();
+    L_Font.Caption(f.Name() + ", " + std::to_string(f.Size()));
+}
+
+void TForm_PrintParam::ShowPrinter() {
+    try {
+        L_Printer.Caption(print::printer().name());
+    } catch (const print::PrintError& e) {
+        // No printer at all: the reason stands where its name would.
+        L_Printer.Caption(e.what());
+    }
+}
+
+void TForm_PrintParam::FormShow(ui::Object&) {
+    ShowFont();
+    ShowPrinter();
 }
 
 void TForm_PrintParam::FormHide(ui::Object&) {
@@ -106,11 +140,32 @@ void TForm_PrintParam::FormHide(ui::Object&) {
     print_files::WriteMyPrtPar(1);
 }
 
-int TForm_PrintParam::LeftMargin() const { return Number(OWidth, 10); }
-int TForm_PrintParam::TopMargin() const { return Number(OHeight, 10); }
-int TForm_PrintParam::WidthScale() const { return Number(MWidth, 100); }
-int TForm_PrintParam::HeightScale() const { return Number(MHeight, 100); }
-int TForm_PrintParam::LinePitch() const { return Number(HStr, 6); }
+void TForm_PrintParam::Btn_FontClick(ui::Object&) {
+    if (FontDialog1.Execute()) ShowFont();
+}
+
+void TForm_PrintParam::Btn_PrinterClick(ui::Object&) {
+    TForm_PrinterSelect& list = *Form_PrinterSelect;
+    try {
+        list.Current = print::printer().name();
+    } catch (const print::PrintError&) {
+        list.Current.clear();
+    }
+    const bool ok = list.ShowModal() == ui::mrOk;
+    list.Current.clear();
+    // An empty list gives no name: the printer stays as it was.
+    const std::string chosen = ok ? list.Chosen() : std::string();
+    if (chosen.empty()) return;
+    try {
+        print::select_printer(chosen);
+    } catch (const print::PrintError& e) {
+        ui::ShowMessage(e.what());
+    }
+    ShowPrinter();
+}
+
+void TForm_PrintParam::Btn_DesignZakClick(ui::Object&) { Form_DesignZak->ShowModal(); }
+void TForm_PrintParam::Btn_DesignMenuClick(ui::Object&) { Form_DesignMenu->ShowModal(); }
 
 void TForm_PrintParam::PrintLine(int x, int& line, int height, const std::string& text, bool underline) {
     print::Printer& p = print::printer();

@@ -15,29 +15,44 @@ public:
     ui::Label Label3{this, "Label3"};
     ui::Label Label4{this, "Label4"};
     ui::Label Label5{this, "Label5"};
-    ui::Edit OWidth{this, "OWidth"};
-    ui::Edit OHeight{this, "OHeight"};
-    ui::Edit MWidth{this, "MWidth"};
-    ui::Edit MHeight{this, "MHeight"};
-    ui::Edit HStr{this, "HStr"};
-    // The counters beside the read-only edits that show their values.
-    ui::UpDown UD_OWidth{this, "UD_OWidth"};
-    ui::UpDown UD_OHeight{this, "UD_OHeight"};
-    ui::UpDown UD_MWidth{this, "UD_MWidth"};
-    ui::UpDown UD_MHeight{this, "UD_MHeight"};
-    ui::UpDown UD_HStr{this, "UD_HStr"};
+    // Column heads: the left counters measure across the page, the right ones down it.
+    ui::Label Label6{this, "Label6"};
+    ui::Label Label7{this, "Label7"};
+    // The counters, each with the read-only edit that shows its value.
+    ui::UpDown OWidth{this, "OWidth"};
+    ui::UpDown OHeight{this, "OHeight"};
+    ui::UpDown MWidth{this, "MWidth"};
+    ui::UpDown MHeight{this, "MHeight"};
+    ui::UpDown HStr{this, "HStr"};
+    ui::Edit E_OWidth{this, "E_OWidth"};
+    ui::Edit E_OHeight{this, "E_OHeight"};
+    ui::Edit E_MWidth{this, "E_MWidth"};
+    ui::Edit E_MHeight{this, "E_MHeight"};
+    ui::Edit E_HStr{this, "E_HStr"};
     ui::CheckBox LineExist{this, "LineExist"};
     ui::FontDialog FontDialog1{this, "FontDialog1"};
+    ui::BitBtn Btn_Font{this, "Btn_Font"};
+    ui::Label L_Font{this, "L_Font"};
+    ui::BitBtn Btn_Printer{this, "Btn_Printer"};
+    ui::Label L_Printer{this, "L_Printer"};
+    ui::BitBtn Btn_DesignZak{this, "Btn_DesignZak"};
+    ui::BitBtn Btn_DesignMenu{this, "Btn_DesignMenu"};
     ui::BitBtn BitBtn1{this, "BitBtn1"};
     ui::BitBtn BitBtn2{this, "BitBtn2"};
 
     // Margins 10, scales 100, line height 6, lines on, font size 6.
     void SetDefaults();
-    // The counter of the edit to the value (within its range); its edit shows it.
-    void SetCounter(ui::Edit& counter, int value);
 
+    void FormShow(ui::Object& Sender);
     // Stores the page in MyPrtPar.txt (with the direct-printing variant).
     void FormHide(ui::Object& Sender);
+    // The font of printed text: name, size and style.
+    void Btn_FontClick(ui::Object& Sender);
+    // The printer direct printing draws on, among those the system lists.
+    void Btn_PrinterClick(ui::Object& Sender);
+    // The fixed texts of the bill and of the printed menu.
+    void Btn_DesignZakClick(ui::Object& Sender);
+    void Btn_DesignMenuClick(ui::Object& Sender);
 
     // One text on the current page of the program's printer: x in whole
     // millimetres from the left margin; `line` is the caller's line counter
@@ -47,16 +62,17 @@ public:
     // begins and ends the document and advances the counter.
     void PrintLine(int x, int& line, int height, const std::string& text, bool underline);
 
-    // The page geometry, each a whole number (a field that does not hold
-    // one gives its initial value).
-    int LeftMargin() const;   // mm
-    int TopMargin() const;    // mm
-    int WidthScale() const;   // percent
-    int HeightScale() const;  // percent
-    int LinePitch() const;    // mm
+    // The page geometry, the counters' values.
+    int LeftMargin() const { return OWidth.Position(); }   // mm
+    int TopMargin() const { return OHeight.Position(); }   // mm
+    int WidthScale() const { return MWidth.Position(); }   // percent
+    int HeightScale() const { return MHeight.Position(); } // percent
+    int LinePitch() const { return HStr.Position(); }      // mm
 
 private:
     void Layout();
+    void ShowFont();
+    void ShowPrinter();
 };
 
 extern TForm_PrintParam* Form_PrintParam;

@@ -25,13 +25,18 @@ void TForm_PrinterSelect::Layout() {
 
 void TForm_PrinterSelect::FormShow(ui::Object&) {
     std::string lines;
+    int caret = 0;
     try {
-        for (const std::string& n : print::printer_names()) lines += (lines.empty() ? "" : "\r\n") + n;
+        for (const std::string& n : print::printer_names()) {
+            if (!lines.empty()) lines += "\r\n";
+            if (n == Current && !Current.empty()) caret = static_cast<int>(text::utf8_to_u32(lines).size());
+            lines += n;
+        }
     } catch (const print::PrintError& e) {
         ui::ShowMessage(e.what());
     }
     M_Printers.Text(lines);
-    M_Printers.SelStart(0);
+    M_Printers.SelStart(caret);
 }
 
 void TForm_PrinterSelect::M_PrintersDblClick(ui::Object&) { ModalResult(ui::mrOk); }

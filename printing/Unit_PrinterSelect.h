@@ -18,6 +18,9 @@ public:
     void M_PrintersDblClick(ui::Object& Sender);
     // The line that holds the caret.
     std::string Chosen() const;
+    // The printer the caret starts on when the list shows (the first line
+    // when it is not listed); the opener sets it.
+    std::string Current;
 
 private:
     void Layout();

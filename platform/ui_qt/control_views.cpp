@@ -394,18 +394,57 @@ protected:
     }
 };
 
+// The model counts a memo's caret in characters of its CR LF text; Qt in
+// UTF-16 units of its LF text.
+int memoModelPos(const QString& t, int qtPos) {
+    int m = 0;
+    for (int i = 0; i < qtPos && i < t.size(); ++i)
+        if (!t[i].isLowSurrogate()) m += t[i] == QLatin1Char('\n') ? 2 : 1;
+    return m;
+}
+int memoQtPos(const QString& t, int modelPos) {
+    int m = 0, i = 0;
+    while (i < t.size() && m < modelPos) {
+        m += t[i] == QLatin1Char('\n') ? 2 : 1;
+        i += t[i].isHighSurrogate() && i + 1 < t.size() ? 2 : 1;
+    }
+    return i;
+}
+
+// The text edit's viewport input goes in through the edit, as the scroll
+// area's own filter would send it (the viewport's event() alone drops it).
+class MemoWidget : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+    bool viewportInput(QEvent* e) { return viewportEvent(e); }
+};
+
 class MemoView : public View<ui::Memo, QPlainTextEdit> {
 public:
     using View::View;
 
 protected:
+    bool deliver(QObject* part, QEvent* e) override {
+        auto* m = static_cast<MemoWidget*>(w());
+        if (part != m->viewport()) return ControlView::deliver(part, e);
+        m->viewportInput(e);
+        e->accept();
+        return true;
+    }
     QWidget* createWidget(QWidget* parent) override {
-        auto* e = new QPlainTextEdit(parent);
+        auto* e = new MemoWidget(parent);
         e->setFocusPolicy(Qt::StrongFocus);
         watch(e->viewport());
         connect(e, &QPlainTextEdit::textChanged, this, [this] {
             fromUser([&] { model().userSetText(fromQtLines(w()->toPlainText())); });
         });
+        // Where the user puts the caret is the model's SelStart: a window
+        // reads the line it stands on.
+        auto selection = [this] {
+            if (!syncing_) readSelection();
+        };
+        connect(e, &QPlainTextEdit::cursorPositionChanged, this, selection);
+        connect(e, &QPlainTextEdit::selectionChanged, this, selection);
         return e;
     }
     void apply(ui::Prop p) override {
@@ -422,6 +461,7 @@ protected:
                 w()->setVerticalScrollBarPolicy(v ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
                 break;
             }
+            case ui::Prop::SelStart: applySelection(); break;
             default: ControlView::apply(p);
         }
     }
@@ -429,13 +469,29 @@ protected:
     void applyCaption() override {
         QString t = toQtLines(control_.Text());
         if (w()->toPlainText() == t) return;
-        int pos = w()->textCursor().position();
         w()->setPlainText(t);
-        QTextCursor c = w()->textCursor();
-        c.setPosition(std::min(pos, static_cast<int>(t.size())));
-        w()->setTextCursor(c);
+        applySelection();
     }
     void applyValue() override { applyCaption(); }
+    void applySelection() {
+        const QString t = w()->toPlainText();
+        const int start = memoQtPos(t, std::max(0, model().SelStart()));
+        const int end = memoQtPos(t, std::max(0, model().SelStart()) + std::max(0, model().SelLength()));
+        QTextCursor c = w()->textCursor();
+        c.setPosition(start);
+        if (end > start) c.setPosition(end, QTextCursor::KeepAnchor);
+        w()->setTextCursor(c);
+    }
+    void readSelection() {
+        Syncing s(syncing_);
+        const QString t = w()->toPlainText();
+        const QTextCursor c = w()->textCursor();
+        const int start = memoModelPos(t, c.selectionStart()), end = memoModelPos(t, c.selectionEnd());
+        input([&] {
+            model().SelStart(start);
+            model().SelLength(end - start);
+        });
+    }
 };
 
 // ------------------------------------------------------------------ choices

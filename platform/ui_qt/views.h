@@ -88,7 +88,9 @@ protected:
     bool mouseEvent(QObject* part, QMouseEvent* e);
     // Hands an event to the part itself (no filters), then stops it, so it
     // never reaches the controls below.
-    static bool deliver(QObject* part, QEvent* e);
+    // never reach the controls below. A view whose widget routes a part's
+    // input itself (a scroll area's viewport) delivers it that way.
+    virtual bool deliver(QObject* part, QEvent* e);
     // After the user acted on the widget: the model's values and focus back.
     void resync();
 

@@ -72,11 +72,11 @@ TEST_F(PrintSettings, UnreadableLinesFallBackAndTheRestLoads) {
     EXPECT_EQ(w().RG_KS.ItemIndex(), 0);
     EXPECT_EQ(w().RadioGroup1.ItemIndex(), 1);
     TForm_PrintParam& pp = *Form_PrintParam;
-    EXPECT_EQ(pp.OWidth.Text(), "15");
-    EXPECT_EQ(pp.OHeight.Text(), "10");
-    EXPECT_EQ(pp.MWidth.Text(), "90");
-    EXPECT_EQ(pp.MHeight.Text(), "100");
-    EXPECT_EQ(pp.HStr.Text(), "8");
+    EXPECT_EQ(pp.E_OWidth.Text(), "15");
+    EXPECT_EQ(pp.E_OHeight.Text(), "10");
+    EXPECT_EQ(pp.E_MWidth.Text(), "90");
+    EXPECT_EQ(pp.E_MHeight.Text(), "100");
+    EXPECT_EQ(pp.E_HStr.Text(), "8");
     EXPECT_FALSE(pp.LineExist.Checked());
     EXPECT_EQ(FontName(), "DejaVu Serif");
     EXPECT_TRUE(w().BitBtn2.Enabled());
@@ -117,7 +117,7 @@ TEST_F(PrintSettings, TheVariantIsKeptOnLineOneByEveryWriter) {
 
     // Hiding the direct-printing window writes its page with variant 1.
     p->host.onModal<TForm_PrintParam>([](TForm_PrintParam& f) {
-        f.SetCounter(f.OWidth, 12);
+        f.OWidth.Position(12);
         f.BitBtn1.Click();
     });
     ASSERT_TRUE(w().RadioGroup1.userSelect(1));

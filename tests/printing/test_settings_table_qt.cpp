@@ -167,7 +167,7 @@ TEST_F(SettingsTable, EveryStoreAndRestoreOfThePrintSettings) {
              radio(s, v.RadioGroup1, "Прямая печать");
              click(s, v.BitBtn2);
              shows(s, pp);
-             s.then("the margin up twice", [&] { up(pp.UD_OWidth, 2); });
+             s.then("the margin up twice", [&] { up(pp.OWidth, 2); });
              click(s, pp.BitBtn1);
          },
          Leave::Itself, {}, {}, {}, {"1"}, page("1", "12")},
@@ -176,7 +176,7 @@ TEST_F(SettingsTable, EveryStoreAndRestoreOfThePrintSettings) {
          [&](auto& s) {
              click(s, v.BitBtn2);
              shows(s, pp);
-             s.then("the margin up three times", [&] { up(pp.UD_OWidth, 3); });
+             s.then("the margin up three times", [&] { up(pp.OWidth, 3); });
              click(s, pp.BitBtn2);
          },
          Leave::Itself, {}, {}, {}, {"1"}, page("1", "15")},
@@ -344,7 +344,7 @@ TEST_F(SettingsTable, EveryStoreAndRestoreOfThePrintSettings) {
     TForm_MyPrint& m2 = *Form_MyPrint;
     EXPECT_EQ(v2.RG_KS.ItemIndex(), 1);
     EXPECT_EQ(v2.RadioGroup1.ItemIndex(), 1);
-    EXPECT_EQ(Form_PrintParam->OWidth.Text(), "15");
+    EXPECT_EQ(Form_PrintParam->E_OWidth.Text(), "15");
     EXPECT_TRUE(v2.CBCom.Checked());
     EXPECT_EQ(v2.E_Bufer.Text(), "3000");
     EXPECT_EQ(ComPacingThreshold, 750);

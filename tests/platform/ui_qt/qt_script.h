@@ -7,9 +7,9 @@
 // itself. So the script ticks on a timer of its own and hands each step's
 // action to a separate zero timer; the ticks go on inside every nested loop.
 // Each step waits until it is ready. One that does not come ready in time
-// fails the test, and the script then closes whatever message box and modal
-// window is left open, innermost first, so a broken test ends instead of
-// hanging.
+// fails the test, and the script then closes whatever message box, common
+// dialog and modal window is left open, innermost first, so a broken test
+// ends instead of hanging.
 //
 //   qttest::Script s(app);
 //   s.then("the dialog", [&] { return qttest::shownModal(app, host, "TfmX"); }, [&] { ... });
@@ -21,6 +21,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QRadioButton>
@@ -180,6 +181,8 @@ private:
     }
     void closeWhatIsOpen() {
         if (QMessageBox* box = shownMessageBox()) return box->done(QMessageBox::Cancel);
+        // A common dialog of the host (font, colour, file): its own loop.
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) return d->reject();
         auto forms = app_.modalForms();
         if (!forms.empty()) return forms.back()->ModalResult(ui::mrCancel);
         finish();

@@ -1,12 +1,15 @@
 // What a user of the real windows met: a combo box's list that needed two
 // clicks, grids that did not show which row is current once they lost the
-// focus, and message boxes in another font than the windows.
+// focus, message boxes in another font than the windows, and memos that a
+// click did not put the caret in (a list of printers always gave its first).
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTableView>
@@ -31,11 +34,14 @@ public:
         Grid.DataSource(&Data);
         Btn_Ok.SetBounds(370, 250, 100, 30);
         Btn_Ok.Caption("ОК");
+        Notes.SetBounds(220, 10, 250, 30);
+        Notes.Text("Первая\r\nВторая\r\nТретья");
     }
     ui::ComboBox Login{this, "Login"};
     ui::TableDataSet Data{{"FIO"}, {{"Администратор"}, {"Иванова"}, {"Петров"}, {"Сидоров"}}};
     ui::DataGrid Grid{this, "Grid"};
     ui::Button Btn_Ok{this, "Btn_Ok"};
+    ui::Memo Notes{this, "Notes"};
 };
 
 struct HostDefectTest : QtTest {
@@ -114,6 +120,32 @@ TEST_F(HostDefectTest, MessageBoxesUseTheWindowsFont) {
     ASSERT_TRUE(shown);
     EXPECT_EQ(seen.family(), windows.family());
     EXPECT_EQ(QFontInfo(seen).pixelSize(), QFontInfo(windows).pixelSize());
+}
+
+}  // namespace
+
+namespace {
+
+// The caret counts the memo's characters with CR LF line ends, both ways.
+TEST_F(HostDefectTest, AClickInAMemoPutsTheCaretThere) {
+    f->Notes.SetBounds(220, 10, 250, 80);
+    auto* memo = qobject_cast<QPlainTextEdit*>(widget(f->Notes));
+    ASSERT_NE(memo, nullptr);
+    const struct {
+        int line;
+        int selStart;  // the line's start: "Первая" is 6, CR LF 2 more
+    } cases[] = {{1, 8}, {2, 16}, {0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const QTextBlock b = memo->document()->findBlockByNumber(c.line);
+        QTest::mouseClick(memo->viewport(), Qt::LeftButton, Qt::NoModifier, memo->cursorRect(QTextCursor(b)).center());
+        EXPECT_EQ(f->Notes.SelStart(), c.selStart);
+        EXPECT_EQ(f->Notes.SelLength(), 0);
+    }
+    // Set by code, the caret shows where the model says.
+    f->Notes.SelStart(17);
+    EXPECT_EQ(memo->textCursor().blockNumber(), 2);
+    EXPECT_EQ(memo->textCursor().positionInBlock(), 1);
 }
 
 }  // namespace
