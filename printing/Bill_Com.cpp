@@ -50,15 +50,14 @@ struct Sender {
     bool Line(const std::string& utf8) { return Bytes(PrinterBytes(slot, utf8) + "\r\n"); }
 };
 
-void OpenLines(db::Query& q, std::int64_t kod) {
+void OpenLines(db::Query& q, std::int64_t kod, const ComBillSettings& s) {
     if (q.Active()) q.Close();
-    const TForm_VariantsPrint& v = *Form_VariantsPrint;
-    if (v.CB_GroupStrings.Checked())
+    if (s.groupStrings)
         q.SQL = {"SELECT SECTION, KOD_BLUDO, NAME_BLUDO, CENA, MY_CENA, MY_PERCENT, SUM(KOLVO) AS KOLVO, SUM(SUMMA) AS "
                  "SUMMA, SUM(MY_SUMMA) AS MY_SUMMA",
                  "FROM ZAKAZ_STR WHERE KOD_ZAKAZ = :KZ", "GROUP BY SECTION, KOD_BLUDO, NAME_BLUDO, CENA, MY_CENA, MY_PERCENT",
                  "ORDER BY SECTION, NAME_BLUDO"};
-    else if (v.CB_Section.Checked())
+    else if (s.sections)
         q.SQL = {"SELECT * FROM ZAKAZ_STR WHERE KOD_ZAKAZ = :KZ", "ORDER BY SECTION, KOD"};
     else
         q.SQL = {"SELECT * FROM ZAKAZ_STR WHERE KOD_ZAKAZ = :KZ"};
@@ -66,16 +65,25 @@ void OpenLines(db::Query& q, std::int64_t kod) {
     q.Open();
 }
 
+std::vector<std::string> MemoLines(const ui::Memo& m) {
+    std::vector<std::string> out;
+    for (int i = 0; i < m.Lines().Count(); ++i) out.push_back(m.Lines()[i]);
+    return out;
+}
+
 // Everything between connect and disconnect; false at the first failed send.
-bool SendBill(Sender& out, db::Query& order, std::int64_t kod, int status) {
+bool SendBill(Sender& out, db::Query& order, db::Query& q, const ComBillSettings& s, ComBillLayout layout,
+              const std::function<void(int)>& pause) {
     const ComPrinterSlot& slot = out.slot;
     const int width = slot.width;
-    const TForm_DesignZak& design = *Form_DesignZak;
-    const bool sections = Form_VariantsPrint->CB_Section.Checked();
-    ComPacer pacer(ComPacingThreshold, NoticePause);
+    const bool worker = layout == ComBillLayout::Worker;
+    // The worker sleeps 2500 ms at every pause but the discounts' ones.
+    const int linePause = worker ? 2500 : 2650;
+    const std::int64_t kod = order.FieldByName("KOD").AsInt64();
+    const int status = order.FieldByName("STATUS").AsInteger();
+    ComPacer pacer(s.pacingThreshold, pause);
 
-    for (int i = 0; i < design.M_Z.Lines().Count(); ++i) {
-        const std::string l = design.M_Z.Lines()[i];
+    for (const std::string& l : s.head) {
         if (!out.Line(l)) return false;
         pacer.Add(static_cast<int>(Length(l)), 2500);
     }
@@ -87,23 +95,22 @@ bool SendBill(Sender& out, db::Query& order, std::int64_t kod, int status) {
         title = text::format_datetime("dd.mm.yyyy", order.FieldByName("DATE_CLOSE").AsDateTime()) + ", " +
                 text::format_datetime("hh:nn", order.FieldByName("TIME_CLOSE").AsDateTime());
     title += ", N" + Str(order, "NUMBER_ZAKAZ");
-    const std::string name = Str(order, Form_VariantsPrint->RG_NameZakaz.ItemIndex() == 1 ? "FIO1" : "FIO");
+    const std::string name = Str(order, s.accountName ? "FIO1" : "FIO");
     while (Length(title) + Length(name) < static_cast<std::size_t>(width)) title += ' ';
     if (!out.Line(title + name)) return false;
 
-    db::Query& q = Form_Base->QRead3;
-    OpenLines(q, kod);
+    OpenLines(q, kod, s);
     double total = 0, sectionSum = 0;
     int section = q.IsEmpty() ? 0 : q.FieldByName("SECTION").AsInteger();
     auto sectionLine = [&] {
         if (!out.Line(PadLeft(Money(sectionSum), width, '.'))) return false;
-        pacer.Add(42, 2650);
+        pacer.Add(42, linePause);
         return true;
     };
     // A name piece leaves room for nothing else on narrow printers.
     const std::size_t piece = static_cast<std::size_t>(std::max(width - 7, 1));
     for (q.First(); !q.Eof(); q.Next()) {
-        if (sections && q.FieldByName("SECTION").AsInteger() != section) {
+        if (s.sections && q.FieldByName("SECTION").AsInteger() != section) {
             if (!sectionLine()) return q.Close(), false;
             sectionSum = 0;
             section = q.FieldByName("SECTION").AsInteger();
@@ -121,44 +128,46 @@ bool SendBill(Sender& out, db::Query& order, std::int64_t kod, int status) {
         if (!out.Line(price)) return q.Close(), false;
         total += cena * kolvo;
         sectionSum += cena * kolvo;
-        pacer.Add(static_cast<int>(Length(price)), 2650);
+        pacer.Add(static_cast<int>(Length(price)), linePause);
     }
     q.Close();
-    if (sections && !sectionLine()) return false;
+    if (s.sections && !sectionLine()) return false;
     if (!out.Bytes("\n")) return false;
 
     const double markup = Num(order, "SUMMA_NACENKA"), discount = Num(order, "SKIDKA"),
                  sumDiscount = Num(order, "KASSA_SUMMA");
-    auto adjustment = [&](const std::string& caption, double amount) {
+    auto adjustment = [&](const std::string& caption, double amount, int pauseMs) {
         const std::string money = Money(amount), line = Spread(caption, money, width);
         if (!out.Line(line)) return false;
-        pacer.Add(static_cast<int>(Length(line) - Length(money)), 2650);
+        pacer.Add(static_cast<int>(Length(line) - Length(money)), pauseMs);
         return true;
     };
-    if ((markup > 0 || discount > 0 || sumDiscount > 0) && !adjustment("Начислено:", total)) return false;
+    // The worker's bill leaves the accrued total out when only a sum
+    // discount follows.
+    const bool accrued = markup > 0 || discount > 0 || (!worker && sumDiscount > 0);
+    if (accrued && !adjustment("Начислено:", total, linePause)) return false;
     if (markup != 0) {
         std::string caption = Str(order, "NAME_NACENKA");
         const std::size_t amount = Length(Money(markup));
         if (Length(caption) + amount + 2 > static_cast<std::size_t>(width))
             caption = text::utf8_prefix(caption, width > static_cast<int>(amount) + 2 ? width - amount - 2 : 0);
-        if (!adjustment(caption, markup)) return false;
+        if (!adjustment(caption, markup, linePause)) return false;
         total += markup;
     }
     if (discount > 0) {
-        if (!adjustment(design.E_Skid.Text() + "    ", discount)) return false;
+        if (!adjustment(s.discountCaption + "    ", discount, 2650)) return false;
         total -= discount;
     }
     if (sumDiscount > 0) {
-        if (!adjustment("Скидка суммой: ", sumDiscount)) return false;
+        if (!adjustment("Скидка суммой: ", sumDiscount, 2650)) return false;
         total -= sumDiscount;
     }
     if (!out.Bytes(BoldOnBytes(slot.commandSet))) return false;
-    if (!out.Line(design.E_Itog.Text() + "    " + Money(total))) return false;
+    if (!out.Line(s.totalCaption + "    " + Money(total))) return false;
     if (!out.Bytes(BoldOffBytes(slot.commandSet))) return false;
-    for (int i = 0; i < design.M_E.Lines().Count(); ++i) {
-        const std::string l = design.M_E.Lines()[i];
+    for (const std::string& l : s.tail) {
         if (!out.Line(l)) return false;
-        pacer.Add(static_cast<int>(Length(l)), 2650);
+        pacer.Add(static_cast<int>(Length(l)), linePause);
     }
     const std::string cut = CutBytes(slot.commandSet, slot.cut);
     return cut.empty() || out.Bytes(cut);
@@ -172,7 +181,8 @@ bool PrintZakazCom(db::Query& order) {
     const std::string marks = ReadMarks(kod);
     if (NothingToPrint()) return false;
     if (ReprintRefused(status, marks)) return false;
-    const ComPrinterSlot slot = Form_MyPrint->Slot(6);
+    const ComBillSettings settings = TakeComBillSettings();
+    const ComPrinterSlot& slot = settings.slot;
     serial::Port& port = Form_Main->CommPortDriver1;
     if (!OpenComPrinter(port, slot)) {
         ui::ShowMessage(ConnectFailedText(slot.port));
@@ -181,7 +191,7 @@ bool PrintZakazCom(db::Query& order) {
     Sender out{port, slot};
     bool whole = false;
     try {
-        whole = SendBill(out, order, kod, status);
+        whole = SendBill(out, order, Form_Base->QRead3, settings, ComBillLayout::MainThread, NoticePause);
     } catch (...) {
         port.close();
         throw;
@@ -193,6 +203,28 @@ bool PrintZakazCom(db::Query& order) {
     }
     MarkPrinted(order, kod, status, marks);
     return true;
+}
+
+ComBillSettings TakeComBillSettings() {
+    ComBillSettings s;
+    s.slot = Form_MyPrint->Slot(6);
+    s.pacingThreshold = ComPacingThreshold;
+    const TForm_VariantsPrint& v = *Form_VariantsPrint;
+    s.groupStrings = v.CB_GroupStrings.Checked();
+    s.sections = v.CB_Section.Checked();
+    s.accountName = v.RG_NameZakaz.ItemIndex() == 1;
+    const TForm_DesignZak& d = *Form_DesignZak;
+    s.head = MemoLines(d.M_Z);
+    s.tail = MemoLines(d.M_E);
+    s.discountCaption = d.E_Skid.Text();
+    s.totalCaption = d.E_Itog.Text();
+    return s;
+}
+
+bool SendComBill(serial::Port& port, db::Query& order, db::Query& lines, const ComBillSettings& settings,
+                 ComBillLayout layout, const std::function<void(int ms)>& pause) {
+    Sender out{port, settings.slot};
+    return SendBill(out, order, lines, settings, layout, pause);
 }
 
 }  // namespace bills

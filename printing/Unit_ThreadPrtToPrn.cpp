@@ -22,21 +22,22 @@ bool HasLines(db::Database& db, db::Transaction& t, std::int64_t order) {
 
 }  // namespace
 
-void ThreadPrtToPrn::Execute() {
-    db::Database& db = Database();
-    db::Transaction& t = ReadTransaction();
-    const std::int64_t kod = Outcome.orderKod;
-    if (!HasLines(db, t, kod)) {
-        Fail(kNoLinesText);
-        return;
-    }
-    db::Query order(db, t), form(db, t), vars(db, t), lines(db, t);
+const char* OpenBillJobOrder(db::Database& db, db::Transaction& t, db::Query& order, std::int64_t kod) {
+    if (!HasLines(db, t, kod)) return kNoLinesText;
     orders::SetOrderListHead(order);
     order.SQL.Add("WHERE ZAKAZ.KOD = :K");
     order.ParamByName("K").AsInt64(kod);
     order.Open();
-    if (order.IsEmpty()) {
-        Fail("заказ удалён");
+    return order.IsEmpty() ? kOrderGoneText : nullptr;
+}
+
+void ThreadPrtToPrn::Execute() {
+    db::Database& db = Database();
+    db::Transaction& t = ReadTransaction();
+    const std::int64_t kod = Outcome.orderKod;
+    db::Query order(db, t), form(db, t), vars(db, t), lines(db, t);
+    if (const char* failure = OpenBillJobOrder(db, t, order, kod)) {
+        Fail(failure);
         return;
     }
     const bool discounts = order.FieldByName("FLAG_SKIDKA").AsInteger() > 0;
@@ -65,12 +66,4 @@ void ThreadPrtToPrn::Execute() {
     fill.amountInWords = [currency](double v) { return words::SummaPropis(v, currency); };
     bills::FillBill(*s, doc.get(), form, vars, lines, order, row, fill);
     s->FinishTemplate(doc.get(), form, true, row);
-}
-
-void ThreadPrtToCom::Execute() {
-    if (!HasLines(Database(), ReadTransaction(), Outcome.orderKod)) {
-        Fail(kNoLinesText);
-        return;
-    }
-    Fail(kSerialBillNotOnServerText);
 }

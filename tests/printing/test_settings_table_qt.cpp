@@ -325,7 +325,9 @@ TEST_F(SettingsTable, EveryStoreAndRestoreOfThePrintSettings) {
         ASSERT_FALSE(s.failed());
         EXPECT_FALSE(w.Showing());
         EXPECT_EQ(shown, c.boxes);
-        if (!c.keys.empty()) EXPECT_EQ(Rows(c.keys), c.rows);
+        if (!c.keys.empty()) {
+            EXPECT_EQ(Rows(c.keys), c.rows);
+        }
         EXPECT_EQ(File("PrintSrv.txt"), c.printSrv);
         EXPECT_EQ(File("MyPrtPar.txt"), c.myPrtPar);
     }
