@@ -10,6 +10,7 @@
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
 #include "platform/text/format.h"
+#include "printing/Bill_Print.h"
 #include "platform/ui/application.h"
 #include "printing/PrintServer.h"
 #include "printing/Printing_Services.h"
@@ -40,6 +41,7 @@ PrintSettingsSnapshot TakePrintSettingsSnapshot() {
         s.currency.NAME_RUB = Form_Main->E_Rub.Text();
         s.currency.NAME_KOP = Form_Main->E_Kop.Text();
     }
+    s.billPrinter = bills::BillPrinterName();
     s.fiscalRegister = Form_MyPrint->RG_FR.ItemIndex() == 1;
     s.markupExcluded = Form_MyPrint->CB_Nacenka.Checked();
     s.operatorPassword = FiscalReceiptPassword;

@@ -65,6 +65,7 @@ public:
     void FinishTemplate(Document* doc, db::Query& form, bool show, int row) override {
         s_.FinishTemplate(doc, form, show, row);
     }
+    void SetPrinter(Document* doc, const std::string& printer) override { s_.SetPrinter(doc, printer); }
 
 private:
     Services& s_;

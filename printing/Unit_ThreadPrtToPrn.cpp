@@ -57,6 +57,7 @@ void ThreadPrtToPrn::Execute() {
         template_services::WorkerServices(Snapshot.reportVariant == 0, std::max(1, Snapshot.copies));
     std::unique_ptr<template_services::Document> doc;
     int row = s->OpenTemplate(doc, form);
+    s->SetPrinter(doc.get(), Snapshot.billPrinter);
     bills::BillFill fill;
     fill.list = list;
     fill.infoInNumber = true;

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <memory>
 
+#include "core/Globals.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
 #include "orders/Unit_Zakaz.h"
@@ -21,6 +22,7 @@
 #include "platform/office/libreoffice.h"
 #include "platform/print/printer.h"
 #include "printing/Bill_Print.h"
+#include "printing/PrintWorker.h"
 #include "printing/Unit_VariantsPrint.h"
 #include "tests/orders/window/window_fixture.h"
 #include "tests/platform/office/office_test_support.h"
@@ -75,6 +77,28 @@ TEST_F(TemplatePrinter, TheBillGoesToTheChosenPrinterInBothDialects) {
         EXPECT_NE(text.find("Борщ"), std::string::npos) << text;
         EXPECT_FALSE(fs::exists(other));
     }
+}
+
+// A bill queued for the print server goes to the server's chosen printer too.
+TEST_F(TemplatePrinter, TheServersBillJobGoesToTheChosenPrinter) {
+    const fs::path other = dir.file("бар.pdf"), chosen = dir.file("счета.pdf");
+    print::add_pdf_printer("Бар", other);
+    print::add_pdf_printer("Счета", chosen);
+    print::select_printer("Счета");
+    DataReady = false;
+    Form_VariantsPrint->RadioGroup1.ItemIndex(2);
+    Form_VariantsPrint->RG_KS.ItemIndex(2);
+    DataReady = true;
+    Set("STATUS", "3");
+    Form_Base->ArmPrintServer(true);
+    exec("INSERT INTO ACTIONS_TURN (STATUS, KOD_ACTION, KOD_ZAKAZ, KOD_PERSON) VALUES (10, 10, " +
+         std::to_string(Order()) + ", " + std::to_string(AdminKod()) + ")");
+    host().advance(2000);
+    WaitForPrintWorkers();
+    host().advance(0);
+    const std::string text = test::PdfText(chosen);
+    EXPECT_NE(text.find("Борщ"), std::string::npos) << text;
+    EXPECT_FALSE(fs::exists(other));
 }
 
 }  // namespace
