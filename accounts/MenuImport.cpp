@@ -7,7 +7,7 @@
 #include "platform/text/codepage.h"
 #include "platform/text/datetime.h"
 
-namespace menuimport {
+namespace accounts::menu_import {
 
 namespace {
 
@@ -167,4 +167,4 @@ Result ParseMenuText(std::string_view bytes, const Markers& markers) {
     }
 }
 
-}  // namespace menuimport
+}  // namespace accounts::menu_import

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace menuimport {
+namespace accounts::menu_import {
 
 struct Markers {
     std::string_view start, group, end;
@@ -59,4 +59,4 @@ std::optional<std::string> UnsealContainer(std::string_view file);
 // The menu text (CP1251 bytes) under the given markers.
 Result ParseMenuText(std::string_view bytes, const Markers& markers);
 
-}  // namespace menuimport
+}  // namespace accounts::menu_import

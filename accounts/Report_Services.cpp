@@ -14,7 +14,7 @@
 #include "printing/TemplateEngine.h"
 #include "printing/Unit_PrintParam.h"
 
-namespace reports {
+namespace accounts::reports {
 
 namespace {
 int Round(double v) { return static_cast<int>(std::nearbyint(v)); }
@@ -135,13 +135,13 @@ TemplateReport::TemplateReport(int list) : form_(Form_Base->QRead1), vars_(Form_
     form_.Open();
     if (form_.IsEmpty()) {
         form_.Close();
-        throw template_engine::Failure(template_engine::kNoDefaultTemplateText);
+        throw printing::template_engine::Failure(printing::template_engine::kNoDefaultTemplateText);
     }
     if (vars_.Active()) vars_.Close();
     vars_.SQL = {"SELECT * FROM PRINT_VARIABLES WHERE KOD_FORMA = :F"};
     vars_.ParamByName("F").AsInt64(form_.FieldByName("KOD").AsInt64());
     vars_.Open();
-    row = template_services::services().OpenTemplate(doc_, form_);
+    row = printing::template_services::services().OpenTemplate(doc_, form_);
 }
 
 TemplateReport::~TemplateReport() {
@@ -150,10 +150,10 @@ TemplateReport::~TemplateReport() {
         if (q->Active()) q->Close();
 }
 
-bool TemplateReport::Enabled(const char* name) { return template_engine::IsVarEnabled(name, vars_); }
+bool TemplateReport::Enabled(const char* name) { return printing::template_engine::IsVarEnabled(name, vars_); }
 
 void TemplateReport::Put(const R_Field& f, int& at, int advance) {
-    template_services::services().PutTemplateVar(doc_.get(), f, form_, vars_, at, advance);
+    printing::template_services::services().PutTemplateVar(doc_.get(), f, form_, vars_, at, advance);
 }
 
 void TemplateReport::Text(const char* name, const std::string& value, int advance) {
@@ -174,12 +174,12 @@ void TemplateReport::Header(const char* name, const std::string& value) {
 }
 
 void TemplateReport::MoveTail() {
-    template_services::services().MoveTemplateTail(doc_.get(), Str(form_, "TAIL_YX"), row);
+    printing::template_services::services().MoveTemplateTail(doc_.get(), Str(form_, "TAIL_YX"), row);
 }
 
 void TemplateReport::Finish() {
     HideProgress();
-    template_services::services().FinishTemplate(doc_.get(), form_, true, row);
+    printing::template_services::services().FinishTemplate(doc_.get(), form_, true, row);
 }
 
 bool RunTemplate(int list, const std::function<void(TemplateReport&)>& fill) {
@@ -357,4 +357,4 @@ void HideProgress() {
     if (Form_Gauge->Showing()) Form_Gauge->Hide();
 }
 
-}  // namespace reports
+}  // namespace accounts::reports

@@ -15,7 +15,7 @@
 #include "platform/db/db.h"
 #include "printing/Template_Services.h"
 
-namespace reports {
+namespace accounts::reports {
 
 inline constexpr const char* kNothingToPrint = "Нет данных для печати: в выборке нет ни одного заказа.";
 inline constexpr const char* kReversedPeriod =
@@ -89,7 +89,7 @@ bool PrintDirect(const std::string& title, const std::function<void(DirectPage&)
 // services: its PRINT_FORMS row on QRead1, its variables on QRead2.
 class TemplateReport {
 public:
-    // Throws template_engine::Failure when the list has no default template.
+    // Throws printing::template_engine::Failure when the list has no default template.
     explicit TemplateReport(int list);
     ~TemplateReport();
 
@@ -106,7 +106,7 @@ public:
 private:
     void Put(const R_Field& f, int& at, int advance);
     db::Query &form_, &vars_;
-    std::unique_ptr<template_services::Document> doc_;
+    std::unique_ptr<printing::template_services::Document> doc_;
 };
 
 // Runs `fill` on the default template of `list`; a failure is shown and the
@@ -135,4 +135,4 @@ void ShowProgress(int max);
 void StepProgress();
 void HideProgress();
 
-}  // namespace reports
+}  // namespace accounts::reports

@@ -11,7 +11,7 @@ Settlement SettleDeferred(db::Transaction& write, db::Query& q, db::StoredProc& 
     bool receipted = false;
     q.SetTransaction(write);
     proc.SetTransaction(write);
-    writer::RunWriteUnit(write, [&] {
+    core::writer::RunWriteUnit(write, [&] {
         s = {};
         if (q.Active()) q.Close();
         q.SQL = {"SELECT STATUS, KOD_SMENA_CLOSE FROM ZAKAZ WHERE KOD = :K WITH LOCK"};

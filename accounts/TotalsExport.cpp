@@ -8,7 +8,7 @@
 #include "platform/text/codepage.h"
 #include "platform/text/format.h"
 
-namespace totalsexport {
+namespace accounts::totalsexport {
 
 namespace {
 
@@ -104,4 +104,4 @@ std::string Seal(std::string_view plain) {
     return out;
 }
 
-}  // namespace totalsexport
+}  // namespace accounts::totalsexport

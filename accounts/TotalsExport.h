@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace totalsexport {
+namespace accounts::totalsexport {
 
 // A quantity or price in the general number format; NULL gives "".
 std::string Number(std::optional<double> v);
@@ -51,4 +51,4 @@ std::string Text(const std::vector<std::string>& lines);
 // Seeds the shared generator from the clock and consumes it in one run.
 std::string Seal(std::string_view plain);
 
-}  // namespace totalsexport
+}  // namespace accounts::totalsexport

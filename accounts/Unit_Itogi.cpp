@@ -278,8 +278,8 @@ void TForm_Itogi::BtnSendClick(ui::Object&) {
 void TForm_Itogi::WriteItogiFile() { WriteTotals(true); }
 void TForm_Itogi::WriteItogiFileOther() { WriteTotals(false); }
 
-std::optional<totalsexport::Totals> TForm_Itogi::CollectTotals(bool preorder, std::string& target) {
-    totalsexport::Totals t;
+std::optional<accounts::totalsexport::Totals> TForm_Itogi::CollectTotals(bool preorder, std::string& target) {
+    accounts::totalsexport::Totals t;
     t.preorder = preorder;
     db::Query& source = preorder ? Form_Base->QZakaz : QSmenaI;
     if (!db::HasRow(source)) return std::nullopt;
@@ -343,7 +343,7 @@ std::optional<totalsexport::Totals> TForm_Itogi::CollectTotals(bool preorder, st
     q.ParamByName("K").AsInt64(source.FieldByName("KOD").AsInt64());
     q.Open();
     for (q.First(); !q.Eof(); q.Next()) {
-        totalsexport::DishRow d;
+        accounts::totalsexport::DishRow d;
         if (!q.FieldByName("KOD_BLUDO_MEROV").IsNull()) d.code = q.FieldByName("KOD_BLUDO_MEROV").AsInt64();
         d.quantity = Opt(q, "KOLVO");
         if (!weighted)
@@ -359,17 +359,17 @@ std::optional<totalsexport::Totals> TForm_Itogi::CollectTotals(bool preorder, st
 void TForm_Itogi::WriteTotals(bool sealed) {
     const bool preorder = Form_Main->PageControl1.ActivePage() == &Form_Main->Sheet_Zakaz;
     std::string target;
-    const std::optional<totalsexport::Totals> t = CollectTotals(preorder, target);
+    const std::optional<accounts::totalsexport::Totals> t = CollectTotals(preorder, target);
     if (!t) return;
     Form_Gauge->Gauge1.MaxValue(static_cast<int>(t->dishes.size()));
     Form_Gauge->Gauge1.Progress(0);
     Form_Gauge->Show();
     try {
-        const std::string plain = totalsexport::Text(sealed ? totalsexport::SealedLines(*t)
-                                                            : totalsexport::PlainLines(*t));
+        const std::string plain = accounts::totalsexport::Text(sealed ? accounts::totalsexport::SealedLines(*t)
+                                                            : accounts::totalsexport::PlainLines(*t));
         // Written beside the target and renamed over it: an accounting program
         // never finds a half-written file.
-        shell::write_file_atomic(target, sealed ? totalsexport::Seal(plain) : plain);
+        shell::write_file_atomic(target, sealed ? accounts::totalsexport::Seal(plain) : plain);
         Form_Gauge->Gauge1.Progress(static_cast<int>(t->dishes.size()));
     } catch (const std::exception& e) {
         Form_Gauge->Hide();

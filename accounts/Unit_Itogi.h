@@ -60,7 +60,7 @@ private:
     void WriteTotals(bool sealed);
     // The totals of the selected shift, or of the pre-order; nullopt when the
     // export stops (the user was told, or cancelled). `target` is the file.
-    std::optional<totalsexport::Totals> CollectTotals(bool preorder, std::string& target);
+    std::optional<accounts::totalsexport::Totals> CollectTotals(bool preorder, std::string& target);
     void MarkShiftSent();
 };
 

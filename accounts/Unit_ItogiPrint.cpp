@@ -13,8 +13,8 @@
 
 TForm_ItogiPrint* Form_ItogiPrint = nullptr;
 
-using reports::Num;
-using reports::Str;
+using accounts::reports::Num;
+using accounts::reports::Str;
 
 TForm_ItogiPrint::TForm_ItogiPrint() : ui::Form("Form_ItogiPrint") {
     Caption("Статистика смен");
@@ -115,7 +115,7 @@ void TForm_ItogiPrint::BindSelection(db::Query& q) const {
 
 bool TForm_ItogiPrint::DatesOk() {
     if (PeriodMode() && text::date_of(End_Date.DateTime()) < text::date_of(Start_Date.DateTime())) {
-        ui::ShowMessage(reports::kReversedPeriod);
+        ui::ShowMessage(accounts::reports::kReversedPeriod);
         if (Start_Date.CanFocus()) Start_Date.SetFocus();
         return false;
     }
@@ -142,7 +142,7 @@ void TForm_ItogiPrint::BtnOKClick(ui::Object&) {
         if (menu.Active() && !menu.IsEmpty()) {
             kod = menu.FieldByName("KOD_MENU").AsInt64();
         } else {
-            reports::Fetch(Form_Base->QRead1, {"SELECT FIRST 1 KOD_MENU FROM SMENA ORDER BY KOD DESC"}, nullptr,
+            accounts::reports::Fetch(Form_Base->QRead1, {"SELECT FIRST 1 KOD_MENU FROM SMENA ORDER BY KOD DESC"}, nullptr,
                            [&](db::Query& q) { kod = q.FieldByName("KOD_MENU").IsNull() ? 0 : q.FieldByName("KOD_MENU").AsInt64(); });
         }
         stat.MenuKod = kod;
@@ -195,7 +195,7 @@ namespace {
 // What the shift totals print beside their dish rows.
 struct ShiftSummary {
     int orders = 0;  // paid and settled orders of the selection
-    std::vector<reports::DishRow> rows;
+    std::vector<accounts::reports::DishRow> rows;
     double nacenka = 0, kassaSumma = 0;
     int discounted = 0;  // orders closed with a discount by sum
     double dSumma = 0, dSkidka = 0, dNacenka = 0, dKassaSumma = 0;
@@ -218,10 +218,10 @@ ShiftSummary ReadShiftSummary(const TForm_ItogiPrint& d, std::int64_t account) {
         if (account) p.ParamByName("KL").AsInt64(account);
     };
     auto bindAll = [&](db::Query& p) { d.BindSelection(p); };
-    reports::Fetch(q, {"SELECT COUNT(*) FROM SMENA", kJoin, d.SelectionLine(" AND ZAKAZ.STATUS > 2" + ls)}, bind,
+    accounts::reports::Fetch(q, {"SELECT COUNT(*) FROM SMENA", kJoin, d.SelectionLine(" AND ZAKAZ.STATUS > 2" + ls)}, bind,
                    [&](db::Query& r) { s.orders = r.FieldByName("COUNT").AsInteger(); });
     if (s.orders == 0) return s;
-    s.rows = reports::FetchDishRows(
+    s.rows = accounts::reports::FetchDishRows(
         q,
         {"SELECT ZAKAZ_STR.NAME_PARTNER, ZAKAZ_STR.NAME_GROUP, ZAKAZ_STR.NAME_BLUDO,",
          "SUM(ZAKAZ_STR.KOLVO) AS KOLVO, SUM(ZAKAZ_STR.SUMMA) AS SUMMA, SUM(ZAKAZ_STR.MY_SUMMA) AS MY_SUMMA, "
@@ -230,7 +230,7 @@ ShiftSummary ReadShiftSummary(const TForm_ItogiPrint& d, std::int64_t account) {
          d.SelectionLine(" AND ZAKAZ.STATUS > 2" + ls), " GROUP BY NAME_PARTNER, NAME_GROUP, NAME_BLUDO",
          " order By NAME_PARTNER, NAME_GROUP, NAME_BLUDO"},
         bind);
-    reports::Fetch(q,
+    accounts::reports::Fetch(q,
                    {"SELECT SUM(ZAKAZ.SUMMA_NACENKA) AS NACENKA, SUM(ZAKAZ.KASSA_SUMMA) AS KASSA_SUMMA FROM SMENA",
                     kJoin, d.SelectionLine(ls)},
                    bind, [&](db::Query& r) {
@@ -238,9 +238,9 @@ ShiftSummary ReadShiftSummary(const TForm_ItogiPrint& d, std::int64_t account) {
                        s.kassaSumma = Num(r, "KASSA_SUMMA");
                    });
     const std::string discounted = d.SelectionLine(" AND ZAKAZ.SUMMA > 0 AND ZAKAZ.KASSA_SUMMA > 0");
-    reports::Fetch(q, {"SELECT COUNT(*) FROM SMENA", kJoin, discounted}, bindAll,
+    accounts::reports::Fetch(q, {"SELECT COUNT(*) FROM SMENA", kJoin, discounted}, bindAll,
                    [&](db::Query& r) { s.discounted = r.FieldByName("COUNT").AsInteger(); });
-    reports::Fetch(q,
+    accounts::reports::Fetch(q,
                    {"SELECT SUM(ZAKAZ.SUMMA) AS SUMMA, SUM(ZAKAZ.SKIDKA) AS SKIDKA, SUM(ZAKAZ.SUMMA_NACENKA) AS "
                     "NACENKA, SUM(ZAKAZ.KASSA_SUMMA) AS KASSA_SUMMA FROM SMENA",
                     kJoin, discounted},
@@ -251,16 +251,16 @@ ShiftSummary ReadShiftSummary(const TForm_ItogiPrint& d, std::int64_t account) {
                        s.dKassaSumma = Num(r, "KASSA_SUMMA");
                    });
     const std::string empty = d.SelectionLine(" AND ZAKAZ.KASSA_SUMMA < 0");
-    reports::Fetch(q, {"SELECT COUNT(*) FROM SMENA", kJoin, empty}, bindAll,
+    accounts::reports::Fetch(q, {"SELECT COUNT(*) FROM SMENA", kJoin, empty}, bindAll,
                    [&](db::Query& r) { s.empty = r.FieldByName("COUNT").AsInteger(); });
-    reports::Fetch(q, {"SELECT SUM(ZAKAZ.KASSA_SUMMA) AS KASSA_SUMMA FROM SMENA", kJoin, empty}, bindAll,
+    accounts::reports::Fetch(q, {"SELECT SUM(ZAKAZ.KASSA_SUMMA) AS KASSA_SUMMA FROM SMENA", kJoin, empty}, bindAll,
                    [&](db::Query& r) { s.emptyKassaSumma = Num(r, "KASSA_SUMMA"); });
     return s;
 }
 
 // Reads the summary; a failing query or an empty selection prints nothing.
 bool Read(const TForm_ItogiPrint& d, std::int64_t account, ShiftSummary& s) {
-    return reports::ReadOrSay([&] { s = ReadShiftSummary(d, account); }, [&] { return s.orders == 0; });
+    return accounts::reports::ReadOrSay([&] { s = ReadShiftSummary(d, account); }, [&] { return s.orders == 0; });
 }
 
 }  // namespace
@@ -268,11 +268,11 @@ bool Read(const TForm_ItogiPrint& d, std::int64_t account, ShiftSummary& s) {
 bool TForm_ItogiPrint::ShiftTotalsTemplate() {
     ShiftSummary s;
     if (!Read(*this, account_, s)) return false;
-    return reports::RunTemplate(5, [&](reports::TemplateReport& t) {
-        reports::ShowProgress(static_cast<int>(s.rows.size()));
+    return accounts::reports::RunTemplate(5, [&](accounts::reports::TemplateReport& t) {
+        accounts::reports::ShowProgress(static_cast<int>(s.rows.size()));
         t.Header("period", ShiftTotalsTitle());
-        reports::Sums total;
-        reports::DishRowsToTemplate(t, s.rows, total);
+        accounts::reports::Sums total;
+        accounts::reports::DishRowsToTemplate(t, s.rows, total);
         t.MoveTail();
         t.Number("summa_all", total.summa, 0);
         t.Number("my_summa_all", total.my_summa, 0);
@@ -291,9 +291,9 @@ bool TForm_ItogiPrint::ShiftTotalsTemplate() {
 bool TForm_ItogiPrint::ShiftTotalsDirect() {
     ShiftSummary s;
     if (!Read(*this, account_, s)) return false;
-    using reports::Money;
-    reports::ShowProgress(static_cast<int>(s.rows.size()));
-    const bool done = reports::PrintDirect("Итоги смен", [&](reports::DirectPage& p) {
+    using accounts::reports::Money;
+    accounts::reports::ShowProgress(static_cast<int>(s.rows.size()));
+    const bool done = accounts::reports::PrintDirect("Итоги смен", [&](accounts::reports::DirectPage& p) {
         p.Put(0, ShiftTotalsTitle());
         p.Next(2);
         p.Bold(true);
@@ -304,8 +304,8 @@ bool TForm_ItogiPrint::ShiftTotalsDirect() {
         p.Put(91, "Скидка", true);
         p.Bold(false);
         p.Next();
-        reports::Sums total;
-        reports::DishRowsDirect(p, s.rows, total, true);
+        accounts::reports::Sums total;
+        accounts::reports::DishRowsDirect(p, s.rows, total, true);
         p.Bold(true);
         p.Next();
         p.Put(20, "Наценка:");
@@ -342,6 +342,6 @@ bool TForm_ItogiPrint::ShiftTotalsDirect() {
         }
         p.Bold(false);
     });
-    reports::HideProgress();
+    accounts::reports::HideProgress();
     return done;
 }

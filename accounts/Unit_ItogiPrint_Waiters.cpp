@@ -15,8 +15,8 @@
 
 using automation::ObjectPtr;
 using automation::Variant;
-using reports::Num;
-using reports::Str;
+using accounts::reports::Num;
+using accounts::reports::Str;
 
 namespace {
 
@@ -46,9 +46,9 @@ namespace {
 // The waiter rows, read to the end before anything is output; empty with
 // the message shown when the query fails or finds nothing.
 bool ReadWaiters(const TForm_ItogiPrint& d, bool excel, std::vector<WaiterRow>& rows) {
-    return reports::ReadOrSay(
+    return accounts::reports::ReadOrSay(
         [&] {
-            reports::Fetch(
+            accounts::reports::Fetch(
                 Form_Base->QRead1,
                 {std::string("SELECT COUNT(ZAKAZ.KOD),SUM(ZAKAZ.SUMMA) AS SUMMA, SUM(ZAKAZ.SKIDKA) AS SKIDKA, "
                              "SUM(ZAKAZ.SUMMA_NACENKA) AS SN, SUM(ZAKAZ.KASSA) AS KASSA,") +
@@ -68,8 +68,8 @@ bool ReadWaiters(const TForm_ItogiPrint& d, bool excel, std::vector<WaiterRow>& 
 
 void WaitersToExcel(const std::string& title, const std::vector<WaiterRow>& rows) {
     const int n = static_cast<int>(rows.size());
-    reports::ShowProgress(n + 37);
-    reports::ExcelSheet([&](const ObjectPtr& sheet) {
+    accounts::reports::ShowProgress(n + 37);
+    accounts::reports::ExcelSheet([&](const ObjectPtr& sheet) {
         ObjectPtr page = Obj(sheet->get("PageSetup"));
         page->put("LeftMargin", 30);
         page->put("RightMargin", 10);
@@ -78,7 +78,7 @@ void WaitersToExcel(const std::string& title, const std::vector<WaiterRow>& rows
         for (int c = 0; c < 8; ++c) {
             const std::string letter(1, static_cast<char>('A' + c));
             Obj(sheet->get("Columns", letter + ":" + letter))->put("ColumnWidth", widths[c]);
-            reports::StepProgress();
+            accounts::reports::StepProgress();
         }
         ObjectPtr row1 = Obj(sheet->get("Rows", 1));
         ObjectPtr font = Obj(row1->get("Font"));
@@ -107,7 +107,7 @@ void WaitersToExcel(const std::string& title, const std::vector<WaiterRow>& rows
             sheet->put_indexed("Cells", {r, 6}, w.kassaSumma);
             sheet->put_indexed("Cells", {r, 7}, w.sn);
             sheet->put_indexed("Cells", {r, 8}, w.kassa);
-            reports::StepProgress();
+            accounts::reports::StepProgress();
             ++r;
         }
         Obj(Obj(sheet->get("Rows", r))->get("Font"))->put("Bold", true);
@@ -120,14 +120,14 @@ void WaitersToExcel(const std::string& title, const std::vector<WaiterRow>& rows
         ObjectPtr borders = Obj(Obj(sheet->get("Range", "A5:H" + end))->get("Borders"));
         borders->put("Weight", 2);
         borders->put("ColorIndex", 0);
-        reports::HideProgress();
+        accounts::reports::HideProgress();
     });
 }
 
 bool WaitersToOpenOffice(const std::string& title, const std::vector<WaiterRow>& rows) {
     const int n = static_cast<int>(rows.size());
-    reports::ShowProgress(n);
-    const bool done = reports::CalcSheet([&](const ObjectPtr& sheet) {
+    accounts::reports::ShowProgress(n);
+    const bool done = accounts::reports::CalcSheet([&](const ObjectPtr& sheet) {
         auto cell = [&](int c, int r) { return Obj(sheet->call("getCellByPosition", c, r)); };
         ObjectPtr columns = Obj(sheet->call("getColumns"));
         const int widths[] = {900, 6500, 2000, 2000, 2000, 2000, 2000};
@@ -144,7 +144,7 @@ bool WaitersToOpenOffice(const std::string& title, const std::vector<WaiterRow>&
             cell(4, r)->call("setValue", w.skidka);
             cell(5, r)->call("setValue", w.sn);
             cell(6, r)->call("setValue", w.kassa);
-            reports::StepProgress();
+            accounts::reports::StepProgress();
             ++r;
         }
         const std::string end = std::to_string(n + 2);
@@ -154,7 +154,7 @@ bool WaitersToOpenOffice(const std::string& title, const std::vector<WaiterRow>&
         }
         Form_Util->OOGridAll(sheet, "A2:G" + end);
     });
-    reports::HideProgress();
+    accounts::reports::HideProgress();
     return done;
 }
 
@@ -171,7 +171,7 @@ bool TForm_ItogiPrint::WaiterTotalsSheet() {
         }
         return WaitersToOpenOffice(WaiterTitle(), rows);
     } catch (const std::exception& e) {
-        reports::HideProgress();
+        accounts::reports::HideProgress();
         ui::ShowMessage(std::string("Отчёт не построен: ") + e.what());
         return false;
     }
@@ -180,9 +180,9 @@ bool TForm_ItogiPrint::WaiterTotalsSheet() {
 bool TForm_ItogiPrint::WaiterTotalsDirect() {
     std::vector<WaiterRow> rows;
     if (!ReadWaiters(*this, false, rows)) return false;
-    using reports::Money;
-    reports::ShowProgress(static_cast<int>(rows.size()));
-    const bool done = reports::PrintDirect("Итоги по официантам", [&](reports::DirectPage& p) {
+    using accounts::reports::Money;
+    accounts::reports::ShowProgress(static_cast<int>(rows.size()));
+    const bool done = accounts::reports::PrintDirect("Итоги по официантам", [&](accounts::reports::DirectPage& p) {
         p.Put(0, WaiterTitle());
         p.Next(2);
         p.Bold(true);
@@ -196,7 +196,7 @@ bool TForm_ItogiPrint::WaiterTotalsDirect() {
         p.Next();
         WaiterRow total;
         for (const WaiterRow& w : rows) {
-            reports::StepProgress();
+            accounts::reports::StepProgress();
             p.Put(0, w.fio);
             p.Put(38, std::to_string(w.count));
             p.Put(51, Money(w.summa));
@@ -216,6 +216,6 @@ bool TForm_ItogiPrint::WaiterTotalsDirect() {
         p.Put(75, Money(total.sn));
         p.Put(87, Money(total.kassa), true);
     });
-    reports::HideProgress();
+    accounts::reports::HideProgress();
     return done;
 }

@@ -165,7 +165,7 @@ void TForm_LS::Btn_TableClick(ui::Object&) {
 void TForm_LS::RadioGroup1Click(ui::Object&) {
     if (filling) return;
     TForm_Base& base = *Form_Base;
-    writer::StartWrite(base.TransactionWrite);
+    core::writer::StartWrite(base.TransactionWrite);
     if (RadioGroup1.ItemIndex() == 1)
         ExecWrite({"INSERT INTO MY_PARAM (NAME_PARAM) VALUES (:NP)"},
                   [](db::Query& q) { q.ParamByName("NP").AsString("use_nac"); });
@@ -231,7 +231,7 @@ void TForm_LS::Btn_SaveClick(ui::Object&) {
         if (IsNew || f.Name != "SUMMA") rec.Fields[rec.Count++] = f;
     SharedRecord = rec;
 
-    writer::StartWrite(Form_Base->TransactionWrite);
+    core::writer::StartWrite(Form_Base->TransactionWrite);
     std::string log;
     if (IsNew) {
         SharedRecord.KOD = Form_Main->InsertRecord(SharedRecord);

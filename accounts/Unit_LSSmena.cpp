@@ -172,10 +172,10 @@ bool TForm_LSSmena::Settle(std::int64_t kod, const std::string& logText) {
         done = accounts::SettleDeferred(
             Form_Base->TransactionWrite, q, Form_Base->MyStoredProc, kod, shift,
             [kod](std::string& failure) {
-                return fiscal::RegisterReceipt(kod, fiscal::ReceiptVariant::Settlement, failure);
+                return printing::receipt::RegisterReceipt(kod, printing::receipt::ReceiptVariant::Settlement, failure);
             },
             [&] { Form_Main->WriteLog(kArea, logText); });
-    } catch (const writer::Busy& e) {
+    } catch (const core::writer::Busy& e) {
         ui::ShowMessage(e.what());
         return false;
     }
@@ -184,7 +184,7 @@ bool TForm_LSSmena::Settle(std::int64_t kod, const std::string& logText) {
         return false;
     }
     // Settled, here or meanwhile elsewhere: a note of this receipt is done with.
-    fiscal::Confirmed(kod);
+    core::fiscal::Confirmed(kod);
     if (done.gone) {
         ui::ShowMessage(kSettledMeanwhile);
         return false;

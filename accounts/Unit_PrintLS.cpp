@@ -12,10 +12,10 @@
 
 TForm_PrintLS* Form_PrintLS = nullptr;
 
-using reports::Money;
-using reports::Num;
-using reports::Quantity;
-using reports::Str;
+using accounts::reports::Money;
+using accounts::reports::Num;
+using accounts::reports::Quantity;
+using accounts::reports::Str;
 
 namespace {
 
@@ -123,7 +123,7 @@ db::StringList LineQuery(const std::string& period, bool oneAccount) {
 // one account (`account` non-zero) or of all orders.
 Markup ReadMarkup(const TForm_PrintLS& f, const std::string& period, std::int64_t account) {
     Markup m;
-    reports::Fetch(Form_Base->QRead4,
+    accounts::reports::Fetch(Form_Base->QRead4,
                    {"SELECT COUNT(*) AS N, SUM(ZAKAZ.SUMMA_NACENKA) AS SUMMA_NACENKA, SUM(ZAKAZ.KASSA_SUMMA) AS "
                     "KASSA_SUMMA FROM ZAKAZ",
                     period, account ? "AND ZAKAZ.KOD_LS = :K" : "", kClosed},
@@ -148,17 +148,17 @@ struct AllOrders {
 
 // The current account's dish rows and its markup; false with the reason
 // shown when there is nothing to print.
-bool ReadOneAccount(const TForm_PrintLS& f, std::vector<reports::DishRow>& rows, Markup& m) {
+bool ReadOneAccount(const TForm_PrintLS& f, std::vector<accounts::reports::DishRow>& rows, Markup& m) {
     const std::int64_t account = CurrentAccount();
-    return reports::ReadOrSay(
+    return accounts::reports::ReadOrSay(
         [&] {
-            rows = reports::FetchDishRows(Form_Base->QRead3, LineQuery(f.PeriodLine(), true), Binder(f, account));
+            rows = accounts::reports::FetchDishRows(Form_Base->QRead3, LineQuery(f.PeriodLine(), true), Binder(f, account));
             m = ReadMarkup(f, f.PeriodLine(), account);
         },
         [&] { return m.count == 0; });
 }
 
-void HeaderRow(reports::DirectPage& p, const char* afterDiscount) {
+void HeaderRow(accounts::reports::DirectPage& p, const char* afterDiscount) {
     p.Bold(true);
     p.Put(0, "Наименование");
     p.Put(49, "Кол-во");
@@ -174,7 +174,7 @@ void HeaderRow(reports::DirectPage& p, const char* afterDiscount) {
 void TForm_PrintLS::BtnOKClick(ui::Object&) {
     const int report = RadioGroup1.ItemIndex();
     if (report >= 1 && text::date_of(End_Date.DateTime()) < text::date_of(Start_Date.DateTime())) {
-        ui::ShowMessage(reports::kReversedPeriod);
+        ui::ShowMessage(accounts::reports::kReversedPeriod);
         if (Start_Date.CanFocus()) Start_Date.SetFocus();
         return;
     }
@@ -199,14 +199,14 @@ void TForm_PrintLS::BtnOKClick(ui::Object&) {
 // ------------------------------------------------------------------ one account
 
 bool TForm_PrintLS::ReportOneAccountTemplate() {
-    std::vector<reports::DishRow> rows;
+    std::vector<accounts::reports::DishRow> rows;
     Markup m;
     if (!ReadOneAccount(*this, rows, m)) return false;
-    return reports::RunTemplate(4, [&](reports::TemplateReport& t) {
-        reports::ShowProgress(static_cast<int>(rows.size()));
+    return accounts::reports::RunTemplate(4, [&](accounts::reports::TemplateReport& t) {
+        accounts::reports::ShowProgress(static_cast<int>(rows.size()));
         t.Header("period", "Статистический анализ по Л/Сч. \"" + CurrentAccountName() + "\"" + Dates());
-        reports::Sums total;
-        reports::DishRowsToTemplate(t, rows, total);
+        accounts::reports::Sums total;
+        accounts::reports::DishRowsToTemplate(t, rows, total);
         t.MoveTail();
         t.Number("summa_all", total.summa, 0);
         t.Number("my_summa_all", m.nacenka + total.my_summa - m.kassaSumma, 0);
@@ -215,18 +215,18 @@ bool TForm_PrintLS::ReportOneAccountTemplate() {
 }
 
 bool TForm_PrintLS::ReportOneAccountDirect() {
-    std::vector<reports::DishRow> rows;
+    std::vector<accounts::reports::DishRow> rows;
     Markup m;
     if (!ReadOneAccount(*this, rows, m)) return false;
-    reports::ShowProgress(static_cast<int>(rows.size()));
-    const bool done = reports::PrintDirect("Статистика лицевого счёта", [&](reports::DirectPage& p) {
+    accounts::reports::ShowProgress(static_cast<int>(rows.size()));
+    const bool done = accounts::reports::PrintDirect("Статистика лицевого счёта", [&](accounts::reports::DirectPage& p) {
         p.Put(0, "Статистический анализ по Л/Сч. \"" + CurrentAccountName() + "\"" + Dates());
         p.Next(2);
         HeaderRow(p, "Сум - %");
-        reports::Sums total;
-        reports::DishRowsDirect(p, rows, total, false);
+        accounts::reports::Sums total;
+        accounts::reports::DishRowsDirect(p, rows, total, false);
     });
-    reports::HideProgress();
+    accounts::reports::HideProgress();
     return done;
 }
 
@@ -236,7 +236,7 @@ namespace {
 
 std::vector<AccountLine> ReadAccountLines(const TForm_PrintLS& f, const std::string& period, bool withKassaSumma) {
     std::vector<AccountLine> out;
-    reports::Fetch(Form_Base->QRead1,
+    accounts::reports::Fetch(Form_Base->QRead1,
                    {std::string("SELECT COUNT(*), SUM(ZAKAZ.SUMMA), SUM(ZAKAZ.SKIDKA), SUM(ZAKAZ.KASSA), ") +
                         (withKassaSumma ? "SUM(ZAKAZ.KASSA_SUMMA) AS KASSA_SUMMA, " : "") + "LS.FIO AS FIO FROM ZAKAZ",
                     "JOIN LS ON ZAKAZ.KOD_LS = LS.KOD", period,
@@ -251,7 +251,7 @@ std::vector<AccountLine> ReadAccountLines(const TForm_PrintLS& f, const std::str
 
 AllOrders ReadAllOrders(const TForm_PrintLS& f, const std::string& period) {
     AllOrders a;
-    reports::Fetch(Form_Base->QRead2,
+    accounts::reports::Fetch(Form_Base->QRead2,
                    {"SELECT COUNT(*), SUM(ZAKAZ.SUMMA), SUM(ZAKAZ.KASSA), SUM(ZAKAZ.KASSA_SUMMA) AS KASSA_SUMMA, "
                     "SUM(ZAKAZ.SUMMA_NACENKA) AS SUMMA_NACENKA FROM ZAKAZ",
                     period, kClosed},
@@ -266,22 +266,22 @@ AllOrders ReadAllOrders(const TForm_PrintLS& f, const std::string& period) {
 
 bool TForm_PrintLS::ReportAllAccountsTemplate() {
     std::vector<AccountLine> accounts;
-    std::vector<reports::DishRow> rows;
+    std::vector<accounts::reports::DishRow> rows;
     AllOrders all;
-    if (!reports::ReadOrSay(
+    if (!accounts::reports::ReadOrSay(
             [&] {
                 accounts = ReadAccountLines(*this, PeriodLine(), true);
-                rows = reports::FetchDishRows(Form_Base->QRead3, LineQuery(PeriodLine(), false), Binder(*this));
+                rows = accounts::reports::FetchDishRows(Form_Base->QRead3, LineQuery(PeriodLine(), false), Binder(*this));
                 all = ReadAllOrders(*this, PeriodLine());
             },
             [&] { return accounts.empty(); }))
         return false;
-    return reports::RunTemplate(4, [&](reports::TemplateReport& t) {
-        reports::ShowProgress(static_cast<int>(rows.size() + accounts.size()));
+    return accounts::reports::RunTemplate(4, [&](accounts::reports::TemplateReport& t) {
+        accounts::reports::ShowProgress(static_cast<int>(rows.size() + accounts.size()));
         t.Header("period", "Статистический анализ по всем Л/Сч." + Dates());
         AccountLine sum;
         for (const AccountLine& a : accounts) {
-            reports::StepProgress();
+            accounts::reports::StepProgress();
             t.Text("ls", a.fio, 0);
             t.Number("kolvo_ls", a.count, 0);
             t.Number("sum_ls", a.summa, 0);
@@ -303,8 +303,8 @@ bool TForm_PrintLS::ReportAllAccountsTemplate() {
         t.Number("sum_all", all.summa, 0);
         t.Number("kassa_all", all.kassa, 1);
         ++t.row;
-        reports::Sums total;
-        reports::DishRowsToTemplate(t, rows, total);
+        accounts::reports::Sums total;
+        accounts::reports::DishRowsToTemplate(t, rows, total);
         t.MoveTail();
         t.Number("summa_all", total.summa, 0);
         t.Number("my_summa_all", all.nacenka + total.my_summa - all.kassaSumma, 0);
@@ -316,24 +316,24 @@ bool TForm_PrintLS::ReportAllAccountsDirect() {
     // The account summary and the line of all orders go by the opening date.
     const std::string byOpening = "WHERE ZAKAZ.DATE_OPEN >= :DS AND ZAKAZ.DATE_OPEN <= :DE";
     std::vector<AccountLine> accounts;
-    std::vector<reports::DishRow> rows;
+    std::vector<accounts::reports::DishRow> rows;
     AllOrders all;
-    if (!reports::ReadOrSay(
+    if (!accounts::reports::ReadOrSay(
             [&] {
                 accounts = ReadAccountLines(*this, byOpening, false);
                 all = ReadAllOrders(*this, byOpening);
-                rows = reports::FetchDishRows(Form_Base->QRead3, LineQuery(PeriodLine(), false), Binder(*this));
+                rows = accounts::reports::FetchDishRows(Form_Base->QRead3, LineQuery(PeriodLine(), false), Binder(*this));
             },
             [&] { return accounts.empty() && rows.empty(); }))
         return false;
-    reports::ShowProgress(static_cast<int>(rows.size() + accounts.size()));
-    const bool done = reports::PrintDirect("Статистика лицевых счетов", [&](reports::DirectPage& p) {
+    accounts::reports::ShowProgress(static_cast<int>(rows.size() + accounts.size()));
+    const bool done = accounts::reports::PrintDirect("Статистика лицевых счетов", [&](accounts::reports::DirectPage& p) {
         p.Put(0, "Статистический анализ по всем Л/Сч. \"\"" + Dates());
         p.Next(2);
         HeaderRow(p, "-% +нац");
         AccountLine sum;
         for (const AccountLine& a : accounts) {
-            reports::StepProgress();
+            accounts::reports::StepProgress();
             p.Put(0, a.fio);
             p.Put(49, Quantity(a.count));
             p.Put(59, Money(a.summa));
@@ -359,9 +359,9 @@ bool TForm_PrintLS::ReportAllAccountsDirect() {
         p.Put(75, Money(all.kassa), true);
         p.Next(2);
         HeaderRow(p, "Сумм - %");
-        reports::Sums total;
-        reports::DishRowsDirect(p, rows, total, false);
+        accounts::reports::Sums total;
+        accounts::reports::DishRowsDirect(p, rows, total, false);
     });
-    reports::HideProgress();
+    accounts::reports::HideProgress();
     return done;
 }

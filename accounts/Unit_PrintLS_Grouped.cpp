@@ -12,8 +12,8 @@
 #include "core/Unit_Base.h"
 #include "platform/text/format.h"
 
-using reports::Num;
-using reports::Str;
+using accounts::reports::Num;
+using accounts::reports::Str;
 
 namespace {
 
@@ -32,7 +32,7 @@ constexpr const char* kNoPartner = "~~** ?НЕСУЩЕСТВУЮЩИЙ? **~~";
 std::vector<AccountRow> ReadRows(const TForm_PrintLS& f, bool info, const std::string& groupOrder) {
     std::vector<AccountRow> rows;
     const char* keyColumn = info ? "PASPORT" : "NAME_PARTNER";
-    reports::Fetch(Form_Base->QRead1,
+    accounts::reports::Fetch(Form_Base->QRead1,
                    {std::string("SELECT LS.KOD AS KOD, LS.FIO AS FIO, ") +
                         (info ? "LS.PASPORT AS PASPORT" : "ZAKAZ_STR.NAME_PARTNER AS NAME_PARTNER") +
                         ",  SUM(ZAKAZ_STR.SUMMA) AS SUMMA, SUM(ZAKAZ_STR.MY_SUMMA) AS MY_SUMMA, SUM(ZAKAZ_STR.SKIDKA) "
@@ -51,7 +51,7 @@ std::vector<AccountRow> ReadRows(const TForm_PrintLS& f, bool info, const std::s
 // account or (kod 0) of all orders.
 Markup ReadMarkup(const TForm_PrintLS& f, std::int64_t kod) {
     Markup m;
-    reports::Fetch(Form_Base->QRead2,
+    accounts::reports::Fetch(Form_Base->QRead2,
                    {"SELECT SUM(ZAKAZ.SUMMA_NACENKA) AS SUMMA_NACENKA, SUM(ZAKAZ.KASSA_SUMMA) AS KASSA_SUMMA FROM ZAKAZ",
                     f.PeriodLine(), kod ? "AND ZAKAZ.KOD_LS = :LS" : "", "AND NOT ZAKAZ.KOD_SMENA_CLOSE IS NULL"},
                    [&](db::Query& q) {
@@ -80,7 +80,7 @@ bool TForm_PrintLS::ReportByInfoAccount() { return ByAccount(true); }
 bool TForm_PrintLS::ByAccount(bool info) {
     std::vector<AccountRow> rows;
     std::vector<Markup> markups;  // one per account, in the order they close
-    if (!reports::ReadOrSay(
+    if (!accounts::reports::ReadOrSay(
             [&] {
                 rows = ReadRows(*this, info,
                                 info ? "GROUP BY LS.PASPORT, LS.KOD, LS.FIO ORDER BY LS.PASPORT, LS.FIO, LS.KOD"
@@ -95,8 +95,8 @@ bool TForm_PrintLS::ByAccount(bool info) {
             },
             [&] { return rows.empty(); }))
         return false;
-    return reports::RunTemplate(4, [&](reports::TemplateReport& t) {
-        reports::ShowProgress(static_cast<int>(rows.size()));
+    return accounts::reports::RunTemplate(4, [&](accounts::reports::TemplateReport& t) {
+        accounts::reports::ShowProgress(static_cast<int>(rows.size()));
         t.Header("period", Title(*this));
         double summa = 0, skidka = 0, nacenka = 0, kassaSumma = 0, accountMy = 0;
         std::size_t closed = 0;
@@ -114,7 +114,7 @@ bool TForm_PrintLS::ByAccount(bool info) {
         };
         std::int64_t last = -999;
         for (const AccountRow& r : rows) {
-            reports::StepProgress();
+            accounts::reports::StepProgress();
             if (r.kod != last) {
                 if (last != -999) closeAccount();
                 last = r.kod;
@@ -148,7 +148,7 @@ bool TForm_PrintLS::ReportByPartnerAccount() {
     std::vector<AccountRow> rows;
     std::vector<Markup> markups;  // one per row
     Markup all;
-    if (!reports::ReadOrSay(
+    if (!accounts::reports::ReadOrSay(
             [&] {
                 rows = ReadRows(*this, false,
                                 "GROUP BY ZAKAZ_STR.NAME_PARTNER, LS.KOD, LS.FIO ORDER BY ZAKAZ_STR.NAME_PARTNER, LS.KOD, "
@@ -158,8 +158,8 @@ bool TForm_PrintLS::ReportByPartnerAccount() {
             },
             [&] { return rows.empty(); }))
         return false;
-    return reports::RunTemplate(4, [&](reports::TemplateReport& t) {
-        reports::ShowProgress(static_cast<int>(rows.size()));
+    return accounts::reports::RunTemplate(4, [&](accounts::reports::TemplateReport& t) {
+        accounts::reports::ShowProgress(static_cast<int>(rows.size()));
         t.Header("period", Title(*this));
         const std::string indent(12, ' ');
         double summa = 0, skidka = 0;
@@ -176,7 +176,7 @@ bool TForm_PrintLS::ReportByPartnerAccount() {
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const AccountRow& r = rows[i];
             const Markup& m = markups[i];
-            reports::StepProgress();
+            accounts::reports::StepProgress();
             if (r.key != partner) {
                 if (partner != kNoPartner) closePartner();
                 t.Text("name", indent + r.key, 1);

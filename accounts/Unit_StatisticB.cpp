@@ -18,7 +18,7 @@ TForm_StatisticB* Form_StatisticB = nullptr;
 
 using automation::ObjectPtr;
 using automation::Variant;
-using reports::Num;
+using accounts::reports::Num;
 
 namespace {
 
@@ -46,7 +46,7 @@ std::vector<DishSales> ReadSales(const TForm_StatisticB& f) {
         } catch (...) {
             code = 0;
         }
-        reports::Fetch(
+        accounts::reports::Fetch(
             Form_Base->QRead1,
             {"SELECT ZAKAZ.DATE_CLOSE, ZAKAZ_STR.MY_CENA, SUM(ZAKAZ_STR.KOLVO) AS KOLVO, SUM(ZAKAZ_STR.MY_SUMMA) AS "
              "SUMMA FROM ZAKAZ",
@@ -73,7 +73,7 @@ std::vector<DishSales> ReadSales(const TForm_StatisticB& f) {
 }
 
 void StatisticToExcel(const std::vector<DishSales>& dishes) {
-    reports::ExcelSheet([&](const ObjectPtr& sheet) {
+    accounts::reports::ExcelSheet([&](const ObjectPtr& sheet) {
         sheet->put("Name", "Статистика блюда");
         const int widths[] = {8, 16, 12, 12, 12};
         for (int c = 0; c < 5; ++c) {
@@ -104,13 +104,13 @@ void StatisticToExcel(const std::vector<DishSales>& dishes) {
             sheet->put_indexed("Cells", {row, 4}, kolvo);
             sheet->put_indexed("Cells", {row, 5}, summa);
             row += 2;
-            reports::StepProgress();
+            accounts::reports::StepProgress();
         }
     });
 }
 
 bool StatisticToOpenOffice(const std::vector<DishSales>& dishes) {
-    return reports::CalcSheet([&](const ObjectPtr& sheet) {
+    return accounts::reports::CalcSheet([&](const ObjectPtr& sheet) {
         auto cell = [&](int c, int r) { return Obj(sheet->call("getCellByPosition", c, r)); };
         ObjectPtr columns = Obj(sheet->call("getColumns"));
         const int widths[] = {1600, 3200, 2400, 2400, 2400};
@@ -135,7 +135,7 @@ bool StatisticToOpenOffice(const std::vector<DishSales>& dishes) {
             cell(0, a)->call("setString", "Итого:");
             cell(3, a)->call("setValue", kolvo);
             cell(4, a)->call("setValue", summa);
-            reports::StepProgress();
+            accounts::reports::StepProgress();
             a += 3;
         }
     });
@@ -254,14 +254,14 @@ void TForm_StatisticB::BtnOkClick(ui::Object&) {
         return;
     }
     std::vector<DishSales> dishes;
-    if (!reports::ReadOrSay([&] { dishes = ReadSales(*this); },
+    if (!accounts::reports::ReadOrSay([&] { dishes = ReadSales(*this); },
                             [&] {
                                 for (const DishSales& d : dishes)
                                     if (!d.sales.empty()) return false;
                                 return true;
                             }))
         return;
-    reports::ShowProgress(Memo1.Lines().Count());
+    accounts::reports::ShowProgress(Memo1.Lines().Count());
     bool done = false;
     try {
         if (Form_VariantsPrint->RadioGroup1.ItemIndex() == 0) {
@@ -273,6 +273,6 @@ void TForm_StatisticB::BtnOkClick(ui::Object&) {
     } catch (const std::exception& e) {
         ui::ShowMessage(std::string("Отчёт не построен: ") + e.what());
     }
-    reports::HideProgress();
+    accounts::reports::HideProgress();
     if (done) BitBtn1.Click();
 }

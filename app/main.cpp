@@ -13,7 +13,7 @@ VORLANTO_LSAN_SUPPRESSIONS()
 
 int main(int argc, char** argv) {
     // Before any toolkit start-up: a second copy ends silently wherever it runs.
-    if (!vorlanto::ClaimSingleInstance()) return 0;
+    if (!core::startup::ClaimSingleInstance()) return 0;
     if (!uiqt::displayAvailable()) {
         std::fprintf(stderr,
                      "vorlanto: no display to open the windows on (set DISPLAY, or QT_QPA_PLATFORM, "
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
         // Templates, reports and the upgrade's sample workbook reach the
         // spreadsheet through these ProgIDs; LibreOffice starts on first use.
         office::register_office_classes();
-        return vorlanto::RunProgram(app);
+        return core::startup::RunProgram(app);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vorlanto: %s\n", e.what());
         return 1;

@@ -7,7 +7,7 @@
 #include "core/FieldInput.h"
 #include "core/FormLookup.h"
 
-namespace forms {
+namespace core::forms {
 
 namespace {
 
@@ -62,4 +62,4 @@ void ApplyColumnLengths(db::Database& database, db::Transaction& read) {
             BindToColumn(ControlAt<ui::Control>(b.control), b.table, b.column);
 }
 
-}  // namespace forms
+}  // namespace core::forms

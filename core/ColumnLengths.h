@@ -5,9 +5,9 @@
 
 #include "platform/db/db.h"
 
-namespace forms {
+namespace core::forms {
 
 // Reads the lengths of the text columns and gives them to the bound edits.
 void ApplyColumnLengths(db::Database& db, db::Transaction& read);
 
-}  // namespace forms
+}  // namespace core::forms

@@ -7,7 +7,7 @@
 #include "platform/registry/registry.h"
 #include "platform/shell/files.h"
 
-namespace connection {
+namespace core::connection {
 
 std::vector<std::string> DefaultNetLines(const std::string& programDir) {
     return {kLocalMode, programDir + kDatabaseFileName};
@@ -87,4 +87,4 @@ db::StringList ConnectionParams(const std::string& password) {
     return {std::string("user_name=") + kUser, "password=" + password, "lc_ctype=WIN1251"};
 }
 
-}  // namespace connection
+}  // namespace core::connection

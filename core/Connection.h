@@ -11,7 +11,7 @@
 
 #include "platform/db/string_list.h"
 
-namespace connection {
+namespace core::connection {
 
 inline constexpr const char* kNetFileName = "Net.txt";
 inline constexpr const char* kHideNetFileName = "HideNet.txt";
@@ -70,4 +70,4 @@ std::string ConnectFailureReason(std::string_view databaseError);
 // The three connection parameter lines: user, password, character set.
 db::StringList ConnectionParams(const std::string& password);
 
-}  // namespace connection
+}  // namespace core::connection

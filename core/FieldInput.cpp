@@ -5,7 +5,7 @@
 #include "platform/db/error.h"
 #include "platform/text/format.h"
 
-namespace forms {
+namespace core::forms {
 
 namespace {
 
@@ -103,4 +103,4 @@ void BindToColumn(ui::Control& edit, const std::string& table, const std::string
     if (auto* b = dynamic_cast<ui::ComboBox*>(&edit)) b->MaxLength(n);
 }
 
-}  // namespace forms
+}  // namespace core::forms

@@ -13,7 +13,7 @@
 
 #include "platform/ui/ui.h"
 
-namespace forms {
+namespace core::forms {
 
 // A field's input that cannot be stored; what() is the user's message.
 class InputError : public std::runtime_error {
@@ -42,4 +42,4 @@ int ColumnLength(const std::string& table, const std::string& column);
 // Gives an edit or combo box the length of the column its text goes to.
 void BindToColumn(ui::Control& edit, const std::string& table, const std::string& column);
 
-}  // namespace forms
+}  // namespace core::forms

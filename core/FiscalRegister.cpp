@@ -12,7 +12,7 @@
 
 #include "platform/shell/shell.h"
 
-namespace fiscal {
+namespace core::fiscal {
 namespace {
 
 // "done K": the receipt of order K is closed, its database close not
@@ -110,4 +110,4 @@ void Confirmed(std::int64_t orderKod) {
     Save(n);
 }
 
-}  // namespace fiscal
+}  // namespace core::fiscal

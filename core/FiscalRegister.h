@@ -17,7 +17,7 @@
 
 #include "platform/automation/object.h"
 
-namespace fiscal {
+namespace core::fiscal {
 
 inline constexpr const char* kNotesFileName = "ReceiptNotes.txt";
 
@@ -41,4 +41,4 @@ void Confirmed(std::int64_t orderKod);
 // The driver's error box text.
 std::string DriverErrorText(automation::Object& driver);
 
-}  // namespace fiscal
+}  // namespace core::fiscal

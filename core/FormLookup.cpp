@@ -1,6 +1,6 @@
 #include "core/FormLookup.h"
 
-namespace forms {
+namespace core::forms {
 
 ui::Form* FindForm(std::string_view formName) {
     ui::Application* app = ui::Application::current();
@@ -24,4 +24,4 @@ ui::Object& ComponentAt(std::string_view path) {
     throw LookupError("no control " + std::string(path));
 }
 
-}  // namespace forms
+}  // namespace core::forms

@@ -10,7 +10,7 @@
 
 #include "platform/ui/ui.h"
 
-namespace forms {
+namespace core::forms {
 
 // A name in a list that names no existing window or control, or one of
 // another kind: a fault of the program, not of the data.
@@ -32,4 +32,4 @@ T& ControlAt(std::string_view path) {
     throw LookupError(std::string(path) + " is not of the expected kind");
 }
 
-}  // namespace forms
+}  // namespace core::forms

@@ -7,7 +7,7 @@
 #include "platform/db/error.h"
 #include "platform/text/codepage.h"
 
-namespace writer {
+namespace core::writer {
 namespace {
 
 void require(const WriteContext& ctx, bool needLog) {
@@ -170,4 +170,4 @@ void AppendLog(const WriteContext& ctx, std::string_view area, std::string_view 
     });
 }
 
-}  // namespace writer
+}  // namespace core::writer

@@ -37,7 +37,7 @@ inline constexpr std::size_t kLogTextWidth = 250;
 inline constexpr const char* kWriteLogLine1 = "INSERT INTO MY_LOG (K_LOGIN, NAME_PERSON, ARM, TEXT)";
 inline constexpr const char* kWriteLogLine2 = "VALUES (:KL, :NP, :AR, :TX)";
 
-namespace writer {
+namespace core::writer {
 
 // The parameters of every write transaction of the program: read committed,
 // waiting at most kLockTimeoutSeconds for a lock. Such a transaction takes
@@ -100,4 +100,4 @@ db::Query& Statement(const WriteContext& ctx, const db::StringList& lines);
 // itself is swallowed (the caller is already reporting the first error).
 void RollbackQuietly(db::Transaction* write) noexcept;
 
-}  // namespace writer
+}  // namespace core::writer

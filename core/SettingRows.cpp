@@ -7,22 +7,22 @@
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
 
-namespace setting_rows {
+namespace core::setting_rows {
 namespace {
 
-const settings::Key& KeyOf(std::string_view key) {
-    const settings::Key* k = settings::FindKey(key);
+const core::settings::Key& KeyOf(std::string_view key) {
+    const core::settings::Key* k = core::settings::FindKey(key);
     if (!k) throw std::logic_error("no setting " + std::string(key) + " in the settings catalogue");
     return *k;
 }
 
-const char* ColumnName(settings::Column c) {
+const char* ColumnName(core::settings::Column c) {
     switch (c) {
-        case settings::Column::Integer: return "INTEGER_PARAM";
-        case settings::Column::String: return "STRING_PARAM";
-        case settings::Column::Memo: return "MEMO_PARAM";
-        case settings::Column::Float: return "FLOAT_PARAM";
-        case settings::Column::Date: return "DATE_PARAM";
+        case core::settings::Column::Integer: return "INTEGER_PARAM";
+        case core::settings::Column::String: return "STRING_PARAM";
+        case core::settings::Column::Memo: return "MEMO_PARAM";
+        case core::settings::Column::Float: return "FLOAT_PARAM";
+        case core::settings::Column::Date: return "DATE_PARAM";
         default: break;
     }
     throw std::logic_error("the setting has no value column");
@@ -43,11 +43,11 @@ void DeleteRows(std::string_view key) {
 
 }  // namespace
 
-db::Query& Statement(std::initializer_list<std::string> lines) { return writer::Statement(Form_Main->Writer, lines); }
+db::Query& Statement(std::initializer_list<std::string> lines) { return core::writer::Statement(Form_Main->Writer, lines); }
 
 void Switch(std::string_view key, bool on) {
-    const settings::Key& k = KeyOf(key);
-    if (k.kind != settings::Kind::Presence && !(k.kind == settings::Kind::Replaced && !on))
+    const core::settings::Key& k = KeyOf(key);
+    if (k.kind != core::settings::Kind::Presence && !(k.kind == core::settings::Kind::Replaced && !on))
         throw std::logic_error(std::string(key) + " is not switched by its presence");
     if (!on) return DeleteRows(key);
     db::Query& q = Statement({"INSERT INTO MY_PARAM (NAME_PARAM) VALUES(:NP)"});
@@ -55,17 +55,17 @@ void Switch(std::string_view key, bool on) {
     q.ExecSQL();
 }
 
-void Store(std::string_view key, settings::Column valueColumn, const Value& value) {
-    const settings::Key& k = KeyOf(key);
+void Store(std::string_view key, core::settings::Column valueColumn, const Value& value) {
+    const core::settings::Key& k = KeyOf(key);
     const std::string column = ColumnName(valueColumn);
-    if (k.kind == settings::Kind::Value) {
+    if (k.kind == core::settings::Kind::Value) {
         db::Query& q = Statement({"UPDATE MY_PARAM SET " + column + " = :V WHERE NAME_PARAM = :NP"});
         Bind(q.ParamByName("V"), value);
         q.ParamByName("NP").AsString(key);
         q.ExecSQL();
         return;
     }
-    if (k.kind != settings::Kind::Replaced) throw std::logic_error(std::string(key) + " holds no value");
+    if (k.kind != core::settings::Kind::Replaced) throw std::logic_error(std::string(key) + " holds no value");
     // One row, whatever an earlier fault left behind.
     DeleteRows(key);
     db::Query& q = Statement({"INSERT INTO MY_PARAM (NAME_PARAM, " + column + ") VALUES(:NP, :V)"});
@@ -76,15 +76,15 @@ void Store(std::string_view key, settings::Column valueColumn, const Value& valu
 
 void WriteSetting(const std::function<void()>& write, std::string_view area, std::string_view text) {
     db::Transaction& tr = Form_Base->TransactionWrite;
-    writer::StartWrite(tr);
+    core::writer::StartWrite(tr);
     try {
         write();
         if (area.empty()) tr.Commit();
     } catch (...) {
-        writer::RollbackQuietly(&tr);
+        core::writer::RollbackQuietly(&tr);
         throw;
     }
     if (!area.empty()) Form_Main->WriteLog(area, text);
 }
 
-}  // namespace setting_rows
+}  // namespace core::setting_rows

@@ -17,7 +17,7 @@
 #include "core/Settings.h"
 #include "platform/db/query.h"
 
-namespace setting_rows {
+namespace core::setting_rows {
 
 using Value = std::variant<std::int64_t, std::string>;
 
@@ -28,11 +28,11 @@ db::Query& Statement(std::initializer_list<std::string> lines);
 void Switch(std::string_view key, bool on);
 // Stores a value of a value key in `column` (a key may keep values in
 // several columns), or switches a value-in-presence key on with the value.
-void Store(std::string_view key, settings::Column column, const Value& value);
+void Store(std::string_view key, core::settings::Column column, const Value& value);
 
 // The frame of one settings change: `write` inside the shared write
 // transaction, then the audit line (area, text) or, with an empty area, a
 // plain commit.
 void WriteSetting(const std::function<void()>& write, std::string_view area = {}, std::string_view text = {});
 
-}  // namespace setting_rows
+}  // namespace core::setting_rows

@@ -17,11 +17,11 @@
 #include "printing/ComPrinter.h"
 #include "printing/Unit_MyPrint.h"
 
-namespace settings {
+namespace core::settings {
 
 namespace {
 
-using forms::ControlAt;
+using core::forms::ControlAt;
 
 // A row whose values the program cannot use; named to the user, the other
 // rows load all the same.
@@ -200,7 +200,7 @@ void cashColumns(const Key& key, const Row& row, LoadState& state) {
     if (grid.Columns().Count() == 0) return;
     for (const char* field : {"REAL_KASSA", "Dolg"}) {
         ui::GridColumn* column = grid.Columns().ByField(field);
-        if (!column) throw forms::LookupError(std::string("Form_Main.GridSmena has no column ") + field);
+        if (!column) throw core::forms::LookupError(std::string("Form_Main.GridSmena has no column ") + field);
         column->Visible(true);
     }
 }
@@ -637,8 +637,8 @@ private:
                 if (auto* c = dynamic_cast<ui::Control*>(o); c && fontStepKind(*c))
                     restorers_.push_back([s = ControlState(*c)] { s.restore(); });
         } else {
-            auto* control = dynamic_cast<ui::Control*>(&forms::ComponentAt(path));
-            if (!control) throw forms::LookupError(std::string(path) + " is not a control");
+            auto* control = dynamic_cast<ui::Control*>(&core::forms::ComponentAt(path));
+            if (!control) throw core::forms::LookupError(std::string(path) + " is not a control");
             watch(*control->form());
             restorers_.push_back([s = ControlState(*control)] { s.restore(); });
         }
@@ -770,4 +770,4 @@ void ResetSettingsToDefaults() {
 
 void ForgetDefaults() { defaults().forget(); }
 
-}  // namespace settings
+}  // namespace core::settings

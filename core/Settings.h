@@ -5,7 +5,7 @@
 // reads; the controls' own handlers write a change back.
 //
 //   Form_Base: open "Select * FROM MY_PARAM" on QRead1, then
-//   settings::LoadSettings(QRead1, &QSmena);
+//   core::settings::LoadSettings(QRead1, &QSmena);
 //
 // Loading runs with DataReady off, so no handler writes anything back. The
 // first load remembers the state every setting control had before it; each
@@ -19,7 +19,7 @@
 
 #include "platform/db/db.h"
 
-namespace settings {
+namespace core::settings {
 
 // How a key lives in MY_PARAM.
 enum class Kind {
@@ -89,4 +89,4 @@ void ResetSettingsToDefaults();
 // Forgets the remembered state (the windows it belongs to are gone).
 void ForgetDefaults();
 
-}  // namespace settings
+}  // namespace core::settings

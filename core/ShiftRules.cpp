@@ -6,7 +6,7 @@
 
 #include "core/RecordWriter.h"
 
-namespace shift_rules {
+namespace core::shift_rules {
 
 namespace {
 
@@ -42,7 +42,7 @@ bool IsConflict(const db::Error& e) {
 }
 
 void RetryOnConflict(db::Transaction& write, const std::function<void()>& attempt) {
-    writer::RunWriteUnit(write, attempt);
+    core::writer::RunWriteUnit(write, attempt);
 }
 
 std::string LostReceiptText(std::int64_t kodZakaz, const std::string& numberZakaz) {
@@ -54,7 +54,7 @@ std::string LostReceiptText(std::int64_t kodZakaz, const std::string& numberZaka
 void EmptyPrintQueue(const WriteContext& ctx, std::string_view area) {
     std::vector<std::pair<std::int64_t, std::string>> lost;
     {
-        db::Query& q = writer::Statement(ctx, {"SELECT ACTIONS_TURN.KOD_ZAKAZ, ZAKAZ.NUMBER_ZAKAZ FROM ACTIONS_TURN",
+        db::Query& q = core::writer::Statement(ctx, {"SELECT ACTIONS_TURN.KOD_ZAKAZ, ZAKAZ.NUMBER_ZAKAZ FROM ACTIONS_TURN",
                                    "LEFT OUTER JOIN ZAKAZ ON ZAKAZ.KOD = ACTIONS_TURN.KOD_ZAKAZ",
                                    "WHERE ACTIONS_TURN.KOD_ACTION = 20 AND ACTIONS_TURN.STATUS > 0",
                                    "ORDER BY ACTIONS_TURN.KOD"});
@@ -65,8 +65,8 @@ void EmptyPrintQueue(const WriteContext& ctx, std::string_view area) {
                                                                           : q.FieldByName("NUMBER_ZAKAZ").AsStringAt(row));
         q.Close();
     }
-    writer::Statement(ctx, {"DELETE FROM ACTIONS_TURN"}).ExecSQL();
-    for (const auto& [kod, number] : lost) writer::AppendLog(ctx, area, LostReceiptText(kod, number));
+    core::writer::Statement(ctx, {"DELETE FROM ACTIONS_TURN"}).ExecSQL();
+    for (const auto& [kod, number] : lost) core::writer::AppendLog(ctx, area, LostReceiptText(kod, number));
 }
 
-}  // namespace shift_rules
+}  // namespace core::shift_rules

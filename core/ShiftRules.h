@@ -10,7 +10,7 @@
 #include "core/RecordWriter.h"
 #include "platform/db/db.h"
 
-namespace shift_rules {
+namespace core::shift_rules {
 
 // Openings of a shift on all workstations take this row lock in their write
 // transaction before they look for an open shift: a second opening waits for
@@ -26,7 +26,7 @@ bool ShiftOpen(db::Query& q);
 // conflict, a deadlock): worth one more try in a fresh transaction.
 bool IsConflict(const db::Error& e);
 // Runs `attempt` as one unit of the write transaction `write`: after a
-// conflict it is rolled back and run again (writer::RunWriteUnit).
+// conflict it is rolled back and run again (core::writer::RunWriteUnit).
 void RetryOnConflict(db::Transaction& write, const std::function<void()>& attempt);
 
 // Empties the print queue in the write transaction of `ctx`. A fiscal
@@ -36,4 +36,4 @@ void EmptyPrintQueue(const WriteContext& ctx, std::string_view area);
 // The audit text for such a receipt.
 std::string LostReceiptText(std::int64_t kodZakaz, const std::string& numberZakaz);
 
-}  // namespace shift_rules
+}  // namespace core::shift_rules

@@ -9,7 +9,7 @@
 #include "core/Gate_Vault.h"
 #include "core/Unit_Util.h"
 
-namespace staff_password {
+namespace core::staff_password {
 namespace {
 
 void require_sodium() {
@@ -99,4 +99,4 @@ void Wipe(std::string& secret) {
     secret.clear();
 }
 
-}  // namespace staff_password
+}  // namespace core::staff_password

@@ -21,7 +21,7 @@
 
 class TForm_Util;
 
-namespace staff_password {
+namespace core::staff_password {
 
 // The user kinds of PERSON.TIP.
 inline constexpr int kTipProgram = 0;
@@ -85,4 +85,4 @@ std::string Unscramble(TForm_Util& util, int tip, std::string_view stored);
 // not drop the writes), then empties it.
 void Wipe(std::string& secret);
 
-}  // namespace staff_password
+}  // namespace core::staff_password

@@ -21,7 +21,7 @@
 #include "platform/db/shutdown.h"
 #include "platform/shell/shell.h"
 
-namespace vorlanto {
+namespace core::startup {
 namespace {
 
 // The embedded engine keeps its lock files in a folder that an ordinary user
@@ -107,7 +107,7 @@ void CreateProgramWindows(ui::Application& app) {
     // The windows' own datasets read through the data module's connection.
     if (Form_Base) BindFormDatasets(Form_Base->MyDB, Form_Base->TransactionRead);
     // Edits take no more characters than their columns hold.
-    if (Form_Base && Form_Base->MyDB.Connected()) forms::ApplyColumnLengths(Form_Base->MyDB, Form_Base->TransactionRead);
+    if (Form_Base && Form_Base->MyDB.Connected()) core::forms::ApplyColumnLengths(Form_Base->MyDB, Form_Base->TransactionRead);
 }
 
 bool ClaimSingleInstance() {
@@ -118,7 +118,7 @@ Start StartProgram(ui::Application& app, const WindowCreator& create) {
     if (!ClaimSingleInstance()) return Start::SecondCopy;
     UseEmbeddedLockFolder();
     app.Title(kApplicationTitle);
-    app.ExceptionText = forms::UserMessage;
+    app.ExceptionText = core::forms::UserMessage;
     DataReady = false;
     create(app);
     DataReady = Form_Base && Form_Base->MyDB.Connected();
@@ -143,4 +143,4 @@ int RunProgram(ui::Application& app, const WindowCreator& create) {
     return 0;
 }
 
-}  // namespace vorlanto
+}  // namespace core::startup

@@ -9,7 +9,7 @@
 //
 //   ui::HeadlessHost host;
 //   ui::Application app(host);
-//   vorlanto::StartProgram(app);   // windows created, DataReady set
+//   core::startup::StartProgram(app);   // windows created, DataReady set
 //   ... drive Form_Main, Form_Base ...
 
 #include <chrono>
@@ -17,7 +17,7 @@
 
 #include "platform/ui/ui.h"
 
-namespace vorlanto {
+namespace core::startup {
 
 // The name of the marker of a running copy.
 inline constexpr const char* kSingleInstanceName = "one_inst_memfile_vorlanto";
@@ -55,4 +55,4 @@ bool StopRequested();
 // The exit code is 0 in every case.
 int RunProgram(ui::Application& app, const WindowCreator& create = CreateProgramWindows);
 
-}  // namespace vorlanto
+}  // namespace core::startup

@@ -10,7 +10,7 @@
 
 #include "platform/shell/shell.h"
 
-namespace template_cache {
+namespace core::template_cache {
 
 bool IsCachedTemplateName(std::string_view name) {
     constexpr std::string_view ext = ".xls";
@@ -91,4 +91,4 @@ std::vector<std::filesystem::path> RemoveOrphans(const std::filesystem::path& fo
     return removed;
 }
 
-}  // namespace template_cache
+}  // namespace core::template_cache

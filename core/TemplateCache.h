@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace template_cache {
+namespace core::template_cache {
 
 // "123.xls", "-7.xls": a decimal number followed by ".xls" exactly.
 bool IsCachedTemplateName(std::string_view fileName);
@@ -38,4 +38,4 @@ std::vector<std::filesystem::path> OrphanFiles(const std::filesystem::path& fold
 std::vector<std::filesystem::path> RemoveOrphans(const std::filesystem::path& folder,
                                                  const std::set<std::string>& inUse);
 
-}  // namespace template_cache
+}  // namespace core::template_cache

@@ -45,7 +45,7 @@ const char* TForm_BanOperations::BanKey(BanOperation op) {
 }
 
 void TForm_BanOperations::SetBanFlag(BanOperation op, bool banned) {
-    setting_rows::WriteSetting([&] { setting_rows::Switch(BanKey(op), banned); });
+    core::setting_rows::WriteSetting([&] { core::setting_rows::Switch(BanKey(op), banned); });
 }
 
 void TForm_BanOperations::Changed(BanOperation op, const ui::CheckBox& box) {

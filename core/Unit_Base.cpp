@@ -61,7 +61,7 @@ namespace {
 // not yet created, is simply skipped.
 template <class T>
 T* Window(std::string_view name) {
-    return dynamic_cast<T*>(forms::FindForm(name));
+    return dynamic_cast<T*>(core::forms::FindForm(name));
 }
 
 template <class T>
@@ -92,7 +92,7 @@ void ApplyRowHeight(ui::DataGrid* grid) {
 }
 
 // What the upgrade needs of the windows around it.
-class UpgradeWindows : public upgrade::UpgradeHost {
+class UpgradeWindows : public core::schema::upgrade::UpgradeHost {
 public:
     bool Confirm(const std::string& caption, const std::string& text) override {
         return ui::Application::instance().MessageBox(text, caption, ui::MB_OKCANCEL | ui::MB_ICONQUESTION) ==
@@ -121,12 +121,12 @@ TForm_Base::TForm_Base() : ui::Form("Form_Base") {
     Caption("Base");
     Visible(false);
 
-    MyDB.Params = connection::ConnectionParams(connection::DefaultSystemPassword());
+    MyDB.Params = core::connection::ConnectionParams(core::connection::DefaultSystemPassword());
 
     TransactionRead.Params = {"read_committed", "rec_version", "nowait"};
     for (db::Transaction* t : {&TransactionWrite, &TransactionBeep, &TransactionThread, &TransactionThrStart,
                                &TransactionClearTurn})
-        t->Params = writer::WriteTransactionParams();
+        t->Params = core::writer::WriteTransactionParams();
     for (db::Transaction* t : {&TransactionRead, &TransactionWrite, &TransactionBeep, &TransactionThread,
                                &TransactionThrStart, &TransactionClearTurn})
         t->SetDatabase(MyDB);
@@ -247,7 +247,7 @@ TForm_Base::~TForm_Base() {
     // A worker still running reads the connection parameters no more, but
     // its end is posted here.
     WaitForPrintWorkers();
-    labels::WaitForWorkers();
+    printing::labels::WaitForWorkers();
     if (Form_Main) {
         Form_Main->Writer = WriteContext{};
         for (ui::DataGrid* g : {&Form_Main->Grid_ZakazySmeny, &Form_Main->GridSmena, &Form_Main->Grid_GroupMenu,
@@ -301,7 +301,7 @@ void TForm_Base::StartUp() {
         q->Open();
     }
 
-    writer::StartWrite(TransactionWrite);
+    core::writer::StartWrite(TransactionWrite);
     Form_Main->WriteLog("Система", "Открытие программы \"Vorlanto\"");
 
     Q_Protokol.Close();
@@ -311,7 +311,7 @@ void TForm_Base::StartUp() {
 
     // Settings: every MY_PARAM row into the controls that own it.
     QRead1.Close();
-    QRead1.SQL = {settings::kSettingsSql};
+    QRead1.SQL = {core::settings::kSettingsSql};
     QRead1.Open();
     QRead1.First();
     QSmenaOpen.Close();
@@ -322,8 +322,8 @@ void TForm_Base::StartUp() {
         const bool ready = DataReady;
         DataReady = false;
         try {
-            settings::ResetSettingsToDefaults();
-            settings::LoadSettings(QRead1, &QSmena);
+            core::settings::ResetSettingsToDefaults();
+            core::settings::LoadSettings(QRead1, &QSmena);
         } catch (...) {
             DataReady = ready;
             throw;
@@ -341,14 +341,14 @@ void TForm_Base::StartUp() {
 
 bool TForm_Base::ReadConnectionFiles() {
     const std::filesystem::path dir = shell::program_dir();
-    const connection::NetFile net = connection::ReadNetFile(dir / connection::kNetFileName);
+    const core::connection::NetFile net = core::connection::ReadNetFile(dir / core::connection::kNetFileName);
     MyDB.DatabaseName = net.path;
-    NetworkMode = connection::IsNetworkPath(net.path);
+    NetworkMode = core::connection::IsNetworkPath(net.path);
     std::error_code ec;
-    const std::filesystem::path psw = dir / connection::kPasswordFileName;
+    const std::filesystem::path psw = dir / core::connection::kPasswordFileName;
     if (std::filesystem::exists(psw, ec)) {
         if (!Form_Util) throw std::logic_error("the utility window must exist before the data module");
-        MyDB.Params = connection::ConnectionParams(Form_Util->ReadPasswordFile(psw));
+        MyDB.Params = core::connection::ConnectionParams(Form_Util->ReadPasswordFile(psw));
     }
     return true;
 }
@@ -359,7 +359,7 @@ bool TForm_Base::Connect() {
     } catch (const db::Error& e) {
         // The database's own reason follows: without it a wrong path, a
         // missing server and a file without rights all look the same.
-        ui::ShowMessage(std::string(kConnectFailedText) + "\r\n\r\n" + connection::ConnectFailureReason(e.what()));
+        ui::ShowMessage(std::string(kConnectFailedText) + "\r\n\r\n" + core::connection::ConnectFailureReason(e.what()));
         // Not when the connection settings themselves asked for this run.
         if (auto* net = Window<TForm_Net>("Form_Net"); net && !net->Visible()) net->ShowModal();
         ui::ShowMessage(kRestartText);
@@ -392,23 +392,23 @@ bool TForm_Base::IdentityGate() {
 }
 
 bool TForm_Base::VersionGate() {
-    const std::optional<int> version = upgrade::ReadSchemaVersion(MyDB, TransactionRead);
+    const std::optional<int> version = core::schema::upgrade::ReadSchemaVersion(MyDB, TransactionRead);
     // A database without a version row is older than every upgrade step.
     const int v = version.value_or(0);
-    if (v == upgrade::kCurrentVersion) {
+    if (v == core::schema::upgrade::kCurrentVersion) {
         // A database of an earlier program at this version lacks the lookup
         // indices (one that cannot get them now works, only slower).
-        schema::EnsureLookupIndices(MyDB);
+        core::schema::EnsureLookupIndices(MyDB);
         return true;
     }
-    if (!upgrade::BelowCurrentVersion(v)) return true;
+    if (!core::schema::upgrade::BelowCurrentVersion(v)) return true;
     if (UpgradeDatabase(v)) return true;
     LockProgram();
     return false;
 }
 
 bool TForm_Base::UpgradeDatabase(int version) {
-    upgrade::UpgradeContext ctx;
+    core::schema::upgrade::UpgradeContext ctx;
     ctx.MyDB = &MyDB;
     ctx.Writer = Form_Main ? Form_Main->Writer : WriteContext{};
     ctx.ProgramFolder = shell::program_dir();
@@ -426,7 +426,7 @@ bool TForm_Base::UpgradeDatabase(int version) {
         ctx.DesignTexts.MenuTab = menu->E_T.Text();
     }
     UpgradeWindows host;
-    return upgrade::UpgradeDatabase(ctx, host, version);
+    return core::schema::upgrade::UpgradeDatabase(ctx, host, version);
 }
 
 void TForm_Base::FirstAdministrator() {
@@ -435,7 +435,7 @@ void TForm_Base::FirstAdministrator() {
     if (!QPerson.IsEmpty()) return;
 
     // No audit line: nobody is logged in, and the write commits itself.
-    writer::StartWrite(TransactionWrite);
+    core::writer::StartWrite(TransactionWrite);
     try {
         QWrite1.Close();
         QWrite1.SQL = {"INSERT INTO PERSON (FIO, LOGIN, PASSW, SCANCODE, STATUS_PERSON, F)",
@@ -443,14 +443,14 @@ void TForm_Base::FirstAdministrator() {
         QWrite1.ParamByName("P_FIO").AsString("Администратор");
         QWrite1.ParamByName("P_LOGIN").AsString("Администратор");
         // No password yet: the marker, hashed as every password of this program.
-        QWrite1.ParamByName("P_PASSW").AsBytes(staff_password::Hash(Gate_Vault::ZMirrorPlumbCasks));
+        QWrite1.ParamByName("P_PASSW").AsBytes(core::staff_password::Hash(Gate_Vault::ZMirrorPlumbCasks));
         QWrite1.ParamByName("P_SCANCODE").AsString("");
         QWrite1.ParamByName("P_STATUS").AsInteger(kStatusAdmin);
         QWrite1.ParamByName("P_F").AsBytes(Form_Util->Encode1(text::to_cp1251("0Администратор")));
         QWrite1.ExecSQL();
         TransactionWrite.Commit();
     } catch (...) {
-        writer::RollbackQuietly(&TransactionWrite);
+        core::writer::RollbackQuietly(&TransactionWrite);
         throw;
     }
     QPerson.Close();
@@ -467,20 +467,20 @@ void TForm_Base::CleanTemplateCache() {
         QRead1.Open();
         for (int row = 0; row < QRead1.RecordCount(); ++row) {
             db::Field& f = QRead1.FieldByName("UNICNAME");
-            if (!f.IsNullAt(row)) inUse.insert(template_cache::CachedTemplateName(f.AsInt64At(row)));
+            if (!f.IsNullAt(row)) inUse.insert(core::template_cache::CachedTemplateName(f.AsInt64At(row)));
         }
         QRead1.Close();
     } catch (const std::exception&) {
         QRead1.Close();
         return;
     }
-    template_cache::RemoveOrphans(template_cache::CacheFolder(), inUse);
+    core::template_cache::RemoveOrphans(core::template_cache::CacheFolder(), inUse);
 }
 
 automation::ObjectPtr NewFiscalDriver() {
     // The register's access codes go with the driver: read anew whenever
     // one is made.
-    const connection::FiscalAccessCodes codes = connection::ReadFiscalAccessCodes();
+    const core::connection::FiscalAccessCodes codes = core::connection::ReadFiscalAccessCodes();
     FiscalXReportPassword = codes.xReport;
     FiscalZReportPassword = codes.zReport;
     FiscalReceiptPassword = codes.receipt;
@@ -509,14 +509,14 @@ void TForm_Base::CreateFiscalDriver() {
         Form_Main->Btn_X.Enabled(false);
         Form_Main->Btn_Z.Enabled(false);
     }
-    writer::StartWrite(TransactionWrite);
+    core::writer::StartWrite(TransactionWrite);
     try {
         QWrite1.Close();
         QWrite1.SQL = {"DELETE FROM MY_PARAM WHERE NAME_PARAM = :N"};
         QWrite1.ParamByName("N").AsString("fiskal");
         QWrite1.ExecSQL();
     } catch (...) {
-        writer::RollbackQuietly(&TransactionWrite);
+        core::writer::RollbackQuietly(&TransactionWrite);
         throw;
     }
     Form_Main->WriteLog("Настройка", "Система настроена на запрет использования фискального регистратора");
@@ -533,17 +533,17 @@ void TForm_Base::ArmPrintServer(bool on) {
     TimerClearTurn.Enabled(true);
 }
 
-void TForm_Base::Timer_StartTimer(ui::Object&) { printserver::ServerTick(*this); }
-void TForm_Base::TimerClearTurnTimer(ui::Object&) { printserver::ClearTick(*this); }
+void TForm_Base::Timer_StartTimer(ui::Object&) { printing::printserver::ServerTick(*this); }
+void TForm_Base::TimerClearTurnTimer(ui::Object&) { printing::printserver::ClearTick(*this); }
 
 void TForm_Base::StartPrintThread(std::int64_t orderKod, int kind, const std::string& requester,
                                   std::int64_t personKod) {
-    printserver::Job job;
+    printing::printserver::Job job;
     job.orderKod = orderKod;
     job.kind = kind;
     job.requester = requester;
     job.personKod = personKod;
-    if (!printserver::StartPrintThread(*this, job)) Timer_Start.Enabled(true);
+    if (!printing::printserver::StartPrintThread(*this, job)) Timer_Start.Enabled(true);
 }
 
 // ------------------------------------------------------------------ menu lists

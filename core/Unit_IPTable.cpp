@@ -67,7 +67,7 @@ void TForm_IPTable::BitBtn2Click(ui::Object&) {
                                                ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDOK)
         return;
     const std::string address = QIPTable.FieldByName("STRING_PARAM").AsString();
-    writer::StartWrite(Form_Base->TransactionWrite);
+    core::writer::StartWrite(Form_Base->TransactionWrite);
     ExecWrite({"DELETE FROM MY_PARAM WHERE NAME_PARAM = :N AND STRING_PARAM = :S"}, [&address](db::Query& w) {
         w.ParamByName("N").AsString("iptable");
         w.ParamByName("S").AsString(address);

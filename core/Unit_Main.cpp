@@ -339,8 +339,8 @@ void TForm_Main::FormCreate(ui::Object&) {
     TouchPanelLoaded = false;
 
     const std::string dir = shell::program_dir();
-    connection::WriteDefaultNetFileIfMissing(dir);
-    if (FileExists(dir, connection::kHideNetFileName)) Btn_Net.Visible(false);
+    core::connection::WriteDefaultNetFileIfMissing(dir);
+    if (FileExists(dir, core::connection::kHideNetFileName)) Btn_Net.Visible(false);
 
     ReturnToSplash = false;
     WideScreen = ui::IsWideScreen(ui::Application::instance().screenSize());
@@ -394,17 +394,17 @@ void TForm_Main::FormShow(ui::Object&) {
     ReturnToSplash = false;
     HideAllSheets();
     PageControl1.ActivePage(&Sheet_Hello);
-    writer::StartWrite(*Writer.TransactionWrite);
+    core::writer::StartWrite(*Writer.TransactionWrite);
     WriteLog("Смена", "Выход на заставку программы");
 }
 
 void TForm_Main::FormClose(ui::Object&, ui::CloseAction& Action) {
-    writer::RollbackQuietly(Writer.TransactionWrite);
+    core::writer::RollbackQuietly(Writer.TransactionWrite);
     // An administrator or a shift chief was the last to log in: the close
     // is logged. Before any login the status is 2 and nothing is written.
     const db::Database* db = Writer.TransactionWrite ? Writer.TransactionWrite->DefaultDatabase() : nullptr;
     if (CurrentUserStatus < kStatusCashier && db && db->Connected()) {
-        writer::StartWrite(*Writer.TransactionWrite);
+        core::writer::StartWrite(*Writer.TransactionWrite);
         WriteLog("Система", "Закрытие программы \"Vorlanto\"");
     }
     // Staff under the kiosk restriction cannot leave the program.

@@ -430,9 +430,9 @@ public:
 
     // Takes the record by value: the shared record may be refilled by the
     // caller as soon as this returns.
-    std::int64_t InsertRecord(R_Record rec) { return writer::InsertRecord(Writer, rec); }
-    void UpdateRecord(R_Record rec) { writer::UpdateRecord(Writer, rec); }
-    void WriteLog(std::string_view area, std::string_view text) { writer::WriteLog(Writer, area, text); }
+    std::int64_t InsertRecord(R_Record rec) { return core::writer::InsertRecord(Writer, rec); }
+    void UpdateRecord(R_Record rec) { core::writer::UpdateRecord(Writer, rec); }
+    void WriteLog(std::string_view area, std::string_view text) { core::writer::WriteLog(Writer, area, text); }
 
     // ------------------------------------------------------------------ pre-order sheet (Unit_Main_Panels.cpp)
     void Sheet_ZakazShow(ui::Object& Sender);

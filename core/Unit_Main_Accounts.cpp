@@ -234,14 +234,14 @@ void TForm_Main::Btn_DelLSClick(ui::Object&) {
                      kod))
         return ui::ShowMessage(kInOpenShiftsText);
 
-    writer::StartWrite(Form_Base->TransactionWrite);
+    core::writer::StartWrite(Form_Base->TransactionWrite);
     try {
         db::StoredProc& proc = Form_Base->MyStoredProc;
         proc.StoredProcName = "DEL_LS";
         proc.ParamByName("KOD_LS").AsInt64(kod);
         proc.ExecProc();
     } catch (...) {
-        writer::RollbackQuietly(&Form_Base->TransactionWrite);
+        core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
         throw;
     }
     WriteLog(kAccountsArea, "Удалён лицевой счёт " + name);
@@ -267,7 +267,7 @@ void TForm_Main::Btn_ClearLSClick(ui::Object&) {
 
     base.QLsZakaz.Close();
     base.QLsStr.Close();
-    writer::StartWrite(base.TransactionWrite);
+    core::writer::StartWrite(base.TransactionWrite);
     const auto bindKey = [kod](db::Query& q) { q.ParamByName("K").AsInt64(kod); };
     ExecWrite({"DELETE FROM ZAKAZ_STR", "WHERE KOD_ZAKAZ IN (SELECT KOD FROM ZAKAZ WHERE KOD_LS = :K)"}, bindKey);
     ExecWrite({"DELETE FROM ZAKAZ WHERE KOD_LS = :K"}, bindKey);
@@ -292,7 +292,7 @@ void TForm_Main::BtnOpenZakClick(ui::Object&) {
     Form_Zakaz->ShowModal();
 
     // The order's totals follow its lines, in a transaction of their own.
-    writer::StartWrite(base.TransactionWrite);
+    core::writer::StartWrite(base.TransactionWrite);
     ExecWrite({"UPDATE ZAKAZ SET",
                "SUMMA = (SELECT COALESCE(SUM(SUMMA), 0) FROM ZAKAZ_STR WHERE KOD_ZAKAZ = :K),",
                "NEW_SUMMA = (SELECT COALESCE(SUM(MY_SUMMA), 0) FROM ZAKAZ_STR WHERE KOD_ZAKAZ = :K)",

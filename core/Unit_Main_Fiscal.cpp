@@ -39,7 +39,7 @@ void RunReport(bool z) {
     if (!d || !EnableDevice(*d)) return;
     // Cancelled through the receipt notes, so that an order whose interrupted
     // receipt goes here is given its receipt at its next close.
-    if (z && !fiscal::SettleOpenReceipt(*d)) {
+    if (z && !core::fiscal::SettleOpenReceipt(*d)) {
         ui::ShowMessage(
             "В кассе имеется открытый чек, попытка отменить его закончилась неудачно. Попробуйте закрыть смену "
             "воспользовавшись панелью настройки кассы !");

@@ -345,7 +345,7 @@ void TForm_Main::BitBtn4Click(ui::Object&) {
     // search hides; the line about the deletion itself stays.
     const LogFilter f = BuildFilter(*this);
     db::Query& q = Form_Base->QWrite1;
-    writer::StartWrite(Form_Base->TransactionWrite);
+    core::writer::StartWrite(Form_Base->TransactionWrite);
     try {
         q.Close();
         q.SetTransaction(Form_Base->TransactionWrite);
@@ -355,7 +355,7 @@ void TForm_Main::BitBtn4Click(ui::Object&) {
         f.bind(*this, q);
         q.ExecSQL();
     } catch (...) {
-        writer::RollbackQuietly(&Form_Base->TransactionWrite);
+        core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
         throw;
     }
     WriteLog("Протокол", "Удаление по условию: " + f.label);

@@ -51,7 +51,7 @@ void ExecWrite(const db::StringList& sql, const std::function<void(db::Query&)>&
         bind(q);
         q.ExecSQL();
     } catch (...) {
-        writer::RollbackQuietly(&base.TransactionWrite);
+        core::writer::RollbackQuietly(&base.TransactionWrite);
         throw;
     }
 }
@@ -154,7 +154,7 @@ void TForm_Main::Btn_VhodClick(ui::Object&) {
     ShowSheets(SheetsOfStatus(CurrentUserStatus), Sheet_Hello);
     q.Close();
 
-    writer::StartWrite(base.TransactionWrite);
+    core::writer::StartWrite(base.TransactionWrite);
     WriteLog("Система", "Вход в систему пользователя < " + CurrentUserFio + " >");
 
     if (CB_Ogranichenie.Checked()) ApplyKioskRestriction(CurrentUserStatus);
@@ -188,7 +188,7 @@ void TForm_Main::Btn_VhodClick(ui::Object&) {
 void TForm_Main::Btn_ScreenSaverClick(ui::Object&) {
     HideAllSheets();
     PageControl1.ActivePage(&Sheet_Hello);
-    writer::StartWrite(Form_Base->TransactionWrite);
+    core::writer::StartWrite(Form_Base->TransactionWrite);
     WriteLog("Смена", "Выход на заставку программы");
     // The next user logs in at once.
     Btn_Vhod.Click();
@@ -203,7 +203,7 @@ void TForm_Main::Btn_NetClick(ui::Object&) {
     PageControl1.ActivePage(&Sheet_Hello);
     TForm_Base& base = *Form_Base;
     if (base.MyDB.Connected()) {
-        writer::StartWrite(base.TransactionWrite);
+        core::writer::StartWrite(base.TransactionWrite);
         WriteLog("Заставка", "Пользователь начал корректировку подключения к базе данных.");
         base.MyDB.Close();
     }
@@ -213,7 +213,7 @@ void TForm_Main::Btn_NetClick(ui::Object&) {
     // Data-bound handlers run only while there is a connection to run on.
     DataReady = base.MyDB.Connected();
     if (base.MyDB.Connected()) {
-        writer::StartWrite(base.TransactionWrite);
+        core::writer::StartWrite(base.TransactionWrite);
         WriteLog("Заставка", "Пользователь подключился к этой базе данных.");
     }
 }
@@ -274,12 +274,12 @@ void TForm_Main::Btn_UpdUserClick(ui::Object&) {
     const int tip = q.FieldByName("TIP").AsInteger();
     const std::string passw = q.FieldByName("PASSW").AsBytes();
     p.KeepPassword = false;
-    if (passw.size() < staff_password::kMinStoredLength) {
+    if (passw.size() < core::staff_password::kMinStoredLength) {
         if (status < kStatusCustomer) ui::ShowMessage("Этому пользователю пытались менять пароль!");
-    } else if (staff_password::IsHash(passw)) {
-        p.KeepPassword = !staff_password::VerifyHash(passw, staff_password::Expected(""));
+    } else if (core::staff_password::IsHash(passw)) {
+        p.KeepPassword = !core::staff_password::VerifyHash(passw, core::staff_password::Expected(""));
     } else {
-        p.KeepPassword = staff_password::Unscramble(*Form_Util, tip, passw) != staff_password::Expected("");
+        p.KeepPassword = core::staff_password::Unscramble(*Form_Util, tip, passw) != core::staff_password::Expected("");
     }
     const char* keepHint = "Пароль задан. Оставьте поля пустыми, чтобы его не менять";
     p.E_Pass1.Hint(p.KeepPassword ? keepHint : "");
@@ -340,7 +340,7 @@ void TForm_Main::Btn_DelUserClick(ui::Object&) {
             ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDOK)
         return;
 
-    writer::StartWrite(Form_Base->TransactionWrite);
+    core::writer::StartWrite(Form_Base->TransactionWrite);
     ExecWrite({"DELETE FROM PERSON WHERE KOD = :K"}, [kod](db::Query& w) { w.ParamByName("K").AsInt64(kod); });
     WriteLog("Настройка", "Удаление пользователя " + fio);
     q.Close();

@@ -403,7 +403,7 @@ void TForm_Main::Btn_DeleteZakazClick(ui::Object&) {
     if (b.IsEmpty()) {
         // Without the basket the lines would be lost with the order.
         b.Close();
-        writer::RollbackQuietly(&Form_Base->TransactionWrite);
+        core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
         throw db::Error("the open shift has no basket order");
     }
     const std::string basket = b.FieldByName("KOD").AsString();

@@ -28,7 +28,7 @@
 
 namespace {
 
-using settings::Column;
+using core::settings::Column;
 
 const char* const kSettingsArea = "Настройки";
 const char* const kSettingArea = "Настройка";
@@ -101,10 +101,10 @@ private:
     ui::TabSheet& sheet_;
 };
 
-void StoreValue(ui::TabSheet& sheet, std::string_view key, Column column, const setting_rows::Value& v,
+void StoreValue(ui::TabSheet& sheet, std::string_view key, Column column, const core::setting_rows::Value& v,
                 std::string_view area = {}, std::string_view text = {}) {
     SheetDisabled off(sheet);
-    setting_rows::WriteSetting([&] { setting_rows::Store(key, column, v); }, area, text);
+    core::setting_rows::WriteSetting([&] { core::setting_rows::Store(key, column, v); }, area, text);
 }
 
 int NumberIn(const ui::Edit& e, int fallback) {
@@ -185,7 +185,7 @@ namespace {
 void SwitchPresence(const ui::CheckBox& box) {
     const PresenceBox& b = PresenceOf(box.Name());
     const bool on = box.Checked();
-    setting_rows::WriteSetting([&] { setting_rows::Switch(b.key, on); }, kSettingsArea, on ? b.ticked : b.cleared);
+    core::setting_rows::WriteSetting([&] { core::setting_rows::Switch(b.key, on); }, kSettingsArea, on ? b.ticked : b.cleared);
 }
 
 }  // namespace
@@ -316,12 +316,12 @@ struct OwnSize {
 
 void SwitchOwnSize(const OwnSize& s) {
     if (s.box.Checked()) {
-        setting_rows::WriteSetting([&] { setting_rows::Store(s.key, Column::Integer, std::int64_t{s.normal}); });
+        core::setting_rows::WriteSetting([&] { core::setting_rows::Store(s.key, Column::Integer, std::int64_t{s.normal}); });
         s.edit.Text(std::to_string(s.normal));
         s.edit.Color(ui::clWindow);
         s.spin.Enabled(true);
     } else {
-        setting_rows::WriteSetting([&] { setting_rows::Switch(s.key, false); });
+        core::setting_rows::WriteSetting([&] { core::setting_rows::Switch(s.key, false); });
         s.edit.Text("");
         s.edit.Color(ui::clBtnFace);
         s.spin.Enabled(false);
@@ -336,7 +336,7 @@ void StepOwnSize(const OwnSize& s, int delta) {
     if ((delta < 0 && v <= 3) || (delta > 0 && v >= 100)) return;
     v += delta;
     s.edit.Text(std::to_string(v));
-    setting_rows::WriteSetting([&] { setting_rows::Store(s.key, Column::Integer, std::int64_t{v}); });
+    core::setting_rows::WriteSetting([&] { core::setting_rows::Store(s.key, Column::Integer, std::int64_t{v}); });
     (Form_Util->*s.apply)(v);
 }
 
@@ -377,7 +377,7 @@ void TForm_Main::Btn_NamesClick(ui::Object&) {
     ui::Memo& memo = Form_Names->Memo_Names;
     if (Form_Names->ShowModal() == ui::mrOk) {
         const std::string text = memo.Text();
-        setting_rows::WriteSetting([&] { setting_rows::Store("NAME_CLIENT", Column::Memo, text); }, kSettingsArea,
+        core::setting_rows::WriteSetting([&] { core::setting_rows::Store("NAME_CLIENT", Column::Memo, text); }, kSettingsArea,
                                    "Изменена таблица наименований столов");
         // The new names are offered at once, without a restart.
         ui::ComboBox& names = Form_NewZakaz->CB_Names;
@@ -408,7 +408,7 @@ void TForm_Main::Btn_NewPercentClick(ui::Object&) {
     const std::string amount = dialog.Edit1.Text(), percent = dialog.Edit2.Text();
     const double summa = text::str_to_float(amount);
     const std::int64_t pct = text::str_to_int(percent);
-    setting_rows::WriteSetting(
+    core::setting_rows::WriteSetting(
         [&] {
             db::Query& q = Form_Base->QWrite1;
             q.Close();
@@ -432,7 +432,7 @@ void TForm_Main::Btn_DelPercentClick(ui::Object&) {
     const std::int64_t kod = rows.FieldByName("KOD").AsInt64();
     const std::string text = "Удалена строка таблицы скидок. Сумма = " + rows.FieldByName("SUMMA").AsString() +
                              "  Скидка = " + rows.FieldByName("PERCENT").AsString();
-    setting_rows::WriteSetting(
+    core::setting_rows::WriteSetting(
         [&] {
             db::Query& q = Form_Base->QWrite1;
             q.Close();

@@ -167,7 +167,7 @@ void TForm_Main::Btn_SortClick(ui::Object&) {
     shifts.Open();
 
     // The order is kept for the next start; no audit line.
-    writer::StartWrite(Form_Base->TransactionWrite);
+    core::writer::StartWrite(Form_Base->TransactionWrite);
     try {
         db::Query& w = WriteStatement({descending ? "INSERT INTO MY_PARAM (NAME_PARAM) VALUES (:N)"
                                                   : "DELETE FROM MY_PARAM WHERE NAME_PARAM = :N"});
@@ -175,7 +175,7 @@ void TForm_Main::Btn_SortClick(ui::Object&) {
         w.ExecSQL();
         Form_Base->TransactionWrite.Commit();
     } catch (...) {
-        writer::RollbackQuietly(&Form_Base->TransactionWrite);
+        core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
         throw;
     }
 
@@ -221,12 +221,12 @@ void TForm_Main::BtnNewSClick(ui::Object&) {
     QuickPanelLoaded = false;
     TouchPanelLoaded = false;
     Reopen(Form_Base->QSmenaOpen);
-    writer::StartWrite(Form_Base->TransactionWrite);
+    core::writer::StartWrite(Form_Base->TransactionWrite);
     try {
-        shift_rules::EmptyPrintQueue(Writer, "Новая смена");
+        core::shift_rules::EmptyPrintQueue(Writer, "Новая смена");
         Form_Base->TransactionWrite.Commit();
     } catch (...) {
-        writer::RollbackQuietly(&Form_Base->TransactionWrite);
+        core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
         throw;
     }
 }
@@ -263,9 +263,9 @@ void TForm_Main::BtnCloseSClick(ui::Object&) {
     // since the list was read: both are tested again inside the transaction
     // that closes it, behind the lock on the shift's row.
     const char* refusal = nullptr;
-    shift_rules::RetryOnConflict(Form_Base->TransactionWrite, [&] {
+    core::shift_rules::RetryOnConflict(Form_Base->TransactionWrite, [&] {
         refusal = nullptr;
-        writer::StartWrite(Form_Base->TransactionWrite);
+        core::writer::StartWrite(Form_Base->TransactionWrite);
         try {
             db::Query& w = WriteStatement({"SELECT STATUS FROM SMENA WHERE KOD = " + std::to_string(kod) + " WITH LOCK"});
             w.Open();
@@ -286,9 +286,9 @@ void TForm_Main::BtnCloseSClick(ui::Object&) {
             proc.StoredProcName = "CLOSE_SMENA";
             proc.ParamByName("KOD_SMENA").AsInt64(kod);
             proc.ExecProc();
-            shift_rules::EmptyPrintQueue(Writer, kChiefArea);
+            core::shift_rules::EmptyPrintQueue(Writer, kChiefArea);
         } catch (...) {
-            writer::RollbackQuietly(&Form_Base->TransactionWrite);
+            core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
             throw;
         }
         WriteLog(kChiefArea, logText);
@@ -367,7 +367,7 @@ void TForm_Main::BtnDelSClick(ui::Object&) {
                      "удаляться не будут ! Все остальные смены будут удалены. Продолжить удаление или отменить ?",
                      kDeleteCaption))
             return;
-        writer::StartWrite(Form_Base->TransactionWrite);
+        core::writer::StartWrite(Form_Base->TransactionWrite);
         try {
             db::StoredProc& proc = Form_Base->MyStoredProc;
             proc.StoredProcName = "DEL_SMENA_PERIOD";
@@ -376,7 +376,7 @@ void TForm_Main::BtnDelSClick(ui::Object&) {
             proc.ParamByName("STATUS").AsInteger(allClosed ? 20 : 30);
             proc.ExecProc();
         } catch (...) {
-            writer::RollbackQuietly(&Form_Base->TransactionWrite);
+            core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
             throw;
         }
         WriteLog(kChiefArea, "Удалены смены за период с " + LogDate(start) + " по " + LogDate(end));
@@ -397,14 +397,14 @@ void TForm_Main::BtnDelSClick(ui::Object&) {
                                     Field(shifts, "DATE_OPEN") + ", Сумма: " + Field(shifts, "SUMMA_ZAKAZOV") +
                                     ", Скидка: " + Field(shifts, "SKIDKA") + ", Касса: " +
                                     Field(shifts, "NEW_SUMMA_ZAKAZOV");
-        writer::StartWrite(Form_Base->TransactionWrite);
+        core::writer::StartWrite(Form_Base->TransactionWrite);
         try {
             db::StoredProc& proc = Form_Base->MyStoredProc;
             proc.StoredProcName = "DEL_SMENA";
             proc.ParamByName("KOD_SMENA").AsInt64(shifts.FieldByName("KOD").AsInt64());
             proc.ExecProc();
         } catch (...) {
-            writer::RollbackQuietly(&Form_Base->TransactionWrite);
+            core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
             throw;
         }
         WriteLog(kChiefArea, logText);
@@ -436,13 +436,13 @@ void TForm_Main::M_OtmSmenaClick(ui::Object&) {
                                 ", Сумма " + Field(shifts, "SUMMA_ZAKAZOV") + ", Скидка " + Field(shifts, "SKIDKA") +
                                 ", С Л/счетов " + Field(shifts, "TAKE_FROM_LS") + ", На Л/Счета " +
                                 Field(shifts, "SEND_TO_LS") + ", Касса " + Field(shifts, "KASSA");
-    writer::StartWrite(Form_Base->TransactionWrite);
+    core::writer::StartWrite(Form_Base->TransactionWrite);
     try {
         WriteStatement({"UPDATE SMENA SET STATUS = " + std::to_string(status + 10) + "  Where KOD = " +
                         std::to_string(kod)})
             .ExecSQL();
     } catch (...) {
-        writer::RollbackQuietly(&Form_Base->TransactionWrite);
+        core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
         throw;
     }
     WriteLog(kChiefArea, logText);
@@ -502,7 +502,7 @@ void TForm_Main::M_ChangeMenuClick(ui::Object&) {
     db::Query& list = Form_Base->QMenuSpisok;
     const std::int64_t menu = list.FieldByName("KOD").AsInt64();
     const std::int64_t menuMerov = list.FieldByName("KOD_MENU").AsInt64();
-    writer::StartWrite(Form_Base->TransactionWrite);
+    core::writer::StartWrite(Form_Base->TransactionWrite);
     try {
         db::Query& w = WriteStatement(
             {"UPDATE SMENA SET KOD_MENU = :KM, KOD_MENU_MEROV = :KC WHERE KOD = " + std::to_string(kod)});
@@ -514,7 +514,7 @@ void TForm_Main::M_ChangeMenuClick(ui::Object&) {
         z.ParamByName("KM").AsInt64(menu);
         z.ExecSQL();
     } catch (...) {
-        writer::RollbackQuietly(&Form_Base->TransactionWrite);
+        core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
         throw;
     }
     WriteLog(kChiefArea, "Замена меню в открытой смене. Смена \"" + dateOpen + "\", нач.смены - \"" + chief + "\"");

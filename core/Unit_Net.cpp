@@ -26,7 +26,7 @@ constexpr const char* kAddressMessage = "В поле должно быть не 
 std::size_t Length(const std::string& s) { return text::utf8_length(s); }
 
 bool EndsWithDatabaseName(const std::string& path) {
-    const std::string name = connection::kDatabaseFileName;
+    const std::string name = core::connection::kDatabaseFileName;
     if (path.size() < name.size()) return false;
     const std::string tail = path.substr(path.size() - name.size());
     for (std::size_t i = 0; i < name.size(); ++i)
@@ -34,7 +34,7 @@ bool EndsWithDatabaseName(const std::string& path) {
     return true;
 }
 
-std::filesystem::path NetFile() { return std::filesystem::path(shell::program_dir()) / connection::kNetFileName; }
+std::filesystem::path NetFile() { return std::filesystem::path(shell::program_dir()) / core::connection::kNetFileName; }
 
 std::string Upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -125,7 +125,7 @@ TForm_Net::TForm_Net() : ui::Form("Form_Net") {
     ui::layout::ButtonsBottomRight(*this, {&BtnOK, &BitBtn1});
 }
 
-std::string TForm_Net::DefaultDatabasePath() { return shell::program_dir() + connection::kDatabaseFileName; }
+std::string TForm_Net::DefaultDatabasePath() { return shell::program_dir() + core::connection::kDatabaseFileName; }
 
 void TForm_Net::FormShow(ui::Object&) {
     // Centred on the screen, whatever the main window's place.
@@ -200,7 +200,7 @@ bool TForm_Net::WriteLocal() {
         return false;
     }
     // The plain path: the embedded engine serves a local file.
-    shell::write_text_lines(NetFile(), {connection::kLocalMode, path});
+    shell::write_text_lines(NetFile(), {core::connection::kLocalMode, path});
     return true;
 }
 
@@ -216,7 +216,7 @@ bool TForm_Net::WriteNetwork() {
         FocusControl(E_Path);
         return false;
     }
-    shell::write_text_lines(NetFile(), {connection::kNetworkMode, JoinAddress(groups) + ":" + path});
+    shell::write_text_lines(NetFile(), {core::connection::kNetworkMode, JoinAddress(groups) + ":" + path});
     return true;
 }
 

@@ -48,7 +48,7 @@ void TForm_NewIP::BitBtn1Click(ui::Object&) {
     rec.Fields[1].FieldType = kFieldString;
     rec.Fields[1].StrValue = address;
     SharedRecord = rec;
-    writer::StartWrite(Form_Base->TransactionWrite);
+    core::writer::StartWrite(Form_Base->TransactionWrite);
     Form_Main->InsertRecord(SharedRecord);
     Form_Main->WriteLog("Настройки подключения", "Добавлен доступный IP-адрес: " + address);
     ModalResult(ui::mrOk);

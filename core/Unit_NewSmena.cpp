@@ -271,21 +271,21 @@ void TForm_NewSmena::BitBtn1Click(ui::Object&) {
     // The test for an open shift and the insert run in one write transaction
     // behind the opening lock, so two workstations cannot both open one.
     bool anotherOpen = false;
-    shift_rules::RetryOnConflict(Form_Base->TransactionWrite, [&] {
+    core::shift_rules::RetryOnConflict(Form_Base->TransactionWrite, [&] {
         anotherOpen = false;
-        writer::StartWrite(Form_Base->TransactionWrite);
+        core::writer::StartWrite(Form_Base->TransactionWrite);
         db::Query& write = Form_Base->QWrite1;
         try {
             write.SetTransaction(Form_Base->TransactionWrite);
-            shift_rules::LockShiftOpening(write);
-            if (shift_rules::ShiftOpen(write)) {
+            core::shift_rules::LockShiftOpening(write);
+            if (core::shift_rules::ShiftOpen(write)) {
                 anotherOpen = true;
                 Form_Base->TransactionWrite.Rollback();
                 return;
             }
             InsertShift(write, NewShiftKod, status, date, time, chief, menu, menuMerov);
         } catch (...) {
-            writer::RollbackQuietly(&Form_Base->TransactionWrite);
+            core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
             throw;
         }
         Form_Main->InsertRecord(BasketOrder(NewShiftKod, menu, chief, date, time));

@@ -38,8 +38,8 @@ void TForm_Pass::BitBtn1Click(ui::Object&) {
     db::Query& person = Form_Base->QPerson;
     const std::string typed = Edit1.Text();
     const bool ok = !person.IsEmpty() && text::representable(typed, text::CodePage::Cp1251) &&
-                    staff_password::MatchesProgramPassword(*Form_Util, person.FieldByName("PASSW").AsBytes(),
-                                                          staff_password::Expected(text::to_cp1251(typed)));
+                    core::staff_password::MatchesProgramPassword(*Form_Util, person.FieldByName("PASSW").AsBytes(),
+                                                          core::staff_password::Expected(text::to_cp1251(typed)));
     if (!ok) {
         ui::ShowMessage("Неверный пароль !!!");
         return;

@@ -134,8 +134,8 @@ void TForm_Person::BtnScanCodeClick(ui::Object&) {
 }
 
 bool TForm_Person::PasswordToStore(std::string& out) {
-    const int tip = RG_Tip.ItemIndex() == staff_password::kTipAndroid ? staff_password::kTipAndroid
-                                                                       : staff_password::kTipProgram;
+    const int tip = RG_Tip.ItemIndex() == core::staff_password::kTipAndroid ? core::staff_password::kTipAndroid
+                                                                       : core::staff_password::kTipProgram;
     const std::string typed = E_Pass1.Text();
     if (!typed.empty() || !KeepPassword) {
         if (!text::representable(typed, text::CodePage::Cp1251)) {
@@ -145,7 +145,7 @@ bool TForm_Person::PasswordToStore(std::string& out) {
             FocusControl(E_Pass1);
             return false;
         }
-        out = staff_password::Store(*Form_Util, tip, staff_password::Expected(text::to_cp1251(typed)));
+        out = core::staff_password::Store(*Form_Util, tip, core::staff_password::Expected(text::to_cp1251(typed)));
         return true;
     }
 
@@ -153,8 +153,8 @@ bool TForm_Person::PasswordToStore(std::string& out) {
     db::Query& person = Form_Base->QPerson;
     const std::string stored = person.FieldByName("PASSW").AsBytes();
     const int storedTip = person.FieldByName("TIP").AsInteger();
-    if (staff_password::IsHash(stored)) {
-        if (tip == staff_password::kTipProgram) {
+    if (core::staff_password::IsHash(stored)) {
+        if (tip == core::staff_password::kTipProgram) {
             out = stored;
             return true;
         }
@@ -163,13 +163,13 @@ bool TForm_Person::PasswordToStore(std::string& out) {
         FocusControl(E_Pass1);
         return false;
     }
-    if (tip == staff_password::kTipAndroid && storedTip == staff_password::kTipAndroid) {
+    if (tip == core::staff_password::kTipAndroid && storedTip == core::staff_password::kTipAndroid) {
         out = stored;
         return true;
     }
     // A scramble of the other kind, or an old one: stored again in the form
     // of the chosen kind.
-    out = staff_password::Store(*Form_Util, tip, staff_password::Unscramble(*Form_Util, storedTip, stored));
+    out = core::staff_password::Store(*Form_Util, tip, core::staff_password::Unscramble(*Form_Util, storedTip, stored));
     return true;
 }
 
@@ -272,7 +272,7 @@ void TForm_Person::BitBtn2Click(ui::Object&) {
     for (std::size_t i = 0; i < std::size(fields); ++i) rec.Fields[i] = fields[i];
     SharedRecord = rec;
 
-    writer::StartWrite(Form_Base->TransactionWrite);
+    core::writer::StartWrite(Form_Base->TransactionWrite);
     std::int64_t key = rec.KOD;
     if (!editing) key = Form_Main->InsertRecord(SharedRecord);
     else Form_Main->UpdateRecord(SharedRecord);

@@ -99,9 +99,9 @@ void TForm_Psw::BitBtn1Click(ui::Object&) {
                 "умолчанию ?",
                 "Смена системного пароля", ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDOK)
             return;
-        EPsw.Text(connection::DefaultSystemPassword());
+        EPsw.Text(core::connection::DefaultSystemPassword());
     }
-    Form_Util->WritePasswordFile(std::filesystem::path(shell::program_dir()) / connection::kPasswordFileName,
+    Form_Util->WritePasswordFile(std::filesystem::path(shell::program_dir()) / core::connection::kPasswordFileName,
                                  EPsw.Text());
     ModalResult(ui::mrOk);
     ui::ShowMessage("Для того чтоб изменения вступили в силу, необходимо перезапустить программу !");

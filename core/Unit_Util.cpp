@@ -49,11 +49,11 @@ const std::vector<std::string_view>& TForm_Util::NewZakazHeightControls() {
 }
 
 void TForm_Util::SetGridFontSize(int size) {
-    for (std::string_view path : GridFontControls()) forms::ControlAt<ui::Control>(path).Font().Size(size);
+    for (std::string_view path : GridFontControls()) core::forms::ControlAt<ui::Control>(path).Font().Size(size);
 }
 
 void TForm_Util::SetNewZakazHeight(int height) {
-    for (std::string_view path : NewZakazHeightControls()) forms::ControlAt<ui::Control>(path).Height(height);
+    for (std::string_view path : NewZakazHeightControls()) core::forms::ControlAt<ui::Control>(path).Height(height);
 }
 
 std::string TForm_Util::TimeSeed() {

@@ -10,20 +10,20 @@
 std::string TForm_Util::SummaPropis(double amount) {
     // The settings sheet's controls are the settings record: read them now,
     // so a change on the sheet shows in the next bill at once.
-    words::CurrencySettings s;
-    s.my_language = forms::ControlAt<ui::RadioGroup>("Form_Main.RG_Language").ItemIndex();
-    s.ROD = forms::ControlAt<ui::RadioGroup>("Form_Main.RadioGroupRod").ItemIndex();
-    s.NAME_RUB = forms::ControlAt<ui::Edit>("Form_Main.E_Rub").Text();
-    s.NAME_KOP = forms::ControlAt<ui::Edit>("Form_Main.E_Kop").Text();
-    return words::SummaPropis(amount, s);
+    core::words::CurrencySettings s;
+    s.my_language = core::forms::ControlAt<ui::RadioGroup>("Form_Main.RG_Language").ItemIndex();
+    s.ROD = core::forms::ControlAt<ui::RadioGroup>("Form_Main.RadioGroupRod").ItemIndex();
+    s.NAME_RUB = core::forms::ControlAt<ui::Edit>("Form_Main.E_Rub").Text();
+    s.NAME_KOP = core::forms::ControlAt<ui::Edit>("Form_Main.E_Kop").Text();
+    return core::words::SummaPropis(amount, s);
 }
 
 std::string TForm_Util::NumberPropisRu(std::string_view number, int wordGender) {
-    return words::NumberPropisRu(number, wordGender);
+    return core::words::NumberPropisRu(number, wordGender);
 }
 
 std::string TForm_Util::NumberPropisUa(std::string_view number, int wordGender) {
-    return words::NumberPropisUa(number, wordGender);
+    return core::words::NumberPropisUa(number, wordGender);
 }
 
 void TForm_Util::WrapLabel(const std::string& text, ui::Label& label) {

@@ -29,7 +29,7 @@ std::optional<std::string> ToCp1251(const std::string& utf8) {
 struct WipeOnExit {
     std::optional<std::string>& secret;
     ~WipeOnExit() {
-        if (secret) staff_password::Wipe(*secret);
+        if (secret) core::staff_password::Wipe(*secret);
     }
 };
 
@@ -135,8 +135,8 @@ void TForm_Vhod::FormHide(ui::Object&) {
     Edit1.Text("");
     ComboBox1.Text("");
     if (Form_Klava) Form_Klava->Edit1.Text("");
-    staff_password::Wipe(TypedPassword);
-    staff_password::Wipe(TypedLogin);
+    core::staff_password::Wipe(TypedPassword);
+    core::staff_password::Wipe(TypedLogin);
 }
 
 void TForm_Vhod::BitBtn1Click(ui::Object&) {
@@ -254,7 +254,7 @@ void TForm_Vhod::CheckLogin() {
         std::vector<std::string> stored;
         stored.reserve(static_cast<std::size_t>(list.RecordCount()));
         for (int r = 0; r < list.RecordCount(); ++r) stored.push_back(passw.AsBytesAt(r));
-        row = staff_password::FirstProgramPasswordMatch(*Form_Util, stored, *typed);
+        row = core::staff_password::FirstProgramPasswordMatch(*Form_Util, stored, *typed);
     }
     if (row < 0) {
         ui::ShowMessage("Введённый пароль отсутствует в базе !");
@@ -267,7 +267,7 @@ void TForm_Vhod::CheckLogin() {
 void TForm_Vhod::CheckRow(bool passwordVerified) {
     db::Query& list = Form_Base->QRead1;
     const std::string passw = list.FieldByName("PASSW").AsBytes();
-    if (passw.size() < staff_password::kMinStoredLength) {
+    if (passw.size() < core::staff_password::kMinStoredLength) {
         ui::ShowMessage("Пароль пользователя испорчен, обратитесь к администратору !!!");
         FocusControl(Edit1);
         return;
@@ -275,7 +275,7 @@ void TForm_Vhod::CheckRow(bool passwordVerified) {
     if (!passwordVerified) {
         std::optional<std::string> typed = ToCp1251(TypedPassword);
         const WipeOnExit wipeTyped{typed};
-        if (!typed || !staff_password::Matches(*Form_Util, passw, staff_password::Expected(*typed))) {
+        if (!typed || !core::staff_password::Matches(*Form_Util, passw, core::staff_password::Expected(*typed))) {
             ui::ShowMessage("Неверный пароль!");
             FocusControl(Edit1);
             return;

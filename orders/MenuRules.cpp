@@ -5,7 +5,7 @@
 
 #include "platform/text/codepage.h"
 
-namespace menu {
+namespace orders::menu {
 
 bool FitsShortCode(std::string_view utf8) { return text::utf8_length(utf8) <= kShortCodeLength; }
 
@@ -47,4 +47,4 @@ R_Field& AddField(R_Record& r, const std::string& name, std::int32_t type) {
     return f;
 }
 
-}  // namespace menu
+}  // namespace orders::menu

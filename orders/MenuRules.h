@@ -9,7 +9,7 @@
 #include "core/Record.h"
 #include "platform/db/db.h"
 
-namespace menu {
+namespace orders::menu {
 
 // SPISOK_MENU.STATUS: made in this program, or received from an accounting program.
 inline constexpr int kMadeHere = 1;
@@ -37,8 +37,8 @@ inline constexpr const char* kLongCodeText = "Штрихкод длиннее 50
 
 // The shared write helpers of the menu windows: a new key from MY_GEN read
 // through `read` (a scratch query of the read transaction), and one more
-// typed field of a record. Their statements go through writer::Statement.
+// typed field of a record. Their statements go through core::writer::Statement.
 std::int64_t NewKey(db::Query& read);
 R_Field& AddField(R_Record& r, const std::string& name, std::int32_t type);
 
-}  // namespace menu
+}  // namespace orders::menu

@@ -24,16 +24,16 @@ bool ReopenAt(db::Query& q, std::int64_t kod) {
     return LocateKod(q, kod);
 }
 
-db::Query& WriteStatement(std::initializer_list<std::string> lines) { return writer::Statement(Form_Main->Writer, lines); }
+db::Query& WriteStatement(std::initializer_list<std::string> lines) { return core::writer::Statement(Form_Main->Writer, lines); }
 
 void StartWrite() {
     Form_Base->QWrite1.Close();
-    writer::StartWrite(Form_Base->TransactionWrite);
+    core::writer::StartWrite(Form_Base->TransactionWrite);
 }
 
 void WriteUnit(const std::function<void()>& body) {
     Form_Base->QWrite1.Close();
-    writer::RunWriteUnit(Form_Base->TransactionWrite, body);
+    core::writer::RunWriteUnit(Form_Base->TransactionWrite, body);
 }
 
 void LockShiftRow(std::int64_t shiftKod) {

@@ -25,7 +25,7 @@ db::Query& WriteStatement(std::initializer_list<std::string> lines);
 // Rolls the write transaction back when active and starts it.
 void StartWrite();
 
-// Runs `body` as one unit of the shared write transaction (writer::RunWriteUnit).
+// Runs `body` as one unit of the shared write transaction (core::writer::RunWriteUnit).
 void WriteUnit(const std::function<void()>& body);
 // Inside a unit, first: the shift's row locked. Every unit that recomputes
 // the shift (the close, a line moved into the basket, a new order) takes it

@@ -6,7 +6,7 @@
 #include "orders/Unit_Vibor.h"
 #include "orders/Unit_Zakaz.h"
 
-namespace panels {
+namespace orders::panels {
 
 OrderLinks& Links() {
     static OrderLinks links;
@@ -50,4 +50,4 @@ std::int64_t OpenShiftMenu() {
     return open.FieldByName("KOD_MENU").AsInt64();
 }
 
-}  // namespace panels
+}  // namespace orders::panels

@@ -7,7 +7,7 @@
 
 #include "platform/db/db.h"
 
-namespace panels {
+namespace orders::panels {
 
 // The order-line writer's answer: done is false when the dish's limit refused
 // the quantity; lineKey is the new line's key after an add, the given key after
@@ -42,4 +42,4 @@ db::Query& DishQuery();
 // The open shift's menu key, 0 when no shift is open.
 std::int64_t OpenShiftMenu();
 
-}  // namespace panels
+}  // namespace orders::panels

@@ -7,7 +7,7 @@
 #include "platform/text/format.h"
 #include "platform/ui/ui.h"
 
-namespace panels {
+namespace orders::panels {
 
 std::string BitmapFromPicture(const ui::Picture& p) {
     const int w = p.Width(), h = p.Height();
@@ -106,14 +106,14 @@ bool FindTodaysDish(db::Query& q, db::Transaction& read, std::int64_t menu, std:
 }
 
 void DeleteButtonRow(const WriteContext& ctx, const std::string& key) {
-    db::Query& w = writer::Statement(ctx, {"DELETE FROM MY_PARAM WHERE NAME_PARAM = :N"});
+    db::Query& w = core::writer::Statement(ctx, {"DELETE FROM MY_PARAM WHERE NAME_PARAM = :N"});
     w.ParamByName("N").AsString(key);
     w.ExecSQL();
 }
 
 void InsertButtonRow(const WriteContext& ctx, const std::string& key, std::int64_t dishCode, const std::string& name,
                      int number, std::int32_t colour) {
-    db::Query& w = writer::Statement(
+    db::Query& w = core::writer::Statement(
         ctx, {"INSERT INTO MY_PARAM (NAME_PARAM, STRING_PARAM, MEMO_PARAM, INTEGER_PARAM, FLOAT_PARAM) VALUES(:N, :S, :M, "
               ":I, :F)"});
     w.ParamByName("N").AsString(key);
@@ -150,4 +150,4 @@ std::string UpperText(const std::string& s) {
     return out;
 }
 
-}  // namespace panels
+}  // namespace orders::panels

@@ -13,7 +13,7 @@
 #include "platform/db/db.h"
 #include "platform/ui/picture.h"
 
-namespace panels {
+namespace orders::panels {
 
 inline constexpr const char* kAuditArea = "Панель выбора";
 inline constexpr const char* kDishMissingText =
@@ -61,4 +61,4 @@ std::string UpperText(const std::string& utf8);
 // Quantities in their shortest decimal form ("1", "2,5").
 std::string QuantityText(double q);
 
-}  // namespace panels
+}  // namespace orders::panels

@@ -48,13 +48,13 @@ void TForm_Beep::Timer1Timer(ui::Object&) {
     // The alert's own transaction: the shared write transaction of a user's
     // action in progress is left alone.
     db::Transaction& tr = Form_Base->TransactionBeep;
-    writer::StartWrite(tr);
+    core::writer::StartWrite(tr);
     try {
         QW.SetTransaction(tr);
         QW.ExecSQL();
         tr.Commit();
     } catch (...) {
-        writer::RollbackQuietly(&tr);
+        core::writer::RollbackQuietly(&tr);
         throw;
     }
     BeepCount = 0;

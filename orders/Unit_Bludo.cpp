@@ -168,29 +168,29 @@ void TForm_Bludo::BitBtn1Click(ui::Object&) {
     db::Query& lists = Form_Base->QMenuSpisok;
     R_Record rec;
     rec.TableName = "MENU_STR";
-    menu::AddField(rec, "KOD_MENU_GROUP", kFieldInteger).IntValue =
+    orders::menu::AddField(rec, "KOD_MENU_GROUP", kFieldInteger).IntValue =
         NewDish ? groups.FieldByName("KOD").AsInt64() : dishes.FieldByName("KOD_MENU_GROUP").AsInt64();
-    menu::AddField(rec, "NAME", kFieldString).StrValue = forms::TextOf(E_Name, "Наименование блюда");
-    menu::AddField(rec, "VIHOD", kFieldString).StrValue = forms::TextOf(E_Vihod, "Выход");
-    menu::AddField(rec, "CENA", kFieldFloat).FloatValue = cena;
-    menu::AddField(rec, "MAX_PERCENT", kFieldInteger).IntValue = percent;
+    orders::menu::AddField(rec, "NAME", kFieldString).StrValue = core::forms::TextOf(E_Name, "Наименование блюда");
+    orders::menu::AddField(rec, "VIHOD", kFieldString).StrValue = core::forms::TextOf(E_Vihod, "Выход");
+    orders::menu::AddField(rec, "CENA", kFieldFloat).FloatValue = cena;
+    orders::menu::AddField(rec, "MAX_PERCENT", kFieldInteger).IntValue = percent;
     if (E_Limit.Text().empty())
-        menu::AddField(rec, "LIMIT", kFieldNull);
+        orders::menu::AddField(rec, "LIMIT", kFieldNull);
     else
-        menu::AddField(rec, "LIMIT", kFieldFloat).FloatValue = limit;
-    menu::AddField(rec, "STATUS", kFieldString).StrValue = CB_Status.Checked() ? "1" : "0";
-    menu::AddField(rec, "DOP", kFieldString).StrValue = forms::TextOf(E_Dop, "Дополнительная характеристика");
-    menu::AddField(rec, "KOD_MENU", kFieldInteger).IntValue = lists.FieldByName("KOD").AsInt64();
-    menu::AddField(rec, "SECTION", kFieldInteger).IntValue = section;
+        orders::menu::AddField(rec, "LIMIT", kFieldFloat).FloatValue = limit;
+    orders::menu::AddField(rec, "STATUS", kFieldString).StrValue = CB_Status.Checked() ? "1" : "0";
+    orders::menu::AddField(rec, "DOP", kFieldString).StrValue = core::forms::TextOf(E_Dop, "Дополнительная характеристика");
+    orders::menu::AddField(rec, "KOD_MENU", kFieldInteger).IntValue = lists.FieldByName("KOD").AsInt64();
+    orders::menu::AddField(rec, "SECTION", kFieldInteger).IntValue = section;
     if (!NewDish && !HasRow(dishes)) return;
 
-    writer::StartWrite(Form_Base->TransactionWrite);
+    core::writer::StartWrite(Form_Base->TransactionWrite);
     if (NewDish) {
-        const std::int64_t kod = menu::NewKey(Form_Base->QRead1);
-        db::Query& q = writer::Statement(Form_Main->Writer, {"INSERT INTO MENU_STR (KOD) VALUES (:K)"});
+        const std::int64_t kod = orders::menu::NewKey(Form_Base->QRead1);
+        db::Query& q = core::writer::Statement(Form_Main->Writer, {"INSERT INTO MENU_STR (KOD) VALUES (:K)"});
         q.ParamByName("K").AsInt64(kod);
         q.ExecSQL();
-        menu::AddField(rec, "KOD_BLUDO_MEROV_PROGRAM", kFieldInteger).IntValue = kod;
+        orders::menu::AddField(rec, "KOD_BLUDO_MEROV_PROGRAM", kFieldInteger).IntValue = kod;
         rec.KOD = kod;
     } else {
         rec.KOD = dishes.FieldByName("KOD").AsInt64();

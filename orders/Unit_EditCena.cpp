@@ -53,7 +53,7 @@ void TForm_EditCena::CheckBoxClick(ui::Object& Sender) {
     if (!DataReady || !Form_Base || !Form_Main) return;
     auto& box = dynamic_cast<ui::CheckBox&>(Sender);
     const std::string name = "EditCenaSection" + box.Name().substr(box.Name().size() - 1);
-    writer::StartWrite(Form_Base->TransactionWrite);
+    core::writer::StartWrite(Form_Base->TransactionWrite);
     db::Query& q = Form_Base->QWrite1;
     q.Close();
     q.SetTransaction(Form_Base->TransactionWrite);

@@ -79,8 +79,8 @@ void TForm_FindBludo::TimerOpenStrTimer(ui::Object&) {
                 "WHERE S.KOD_MENU = :KM AND S.STATUS > '0'",
                 "  AND UPPER(CAST(S.NAME AS VARCHAR(100) CHARACTER SET WIN1251) COLLATE WIN1251) CONTAINING :CT",
                 "ORDER BY S.NAME"};
-    QStr.ParamByName("KM").AsInt64(panels::OpenShiftMenu());
-    QStr.ParamByName("CT").AsString(panels::UpperText(E_Context.Text()));
+    QStr.ParamByName("KM").AsInt64(orders::panels::OpenShiftMenu());
+    QStr.ParamByName("CT").AsString(orders::panels::UpperText(E_Context.Text()));
     QStr.Open();
     Grid_Str.Enabled(true);
     Grid_Str.Color(ui::clWindow);
@@ -127,7 +127,7 @@ void TForm_FindBludo::Btn_GroupClick(ui::Object&) {
     groups.Close();
     groups.SetTransaction(Form_Base->TransactionRead);
     groups.SQL = {"SELECT * FROM MENU_GROUP WHERE KOD_SPISOK_MENU = :KSP"};
-    groups.ParamByName("KSP").AsInt64(panels::OpenShiftMenu());
+    groups.ParamByName("KSP").AsInt64(orders::panels::OpenShiftMenu());
     groups.Open();
     if (Form_Group->ShowModal() == ui::mrOk) BtnExit.Click();
 }

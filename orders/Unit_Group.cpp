@@ -88,7 +88,7 @@ void TForm_Group::Btn_OkClick(ui::Object&) {
     };
     std::vector<Placed> placed;
     const ui::Color colour = Btn_Color.Color();
-    writer::StartWrite(Form_Base->TransactionWrite);
+    core::writer::StartWrite(Form_Base->TransactionWrite);
     try {
         // A group longer than the buttons left from the starting one fills up
         // to the last button; there is no position beyond it.
@@ -96,15 +96,15 @@ void TForm_Group::Btn_OkClick(ui::Object&) {
             const int n = ButtonNumber(i);
             const std::string key = QuickPanelKey(n);
             // Also a row whose dish is not in today's menu: one row per button.
-            panels::DeleteButtonRow(Form_Main->Writer, key);
+            orders::panels::DeleteButtonRow(Form_Main->Writer, key);
             const std::int64_t code = dishes.FieldByName("KOD_BLUDO_MEROV_PROGRAM").AsInt64();
             const std::string name = dishes.FieldByName("NAME").AsString();
-            panels::InsertButtonRow(Form_Main->Writer, key, code, name, n, colour);
+            orders::panels::InsertButtonRow(Form_Main->Writer, key, code, name, n, colour);
             placed.push_back({n, code, name});
         }
-        Form_Main->WriteLog(panels::kAuditArea, "Групповое заполнение панели");
+        Form_Main->WriteLog(orders::panels::kAuditArea, "Групповое заполнение панели");
     } catch (...) {
-        writer::RollbackQuietly(&Form_Base->TransactionWrite);
+        core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
         throw;
     }
     dishes.Close();

@@ -33,7 +33,7 @@ void TForm_Info::BitBtn3Click(ui::Object&) {
                                                ui::MB_OKCANCEL) != ui::IDOK)
         return;
     db::Query& w = Form_Base->QWrite1;
-    writer::StartWrite(Form_Base->TransactionWrite);
+    core::writer::StartWrite(Form_Base->TransactionWrite);
     try {
         w.SetTransaction(Form_Base->TransactionWrite);
         w.SQL = {"UPDATE ZAKAZ SET MY_INFO = :I WHERE KOD = :K"};
@@ -45,7 +45,7 @@ void TForm_Info::BitBtn3Click(ui::Object&) {
                                 ", " + orders.FieldByName("INFO_ZAKAZ").AsString() + ", " +
                                 text::date_to_str(orders.FieldByName("DATE_OPEN").AsDateTime()));
     } catch (...) {
-        writer::RollbackQuietly(&Form_Base->TransactionWrite);
+        core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
         throw;
     }
     BitBtn1.Click();

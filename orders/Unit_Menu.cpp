@@ -30,7 +30,7 @@ std::int64_t KeyOf(db::Query& q) { return HasRow(q) ? q.FieldByName("KOD").AsInt
 std::string ListName() { return Lists().FieldByName("NAME_MENU").AsString(); }
 std::string ListDate() { return text::format_datetime("dd.mm.yyyy", Lists().FieldByName("DATE_MENU").AsDateTime()); }
 
-bool Received() { return menu::IsReceived(Lists().FieldByName("STATUS").AsInteger()); }
+bool Received() { return orders::menu::IsReceived(Lists().FieldByName("STATUS").AsInteger()); }
 
 bool Confirm(const std::string& text, const std::string& caption) {
     return ui::Application::instance().MessageBox(text, caption, ui::MB_OKCANCEL | ui::MB_ICONQUESTION) == ui::IDOK;
@@ -39,17 +39,17 @@ bool Confirm(const std::string& text, const std::string& caption) {
 // The structure guards: a received list first, then a list in use.
 bool RefusedReceived() {
     if (!Received()) return false;
-    ui::ShowMessage(menu::kReceivedText);
+    ui::ShowMessage(orders::menu::kReceivedText);
     return true;
 }
 
 bool RefusedInUse() {
     if (Form_Menu->MenuIsFree(KeyOf(Lists()))) return false;
-    ui::ShowMessage(menu::kInUseText);
+    ui::ShowMessage(orders::menu::kInUseText);
     return true;
 }
 
-void StartWrite() { writer::StartWrite(Form_Base->TransactionWrite); }
+void StartWrite() { core::writer::StartWrite(Form_Base->TransactionWrite); }
 
 db::StoredProc& Proc(const std::string& name) {
     db::StoredProc& p = Form_Base->MyStoredProc;
@@ -176,7 +176,7 @@ TForm_Menu::TForm_Menu() : ui::Form("Form_Menu") {
     GridSpisok.OnGetCellParams = [](ui::Object&, ui::CellParams& p) {
         const int status = Lists().FieldByName("STATUS").AsIntegerAt(p.Row);
         ui::FontStyles s = p.Font.Style();
-        if (status == menu::kMadeHere) s |= ui::fsItalic;
+        if (status == orders::menu::kMadeHere) s |= ui::fsItalic;
         if (status > 10) s |= ui::fsBold;
         p.Font.Style(s);
     };
@@ -258,7 +258,7 @@ void TForm_Menu::OpenDishes(std::int64_t kod) {
                  "Where KOD_MENU = :KM and UPPER(NAME collate win1251) LIKE :P",
                  "ORDER BY NAME, VIHOD, DOP"};
         q.ParamByName("KM").AsInt64(KeyOf(Lists()));
-        q.ParamByName("P").AsString("%" + menu::UpperText(E_Context.Text()) + "%");
+        q.ParamByName("P").AsString("%" + orders::menu::UpperText(E_Context.Text()) + "%");
         q.Prepare();
         q.Open();
     } else {
@@ -396,17 +396,17 @@ void TForm_Menu::BtnNewClick(ui::Object&) {
     d.DateTimePicker1.Visible(true);
     d.DateTimePicker1.Date(text::date_of(text::now()));
     d.Edit1.Text("");
-    forms::BindToColumn(d.Edit1, "SPISOK_MENU", "NAME_MENU");
+    core::forms::BindToColumn(d.Edit1, "SPISOK_MENU", "NAME_MENU");
     d.Panel2.Visible(false);
     if (d.ShowModal() != ui::mrOk) return;
-    const std::string name = forms::TextOf(d.Edit1, kMenuNameField);
+    const std::string name = core::forms::TextOf(d.Edit1, kMenuNameField);
     StartWrite();
-    const std::int64_t kod = menu::NewKey(Form_Base->QRead1);
-    db::Query& q = writer::Statement(Form_Main->Writer, {"Insert into SPISOK_MENU (KOD, NAME_MENU, DATE_MENU, STATUS) VALUES(:K, :N, :D, :S)"});
+    const std::int64_t kod = orders::menu::NewKey(Form_Base->QRead1);
+    db::Query& q = core::writer::Statement(Form_Main->Writer, {"Insert into SPISOK_MENU (KOD, NAME_MENU, DATE_MENU, STATUS) VALUES(:K, :N, :D, :S)"});
     q.ParamByName("K").AsInt64(kod);
     q.ParamByName("N").AsString(name);
     q.ParamByName("D").AsDateTime(d.DateTimePicker1.Date());
-    q.ParamByName("S").AsInteger(menu::kMadeHere);
+    q.ParamByName("S").AsInteger(orders::menu::kMadeHere);
     q.ExecSQL();
     Form_Main->WriteLog(kMenuArea, "Создано в ручную меню  < " + name + " >");
     OpenMenuList(0);
@@ -418,7 +418,7 @@ void TForm_Menu::BtnDeleteClick(ui::Object&) {
     if (!HasRow(Lists())) return;
     const std::int64_t kod = KeyOf(Lists());
     if (!MenuIsFree(kod)) {
-        ui::ShowMessage(menu::kInUseDeleteText);
+        ui::ShowMessage(orders::menu::kInUseDeleteText);
         return;
     }
     const std::string name = ListName(), date = ListDate();
@@ -447,7 +447,7 @@ bool AskGroup(const std::string& name, const std::string& order) {
     d.DateTimePicker1.Visible(false);
     d.Panel2.Visible(true);
     d.Edit1.Text(name);
-    forms::BindToColumn(d.Edit1, "MENU_GROUP", "NAME_GROUP");
+    core::forms::BindToColumn(d.Edit1, "MENU_GROUP", "NAME_GROUP");
     d.Edit2.Text(order);
     return d.ShowModal() == ui::mrOk;
 }
@@ -457,10 +457,10 @@ bool AskGroup(const std::string& name, const std::string& order) {
 void TForm_Menu::BtnNewGRClick(ui::Object&) {
     if (!HasRow(Lists()) || RefusedReceived() || RefusedInUse()) return;
     if (!AskGroup("", "")) return;
-    const std::string name = forms::TextOf(Form_Name->Edit1, kGroupNameField);
-    const std::int32_t order = forms::IntOf(Form_Name->Edit2, kGroupOrderField);
+    const std::string name = core::forms::TextOf(Form_Name->Edit1, kGroupNameField);
+    const std::int32_t order = core::forms::IntOf(Form_Name->Edit2, kGroupOrderField);
     StartWrite();
-    db::Query& q = writer::Statement(Form_Main->Writer, {"Insert into MENU_GROUP (KOD_SPISOK_MENU, NAME_GROUP, MY_SORT) VALUES(:KS, :N, :S)"});
+    db::Query& q = core::writer::Statement(Form_Main->Writer, {"Insert into MENU_GROUP (KOD_SPISOK_MENU, NAME_GROUP, MY_SORT) VALUES(:KS, :N, :S)"});
     q.ParamByName("KS").AsInt64(KeyOf(Lists()));
     q.ParamByName("N").AsString(name);
     q.ParamByName("S").AsInteger(order);
@@ -475,10 +475,10 @@ void TForm_Menu::M_EditGrClick(ui::Object&) {
     const std::int64_t kod = KeyOf(Groups());
     const std::string old = Groups().FieldByName("NAME_GROUP").AsString();
     if (!AskGroup(old, Groups().FieldByName("MY_SORT").AsString())) return;
-    const std::string name = forms::TextOf(Form_Name->Edit1, kGroupNameField);
-    const std::int32_t order = forms::IntOf(Form_Name->Edit2, kGroupOrderField);
+    const std::string name = core::forms::TextOf(Form_Name->Edit1, kGroupNameField);
+    const std::int32_t order = core::forms::IntOf(Form_Name->Edit2, kGroupOrderField);
     StartWrite();
-    db::Query& q = writer::Statement(Form_Main->Writer, {"UPDATE MENU_GROUP SET NAME_GROUP = :N, MY_SORT = :S WHERE KOD = :K"});
+    db::Query& q = core::writer::Statement(Form_Main->Writer, {"UPDATE MENU_GROUP SET NAME_GROUP = :N, MY_SORT = :S WHERE KOD = :K"});
     q.ParamByName("N").AsString(name);
     q.ParamByName("S").AsInteger(order);
     q.ParamByName("K").AsInt64(kod);
@@ -525,7 +525,7 @@ void TForm_Menu::BtnDelBLClick(ui::Object&) {
     if (!Confirm("Вы действительно хотите удалить это блюдо ?", "Удаление блюд")) return;
     const std::string name = Dishes().FieldByName("NAME").AsString();
     StartWrite();
-    db::Query& q = writer::Statement(Form_Main->Writer, {"DELETE FROM MENU_STR WHERE KOD = :K"});
+    db::Query& q = core::writer::Statement(Form_Main->Writer, {"DELETE FROM MENU_STR WHERE KOD = :K"});
     q.ParamByName("K").AsInt64(KeyOf(Dishes()));
     q.ExecSQL();
     Form_Main->WriteLog(kMenuArea, "Удалено блюдо < " + name + " > из меню  < " + ListName() + " > от " + ListDate());
@@ -547,7 +547,7 @@ void TForm_Menu::ReopenGroupsAt(std::int64_t groupKod, std::int64_t dishKod) {
 void TForm_Menu::SetDishStatus(const char* status) {
     const std::int64_t kod = KeyOf(Dishes());
     StartWrite();
-    db::Query& q = writer::Statement(Form_Main->Writer, {"UPDATE MENU_STR SET STATUS = :S WHERE KOD = :K"});
+    db::Query& q = core::writer::Statement(Form_Main->Writer, {"UPDATE MENU_STR SET STATUS = :S WHERE KOD = :K"});
     q.ParamByName("S").AsString(status);
     q.ParamByName("K").AsInt64(kod);
     q.ExecSQL();
@@ -559,7 +559,7 @@ void TForm_Menu::ToggleDish(ui::Object&) {
     if (!HasRow(Dishes())) return;
     const bool dishOpen = Dishes().FieldByName("STATUS").AsString() == "1";
     if (!GroupOpen()) {
-        if (!dishOpen) ui::ShowMessage(menu::kClosedGroupText);
+        if (!dishOpen) ui::ShowMessage(orders::menu::kClosedGroupText);
         return;
     }
     SetDishStatus(dishOpen ? "0" : "1");
@@ -573,7 +573,7 @@ void TForm_Menu::BtnCloseBludoClick(ui::Object&) {
 void TForm_Menu::BtnOpenBludoClick(ui::Object&) {
     if (!HasRow(Dishes())) return;
     if (!GroupOpen()) {
-        ui::ShowMessage(menu::kClosedGroupText);
+        ui::ShowMessage(orders::menu::kClosedGroupText);
         return;
     }
     SetDishStatus("1");
@@ -584,7 +584,7 @@ void TForm_Menu::SetShownDishesStatus(const char* status) {
     if (!HasRow(d)) return;
     const std::int64_t current = KeyOf(d);
     StartWrite();
-    db::Query& q = writer::Statement(Form_Main->Writer, {"UPDATE MENU_STR SET STATUS = :S WHERE KOD = :K"});
+    db::Query& q = core::writer::Statement(Form_Main->Writer, {"UPDATE MENU_STR SET STATUS = :S WHERE KOD = :K"});
     for (int r = 0; r < d.RecordCount(); ++r) {
         q.ParamByName("S").AsString(status);
         q.ParamByName("K").AsInt64(d.FieldByName("KOD").AsInt64At(r));
@@ -642,7 +642,7 @@ void TForm_Menu::BtnDelLClick(ui::Object&) {
     const std::int64_t kod = KeyOf(Dishes());
     const std::string name = Dishes().FieldByName("NAME").AsString();
     StartWrite();
-    db::Query& q = writer::Statement(Form_Main->Writer, {"UPDATE MENU_STR SET LIMIT = NULL WHERE KOD = :K"});
+    db::Query& q = core::writer::Statement(Form_Main->Writer, {"UPDATE MENU_STR SET LIMIT = NULL WHERE KOD = :K"});
     q.ParamByName("K").AsInt64(kod);
     q.ExecSQL();
     Form_Main->WriteLog(kMenuArea, "Убран лимит с блюда < " + name + " > в меню < " + ListName() + " > от " + ListDate());
@@ -670,7 +670,7 @@ void TForm_Menu::N1Click(ui::Object&) {
     if (Form_ShtrihKod->ShowModal() != ui::mrOk) return;
     const std::string code = Form_ShtrihKod->Edit1.Text();
     StartWrite();
-    db::Query& q = writer::Statement(Form_Main->Writer, {"UPDATE MENU_STR SET S_KOD = :SK WHERE KOD = :K"});
+    db::Query& q = core::writer::Statement(Form_Main->Writer, {"UPDATE MENU_STR SET S_KOD = :SK WHERE KOD = :K"});
     q.ParamByName("SK").AsString(code);
     q.ParamByName("K").AsInt64(kod);
     q.ExecSQL();

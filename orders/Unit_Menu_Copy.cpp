@@ -25,25 +25,25 @@ void TForm_Menu::BtnCopyClick(ui::Object&) {
     d.DateTimePicker1.Visible(true);
     d.DateTimePicker1.Date(text::date_of(text::now()));
     d.Edit1.Text("Копия " + source);
-    forms::BindToColumn(d.Edit1, "SPISOK_MENU", "NAME_MENU");
+    core::forms::BindToColumn(d.Edit1, "SPISOK_MENU", "NAME_MENU");
     d.Panel2.Visible(false);
     if (d.ShowModal() != ui::mrOk) return;
-    const std::string name = forms::TextOf(d.Edit1, kMenuNameField);
+    const std::string name = core::forms::TextOf(d.Edit1, kMenuNameField);
 
     // One transaction for the whole copy: its audit line commits it.
-    writer::StartWrite(Form_Base->TransactionWrite);
+    core::writer::StartWrite(Form_Base->TransactionWrite);
     try {
-        const std::int64_t list = menu::NewKey(Form_Base->QRead1);
-        db::Query& ql = writer::Statement(Form_Main->Writer, {"Insert into SPISOK_MENU (KOD, NAME_MENU, DATE_MENU, STATUS) VALUES(:K, :N, :D, :S)"});
+        const std::int64_t list = orders::menu::NewKey(Form_Base->QRead1);
+        db::Query& ql = core::writer::Statement(Form_Main->Writer, {"Insert into SPISOK_MENU (KOD, NAME_MENU, DATE_MENU, STATUS) VALUES(:K, :N, :D, :S)"});
         ql.ParamByName("K").AsInt64(list);
         ql.ParamByName("N").AsString(name);
         ql.ParamByName("D").AsDateTime(d.DateTimePicker1.Date());
-        ql.ParamByName("S").AsInteger(menu::kMadeHere);
+        ql.ParamByName("S").AsInteger(orders::menu::kMadeHere);
         ql.ExecSQL();
         for (groups.First(); !groups.Eof(); groups.Next()) {
-            const std::int64_t group = menu::NewKey(Form_Base->QRead1);
+            const std::int64_t group = orders::menu::NewKey(Form_Base->QRead1);
             db::Query& qg =
-                writer::Statement(Form_Main->Writer, {"Insert into MENU_GROUP (KOD, KOD_SPISOK_MENU, NAME_GROUP, MY_SORT) VALUES(:K, :KS, :N, :S)"});
+                core::writer::Statement(Form_Main->Writer, {"Insert into MENU_GROUP (KOD, KOD_SPISOK_MENU, NAME_GROUP, MY_SORT) VALUES(:K, :KS, :N, :S)"});
             qg.ParamByName("K").AsInt64(group);
             qg.ParamByName("KS").AsInt64(list);
             qg.ParamByName("N").AsString(groups.FieldByName("NAME_GROUP").AsString());
@@ -56,28 +56,28 @@ void TForm_Menu::BtnCopyClick(ui::Object&) {
             for (dishes.First(); !dishes.Eof(); dishes.Next()) {
                 R_Record rec;
                 rec.TableName = "MENU_STR";
-                menu::AddField(rec, "KOD_MENU_GROUP", kFieldInteger).IntValue = group;
-                menu::AddField(rec, "NAME", kFieldString).StrValue = dishes.FieldByName("NAME").AsString();
-                menu::AddField(rec, "VIHOD", kFieldString).StrValue = dishes.FieldByName("VIHOD").AsString();
-                menu::AddField(rec, "CENA", kFieldFloat).FloatValue = dishes.FieldByName("CENA").AsFloat();
-                menu::AddField(rec, "MAX_PERCENT", kFieldInteger).IntValue = dishes.FieldByName("MAX_PERCENT").AsInteger();
+                orders::menu::AddField(rec, "KOD_MENU_GROUP", kFieldInteger).IntValue = group;
+                orders::menu::AddField(rec, "NAME", kFieldString).StrValue = dishes.FieldByName("NAME").AsString();
+                orders::menu::AddField(rec, "VIHOD", kFieldString).StrValue = dishes.FieldByName("VIHOD").AsString();
+                orders::menu::AddField(rec, "CENA", kFieldFloat).FloatValue = dishes.FieldByName("CENA").AsFloat();
+                orders::menu::AddField(rec, "MAX_PERCENT", kFieldInteger).IntValue = dishes.FieldByName("MAX_PERCENT").AsInteger();
                 if (dishes.FieldByName("LIMIT").IsNull())
-                    menu::AddField(rec, "LIMIT", kFieldNull);
+                    orders::menu::AddField(rec, "LIMIT", kFieldNull);
                 else
-                    menu::AddField(rec, "LIMIT", kFieldFloat).FloatValue = dishes.FieldByName("LIMIT").AsFloat();
-                menu::AddField(rec, "STATUS", kFieldString).StrValue = dishes.FieldByName("STATUS").AsString();
-                menu::AddField(rec, "DOP", kFieldString).StrValue = dishes.FieldByName("DOP").AsString();
-                menu::AddField(rec, "KOD_MENU", kFieldInteger).IntValue = list;
-                menu::AddField(rec, "SECTION", kFieldInteger).IntValue = dishes.FieldByName("SECTION").AsInteger();
+                    orders::menu::AddField(rec, "LIMIT", kFieldFloat).FloatValue = dishes.FieldByName("LIMIT").AsFloat();
+                orders::menu::AddField(rec, "STATUS", kFieldString).StrValue = dishes.FieldByName("STATUS").AsString();
+                orders::menu::AddField(rec, "DOP", kFieldString).StrValue = dishes.FieldByName("DOP").AsString();
+                orders::menu::AddField(rec, "KOD_MENU", kFieldInteger).IntValue = list;
+                orders::menu::AddField(rec, "SECTION", kFieldInteger).IntValue = dishes.FieldByName("SECTION").AsInteger();
                 const std::int64_t kod = Form_Main->InsertRecord(rec);
-                db::Query& qc = writer::Statement(Form_Main->Writer, {"UPDATE MENU_STR SET KOD_BLUDO_MEROV_PROGRAM = :K WHERE KOD = :K"});
+                db::Query& qc = core::writer::Statement(Form_Main->Writer, {"UPDATE MENU_STR SET KOD_BLUDO_MEROV_PROGRAM = :K WHERE KOD = :K"});
                 qc.ParamByName("K").AsInt64(kod);
                 qc.ExecSQL();
             }
         }
     } catch (...) {
         // Nothing of a failed copy stays behind.
-        writer::RollbackQuietly(&Form_Base->TransactionWrite);
+        core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
         throw;
     }
     Form_Main->WriteLog("Меню", "Сделана копия меню < " + source + " > от " + sourceDate + " с именем < " + name + " >");

@@ -32,7 +32,7 @@ std::int64_t NewKey() {
     return k;
 }
 
-std::int64_t WriteMenu(const menuimport::Menu& m) {
+std::int64_t WriteMenu(const accounts::menu_import::Menu& m) {
     std::int64_t list = 0;
     orders::WriteUnit([&] {
         list = NewKey();
@@ -43,7 +43,7 @@ std::int64_t WriteMenu(const menuimport::Menu& m) {
         s.ParamByName("D").AsDateTime(text::encode_date(m.year, m.month, m.day));
         s.ParamByName("N").AsString(m.name);
         s.ExecSQL();
-        for (const menuimport::Group& g : m.groups) {
+        for (const accounts::menu_import::Group& g : m.groups) {
             const std::int64_t group = NewKey();
             db::Query& q = orders::WriteStatement(
                 {"INSERT INTO MENU_GROUP (KOD, KOD_SPISOK_MENU, KOD_GROUP_MEROV_PROGRAM, NAME_GROUP, MY_SORT,",
@@ -56,7 +56,7 @@ std::int64_t WriteMenu(const menuimport::Menu& m) {
             q.ParamByName("KP").AsInt64(g.kodPartner);
             q.ParamByName("NP").AsString(g.partner);
             q.ExecSQL();
-            for (const menuimport::Dish& d : g.dishes) {
+            for (const accounts::menu_import::Dish& d : g.dishes) {
                 db::Query& w = orders::WriteStatement(
                     {"INSERT INTO MENU_STR (KOD_MENU, KOD_MENU_GROUP, KOD_BLUDO_MEROV_PROGRAM, NAME, CENA, VIHOD, DOP,",
                      " STATUS, MAX_PERCENT, SECTION, S_KOD, MY_TIME, MY_ALARM)",
@@ -78,18 +78,18 @@ std::int64_t WriteMenu(const menuimport::Menu& m) {
             }
         }
         Form_Base->QWrite1.Close();
-        Form_Main->WriteLog(kLogArea, menuimport::kLogText);
+        Form_Main->WriteLog(kLogArea, accounts::menu_import::kLogText);
     });
     return list;
 }
 
 // Parses, writes and tells the user; the menu window shows the new list.
-void Receive(TForm_Menu& w, const std::optional<std::string>& text, const menuimport::Markers& markers) {
+void Receive(TForm_Menu& w, const std::optional<std::string>& text, const accounts::menu_import::Markers& markers) {
     if (!text) {
-        ui::ShowMessage(menuimport::kBrokenText);
+        ui::ShowMessage(accounts::menu_import::kBrokenText);
         return;
     }
-    const menuimport::Result r = menuimport::ParseMenuText(*text, markers);
+    const accounts::menu_import::Result r = accounts::menu_import::ParseMenuText(*text, markers);
     if (!r.menu) {
         ui::ShowMessage(r.refusal);
         return;
@@ -99,10 +99,10 @@ void Receive(TForm_Menu& w, const std::optional<std::string>& text, const menuim
         list = WriteMenu(*r.menu);
     } catch (const std::exception&) {
         // The unit rolled back: nothing of the file is kept.
-        ui::ShowMessage(menuimport::kFailedText);
+        ui::ShowMessage(accounts::menu_import::kFailedText);
         return;
     }
-    ui::ShowMessage(menuimport::kDoneText);
+    ui::ShowMessage(accounts::menu_import::kDoneText);
     w.OpenMenuList(0);
     orders::LocateKod(Form_Base->QMenuSpisok, list);
     w.OpenGroups(list);
@@ -113,9 +113,9 @@ void Receive(TForm_Menu& w, const std::optional<std::string>& text, const menuim
 
 void TForm_Menu::ImportMenuFileScrambled(const std::string& path) {
     // Unsealed in memory: no half-read copy of the file is ever left on disk.
-    Receive(*this, menuimport::UnsealContainer(ReadWhole(path)), menuimport::kSealedMarkers);
+    Receive(*this, accounts::menu_import::UnsealContainer(ReadWhole(path)), accounts::menu_import::kSealedMarkers);
 }
 
 void TForm_Menu::ImportMenuFilePlain(const std::string& path) {
-    Receive(*this, ReadWhole(path), menuimport::kPlainMarkers);
+    Receive(*this, ReadWhole(path), accounts::menu_import::kPlainMarkers);
 }

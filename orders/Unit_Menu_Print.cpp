@@ -100,8 +100,8 @@ void TForm_Menu::PrintMenuTemplate() {
     vars.ParamByName("K").AsInt64(form.IsEmpty() ? 0 : form.FieldByName("KOD").AsInt64());
     vars.Open();
 
-    template_services::Services& t = template_services::services();
-    std::unique_ptr<template_services::Document> doc;
+    printing::template_services::Services& t = printing::template_services::services();
+    std::unique_ptr<printing::template_services::Document> doc;
     int row = t.OpenTemplate(doc, form);
     auto put = [&](const char* name, const std::string& value, int& counter, int advance) {
         R_Field f;
@@ -125,7 +125,7 @@ void TForm_Menu::PrintMenuTemplate() {
         [&](db::Query& dish) {
             put("name", dish.FieldByName("NAME").AsString(), row, 0);
             put("vihod", dish.FieldByName("VIHOD").AsString(), row, 0);
-            put("cena", menu::PriceText(dish.FieldByName("CENA").AsFloat(), rub, kop), row, 1);
+            put("cena", orders::menu::PriceText(dish.FieldByName("CENA").AsFloat(), rub, kop), row, 1);
         });
     t.MoveTemplateTail(doc.get(), form.IsEmpty() ? std::string() : form.FieldByName("TAIL_YX").AsString(), row);
     t.FinishTemplate(doc.get(), form, true, row);
@@ -173,7 +173,7 @@ void TForm_Menu::PrintMenuDirect() {
             },
             [&](db::Query& dish) {
                 Form_PrintParam->PrintLine(yieldX, line, size, dish.FieldByName("VIHOD").AsString(), false);
-                Form_PrintParam->PrintLine(priceX, line, size, menu::PriceText(dish.FieldByName("CENA").AsFloat(), rub, kop), false);
+                Form_PrintParam->PrintLine(priceX, line, size, orders::menu::PriceText(dish.FieldByName("CENA").AsFloat(), rub, kop), false);
                 std::u32string name = text::utf8_to_u32(dish.FieldByName("NAME").AsString());
                 while (c.text_width(text::u32_to_utf8(name)) > nameWidth && name.size() > 1) {
                     const std::size_t n = FittingChars(c, name, nameWidth);

@@ -31,7 +31,7 @@ namespace {
 
 void SwitchFlag(const char* key, bool on, const char* textOn, const char* textOff) {
     if (!DataReady) return;
-    setting_rows::WriteSetting([&] { setting_rows::Switch(key, on); }, "Настройки", on ? textOn : textOff);
+    core::setting_rows::WriteSetting([&] { core::setting_rows::Switch(key, on); }, "Настройки", on ? textOn : textOff);
 }
 
 }  // namespace

@@ -149,12 +149,12 @@ void TForm_Prg::FormHide(ui::Object&) { RefreshPanels(); }
 
 void TForm_Prg::LoadPanels() {
     for (int n = 1; n <= ButtonCount; ++n) ClearButton(n);
-    for (const panels::StoredButton& b : panels::LoadStoredButtons(Form_Base->MyDB, Form_Base->TransactionRead, panels::OpenShiftMenu(), "Panel", ButtonCount)) {
+    for (const orders::panels::StoredButton& b : orders::panels::LoadStoredButtons(Form_Base->MyDB, Form_Base->TransactionRead, orders::panels::OpenShiftMenu(), "Panel", ButtonCount)) {
         ButtonState& s = state(b.number);
         s.ButtonColour = b.colour;
         s.DishName = b.dishName;
         s.DishCode = b.dishCode;
-        Button(b.number).Color(panels::FaceColour(b.colour));
+        Button(b.number).Color(orders::panels::FaceColour(b.colour));
         Button(b.number).Caption(b.dishName);
     }
 }
@@ -162,7 +162,7 @@ void TForm_Prg::LoadPanels() {
 void TForm_Prg::RefreshPanels() {
     for (int n = 1; n <= ButtonCount; ++n) {
         Button(n).Caption(state(n).DishName);
-        Button(n).Color(panels::FaceColour(state(n).ButtonColour));
+        Button(n).Color(orders::panels::FaceColour(state(n).ButtonColour));
     }
 }
 
@@ -173,7 +173,7 @@ void TForm_Prg::ClearButton(int n) {
 }
 
 void TForm_Prg::ShowOrdered(int n) {
-    Button(n).Caption(panels::QuantityText(state(n).Quantity) + " " + state(n).DishName);
+    Button(n).Caption(orders::panels::QuantityText(state(n).Quantity) + " " + state(n).DishName);
     Button(n).Color(ui::clWindow);
 }
 
@@ -208,17 +208,17 @@ void TForm_Prg::Panel1MouseUp(ui::Object& Sender, ui::MouseButton, ui::ShiftStat
 void TForm_Prg::OrderPress(int n) {
     Button(n).BevelOuter(ui::BevelCut::Lowered);
     FocusIfPossible(Btn_Setup);
-    if (panels::OrderStopped()) return;
+    if (orders::panels::OrderStopped()) return;
     ButtonState& s = state(n);
     if (s.DishCode == 0) return;
     if (Form_Main->CB_Beep.Checked()) ui::Beep(600, 7);
     ui::Panel& button = Button(n);
-    db::Query& dish = panels::DishQuery();
+    db::Query& dish = orders::panels::DishQuery();
 
     if (!AskQuantity) {
         button.Enabled(false);
-        if (!panels::FindTodaysDish(dish, Form_Base->TransactionRead, panels::OpenShiftMenu(), s.DishCode)) {
-            ui::ShowMessage(panels::kDishMissingText);
+        if (!orders::panels::FindTodaysDish(dish, Form_Base->TransactionRead, orders::panels::OpenShiftMenu(), s.DishCode)) {
+            ui::ShowMessage(orders::panels::kDishMissingText);
             dish.Close();
             button.Enabled(true);
             Raise(n);
@@ -226,14 +226,14 @@ void TForm_Prg::OrderPress(int n) {
         }
         if (Ordered(n)) {
             s.Quantity += 1;
-            if (!panels::WriteLine(dish, s.LineKey, s.Quantity).done) {
+            if (!orders::panels::WriteLine(dish, s.LineKey, s.Quantity).done) {
                 s.Quantity -= 1;
                 button.Enabled(true);
                 Raise(n);
                 return;
             }
         } else {
-            const panels::LineWrite w = panels::WriteLine(dish, 0, 1);
+            const orders::panels::LineWrite w = orders::panels::WriteLine(dish, 0, 1);
             if (!w.done) {
                 button.Enabled(true);
                 Raise(n);
@@ -248,8 +248,8 @@ void TForm_Prg::OrderPress(int n) {
         return;
     }
 
-    if (!panels::FindTodaysDish(dish, Form_Base->TransactionRead, panels::OpenShiftMenu(), s.DishCode)) {
-        ui::ShowMessage(panels::kDishMissingText);
+    if (!orders::panels::FindTodaysDish(dish, Form_Base->TransactionRead, orders::panels::OpenShiftMenu(), s.DishCode)) {
+        ui::ShowMessage(orders::panels::kDishMissingText);
         dish.Close();
         Raise(n);
         return;
@@ -283,7 +283,7 @@ void TForm_Prg::OrderPress(int n) {
         Raise(n);
         return;
     }
-    const panels::LineWrite w = panels::WriteLine(dish, ordered ? s.LineKey : 0, q);
+    const orders::panels::LineWrite w = orders::panels::WriteLine(dish, ordered ? s.LineKey : 0, q);
     if (!w.done) {
         dish.Close();
         Raise(n);
@@ -295,7 +295,7 @@ void TForm_Prg::OrderPress(int n) {
         s.LineKey = 0;
         s.Quantity = 0;
         button.Caption(s.DishName);
-        button.Color(panels::FaceColour(s.ButtonColour));
+        button.Color(orders::panels::FaceColour(s.ButtonColour));
     } else {
         if (!ordered) s.LineKey = w.lineKey;
         s.Quantity = q;
@@ -316,18 +316,18 @@ void TForm_Prg::SetupPress(int n) {
     find.Panel1.Color(s.ButtonColour != 0 ? s.ButtonColour : ui::clBtnFace);
     if (find.ShowModal() != ui::mrOk) return;
 
-    writer::RollbackQuietly(&Form_Base->TransactionWrite);
+    core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
     const std::string key = QuickPanelKey(n);
     if (find.Tag() == 100) {
         find.Tag(0);
         if (s.DishCode != 0) {
-            writer::StartWrite(Form_Base->TransactionWrite);
+            core::writer::StartWrite(Form_Base->TransactionWrite);
             try {
-                panels::DeleteButtonRow(Form_Main->Writer, key);
-                Form_Main->WriteLog(panels::kAuditArea,
+                orders::panels::DeleteButtonRow(Form_Main->Writer, key);
+                Form_Main->WriteLog(orders::panels::kAuditArea,
                                     "Очищено значение < " + key + " > с кнопки № " + std::to_string(n));
             } catch (...) {
-                writer::RollbackQuietly(&Form_Base->TransactionWrite);
+                core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
                 throw;
             }
         }
@@ -350,14 +350,14 @@ void TForm_Prg::SetupPress(int n) {
         }
     }
     const ui::Color colour = find.Panel1.Color();
-    writer::StartWrite(Form_Base->TransactionWrite);
+    core::writer::StartWrite(Form_Base->TransactionWrite);
     try {
         // Also a stored row whose dish is not in today's menu: one row per button.
-        panels::DeleteButtonRow(Form_Main->Writer, key);
-        panels::InsertButtonRow(Form_Main->Writer, key, code, name, n, colour);
-        Form_Main->WriteLog(panels::kAuditArea, "Назначено блюдо < " + name + " > для кнопки № " + std::to_string(n));
+        orders::panels::DeleteButtonRow(Form_Main->Writer, key);
+        orders::panels::InsertButtonRow(Form_Main->Writer, key, code, name, n, colour);
+        Form_Main->WriteLog(orders::panels::kAuditArea, "Назначено блюдо < " + name + " > для кнопки № " + std::to_string(n));
     } catch (...) {
-        writer::RollbackQuietly(&Form_Base->TransactionWrite);
+        core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
         throw;
     }
     // Shown only once it is stored, so a failed write leaves the button as it was.
@@ -368,7 +368,7 @@ void TForm_Prg::SetupPress(int n) {
 
 void TForm_Prg::AddFoundDish(db::Query& found) {
     if (!found.Active() || found.IsEmpty()) {
-        ui::ShowMessage(panels::kDishMissingText);
+        ui::ShowMessage(orders::panels::kDishMissingText);
         found.Close();
         return;
     }
@@ -377,17 +377,17 @@ void TForm_Prg::AddFoundDish(db::Query& found) {
     for (int k = 1; k <= ButtonCount && n == 0; ++k)
         if (state(k).DishCode == code) n = k;
     if (n == 0) {
-        panels::WriteLine(found, 0, 1);
+        orders::panels::WriteLine(found, 0, 1);
     } else {
         ButtonState& s = state(n);
         if (Ordered(n)) {
             s.Quantity += 1;
-            if (!panels::WriteLine(found, s.LineKey, s.Quantity).done) {
+            if (!orders::panels::WriteLine(found, s.LineKey, s.Quantity).done) {
                 s.Quantity -= 1;
                 return;
             }
         } else {
-            const panels::LineWrite w = panels::WriteLine(found, 0, 1);
+            const orders::panels::LineWrite w = orders::panels::WriteLine(found, 0, 1);
             if (!w.done) return;
             s.LineKey = w.lineKey;
             s.Quantity = 1;
@@ -395,7 +395,7 @@ void TForm_Prg::AddFoundDish(db::Query& found) {
         found.Close();
         ShowOrdered(n);
     }
-    panels::ShowTotals();
+    orders::panels::ShowTotals();
     FocusIfPossible(Btn_Setup);
 }
 
@@ -423,7 +423,7 @@ void TForm_Prg::Btn_SetupClick(ui::Object&) {
 
 void TForm_Prg::Btn_KvoClick(ui::Object&) {
     if (!DataReady) return;
-    writer::RollbackQuietly(&Form_Base->TransactionWrite);
+    core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
     db::Query& w = Form_Base->QWrite1;
     w.SetTransaction(Form_Base->TransactionWrite);
     if (AskQuantity)
@@ -431,12 +431,12 @@ void TForm_Prg::Btn_KvoClick(ui::Object&) {
     else
         w.SQL = {"INSERT INTO MY_PARAM (NAME_PARAM) VALUES (:NP)"};
     w.ParamByName("NP").AsString("panelkvo");
-    writer::StartWrite(Form_Base->TransactionWrite);
+    core::writer::StartWrite(Form_Base->TransactionWrite);
     try {
         w.ExecSQL();
         Form_Base->TransactionWrite.Commit();
     } catch (...) {
-        writer::RollbackQuietly(&Form_Base->TransactionWrite);
+        core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
         throw;
     }
     // The switch and its caption change only once the row is stored.
@@ -451,12 +451,12 @@ void TForm_Prg::Btn_ClearClick(ui::Object&) {
         return;
     Cleared = true;
     Form_Wait->Show();
-    writer::StartWrite(Form_Base->TransactionWrite);
+    core::writer::StartWrite(Form_Base->TransactionWrite);
     try {
-        for (int n = 1; n <= ButtonCount; ++n) panels::DeleteButtonRow(Form_Main->Writer, QuickPanelKey(n));
-        Form_Main->WriteLog(panels::kAuditArea, "Панель выбора 405 очищена от настроенных значений");
+        for (int n = 1; n <= ButtonCount; ++n) orders::panels::DeleteButtonRow(Form_Main->Writer, QuickPanelKey(n));
+        Form_Main->WriteLog(orders::panels::kAuditArea, "Панель выбора 405 очищена от настроенных значений");
     } catch (...) {
-        writer::RollbackQuietly(&Form_Base->TransactionWrite);
+        core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
         Form_Wait->Hide();
         throw;
     }
@@ -470,7 +470,7 @@ void TForm_Prg::Btn_ClearClick(ui::Object&) {
 void TForm_Prg::Btn_NameClick(ui::Object&) { Form_Zakladki->ShowModal(); }
 
 void TForm_Prg::Btn_SectionClick(ui::Object&) {
-    if (panels::OrderStopped()) return;
+    if (orders::panels::OrderStopped()) return;
     Form_Section->PrepareSections();
     Form_Section->ShowModal();
 }

@@ -253,7 +253,7 @@ void TForm_Prg2::LoadPanels() {
         c.edit->Text("");
         c.image->Visible(false);
     }
-    for (const panels::StoredButton& b : panels::LoadStoredButtons(Form_Base->MyDB, Form_Base->TransactionRead, panels::OpenShiftMenu(), "2anel", CellCount)) {
+    for (const orders::panels::StoredButton& b : orders::panels::LoadStoredButtons(Form_Base->MyDB, Form_Base->TransactionRead, orders::panels::OpenShiftMenu(), "2anel", CellCount)) {
         const int n = b.number;
         const Cell& c = CellAt(n);
         CellState& s = state(n);
@@ -271,7 +271,7 @@ void TForm_Prg2::LoadPanels() {
         if (b.hasImage) {
             // A stored icon that cannot be read leaves the cell without one.
             try {
-                c.image->Picture().Assign(panels::PictureFromBitmap(b.image));
+                c.image->Picture().Assign(orders::panels::PictureFromBitmap(b.image));
                 withImage = true;
             } catch (const std::exception&) {
                 withImage = false;
@@ -359,29 +359,29 @@ void TForm_Prg2::Panel1MouseUp(ui::Object& Sender, ui::MouseButton, ui::ShiftSta
 bool TForm_Prg2::PressButton(int n) { return SetupMode ? SetupPress(n) : OrderPress(n); }
 
 bool TForm_Prg2::OrderPress(int n) {
-    if (!Btn_Name.Enabled() && panels::OrderStopped()) return false;
+    if (!Btn_Name.Enabled() && orders::panels::OrderStopped()) return false;
     CellState& s = state(n);
     if (s.DishCode == 0) return true;
     if (Form_Main->CB_Beep.Checked()) ui::Beep(600, 7);
     const Cell& c = CellAt(n);
     c.panel->Enabled(false);
-    db::Query& dish = panels::DishQuery();
-    if (!panels::FindTodaysDish(dish, Form_Base->TransactionRead, panels::OpenShiftMenu(), s.DishCode)) {
-        ui::ShowMessage(panels::kDishMissingText);
+    db::Query& dish = orders::panels::DishQuery();
+    if (!orders::panels::FindTodaysDish(dish, Form_Base->TransactionRead, orders::panels::OpenShiftMenu(), s.DishCode)) {
+        ui::ShowMessage(orders::panels::kDishMissingText);
         dish.Close();
         c.panel->Enabled(true);
         return false;
     }
     if (!c.counter->Caption().empty()) {
         s.PortionCount += 1;
-        if (!panels::WriteLine(dish, s.LineKey, s.PortionCount).done) {
+        if (!orders::panels::WriteLine(dish, s.LineKey, s.PortionCount).done) {
             c.panel->Enabled(true);
             s.PortionCount -= 1;
             return false;
         }
         c.counter->Caption(std::to_string(s.PortionCount));
     } else {
-        const panels::LineWrite w = panels::WriteLine(dish, 0, 1);
+        const orders::panels::LineWrite w = orders::panels::WriteLine(dish, 0, 1);
         if (!w.done) {
             c.panel->Enabled(true);
             return false;
@@ -395,7 +395,7 @@ bool TForm_Prg2::OrderPress(int n) {
     dish.Close();
     c.counter->Visible(true);
     c.panel->Enabled(true);
-    panels::ShowTotals();
+    orders::panels::ShowTotals();
     return true;
 }
 
@@ -406,15 +406,15 @@ void TForm_Prg2::Button1Click(ui::Object& Sender) {
     CellState& s = state(n);
     std::int32_t shown = 0;
     if (!text::try_str_to_int32(c.counter->Caption(), shown) || shown < 1) return;
-    db::Query& dish = panels::DishQuery();
-    if (!panels::FindTodaysDish(dish, Form_Base->TransactionRead, panels::OpenShiftMenu(), s.DishCode)) {
+    db::Query& dish = orders::panels::DishQuery();
+    if (!orders::panels::FindTodaysDish(dish, Form_Base->TransactionRead, orders::panels::OpenShiftMenu(), s.DishCode)) {
         // The line cannot be written without its dish row: nothing changes.
-        ui::ShowMessage(panels::kDishMissingText);
+        ui::ShowMessage(orders::panels::kDishMissingText);
         dish.Close();
         return;
     }
     // A refusal only comes from a raised quantity; taking one back always goes through.
-    panels::WriteLine(dish, static_cast<std::int64_t>(c.counter->Tag()), shown - 1);
+    orders::panels::WriteLine(dish, static_cast<std::int64_t>(c.counter->Tag()), shown - 1);
     dish.Close();
     s.PortionCount -= 1;
     if (shown == 1) {
@@ -423,13 +423,13 @@ void TForm_Prg2::Button1Click(ui::Object& Sender) {
     } else {
         c.counter->Caption(std::to_string(shown - 1));
     }
-    panels::ShowTotals();
+    orders::panels::ShowTotals();
 }
 
 void TForm_Prg2::AddFoundDish(db::Query& found) {
     if (!found.Active()) return;
     if (found.IsEmpty()) {
-        ui::ShowMessage(panels::kDishMissingText);
+        ui::ShowMessage(orders::panels::kDishMissingText);
         found.Close();
         return;
     }
@@ -440,8 +440,8 @@ void TForm_Prg2::AddFoundDish(db::Query& found) {
             return;
         }
     if (Form_Main->CB_Beep.Checked()) ui::Beep(600, 7);
-    panels::WriteLine(found, 0, 1);
-    panels::ShowTotals();
+    orders::panels::WriteLine(found, 0, 1);
+    orders::panels::ShowTotals();
 }
 
 void TForm_Prg2::Memo1KeyDown(ui::Object&, int& Key, ui::ShiftState) {
@@ -534,7 +534,7 @@ void TForm_Prg2::Btn_OpenClick(ui::Object&) {
                            text::format_float("", orders.FieldByName("KASSA").AsFloat());
         if (orders.FieldByName("KOD_LS").AsInt64() > 0)
             text += " Был оформлен на Л/Счёт < " + orders.FieldByName("FIO1").AsString() + " >";
-        writer::StartWrite(Form_Base->TransactionWrite);
+        core::writer::StartWrite(Form_Base->TransactionWrite);
         try {
             db::StoredProc& proc = Form_Base->MyStoredProc;
             proc.StoredProcName = "DEL_ZAKAZ";
@@ -542,7 +542,7 @@ void TForm_Prg2::Btn_OpenClick(ui::Object&) {
             proc.ExecProc();
             Form_Main->WriteLog("Смена", text);
         } catch (...) {
-            writer::RollbackQuietly(&Form_Base->TransactionWrite);
+            core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
             throw;
         }
         orders.Close();
@@ -566,7 +566,7 @@ void TForm_Prg2::EndOrder() {
 void TForm_Prg2::Btn_CloseClick(ui::Object&) {
     double total = 0;
     if (!text::try_str_to_float(Form_Zakaz->L_Itog.Caption(), total) || total == 0) return;
-    panels::PrepareChange(total);
+    orders::panels::PrepareChange(total);
     if (Form_Sdacha->ShowModal() != ui::mrOk) return;
     Panel999.Caption("");
     EndOrder();
@@ -597,7 +597,7 @@ void TForm_Prg2::Btn_PercentClick(ui::Object&) {
 void TForm_Prg2::Btn_TimeClick(ui::Object&) { Form_Time->ShowModal(); }
 
 void TForm_Prg2::Btn_SectionClick(ui::Object&) {
-    if (panels::OrderStopped()) return;
+    if (orders::panels::OrderStopped()) return;
     Form_Section->PrepareSections();
     Form_Section->ShowModal();
 }
@@ -640,7 +640,7 @@ void TForm_Prg2::Btn_FontClick(ui::Object&) {
     if (!FontDialog1.Execute()) return;
     const ui::Font& f = FontDialog1.Font();
     db::Query& w = Form_Base->QWrite1;
-    writer::StartWrite(Form_Base->TransactionWrite);
+    core::writer::StartWrite(Form_Base->TransactionWrite);
     try {
         w.SetTransaction(Form_Base->TransactionWrite);
         w.SQL = {"DELETE FROM MY_PARAM WHERE NAME_PARAM >= :S1 AND NAME_PARAM <= :S2"};
@@ -665,7 +665,7 @@ void TForm_Prg2::Btn_FontClick(ui::Object&) {
         }
         Form_Base->TransactionWrite.Commit();
     } catch (...) {
-        writer::RollbackQuietly(&Form_Base->TransactionWrite);
+        core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
         throw;
     }
     ApplyFont(f);
@@ -688,7 +688,7 @@ bool TForm_Prg2::SetupPress(int n) {
     // Updates one column of the cell's row in its own committed transaction.
     auto updateRow = [&](const char* sql, const char* param, const std::function<void(db::Param&)>& value) {
         db::Query& w = Form_Base->QWrite1;
-        writer::StartWrite(Form_Base->TransactionWrite);
+        core::writer::StartWrite(Form_Base->TransactionWrite);
         try {
             w.SetTransaction(Form_Base->TransactionWrite);
             w.SQL = {sql};
@@ -697,7 +697,7 @@ bool TForm_Prg2::SetupPress(int n) {
             w.ExecSQL();
             Form_Base->TransactionWrite.Commit();
         } catch (...) {
-            writer::RollbackQuietly(&Form_Base->TransactionWrite);
+            core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
             throw;
         }
     };
@@ -712,7 +712,7 @@ bool TForm_Prg2::SetupPress(int n) {
         const ui::Picture& picture = Form_Image->Image1.Picture();
         // Nothing was ever loaded into the picker: there is no icon to give.
         if (picture.Empty()) return false;
-        const std::string bitmap = panels::BitmapFromPicture(picture);
+        const std::string bitmap = orders::panels::BitmapFromPicture(picture);
         updateRow("UPDATE MY_PARAM SET IMAGE_PARAM = :I WHERE NAME_PARAM = :N", "I",
                   [&](db::Param& p) { p.AsBytes(bitmap); });
         c.image->Picture().Assign(picture);
@@ -755,16 +755,16 @@ bool TForm_Prg2::SetupPress(int n) {
         return false;
     }
 
-    writer::RollbackQuietly(&Form_Base->TransactionWrite);
+    core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
     if (clear) {
         if (s.DishCode != 0) {
-            writer::StartWrite(Form_Base->TransactionWrite);
+            core::writer::StartWrite(Form_Base->TransactionWrite);
             try {
-                panels::DeleteButtonRow(Form_Main->Writer, key);
-                Form_Main->WriteLog(panels::kAuditArea,
+                orders::panels::DeleteButtonRow(Form_Main->Writer, key);
+                Form_Main->WriteLog(orders::panels::kAuditArea,
                                     "Очищено значение < " + s.DishName + " > с кнопки № " + std::to_string(n));
             } catch (...) {
-                writer::RollbackQuietly(&Form_Base->TransactionWrite);
+                core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
                 throw;
             }
         }
@@ -788,15 +788,15 @@ bool TForm_Prg2::SetupPress(int n) {
         const std::string name = find.QStr.FieldByName("NAME").AsString();
         const std::string price = PriceTextOf(find.QStr.FieldByName("CENA").AsFloat());
         const ui::Color colour = find.Panel1.Color();
-        writer::StartWrite(Form_Base->TransactionWrite);
+        core::writer::StartWrite(Form_Base->TransactionWrite);
         try {
             // Also a stored row whose dish is not in today's menu: one row per cell.
-            panels::DeleteButtonRow(Form_Main->Writer, key);
-            panels::InsertButtonRow(Form_Main->Writer, key, code, name, n, colour);
-            Form_Main->WriteLog(panels::kAuditArea,
+            orders::panels::DeleteButtonRow(Form_Main->Writer, key);
+            orders::panels::InsertButtonRow(Form_Main->Writer, key, code, name, n, colour);
+            Form_Main->WriteLog(orders::panels::kAuditArea,
                                 "Назначено блюдо < " + name + " > для кнопки № " + std::to_string(n));
         } catch (...) {
-            writer::RollbackQuietly(&Form_Base->TransactionWrite);
+            core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
             throw;
         }
         s = CellState{};

@@ -78,7 +78,7 @@ void TForm_SKod::BitBtn12Click(ui::Object&) {
     const std::string code = Edit1.Text();
     if (code.empty()) return;
     QRead1.Close();
-    if (!menu::FitsShortCode(code)) {
+    if (!orders::menu::FitsShortCode(code)) {
         Edit1.Text("");
         ui::ShowMessage("Блюдо с указанным кодом в действующем меню не найдено !");
         return;

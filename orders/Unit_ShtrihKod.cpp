@@ -30,8 +30,8 @@ void TForm_ShtrihKod::FormCreate(ui::Object&) { CommonFormPrologue(*this); }
 void TForm_ShtrihKod::BitBtn1Click(ui::Object&) {
     const std::string code = Edit1.Text();
     // The scanner fills the field past its length; such a code cannot be stored.
-    if (!menu::FitsShortCode(code)) {
-        ui::ShowMessage(menu::kLongCodeText);
+    if (!orders::menu::FitsShortCode(code)) {
+        ui::ShowMessage(orders::menu::kLongCodeText);
         return;
     }
     if (!code.empty()) {

@@ -86,7 +86,7 @@ bool PrintedLine() { return Lines().FieldByName("PRINT_SECTION").AsInteger() > 0
 
 // Orders with nothing sold (no lines, or lines of no portions) are closed
 // without a receipt: the register refuses an empty one.
-bool HasLines(std::int64_t kod) { return fiscal::HasSoldLines(Form_Base->QRead1, kod); }
+bool HasLines(std::int64_t kod) { return printing::receipt::HasSoldLines(Form_Base->QRead1, kod); }
 
 // Inside a write unit: the order's row locked while it is still open.
 // False (and the unit rolled back) when another workstation closed or
@@ -717,9 +717,9 @@ void TForm_Zakaz::BtnCloseClick(ui::Object&) {
             failure.clear();
             gone = !ClaimOpenOrder(kod);
             if (gone) return;
-            writer::AppendLog(Form_Main->Writer, kOrderArea, logText);
+            core::writer::AppendLog(Form_Main->Writer, kOrderArea, logText);
             if (localReceipt && !receipted) {
-                if (!fiscal::RegisterReceipt(kod, fiscal::ReceiptVariant::OrderClose, failure)) {
+                if (!printing::receipt::RegisterReceipt(kod, printing::receipt::ReceiptVariant::OrderClose, failure)) {
                     Form_Base->TransactionWrite.Rollback();
                     return;
                 }
@@ -730,7 +730,7 @@ void TForm_Zakaz::BtnCloseClick(ui::Object&) {
             CloseZakazProc(kod, 3);
             Form_Base->TransactionWrite.Commit();
         });
-    } catch (const writer::Busy& e) {
+    } catch (const core::writer::Busy& e) {
         ui::ShowMessage(e.what());
         return;
     }
@@ -741,11 +741,11 @@ void TForm_Zakaz::BtnCloseClick(ui::Object&) {
     if (gone) {
         // Closed meanwhile (perhaps by an earlier life of this close): a note
         // of its receipt is no longer needed.
-        fiscal::Confirmed(kod);
+        core::fiscal::Confirmed(kod);
         CheckZakazStatus();
         return;
     }
-    if (receipted) fiscal::Confirmed(kod);
+    if (receipted) core::fiscal::Confirmed(kod);
     if (queuedReceipt) PrintNotice();
     if (Form_VariantsPrint->CB_AutoPrint.Checked()) BtnPrintClick(*this);
     ReloadShiftLists(kod);
@@ -867,7 +867,7 @@ void TForm_Zakaz::ChooseMoney(bool markup) {
     const std::string amount = std::to_string(value);
     if (markup) Form_Prg2->Btn_Percent.Caption(value > 0 ? amount + " %" : "%");
 
-    writer::StartWrite(Form_Base->TransactionWrite);
+    core::writer::StartWrite(Form_Base->TransactionWrite);
     db::Query& w = markup ? WriteStatement({"UPDATE ZAKAZ SET PERCENT_NACENKA = :PN, NAME_NACENKA = :NN WHERE KOD = :K"})
                           : WriteStatement({"UPDATE ZAKAZ SET KASSA_SUMMA = :KS WHERE KOD = :K"});
     if (markup) {
@@ -901,7 +901,7 @@ void TForm_Zakaz::CB_EnableSkidkaMouseUp(ui::Object&, ui::MouseButton, ui::Shift
 void TForm_Zakaz::EnDisSkidka() {
     if (!CanEdit) return;
     const bool on = CB_EnableSkidka.Checked();
-    writer::StartWrite(Form_Base->TransactionWrite);
+    core::writer::StartWrite(Form_Base->TransactionWrite);
     db::StoredProc& p = Form_Base->MyStoredProc;
     p.StoredProcName = "EN_DIS_SKIDKA";
     p.ParamByName("KOD_ZAKAZA").AsInt64(OrderKod());
@@ -922,7 +922,7 @@ void TForm_Zakaz::BtnLSClick(ui::Object&) {
         if (!Confirm("Вы действительно желаете отключить заказ от лицевого счёта ?", "Лицевой счёт")) return;
         const std::int64_t kod = OrderKod();
         const std::string holder = Str(Order(), "FIO1");
-        writer::StartWrite(Form_Base->TransactionWrite);
+        core::writer::StartWrite(Form_Base->TransactionWrite);
         db::Query& l = WriteStatement({"UPDATE ZAKAZ_STR SET PERCENT = 0, ENABLE_PERCENT = 0 WHERE KOD_ZAKAZ = :KZ"});
         l.ParamByName("KZ").AsInt64(kod);
         l.ExecSQL();

@@ -52,7 +52,7 @@ void TForm_Zakladki::BitBtn1Click(ui::Object&) {
     const bool touch = TouchPanelInUse();
     const std::string prefix = touch ? "2akladka" : "zakladka";
     db::Query& w = Form_Base->QWrite1;
-    writer::StartWrite(Form_Base->TransactionWrite);
+    core::writer::StartWrite(Form_Base->TransactionWrite);
     try {
         w.SetTransaction(Form_Base->TransactionWrite);
         w.SQL = {touch ? "DELETE FROM MY_PARAM WHERE NAME_PARAM >= '2akladka1' AND NAME_PARAM <= '2akladka9'"
@@ -68,7 +68,7 @@ void TForm_Zakladki::BitBtn1Click(ui::Object&) {
         }
         Form_Base->TransactionWrite.Commit();
     } catch (...) {
-        writer::RollbackQuietly(&Form_Base->TransactionWrite);
+        core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
         throw;
     }
     // The tabs change once the names are stored.

@@ -5,14 +5,14 @@
 #include "core/Unit_Base.h"
 #include "platform/text/datetime.h"
 
-namespace bill_printer_row {
+namespace printing::bill_printer_row {
 namespace {
 
 constexpr const char* kKey = "PrtZakazCom";
 
 
 void Insert(const std::string& port, int speed, int width, const std::string& letter, double codePage) {
-    db::Query& q = setting_rows::Statement({"INSERT INTO MY_PARAM (NAME_PARAM, STRING_PARAM, INTEGER_PARAM, FLOAT_PARAM, MEMO_PARAM, DATE_PARAM)",
+    db::Query& q = core::setting_rows::Statement({"INSERT INTO MY_PARAM (NAME_PARAM, STRING_PARAM, INTEGER_PARAM, FLOAT_PARAM, MEMO_PARAM, DATE_PARAM)",
                           "VALUES (:N, :S, :I, :F, :M, :D)"});
     q.ParamByName("N").AsString(kKey);
     q.ParamByName("S").AsString(port);
@@ -26,7 +26,7 @@ void Insert(const std::string& port, int speed, int width, const std::string& le
 }  // namespace
 
 void InsertDefaultIfMissing() {
-    db::Query& q = setting_rows::Statement({"SELECT * FROM MY_PARAM WHERE NAME_PARAM = :N"});
+    db::Query& q = core::setting_rows::Statement({"SELECT * FROM MY_PARAM WHERE NAME_PARAM = :N"});
     q.ParamByName("N").AsString(kKey);
     q.Open();
     const bool found = !q.IsEmpty();
@@ -35,7 +35,7 @@ void InsertDefaultIfMissing() {
 }
 
 ComPrinterSlot ReadOrCreate(const ComPrinterSlot& base) {
-    setting_rows::WriteSetting([] { InsertDefaultIfMissing(); });
+    core::setting_rows::WriteSetting([] { InsertDefaultIfMissing(); });
     db::Query& q = Form_Base->QRead1;
     if (q.Active()) q.Close();
     q.SQL = {"SELECT * FROM MY_PARAM WHERE NAME_PARAM = :N"};
@@ -67,12 +67,12 @@ std::string Letter(const ComPrinterSlot& slot) {
 }
 
 void Write(const ComPrinterSlot& slot) {
-    setting_rows::WriteSetting([&] {
-        db::Query& d = setting_rows::Statement({"DELETE FROM MY_PARAM WHERE NAME_PARAM = :N"});
+    core::setting_rows::WriteSetting([&] {
+        db::Query& d = core::setting_rows::Statement({"DELETE FROM MY_PARAM WHERE NAME_PARAM = :N"});
         d.ParamByName("N").AsString(kKey);
         d.ExecSQL();
         Insert(slot.port, slot.speed, slot.width, Letter(slot), slot.cp866 ? 1.0 : 2.0);
     });
 }
 
-}  // namespace bill_printer_row
+}  // namespace printing::bill_printer_row

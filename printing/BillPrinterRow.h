@@ -5,7 +5,7 @@
 
 #include "printing/ComPrinter.h"
 
-namespace bill_printer_row {
+namespace printing::bill_printer_row {
 
 // The row as a slot (from a slot of the dialog's defaults for what the row
 // does not say). A missing row is inserted with the defaults ("Com1", 9600,
@@ -19,4 +19,4 @@ void Write(const ComPrinterSlot& slot);
 // "Y"/"N", "A"/"a" or "B"/"b": the set, upper case with cut.
 std::string Letter(const ComPrinterSlot& slot);
 
-}  // namespace bill_printer_row
+}  // namespace printing::bill_printer_row

@@ -13,10 +13,10 @@
 #include "printing/Unit_MyPrint.h"
 #include "printing/Unit_VariantsPrint.h"
 
-namespace bills {
+namespace printing::bills {
 namespace {
 
-using namespace com_output;
+using namespace printing::com_output;
 
 std::size_t Length(const std::string& s) { return text::utf8_length(s); }
 
@@ -227,4 +227,4 @@ bool SendComBill(serial::Port& port, db::Query& order, db::Query& lines, const C
     return SendBill(out, order, lines, settings, layout, pause);
 }
 
-}  // namespace bills
+}  // namespace printing::bills

@@ -10,7 +10,7 @@
 #include "platform/serial/port.h"
 #include "printing/ComPrinter.h"
 
-namespace bills {
+namespace printing::bills {
 
 // One bill of the order current in `order` (the open shift's QZakaz, or the
 // totals window's order list): KOD, STATUS, NUMBER_ZAKAZ, DATE_OPEN,
@@ -43,4 +43,4 @@ enum class ComBillLayout { MainThread, Worker };
 bool SendComBill(serial::Port& port, db::Query& order, db::Query& lines, const ComBillSettings& settings,
                  ComBillLayout layout, const std::function<void(int ms)>& pause);
 
-}  // namespace bills
+}  // namespace printing::bills

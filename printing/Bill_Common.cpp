@@ -7,7 +7,7 @@
 #include "orders/Unit_Zakaz.h"
 #include "printing/Unit_VariantsPrint.h"
 
-namespace bills {
+namespace printing::bills {
 
 std::string Str(db::Query& q, const char* field) { return q.FieldByName(field).AsString(); }
 double Num(db::Query& q, const char* field) { return q.FieldByName(field).AsFloat(); }
@@ -70,7 +70,7 @@ void MarkPrinted(db::Query& order, std::int64_t kod, int status, const std::stri
     text += ", Сумма: " + Form_Zakaz->L_Summa.Caption() + ", Скидка: " + Form_Zakaz->L_Skidka.Caption() +
             ", Касса: " + Form_Zakaz->L_Itog.Caption();
     TForm_Base& b = *Form_Base;
-    writer::RunWriteUnit(b.TransactionWrite, [&] {
+    core::writer::RunWriteUnit(b.TransactionWrite, [&] {
         db::Query& w = b.QWrite1;
         if (w.Active()) w.Close();
         w.SetTransaction(b.TransactionWrite);
@@ -81,4 +81,4 @@ void MarkPrinted(db::Query& order, std::int64_t kod, int status, const std::stri
     });
 }
 
-}  // namespace bills
+}  // namespace printing::bills

@@ -8,7 +8,7 @@
 
 #include "platform/db/db.h"
 
-namespace bills {
+namespace printing::bills {
 
 inline constexpr const char* kPreBillRefusedText =
     "Предварительный бланк уже печатался для этого заказа, повторную печать может сделать начальник смены.";
@@ -38,4 +38,4 @@ void OpenBillLines(db::Query& q, std::int64_t kod, const std::string& ungrouped,
 std::string Str(db::Query& q, const char* field);
 double Num(db::Query& q, const char* field);
 
-}  // namespace bills
+}  // namespace printing::bills

@@ -20,7 +20,7 @@
 #include "printing/Unit_SelectSab.h"
 #include "printing/Unit_VariantsPrint.h"
 
-namespace bills {
+namespace printing::bills {
 namespace {
 
 R_Field Number(const char* name, double v) {
@@ -83,7 +83,7 @@ std::string BillPrinterName() {
     }
 }
 
-void FillBill(template_services::Services& s, template_services::Document* doc, db::Query& form, db::Query& vars,
+void FillBill(printing::template_services::Services& s, printing::template_services::Document* doc, db::Query& form, db::Query& vars,
               db::Query& lines, db::Query& order, int& row, const BillFill& o) {
     auto put = [&](const R_Field& f, int& at, int advance) { s.PutTemplateVar(doc, f, form, vars, at, advance); };
     auto head = [&](const R_Field& f) {
@@ -182,7 +182,7 @@ bool PrintZakazShablon(db::Query& order) {
     if (!OpenTemplateRow(form, list)) return false;
     if (form.IsEmpty()) {
         form.Close();
-        ui::ShowMessage(template_engine::kNoDefaultTemplateText);
+        ui::ShowMessage(printing::template_engine::kNoDefaultTemplateText);
         return false;
     }
 
@@ -197,8 +197,8 @@ bool PrintZakazShablon(db::Query& order) {
         for (db::Query* q : {&form, &vars, &lines})
             if (q->Active()) q->Close();
     };
-    template_services::Services& s = template_services::services();
-    std::unique_ptr<template_services::Document> doc;
+    printing::template_services::Services& s = printing::template_services::services();
+    std::unique_ptr<printing::template_services::Document> doc;
     try {
         int row = s.OpenTemplate(doc, form);
         s.SetPrinter(doc.get(), BillPrinterName());
@@ -242,4 +242,4 @@ void PrintHere(db::Query& order, int copies) {
     PrintZakazShablon(order);
 }
 
-}  // namespace bills
+}  // namespace printing::bills

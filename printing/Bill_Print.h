@@ -9,7 +9,7 @@
 #include "platform/db/db.h"
 #include "printing/Template_Services.h"
 
-namespace bills {
+namespace printing::bills {
 
 // The printer of template bills: the program's printer (that of direct
 // printing); empty when there is none.
@@ -35,11 +35,11 @@ struct BillFill {
 // Writes the bill of `order` (its lines in `lines`) into the opened
 // template `doc` from `row` on: header, table, end block moved below it,
 // end values. `row` ends after the table.
-void FillBill(template_services::Services& s, template_services::Document* doc, db::Query& form, db::Query& vars,
+void FillBill(printing::template_services::Services& s, printing::template_services::Document* doc, db::Query& form, db::Query& vars,
               db::Query& lines, db::Query& order, int& row, const BillFill& fill);
 
 // Print mode 0: where the bill of the order current in `order` goes. `copies`
 // is how often the serial printer prints it (0 means once).
 void PrintHere(db::Query& order, int copies);
 
-}  // namespace bills
+}  // namespace printing::bills

@@ -18,7 +18,7 @@
 // <cmath> names e M_E; the design window's end lines are M_E here.
 #undef M_E
 
-namespace bills {
+namespace printing::bills {
 namespace {
 
 int R(double v) { return static_cast<int>(std::nearbyint(v)); }
@@ -123,4 +123,4 @@ bool PrintZakazPrinter(db::Query& order) {
     }
 }
 
-}  // namespace bills
+}  // namespace printing::bills

@@ -4,7 +4,7 @@
 #include "printing/TemplateEngine.h"
 #include "printing/Unit_White.h"
 
-namespace com_output {
+namespace printing::com_output {
 
 std::string ConnectFailedText(const std::string& port) {
     return "Ошибка соединения с портом " + port + " ! Проверте правильность выбора порта и скорости обмена.";
@@ -35,7 +35,7 @@ std::string PrinterBytes(const ComPrinterSlot& slot, std::string_view utf8) {
             cp1251 += text::representable(one, text::CodePage::Cp1251) ? text::to_cp1251(one) : std::string("?");
         }
     }
-    return template_engine::ToDos866(cp1251, slot.cp866);
+    return printing::template_engine::ToDos866(cp1251, slot.cp866);
 }
 
 bool SendComBytes(serial::Port& port, std::string_view bytes) {
@@ -76,4 +76,4 @@ void NoticePause(int ms) {
     Form_White->ShowModal();
 }
 
-}  // namespace com_output
+}  // namespace printing::com_output

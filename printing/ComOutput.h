@@ -14,7 +14,7 @@
 #include "platform/serial/port.h"
 #include "printing/ComPrinter.h"
 
-namespace com_output {
+namespace printing::com_output {
 
 // "Ошибка соединения с портом com1 ! Проверте правильность выбора порта и скорости обмена."
 std::string ConnectFailedText(const std::string& port);
@@ -58,4 +58,4 @@ private:
 // The pause of the main thread: the self-closing notice for that long.
 void NoticePause(int ms);
 
-}  // namespace com_output
+}  // namespace printing::com_output

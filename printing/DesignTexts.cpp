@@ -3,16 +3,16 @@
 #include "core/SettingRows.h"
 #include "core/Unit_Base.h"
 
-namespace design_texts {
+namespace printing::design_texts {
 
 void Store(const std::vector<Text>& texts) {
-    setting_rows::WriteSetting([&] {
+    core::setting_rows::WriteSetting([&] {
         for (const Text& t : texts) {
             const char* column = t.kind == Text::Kind::String ? "STRING_PARAM"
                                  : t.kind == Text::Kind::Memo ? "MEMO_PARAM"
                                                               : "INTEGER_PARAM";
             db::Query& q =
-                setting_rows::Statement({std::string("UPDATE MY_PARAM SET ") + column + " = :S WHERE NAME_PARAM = :N"});
+                core::setting_rows::Statement({std::string("UPDATE MY_PARAM SET ") + column + " = :S WHERE NAME_PARAM = :N"});
             if (t.kind == Text::Kind::Tick)
                 q.ParamByName("S").AsInteger(static_cast<ui::CheckBox*>(t.control)->Checked() ? 1 : 0);
             else
@@ -41,4 +41,4 @@ void Restore(const std::vector<Text>& texts) {
     q.Close();
 }
 
-}  // namespace design_texts
+}  // namespace printing::design_texts

@@ -8,7 +8,7 @@
 
 #include "platform/ui/ui.h"
 
-namespace design_texts {
+namespace printing::design_texts {
 
 struct Text {
     enum class Kind { String, Memo, Tick } kind;
@@ -24,4 +24,4 @@ void Store(const std::vector<Text>& texts);
 // The stored values back into the controls.
 void Restore(const std::vector<Text>& texts);
 
-}  // namespace design_texts
+}  // namespace printing::design_texts

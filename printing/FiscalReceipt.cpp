@@ -9,7 +9,7 @@
 #include "printing/Unit_MyPrint.h"
 #include "printing/Unit_VariantsPrint.h"
 
-namespace fiscal {
+namespace printing::receipt {
 namespace {
 
 std::string Str(db::Query& q, const char* f) { return q.FieldByName(f).AsString(); }
@@ -18,7 +18,7 @@ std::string Str(db::Query& q, const char* f) { return q.FieldByName(f).AsString(
 // of its CloseCheck is then void.
 void CancelOwnReceipt(automation::Object& d) {
     if (d.get("CheckState").to_int32() != 0) d.call("CancelCheck");
-    ForgetClosing();
+    core::fiscal::ForgetClosing();
 }
 
 struct Steps {
@@ -32,7 +32,7 @@ struct Steps {
 
     bool ok(const automation::Variant& result) {
         if (result.to_int32() == 0) return true;
-        failure = DriverErrorText(d);
+        failure = core::fiscal::DriverErrorText(d);
         if (opened) CancelOwnReceipt(d);
         return false;
     }
@@ -77,11 +77,11 @@ struct Steps {
         }
         // A receipt left open by an interrupted one, or this order's receipt
         // already closed by one (then it is not registered twice).
-        if (!SettleOpenReceipt(d)) {
-            failure = DriverErrorText(d);
+        if (!core::fiscal::SettleOpenReceipt(d)) {
+            failure = core::fiscal::DriverErrorText(d);
             return false;
         }
-        if (ReceiptRegistered(kod)) {
+        if (core::fiscal::ReceiptRegistered(kod)) {
             d.put("DeviceEnabled", false);
             return true;
         }
@@ -110,7 +110,7 @@ struct Steps {
             if (!ok(d.call("SummDiscount"))) return false;
         }
         d.put("TypeClose", 0);
-        NoteClosing(kod);
+        core::fiscal::NoteClosing(kod);
         if (!ok(d.call("CloseCheck"))) return false;
         d.put("DeviceEnabled", false);
         return true;
@@ -166,4 +166,4 @@ bool RegisterReceipt(std::int64_t kod, ReceiptVariant variant, std::string& fail
     return RegisterReceipt(*d, kod, variant, MainThreadOptions(variant), Form_Base->QRead1, failure);
 }
 
-}  // namespace fiscal
+}  // namespace printing::receipt

@@ -21,18 +21,18 @@
 //
 // Settlement of a deferred payment, called like this:
 //   std::string failure;
-//   writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
+//   core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
 //       failure.clear();
 //       // the order's row locked first, and still deferred:
 //       //   SELECT STATUS FROM ZAKAZ WHERE KOD = :K WITH LOCK   (STATUS = 2)
-//       if (!fiscal::RegisterReceipt(kod, fiscal::ReceiptVariant::Settlement, failure)) {
+//       if (!printing::receipt::RegisterReceipt(kod, printing::receipt::ReceiptVariant::Settlement, failure)) {
 //           Form_Base->TransactionWrite.Rollback();
 //           return;
 //       }
 //       // CLOSE_ZAKAZ (STATUS_CLOSE 10 or more), the audit line, commit
 //   });
 //   if (!failure.empty()) { ui::ShowMessage(failure); return; }  // stays deferred
-//   fiscal::Confirmed(kod);  // the settlement is committed: the note goes
+//   core::fiscal::Confirmed(kod);  // the settlement is committed: the note goes
 // A unit that runs again after its receipt was closed does not print again.
 // Without the register in use (RG_FR on item 0, or no FiscalDriver) it
 // returns true at once.
@@ -43,7 +43,7 @@
 #include "platform/automation/object.h"
 #include "platform/db/db.h"
 
-namespace fiscal {
+namespace printing::receipt {
 
 enum class ReceiptVariant { OrderClose, Settlement, PrintServer };
 
@@ -76,4 +76,4 @@ bool RegisterReceipt(automation::Object& driver, std::int64_t orderKod, ReceiptV
 // register is not in use or nothing was sold.
 bool RegisterReceipt(std::int64_t orderKod, ReceiptVariant variant, std::string& failure);
 
-}  // namespace fiscal
+}  // namespace printing::receipt

@@ -8,7 +8,7 @@
 #include "printing/Unit_MyPrint.h"
 #include "printing/Unit_Section.h"
 
-namespace kitchen {
+namespace printing::kitchen {
 namespace {
 
 std::string Str(db::Query& q, const char* f) { return q.FieldByName(f).AsString(); }
@@ -93,7 +93,7 @@ Settings TakeSettings() {
     s.upper = d.CB_Upper.Checked();
     s.combined = d.CB_AllPrintSection.Checked();
     s.combinedSection = std::clamp(d.RB_AllPrintSection.ItemIndex() + 1, 1, kSections);
-    s.dialect = template_engine::ReportDialect();
+    s.dialect = printing::template_engine::ReportDialect();
     return s;
 }
 
@@ -155,7 +155,7 @@ std::string TicketName(const Line& line, bool deleted, bool upper, bool upperWit
 
 std::vector<std::string> SerialTicket(const ComPrinterSlot& slot, const Header& h, const std::vector<std::string>& names,
                                       const std::vector<Line>& lines, text::DateTime now) {
-    using com_output::PrinterBytes;
+    using printing::com_output::PrinterBytes;
     std::vector<std::string> w;
     w.push_back(PrinterBytes(slot, "N" + h.number + " " + h.info + ", " + h.fio + " " +
                                        text::format_datetime("hh:nn", now)) +
@@ -173,17 +173,17 @@ std::vector<std::string> SerialTicket(const ComPrinterSlot& slot, const Header& 
         w.push_back(t + qty + "\r\n");
     }
     w.push_back(std::string(7, '\n'));
-    const std::string cut = com_output::CutBytes(slot.commandSet, slot.cut);
+    const std::string cut = printing::com_output::CutBytes(slot.commandSet, slot.cut);
     if (!cut.empty()) w.push_back(cut);
     return w;
 }
 
 Failure PrintSerial(serial::Port& port, const ComPrinterSlot& slot, const std::vector<std::string>& writes) {
-    if (!com_output::OpenComPrinter(port, slot)) return com_output::ConnectFailedText(slot.port);
+    if (!printing::com_output::OpenComPrinter(port, slot)) return printing::com_output::ConnectFailedText(slot.port);
     Failure f;
     for (const std::string& bytes : writes) {
-        if (!com_output::SendComBytes(port, bytes)) {
-            f = com_output::kSendFailedText;
+        if (!printing::com_output::SendComBytes(port, bytes)) {
+            f = printing::com_output::kSendFailedText;
             break;
         }
     }
@@ -191,7 +191,7 @@ Failure PrintSerial(serial::Port& port, const ComPrinterSlot& slot, const std::v
     return f;
 }
 
-void FillTemplate(template_engine::Engine& e, db::Query& form, db::Query& vars, const Header& h,
+void FillTemplate(printing::template_engine::Engine& e, db::Query& form, db::Query& vars, const Header& h,
                   const std::vector<std::string>& names, const std::vector<Line>& lines, int scale, text::DateTime now) {
     for (db::Query* q : {&form, &vars})
         if (q->Active()) q->Close();
@@ -199,7 +199,7 @@ void FillTemplate(template_engine::Engine& e, db::Query& form, db::Query& vars, 
     form.Open();
     if (form.IsEmpty()) {
         form.Close();
-        throw template_engine::Failure(template_engine::kNoDefaultTemplateText);
+        throw printing::template_engine::Failure(printing::template_engine::kNoDefaultTemplateText);
     }
     vars.SQL = {"SELECT * FROM PRINT_VARIABLES WHERE KOD_FORMA = " + form.FieldByName("KOD").AsString()};
     vars.Open();
@@ -214,14 +214,14 @@ void FillTemplate(template_engine::Engine& e, db::Query& form, db::Query& vars, 
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const Line& l = lines[i];
         if (i == 0 || l.group != group) {
-            e.PutTemplateVar(TextField("gruppa", l.groupName), form, vars, row, template_engine::NextRowIfEnabled);
+            e.PutTemplateVar(TextField("gruppa", l.groupName), form, vars, row, printing::template_engine::NextRowIfEnabled);
             group = l.group;
         }
-        e.PutTemplateVar(TextField("num", std::to_string(i + 1)), form, vars, row, template_engine::KeepRow);
-        e.PutTemplateVar(TextField("name", names[i]), form, vars, row, template_engine::KeepRow);
+        e.PutTemplateVar(TextField("num", std::to_string(i + 1)), form, vars, row, printing::template_engine::KeepRow);
+        e.PutTemplateVar(TextField("name", names[i]), form, vars, row, printing::template_engine::KeepRow);
         R_Field k = Field("kolvo", kFieldFloat);
         k.FloatValue = l.kolvo;
-        e.PutTemplateVar(k, form, vars, row, template_engine::NextRow);
+        e.PutTemplateVar(k, form, vars, row, printing::template_engine::NextRow);
     }
     e.MoveTemplateTail(form.FieldByName("TAIL_YX").AsString(), row);
     e.FinishTemplate(form, false, row);
@@ -229,7 +229,7 @@ void FillTemplate(template_engine::Engine& e, db::Query& form, db::Query& vars, 
     vars.Close();
 }
 
-void PrintFilled(template_engine::Engine& e, const std::string& printer) {
+void PrintFilled(printing::template_engine::Engine& e, const std::string& printer) {
     e.Printer = printer;
     e.Print(1);
 }
@@ -243,7 +243,7 @@ JobResult RunJob(const Job& job, const std::function<void(int)>& step) {
         const std::vector<std::string> names = Names(lines, false, s.upper, !job.server);
         if (x.mode != 0) return PrintSerial(*job.port, x.slot, SerialTicket(x.slot, job.header, names, lines, job.now));
         try {
-            template_engine::Engine e(s.dialect, *job.oo);
+            printing::template_engine::Engine e(s.dialect, *job.oo);
             FillTemplate(e, *job.form, *job.vars, job.header, names, lines, x.scale, job.now);
             PrintFilled(e, x.printer);
         } catch (const std::exception& ex) {
@@ -298,4 +298,4 @@ void MarkSent(db::Query& q, const std::vector<std::int64_t>& keys) {
     q.Close();
 }
 
-}  // namespace kitchen
+}  // namespace printing::kitchen

@@ -23,7 +23,7 @@
 #include "printing/ComPrinter.h"
 #include "printing/TemplateEngine.h"
 
-namespace kitchen {
+namespace printing::kitchen {
 
 inline constexpr int kSections = 5;
 inline constexpr const char* kDeleteMark = "< Delete > ";
@@ -46,7 +46,7 @@ struct Settings {
     bool upper = false;
     bool combined = false;                // every section on one printer as well
     int combinedSection = 1;
-    template_engine::Dialect dialect = template_engine::Dialect::OpenOffice;
+    printing::template_engine::Dialect dialect = printing::template_engine::Dialect::OpenOffice;
 
     const SectionSetup& section(int n) const { return sections.at(static_cast<std::size_t>(n - 1)); }
 };
@@ -95,10 +95,10 @@ Failure PrintSerial(serial::Port& port, const ComPrinterSlot& slot, const std::v
 // Fills the kitchen template with the ticket, leaving the document open in
 // `engine` (the caller prints it on the section's printer). `form` and
 // `vars` are the template's queries.
-void FillTemplate(template_engine::Engine& engine, db::Query& form, db::Query& vars, const Header& h,
+void FillTemplate(printing::template_engine::Engine& engine, db::Query& form, db::Query& vars, const Header& h,
                   const std::vector<std::string>& names, const std::vector<Line>& lines, int scale, text::DateTime now);
 // The filled document on `printer`, one copy; the document is closed.
-void PrintFilled(template_engine::Engine& engine, const std::string& printer);
+void PrintFilled(printing::template_engine::Engine& engine, const std::string& printer);
 
 // One kitchen job: the tickets of one order by the settings, the combined
 // ticket, and the keys of the lines they sent.
@@ -129,4 +129,4 @@ JobResult RunJob(const Job& job, const std::function<void(int)>& step = {});
 // transaction through `q`.
 void MarkSent(db::Query& q, const std::vector<std::int64_t>& keys);
 
-}  // namespace kitchen
+}  // namespace printing::kitchen

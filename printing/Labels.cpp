@@ -22,7 +22,7 @@
 #include "printing/Unit_Section.h"
 #include "printing/Unit_VariantsPrint.h"
 
-namespace labels {
+namespace printing::labels {
 namespace {
 
 namespace fs = std::filesystem;
@@ -151,7 +151,7 @@ std::vector<Line> ReadLines(db::Query& q, std::int64_t order) {
 }
 
 Result PrintLabels(const Snapshot& s, const std::vector<Line>& lines) {
-    template_engine::UseProgramPrinters();
+    printing::template_engine::UseProgramPrinters();
     Result r;
     OpenOfficeState oo;
     for (const Line& l : lines) {
@@ -227,7 +227,7 @@ bool StartLabelsAtClose(std::int64_t order) {
         // Without a printer of its own the office program would print the
         // labels wherever it likes.
         try {
-            writer::RunWriteUnit(Form_Base->TransactionWrite, [] { Form_Main->WriteLog("Этикетки", kNoPrinterAuditText); });
+            core::writer::RunWriteUnit(Form_Base->TransactionWrite, [] { Form_Main->WriteLog("Этикетки", kNoPrinterAuditText); });
         } catch (const std::exception& e) {
             ui::ShowMessage(e.what());
         }
@@ -237,11 +237,11 @@ bool StartLabelsAtClose(std::int64_t order) {
     return true;
 }
 
-void Pause(int ms) { com_output::NoticePause(ms); }
+void Pause(int ms) { printing::com_output::NoticePause(ms); }
 
 void WaitForWorkers() {
     std::unique_lock lock(g_mutex);
     g_idle.wait(lock, [] { return g_running == 0; });
 }
 
-}  // namespace labels
+}  // namespace printing::labels

@@ -11,7 +11,7 @@
 
 #include "platform/db/db.h"
 
-namespace labels {
+namespace printing::labels {
 
 inline constexpr const char* kNoLabelPrinterText =
     "Для печати этикеток вам необходимо сделать доступной печать для секции №5, и настроить для неё нужный "
@@ -79,4 +79,4 @@ void Pause(int ms);
 // Waits until every label worker started so far has ended (tests, exit).
 void WaitForWorkers();
 
-}  // namespace labels
+}  // namespace printing::labels

@@ -8,7 +8,7 @@
 #include "printing/Unit_PrintParam.h"
 #include "printing/Unit_VariantsPrint.h"
 
-namespace print_files {
+namespace printing::print_files {
 namespace {
 
 std::filesystem::path File(const char* name) { return shell::program_file(name); }
@@ -96,4 +96,4 @@ void LoadMyPrtPar() {
     }
 }
 
-}  // namespace print_files
+}  // namespace printing::print_files

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace print_files {
+namespace printing::print_files {
 
 inline constexpr const char* kPrintSrv = "PrintSrv.txt";
 inline constexpr const char* kMyPrtPar = "MyPrtPar.txt";
@@ -26,4 +26,4 @@ std::vector<std::string> MyPrtParLines(int variant);
 // (a missing or empty file is written with the defaults first).
 void LoadMyPrtPar();
 
-}  // namespace print_files
+}  // namespace printing::print_files

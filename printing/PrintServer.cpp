@@ -16,7 +16,7 @@
 #include "printing/Unit_ThreadSection.h"
 #include "printing/Unit_VariantsPrint.h"
 
-namespace printserver {
+namespace printing::printserver {
 namespace {
 
 struct JobKind {
@@ -47,7 +47,7 @@ WriteContext ServerWriter(TForm_Base& b, db::Transaction& t, db::Query& q) {
     return c;
 }
 
-void Rollback(db::Transaction& t) noexcept { writer::RollbackQuietly(&t); }
+void Rollback(db::Transaction& t) noexcept { core::writer::RollbackQuietly(&t); }
 
 void Restart(db::Transaction& t) {
     if (t.InTransaction()) t.Rollback();
@@ -96,7 +96,7 @@ bool TakeJob(TForm_Base& b, const Job& job, const std::string& auditText) {
             t.Rollback();
             return false;
         }
-        writer::AppendLog(ServerWriter(b, t, w), kServerArea, auditText);
+        core::writer::AppendLog(ServerWriter(b, t, w), kServerArea, auditText);
         t.Commit();
         return true;
     } catch (...) {
@@ -203,7 +203,7 @@ void ClearTick(TForm_Base& b) {
             const bool gone = w.RowsAffected() > 0;
             w.Close();
             if (gone && s.kind == 20)
-                writer::AppendLog(ServerWriter(b, t, w), kServerArea, shift_rules::LostReceiptText(s.order, s.number));
+                core::writer::AppendLog(ServerWriter(b, t, w), kServerArea, core::shift_rules::LostReceiptText(s.order, s.number));
         }
         t.Commit();
     } catch (const std::exception&) {
@@ -243,11 +243,11 @@ void WorkerCompleted(const PrintJobOutcome& o) {
     db::Transaction& t = b->TransactionThrStart;
     try {
         Restart(t);
-        writer::AppendLog(ServerWriter(*b, t, b->QWThr1), kServerArea, FailedJobText(o));
+        core::writer::AppendLog(ServerWriter(*b, t, b->QWThr1), kServerArea, FailedJobText(o));
         t.Commit();
     } catch (const std::exception&) {
         Rollback(t);
     }
 }
 
-}  // namespace printserver
+}  // namespace printing::printserver

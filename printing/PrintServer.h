@@ -22,7 +22,7 @@
 
 class TForm_Base;
 
-namespace printserver {
+namespace printing::printserver {
 
 inline constexpr const char* kServerArea = "Сервер печати";
 
@@ -63,4 +63,4 @@ void WorkerCompleted(const PrintJobOutcome& outcome);
 std::string FailedJobText(const PrintJobOutcome& outcome);
 std::string UnknownJobText(int kind, const std::string& orderNumber);
 
-}  // namespace printserver
+}  // namespace printing::printserver

@@ -41,7 +41,7 @@ PrintSettingsSnapshot TakePrintSettingsSnapshot() {
         s.currency.NAME_RUB = Form_Main->E_Rub.Text();
         s.currency.NAME_KOP = Form_Main->E_Kop.Text();
     }
-    s.billPrinter = bills::BillPrinterName();
+    s.billPrinter = printing::bills::BillPrinterName();
     s.fiscalRegister = Form_MyPrint->RG_FR.ItemIndex() == 1;
     s.markupExcluded = Form_MyPrint->CB_Nacenka.Checked();
     s.operatorPassword = FiscalReceiptPassword;
@@ -112,7 +112,7 @@ void StartPrintWorker(std::unique_ptr<PrintWorker> worker) {
         w->Run();
         const PrintJobOutcome outcome = w->Outcome;
         w.reset();
-        ui::Application::instance().Post([outcome] { printserver::WorkerCompleted(outcome); });
+        ui::Application::instance().Post([outcome] { printing::printserver::WorkerCompleted(outcome); });
         std::lock_guard lock(runningMutex);
         --running;
         runningDone.notify_all();

@@ -26,7 +26,7 @@ struct PrintSettingsSnapshot {
     bool partnerTotals = false;// CB_ItogPartner
     int copies = 1;            // TForm_Main.E_NumberCopy, at least 1
     std::string billPrinter;   // the program's printer, where template bills go
-    words::CurrencySettings currency;  // the amount in words (settings sheet)
+    core::words::CurrencySettings currency;  // the amount in words (settings sheet)
     // The receipt.
     bool fiscalRegister = false;   // TForm_MyPrint.RG_FR on item 1
     bool markupExcluded = false;   // nac-fiskal

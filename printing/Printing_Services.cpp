@@ -13,14 +13,14 @@ std::vector<std::string>& ServiceRequests() {
 }
 
 bool StartLabelThread(std::int64_t orderKod) {
-    if (!labels::StartLabelsAtClose(orderKod)) return false;
+    if (!printing::labels::StartLabelsAtClose(orderKod)) return false;
     ServiceRequests().push_back("Labels " + std::to_string(orderKod));
     return true;
 }
 
 void PrintBillHere(db::Query& order, int copies) {
     ServiceRequests().push_back("Bill " + order.FieldByName("KOD").AsString());
-    bills::PrintHere(order, copies);
+    printing::bills::PrintHere(order, copies);
 }
 
 }  // namespace printing

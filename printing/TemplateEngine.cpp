@@ -15,7 +15,7 @@
 #include "printing/Unit_KolCopy.h"
 #include "printing/Unit_VariantsPrint.h"
 
-namespace template_engine {
+namespace printing::template_engine {
 
 using automation::ObjectPtr;
 using automation::Variant;
@@ -98,7 +98,7 @@ std::string CachedWorkbook(db::Query& form) {
         throw Failure("В шаблоне \"" + Text(form, "NAME_SHABLON") +
                       "\" нет книги Excel: загрузите её в настройке шаблонов печати.");
     try {
-        return template_cache::EnsureCachedWorkbook(template_cache::CacheFolder(),
+        return core::template_cache::EnsureCachedWorkbook(core::template_cache::CacheFolder(),
                                                     form.FieldByName("UNICNAME").AsInt64(), workbook)
             .string();
     } catch (const std::runtime_error& e) {
@@ -400,7 +400,7 @@ void Engine::FinishTemplate(db::Query& form, bool output, int row) {
     if (WorkerCopies) {
         Print(std::max(1, *WorkerCopies));
     } else if (output) {
-        ui::Form* order = forms::FindForm("Form_Zakaz");
+        ui::Form* order = core::forms::FindForm("Form_Zakaz");
         if (order && order->Showing() && Form_Main->E_NumberCopy.Text() != "0")
             Print(CopiesToPrint());
         else
@@ -412,4 +412,4 @@ void Engine::FinishTemplate(db::Query& form, bool output, int row) {
     open_ = false;
 }
 
-}  // namespace template_engine
+}  // namespace printing::template_engine

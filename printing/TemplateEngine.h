@@ -4,7 +4,7 @@
 // header, the table rows and the end block, moves the end block below the
 // table, rules the table and prints or shows the document.
 //
-//   template_engine::Engine e(template_engine::ReportDialect(), *Form_Util);
+//   printing::template_engine::Engine e(printing::template_engine::ReportDialect(), *Form_Util);
 //   int row = e.OpenTemplate(form);         // throws Failure, nothing left open
 //   e.PutTemplateVar(value, form, vars, own_row_1, 0);   // header
 //   e.PutTemplateVar(value, form, vars, row, 1);          // table
@@ -26,7 +26,7 @@
 #include "platform/db/db.h"
 #include "printing/Template_Services.h"
 
-namespace template_engine {
+namespace printing::template_engine {
 
 // A template that cannot be printed, with the message for the user.
 class Failure : public std::runtime_error {
@@ -60,7 +60,7 @@ std::string ToDos866(std::string_view cp1251, bool convert);
 // True when the variable exists and is enabled; moves `vars` to it when found.
 bool IsVarEnabled(const std::string& name, db::Query& vars);
 
-class Engine : public template_services::Document {
+class Engine : public printing::template_services::Document {
 public:
     Engine(Dialect dialect, OpenOfficeState& oo);
     ~Engine() override;
@@ -115,4 +115,4 @@ void SetDocumentPrinter(Dialect dialect, const automation::ObjectPtr& excelOrDoc
 // The template file of a template row: the workbook cache of SHABLON.
 std::string CachedWorkbook(db::Query& form);
 
-}  // namespace template_engine
+}  // namespace printing::template_engine

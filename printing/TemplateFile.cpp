@@ -7,7 +7,7 @@
 
 #include "platform/text/codepage.h"
 
-namespace wvt {
+namespace printing::template_file {
 namespace {
 
 static_assert(std::endian::native == std::endian::little, "the file's numbers are little-endian");
@@ -177,4 +177,4 @@ TemplateFile Read(std::string_view bytes) {
     return f;
 }
 
-}  // namespace wvt
+}  // namespace printing::template_file

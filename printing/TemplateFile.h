@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-namespace wvt {
+namespace printing::template_file {
 
 inline constexpr char kMark = ';';
 inline constexpr std::size_t kFormSize = 204;
@@ -75,4 +75,4 @@ std::string Write(const TemplateFile& file);
 // Throws FormatError.
 TemplateFile Read(std::string_view bytes);
 
-}  // namespace wvt
+}  // namespace printing::template_file

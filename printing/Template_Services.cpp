@@ -3,14 +3,14 @@
 #include "core/Unit_Util.h"
 #include "printing/TemplateEngine.h"
 
-namespace template_services {
+namespace printing::template_services {
 namespace {
 
 // The template engine on the main thread's office connection.
 class EngineServices : public Services {
 public:
     int OpenTemplate(std::unique_ptr<Document>& doc, db::Query& form) override {
-        auto engine = std::make_unique<template_engine::Engine>(template_engine::ReportDialect(), *Form_Util);
+        auto engine = std::make_unique<printing::template_engine::Engine>(printing::template_engine::ReportDialect(), *Form_Util);
         const int row = engine->OpenTemplate(form);
         doc = std::move(engine);
         return row;
@@ -28,7 +28,7 @@ public:
     void SetPrinter(Document* doc, const std::string& printer) override { Of(doc).Printer = printer; }
 
 private:
-    static template_engine::Engine& Of(Document* doc) { return dynamic_cast<template_engine::Engine&>(*doc); }
+    static printing::template_engine::Engine& Of(Document* doc) { return dynamic_cast<printing::template_engine::Engine&>(*doc); }
 };
 
 // The engine on an office connection of a print worker's own.
@@ -36,8 +36,8 @@ class WorkerEngineServices : public EngineServices {
 public:
     WorkerEngineServices(bool excel, int copies) : excel_(excel), copies_(copies) {}
     int OpenTemplate(std::unique_ptr<Document>& doc, db::Query& form) override {
-        auto engine = std::make_unique<template_engine::Engine>(
-            excel_ ? template_engine::Dialect::Excel : template_engine::Dialect::OpenOffice, oo_);
+        auto engine = std::make_unique<printing::template_engine::Engine>(
+            excel_ ? printing::template_engine::Dialect::Excel : printing::template_engine::Dialect::OpenOffice, oo_);
         engine->WorkerCopies = copies_;
         const int row = engine->OpenTemplate(form);
         doc = std::move(engine);
@@ -92,4 +92,4 @@ std::unique_ptr<Services> WorkerServices(bool excel, int copies) {
     return std::make_unique<WorkerEngineServices>(excel, copies);
 }
 
-}  // namespace template_services
+}  // namespace printing::template_services

@@ -3,7 +3,7 @@
 // call: open the template, put one variable, move the end block, finish. By
 // default the template engine (TemplateEngine.h) on the main thread's office
 // connection; a test may install a recording implementation. A failure is
-// thrown (template_engine::Failure, with the message for the user) and the
+// thrown (printing::template_engine::Failure, with the message for the user) and the
 // document it leaves half made is closed when `doc` goes.
 
 #include <memory>
@@ -12,7 +12,7 @@
 #include "core/Record.h"
 #include "platform/db/db.h"
 
-namespace template_services {
+namespace printing::template_services {
 
 // The spreadsheet document being filled; what it holds is the services' own.
 struct Document {
@@ -44,4 +44,4 @@ void set_services(std::unique_ptr<Services> s);
 // services when it installed its own.
 std::unique_ptr<Services> WorkerServices(bool excel, int copies);
 
-}  // namespace template_services
+}  // namespace printing::template_services

@@ -131,7 +131,7 @@ void TForm_COMport::BitBtn1Click(ui::Object&) {
 }
 
 void TForm_COMport::BtnTestClick(ui::Object&) {
-    using namespace com_output;
+    using namespace printing::com_output;
     ComPrinterSlot s = DialogSlot();
     serial::Port& port = Form_Main->CommPortDriver1;
     if (!OpenComPrinter(port, s)) {

@@ -32,12 +32,12 @@ void TForm_DesignMenu::Layout() {
 
 namespace {
 
-std::vector<design_texts::Text> Texts(TForm_DesignMenu& w) {
-    using design_texts::Text;
+std::vector<printing::design_texts::Text> Texts(TForm_DesignMenu& w) {
+    using printing::design_texts::Text;
     return {Text::Memo("DisMenuHead", w.M_Z), Text::Memo("DisMenuTail", w.M_E), Text::String("DisMenuTab", w.E_T)};
 }
 
 }  // namespace
 
-void TForm_DesignMenu::BitBtn1Click(ui::Object&) { design_texts::Store(Texts(*this)); }
-void TForm_DesignMenu::BitBtn2Click(ui::Object&) { design_texts::Restore(Texts(*this)); }
+void TForm_DesignMenu::BitBtn1Click(ui::Object&) { printing::design_texts::Store(Texts(*this)); }
+void TForm_DesignMenu::BitBtn2Click(ui::Object&) { printing::design_texts::Restore(Texts(*this)); }

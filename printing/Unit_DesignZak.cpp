@@ -41,8 +41,8 @@ void TForm_DesignZak::Layout() {
 
 namespace {
 
-std::vector<design_texts::Text> Texts(TForm_DesignZak& w) {
-    using design_texts::Text;
+std::vector<printing::design_texts::Text> Texts(TForm_DesignZak& w) {
+    using printing::design_texts::Text;
     return {Text::String("DisZakNac", w.E_Nac),  Text::String("DisZakSkid", w.E_Skid), Text::String("DisZakItog", w.E_Itog),
             Text::String("DisZakTab", w.E_Tab),  Text::Memo("DisZakHead", w.M_Z),     Text::Memo("DisZakTail", w.M_E),
             Text::Tick("DisZakTabE", w.CB_Tab)};
@@ -50,5 +50,5 @@ std::vector<design_texts::Text> Texts(TForm_DesignZak& w) {
 
 }  // namespace
 
-void TForm_DesignZak::BitBtn1Click(ui::Object&) { design_texts::Store(Texts(*this)); }
-void TForm_DesignZak::BitBtn2Click(ui::Object&) { design_texts::Restore(Texts(*this)); }
+void TForm_DesignZak::BitBtn1Click(ui::Object&) { printing::design_texts::Store(Texts(*this)); }
+void TForm_DesignZak::BitBtn2Click(ui::Object&) { printing::design_texts::Restore(Texts(*this)); }

@@ -80,7 +80,7 @@ void TForm_ExpImp::Btn_ExportClick(ui::Object&) {
         return;
     }
     if (!SaveDialog1.Execute()) return;
-    wvt::TemplateFile f;
+    printing::template_file::TemplateFile f;
     f.form.kodSpiska = forms.FieldByName("KOD_SPISKA").AsInteger();
     f.form.name = forms.FieldByName("NAME_SHABLON").AsString();
     f.form.headYX = forms.FieldByName("HEAD_YX").AsString();
@@ -98,7 +98,7 @@ void TForm_ExpImp::Btn_ExportClick(ui::Object&) {
     for (int row = 0; row < count; ++row) {
         auto s = [&](const char* n) { return vars.FieldByName(n).AsStringAt(row); };
         auto i = [&](const char* n) { return Int(vars.FieldByName(n), row); };
-        wvt::VariableRecord v;
+        printing::template_file::VariableRecord v;
         v.namevar = s("NAMEVAR");
         v.myFontCopy = v.myFont = i("MY_FONT");
         v.enabled = i("ENABLED");
@@ -123,7 +123,7 @@ void TForm_ExpImp::Btn_ExportClick(ui::Object&) {
         f.variables.push_back(std::move(v));
     }
     const std::string path = SaveDialog1.FileName();
-    WriteFile(path, wvt::Write(f));
+    WriteFile(path, printing::template_file::Write(f));
     ui::ShowMessage("Экспорт шаблона в файл  < " + path + " >  успешно закончен !");
     Btn_Exit.Click();
 }
@@ -131,10 +131,10 @@ void TForm_ExpImp::Btn_ExportClick(ui::Object&) {
 void TForm_ExpImp::Btn_ImportClick(ui::Object&) {
     if (!OpenDialog1.Execute()) return;
     // The whole file is checked before anything is asked or written.
-    wvt::TemplateFile f;
+    printing::template_file::TemplateFile f;
     try {
-        f = wvt::Read(ReadFile(OpenDialog1.FileName()));
-    } catch (const wvt::FormatError& e) {
+        f = printing::template_file::Read(ReadFile(OpenDialog1.FileName()));
+    } catch (const printing::template_file::FormatError& e) {
         ui::ShowMessage(e.what());
         return;
     }
@@ -148,7 +148,7 @@ void TForm_ExpImp::Btn_ImportClick(ui::Object&) {
 
     const std::int64_t key = TForm_Print::NewKey();
 
-    writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
+    core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
         db::Query& w = Form_Base->QWrite1;
         w.Close();
         w.SQL = {"INSERT INTO PRINT_FORMS (KOD, OBRAZ, KOD_SPISKA, NAME_SHABLON, HEAD_YX, TAIL_YX, START_LINE, END_LINE,",
@@ -165,7 +165,7 @@ void TForm_ExpImp::Btn_ImportClick(ui::Object&) {
         w.ParamByName("G").AsInteger(f.form.setka);
         w.ParamByName("B").AsBytes(f.workbook);
         w.ExecSQL();
-        for (const wvt::VariableRecord& v : f.variables) {
+        for (const printing::template_file::VariableRecord& v : f.variables) {
             w.Close();
             w.SQL = {"INSERT INTO PRINT_VARIABLES (KOD_FORMA, ENABLED, LOCATION, NAME, X_START, X_END, WRAPP, MERGEE,",
                      "MY_HORIZONTAL_ALIGNMENT, HORIZONTAL_ALIGNMENT, TEXT_AFTER_VALUE, TEXT_BEFORE_VALUE, TEXT_STATIC,",

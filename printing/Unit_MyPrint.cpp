@@ -143,7 +143,7 @@ void TForm_MyPrint::RG_FRClick(ui::Object&) {
         }
     }
     try {
-        setting_rows::WriteSetting([on] { setting_rows::Switch("fiskal", on); }, "Настройка",
+        core::setting_rows::WriteSetting([on] { core::setting_rows::Switch("fiskal", on); }, "Настройка",
                                    on ? "Система настроена на использование фискального регистратора"
                                       : "Система настроена на запрет использования фискального регистратора");
     } catch (const db::Error& e) {
@@ -167,7 +167,7 @@ void TForm_MyPrint::BTN_FRClick(ui::Object&) {
         try {
             d->call("ShowProperties");
         } catch (const std::exception& e) {
-            ui::ShowMessage(fiscal::DriverErrorText(*d) + ": " + e.what());
+            ui::ShowMessage(core::fiscal::DriverErrorText(*d) + ": " + e.what());
         }
     }
 }
@@ -175,7 +175,7 @@ void TForm_MyPrint::BTN_FRClick(ui::Object&) {
 void TForm_MyPrint::CB_NacenkaClick(ui::Object&) {
     if (!DataReady) return;
     const bool on = CB_Nacenka.Checked();
-    setting_rows::WriteSetting([on] { setting_rows::Switch("nac-fiskal", on); }, "Настройка",
+    core::setting_rows::WriteSetting([on] { core::setting_rows::Switch("nac-fiskal", on); }, "Настройка",
                                on ? "Система настроена на запрет печати в чеке наценки"
                                   : "Система настроена на печать в чеке наценки");
 }
@@ -264,7 +264,7 @@ void TForm_MyPrint::CB_MS1Click(ui::Object& sender) {
     BtnS(n).Enabled(!on);
     if (!DataReady) return;
     const std::string key = "CB_MS" + std::to_string(n);
-    setting_rows::WriteSetting([&] { setting_rows::Switch(key, on); }, "Настройка",
+    core::setting_rows::WriteSetting([&] { core::setting_rows::Switch(key, on); }, "Настройка",
                                (on ? "Печать на монитор в секции №" : "Отмена печати на монитор в секции №") +
                                    std::to_string(n));
 }
@@ -279,14 +279,14 @@ void TForm_MyPrint::BtnOkClick(ui::Object&) {
     for (int n = 1; n <= SectionCount; ++n) {
         if (!text::try_str_to_int32(ES(n).Text(), scales[n - 1]) || scales[n - 1] < 5) scales[n - 1] = 100;
     }
-    setting_rows::WriteSetting([&] {
-        db::Query& d = setting_rows::Statement({"DELETE FROM MY_PARAM WHERE NAME_PARAM = :P1 OR NAME_PARAM = :P2 OR "
+    core::setting_rows::WriteSetting([&] {
+        db::Query& d = core::setting_rows::Statement({"DELETE FROM MY_PARAM WHERE NAME_PARAM = :P1 OR NAME_PARAM = :P2 OR "
                                                 "NAME_PARAM = :P3 OR NAME_PARAM = :P4 OR NAME_PARAM = :P5"});
         for (int n = 1; n <= SectionCount; ++n) d.ParamByName("P" + std::to_string(n)).AsString("SECTION_" + std::to_string(n));
         d.ExecSQL();
         for (int n = 1; n <= SectionCount; ++n) {
             if (RGS(n).ItemIndex() == 1) continue;
-            db::Query& i = setting_rows::Statement({"INSERT INTO MY_PARAM (NAME_PARAM, INTEGER_PARAM, STRING_PARAM) VALUES(:N, :I, :S)"});
+            db::Query& i = core::setting_rows::Statement({"INSERT INTO MY_PARAM (NAME_PARAM, INTEGER_PARAM, STRING_PARAM) VALUES(:N, :I, :S)"});
             i.ParamByName("N").AsString("SECTION_" + std::to_string(n));
             i.ParamByName("I").AsInteger(scales[n - 1]);
             i.ParamByName("S").AsString(PS(n).Caption());

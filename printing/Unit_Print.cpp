@@ -421,7 +421,7 @@ void TForm_Print::BtnSaveClick(ui::Object&) {
     const ui::Font& font = L_Sample1.Font();
     auto flag = [](bool on) { return on ? 1 : 0; };
 
-    writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
+    core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
         if (isDefault)
             Write({"UPDATE PRINT_FORMS SET DEFAUL = 0 WHERE KOD_SPISKA = " + list + " AND DEFAUL = 1"}).ExecSQL();
         db::Query& f = Write({"UPDATE PRINT_FORMS SET NAME_SHABLON = :N, HEAD_YX = :H, TAIL_YX = :T,",
@@ -500,7 +500,7 @@ void TForm_Print::BtnNewSabClick(ui::Object&) {
     }
     const std::int64_t source = Kod(Forms());
     const std::int64_t key = NewKey();
-    writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
+    core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
         db::Query& f = Write({"INSERT INTO PRINT_FORMS (KOD, OBRAZ, KOD_SPISKA, NAME_SHABLON, HEAD_YX, TAIL_YX,",
                               "START_LINE, END_LINE, ZOOM, SETKA, UNICNAME, SHABLON)",
                               "SELECT :K, 0, :L, :N, HEAD_YX, TAIL_YX, START_LINE, END_LINE, ZOOM, SETKA, UNICNAME,",
@@ -535,7 +535,7 @@ void TForm_Print::BtnDeleteClick(ui::Object&) {
     const std::int64_t key = Kod(Forms());
     const bool wasDefault = Forms().FieldByName("DEFAUL").AsInteger() == 1;
     const std::string list = std::to_string(Forms().FieldByName("KOD_SPISKA").AsInt64());
-    writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
+    core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
         Write({"DELETE FROM PRINT_FORMS WHERE KOD = " + std::to_string(key)}).ExecSQL();
         Write({"DELETE FROM PRINT_VARIABLES WHERE KOD_FORMA = " + std::to_string(key)}).ExecSQL();
         if (wasDefault) Write({"UPDATE PRINT_FORMS SET DEFAUL = 1 WHERE KOD_SPISKA = " + list + " AND OBRAZ = 1"}).ExecSQL();
@@ -553,7 +553,7 @@ void TForm_Print::SpeedButton1Click(ui::Object&) {
     if (!in.is_open()) throw std::runtime_error("Не удалось открыть файл " + OpenDialog1.FileName());
     const std::int64_t formKod = Kod(Forms());
     const std::int64_t unicname = NewKey();
-    writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
+    core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
         db::Query& f = Write({"UPDATE PRINT_FORMS SET SHABLON = :S, UNICNAME = :U WHERE KOD = :K"});
         f.ParamByName("S").AsBytes(bytes);
         f.ParamByName("U").AsInt64(unicname);
@@ -575,7 +575,7 @@ void TForm_Print::BitBtn5Click(ui::Object&) {
         out.close();
         if (!out) throw std::runtime_error("Не удалось записать файл " + path);
     }
-    if (template_engine::ReportDialect() == template_engine::Dialect::Excel) {
+    if (printing::template_engine::ReportDialect() == printing::template_engine::Dialect::Excel) {
         automation::ObjectPtr xl = automation::create_object("Excel.Application");
         xl->get("WorkBooks").to_object()->call("Open", path);
         xl->put("Visible", true);
@@ -588,7 +588,7 @@ void TForm_Print::BitBtn5Click(ui::Object&) {
     }
     if (!util.OOOpenShablon(OOFileUrl(path))) {
         util.OODisconnect();
-        ui::ShowMessage(template_engine::kTemplateNotOpenedText);
+        ui::ShowMessage(printing::template_engine::kTemplateNotOpenedText);
         return;
     }
     util.OODocument->get("CurrentController").to_object()->get("Frame").to_object()->get("ContainerWindow").to_object()->put(

@@ -137,7 +137,7 @@ void TForm_PrintParam::FormShow(ui::Object&) {
 
 void TForm_PrintParam::FormHide(ui::Object&) {
     if (!DataReady) return;
-    print_files::WriteMyPrtPar(1);
+    printing::print_files::WriteMyPrtPar(1);
 }
 
 void TForm_PrintParam::Btn_FontClick(ui::Object&) {

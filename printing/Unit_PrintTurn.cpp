@@ -87,7 +87,7 @@ bool Confirmed(const char* text, const char* caption) {
 // One deletion unit; a database that refuses it says so and keeps the jobs.
 void Delete(const std::function<void()>& unit) {
     try {
-        writer::RunWriteUnit(Form_Base->TransactionWrite, unit);
+        core::writer::RunWriteUnit(Form_Base->TransactionWrite, unit);
     } catch (const std::exception& e) {
         ui::ShowMessage(e.what());
     }
@@ -110,7 +110,7 @@ void TForm_PrintTurn::BitBtn1Click(ui::Object&) {
         w.ExecSQL();
         // A receipt job dropped by hand is named, so the receipt can be made up.
         if (receipt && w.RowsAffected() > 0)
-            writer::AppendLog(Form_Main->Writer, printserver::kServerArea, shift_rules::LostReceiptText(order, number));
+            core::writer::AppendLog(Form_Main->Writer, printing::printserver::kServerArea, core::shift_rules::LostReceiptText(order, number));
         Form_Base->TransactionWrite.Commit();
     });
     Reopen();
@@ -119,7 +119,7 @@ void TForm_PrintTurn::BitBtn1Click(ui::Object&) {
 void TForm_PrintTurn::BitBtn2Click(ui::Object&) {
     if (!Confirmed("Вы действительно хотите очистить очередь печати ?", "Очистка очереди печати")) return;
     Delete([&] {
-        shift_rules::EmptyPrintQueue(Form_Main->Writer, printserver::kServerArea);
+        core::shift_rules::EmptyPrintQueue(Form_Main->Writer, printing::printserver::kServerArea);
         Form_Base->TransactionWrite.Commit();
     });
     Reopen();

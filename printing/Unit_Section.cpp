@@ -134,11 +134,11 @@ void Notice() {
 }
 
 // The ticket of one routine's lines, as the dialog's settings say.
-std::vector<kitchen::Line> RoutineLines(db::Query& lines, bool byKod) {
-    return kitchen::ReadLines(lines, lines.SQL.Lines(), byKod);
+std::vector<printing::kitchen::Line> RoutineLines(db::Query& lines, bool byKod) {
+    return printing::kitchen::ReadLines(lines, lines.SQL.Lines(), byKod);
 }
 
-kitchen::Header CurrentHeader() {
+printing::kitchen::Header CurrentHeader() {
     db::Query& z = Form_Base->QZakaz;
     return {z.FieldByName("NUMBER_ZAKAZ").AsString(), z.FieldByName("INFO_ZAKAZ").AsString(),
             z.FieldByName("FIO").AsString()};
@@ -146,22 +146,22 @@ kitchen::Header CurrentHeader() {
 
 }  // namespace
 
-void TForm_Section::PrintSectionShablon(db::Query& lines, int scale, template_engine::Engine& office, bool deleted) {
-    const kitchen::Settings s = kitchen::TakeSettings();
-    const std::vector<kitchen::Line> l = RoutineLines(lines, s.byKod);
+void TForm_Section::PrintSectionShablon(db::Query& lines, int scale, printing::template_engine::Engine& office, bool deleted) {
+    const printing::kitchen::Settings s = printing::kitchen::TakeSettings();
+    const std::vector<printing::kitchen::Line> l = RoutineLines(lines, s.byKod);
     std::vector<std::string> names;
-    for (const kitchen::Line& x : l) names.push_back(kitchen::TicketName(x, deleted, s.upper, false));
-    kitchen::FillTemplate(office, Form_Base->QRead1, Form_Base->QRead2, CurrentHeader(), names, l, scale, text::now());
+    for (const printing::kitchen::Line& x : l) names.push_back(printing::kitchen::TicketName(x, deleted, s.upper, false));
+    printing::kitchen::FillTemplate(office, Form_Base->QRead1, Form_Base->QRead2, CurrentHeader(), names, l, scale, text::now());
 }
 
 bool TForm_Section::PrintSectionCom(db::Query& lines, int section, bool deleted) {
-    const kitchen::Settings s = kitchen::TakeSettings();
-    const std::vector<kitchen::Line> l = RoutineLines(lines, s.byKod);
+    const printing::kitchen::Settings s = printing::kitchen::TakeSettings();
+    const std::vector<printing::kitchen::Line> l = RoutineLines(lines, s.byKod);
     std::vector<std::string> names;
-    for (const kitchen::Line& x : l) names.push_back(kitchen::TicketName(x, deleted, s.upper, true));
+    for (const printing::kitchen::Line& x : l) names.push_back(printing::kitchen::TicketName(x, deleted, s.upper, true));
     const ComPrinterSlot& slot = Form_MyPrint->Slot(section);
-    const kitchen::Failure f = kitchen::PrintSerial(Form_Main->CommPortDriver1, slot,
-                                                    kitchen::SerialTicket(slot, CurrentHeader(), names, l, text::now()));
+    const printing::kitchen::Failure f = printing::kitchen::PrintSerial(Form_Main->CommPortDriver1, slot,
+                                                    printing::kitchen::SerialTicket(slot, CurrentHeader(), names, l, text::now()));
     if (!f.empty()) ui::ShowMessage(f);
     return f.empty();
 }
@@ -178,9 +178,9 @@ void TForm_Section::PrintDeletionNotice(std::int64_t lineKod, int section) {
     std::int32_t scale = 100;
     if (!text::try_str_to_int32(Form_MyPrint->ES(section).Text(), scale)) scale = 100;
     try {
-        template_engine::Engine e(template_engine::ReportDialect(), *Form_Util);
+        printing::template_engine::Engine e(printing::template_engine::ReportDialect(), *Form_Util);
         PrintSectionShablon(one, scale, e, true);
-        kitchen::PrintFilled(e, Form_MyPrint->PS(section).Caption());
+        printing::kitchen::PrintFilled(e, Form_MyPrint->PS(section).Caption());
     } catch (const std::exception& e) {
         ui::ShowMessage(e.what());
     }
@@ -196,8 +196,8 @@ void TForm_Section::BtnOkClick(ui::Object&) {
     if (Form_VariantsPrint->RG_KS.ItemIndex() >= 1) {
         // The print server prints every available section and marks the lines.
         try {
-            writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
-                db::Query& w = setting_rows::Statement(
+            core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
+                db::Query& w = core::setting_rows::Statement(
                     {"INSERT INTO ACTIONS_TURN (STATUS, KOD_ACTION, KOD_ZAKAZ, KOD_PERSON) VALUES (:S, :A, :Z, :P)"});
                 w.ParamByName("S").AsInteger(10);
                 w.ParamByName("A").AsInteger(30);
@@ -220,8 +220,8 @@ void TForm_Section::BtnOkClick(ui::Object&) {
     gauge.Gauge1.Progress(0);
     gauge.Gauge1.MaxValue(6);
     gauge.Show();
-    const kitchen::Settings s = kitchen::TakeSettings();
-    kitchen::Job job;
+    const printing::kitchen::Settings s = printing::kitchen::TakeSettings();
+    printing::kitchen::Job job;
     job.settings = &s;
     job.order = kod;
     job.header = CurrentHeader();
@@ -231,11 +231,11 @@ void TForm_Section::BtnOkClick(ui::Object&) {
     job.port = &Form_Main->CommPortDriver1;
     job.oo = Form_Util;
     job.now = text::now();
-    const kitchen::JobResult r = kitchen::RunJob(job, [&](int n) { gauge.Gauge1.Progress(n); });
-    for (const kitchen::Failure& f : r.failures) ui::ShowMessage(f);
+    const printing::kitchen::JobResult r = printing::kitchen::RunJob(job, [&](int n) { gauge.Gauge1.Progress(n); });
+    for (const printing::kitchen::Failure& f : r.failures) ui::ShowMessage(f);
     try {
-        writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
-            kitchen::MarkSent(Form_Base->QWrite1, r.sent);
+        core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
+            printing::kitchen::MarkSent(Form_Base->QWrite1, r.sent);
             Form_Main->WriteLog("Секции", "Заказ № " + job.header.number + ", Обслуживает " + job.header.fio +
                                               " отправлена печать на кухни");
         });
@@ -256,14 +256,14 @@ void TForm_Section::BtnOkClick(ui::Object&) {
 namespace {
 
 void SwitchSetting(const char* key, bool on, const char* onText, const char* offText) {
-    setting_rows::WriteSetting([&] { setting_rows::Switch(key, on); }, "Настройки", on ? onText : offText);
+    core::setting_rows::WriteSetting([&] { core::setting_rows::Switch(key, on); }, "Настройки", on ? onText : offText);
 }
 
 }  // namespace
 
 void TForm_Section::RadioGroup1Click(ui::Object&) {
     if (!DataReady) return;
-    setting_rows::WriteSetting([this] { setting_rows::Switch("OrderPrtSectionByKOD", RadioGroup1.ItemIndex() != 0); });
+    core::setting_rows::WriteSetting([this] { core::setting_rows::Switch("OrderPrtSectionByKOD", RadioGroup1.ItemIndex() != 0); });
 }
 
 void TForm_Section::CB_AutoPrintClick(ui::Object&) {
@@ -288,8 +288,8 @@ void TForm_Section::CB_AllPrintSectionClick(ui::Object&) {
 void TForm_Section::RB_AllPrintSectionClick(ui::Object&) {
     if (!DataReady) return;
     const int item = RB_AllPrintSection.ItemIndex();
-    setting_rows::WriteSetting(
-        [item] { setting_rows::Store("AllPrintSection_№", settings::Column::Integer, std::int64_t{item}); }, "Настройки",
+    core::setting_rows::WriteSetting(
+        [item] { core::setting_rows::Store("AllPrintSection_№", core::settings::Column::Integer, std::int64_t{item}); }, "Настройки",
         "Для печати всех секций выбран принтер секции №: " + std::to_string(item + 1));
 }
 
@@ -304,12 +304,12 @@ void TForm_Section::FormShow(ui::Object&) {
 void TForm_Section::FormHide(ui::Object&) { GroupBox1.Visible(true); }
 
 void TForm_Section::BtnPrintLabelClick(ui::Object&) {
-    if (!labels::LabelPrinterReady()) {
-        ui::ShowMessage(labels::kNoLabelPrinterText);
+    if (!printing::labels::LabelPrinterReady()) {
+        ui::ShowMessage(printing::labels::kNoLabelPrinterText);
         return;
     }
-    labels::StartLabels(Form_Base->QZakaz.FieldByName("KOD").AsInt64());
-    labels::Pause(100);
+    printing::labels::StartLabels(Form_Base->QZakaz.FieldByName("KOD").AsInt64());
+    printing::labels::Pause(100);
     ModalResult(ui::mrCancel);
 }
 

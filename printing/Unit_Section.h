@@ -7,7 +7,7 @@
 #include "platform/db/db.h"
 #include "platform/ui/ui.h"
 
-namespace template_engine {
+namespace printing::template_engine {
 class Engine;
 }
 
@@ -51,8 +51,8 @@ public:
     // The ticket of the lines that `lines`' statement selects (no ordering
     // yet) through the kitchen template, left open in `office` for the
     // caller, which prints it on the section's printer. Throws
-    // template_engine::Failure.
-    void PrintSectionShablon(db::Query& lines, int scale, template_engine::Engine& office, bool deleted);
+    // printing::template_engine::Failure.
+    void PrintSectionShablon(db::Query& lines, int scale, printing::template_engine::Engine& office, bool deleted);
     // The same on section `section`'s serial printer; false when it did not
     // print (the user has been told).
     bool PrintSectionCom(db::Query& lines, int section, bool deleted);

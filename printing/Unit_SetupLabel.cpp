@@ -35,7 +35,7 @@ void TForm_SetupLabel::Layout() {
 
 void TForm_SetupLabel::FormCreate(ui::Object&) {
     try {
-        const labels::LabelsFile f = labels::ReadOrCreate();
+        const printing::labels::LabelsFile f = printing::labels::ReadOrCreate();
         NameCatalog = f.folder;
         RadioGroup1.ItemIndex(f.countMode == 1 ? 1 : 0);
     } catch (const std::exception& e) {
@@ -45,7 +45,7 @@ void TForm_SetupLabel::FormCreate(ui::Object&) {
 
 void TForm_SetupLabel::Save() {
     try {
-        labels::Write({NameCatalog, RadioGroup1.ItemIndex() == 1 ? 1 : 0});
+        printing::labels::Write({NameCatalog, RadioGroup1.ItemIndex() == 1 ? 1 : 0});
     } catch (const std::exception& e) {
         ui::ShowMessage(e.what());
     }
@@ -54,7 +54,7 @@ void TForm_SetupLabel::Save() {
 void TForm_SetupLabel::BtnCatalogClick(ui::Object&) {
     DirectoryDialog1.Directory(NameCatalog);
     if (!DirectoryDialog1.Execute()) return;
-    NameCatalog = labels::FolderOf(DirectoryDialog1.Directory());
+    NameCatalog = printing::labels::FolderOf(DirectoryDialog1.Directory());
     Save();
 }
 
@@ -72,7 +72,7 @@ void TForm_SetupLabel::Btn_TestClick(ui::Object&) {
     try {
         if (oo) {
             if (!Form_Util->OOConnect()) {
-                ui::ShowMessage(labels::kNoOpenOfficeText);
+                ui::ShowMessage(printing::labels::kNoOpenOfficeText);
                 return;
             }
             if (!Form_Util->OOOpenShablon1(OOFileUrl(file))) throw std::runtime_error(Form_Util->LastError);
@@ -91,5 +91,5 @@ void TForm_SetupLabel::Btn_TestClick(ui::Object&) {
         ui::ShowMessage(e.what());
         return;
     }
-    if (!labels::LabelPrinterReady()) ui::ShowMessage(std::string("ПРЕДУПРЕЖДЕНИЕ !!! ") + labels::kNoLabelPrinterText);
+    if (!printing::labels::LabelPrinterReady()) ui::ShowMessage(std::string("ПРЕДУПРЕЖДЕНИЕ !!! ") + printing::labels::kNoLabelPrinterText);
 }

@@ -34,7 +34,7 @@ void ThreadECR::Execute() {
 
     db::Database& db = Database();
     db::Transaction write;
-    write.Params = writer::WriteTransactionParams();
+    write.Params = core::writer::WriteTransactionParams();
     write.SetDatabase(db);
     write.StartTransaction();
     try {
@@ -55,7 +55,7 @@ void ThreadECR::Execute() {
         // The log is read from the order's day on (MY_LOG_DATE).
         w.SQL = {"SELECT FIRST 1 KOD FROM MY_LOG WHERE DATE_L >= :D AND ARM = :A AND TEXT = :T"};
         w.ParamByName("D").AsDateTime(opened);
-        w.ParamByName("A").AsString(printserver::kServerArea);
+        w.ParamByName("A").AsString(printing::printserver::kServerArea);
         w.ParamByName("T").AsString(record);
         w.Open();
         const bool done = !w.IsEmpty();
@@ -65,14 +65,14 @@ void ThreadECR::Execute() {
             return;
         }
 
-        fiscal::ReceiptOptions o;
+        printing::receipt::ReceiptOptions o;
         o.groupLines = s.groupStrings;
         o.markupExcluded = s.markupExcluded;
         o.queryStatus = true;
         o.password = s.operatorPassword;
         db::Query read(db, ReadTransaction());
         std::string failure;
-        if (!fiscal::RegisterReceipt(*driver, kod, fiscal::ReceiptVariant::PrintServer, o, read, failure)) {
+        if (!printing::receipt::RegisterReceipt(*driver, kod, printing::receipt::ReceiptVariant::PrintServer, o, read, failure)) {
             write.Rollback();
             Fail(failure);
             return;
@@ -80,13 +80,13 @@ void ThreadECR::Execute() {
         w.SQL = {kWriteLogLine1, kWriteLogLine2};
         w.ParamByName("KL").AsString(std::to_string(s.serverUserKod));
         w.ParamByName("NP").AsString(text::utf8_prefix(s.serverUserFio, kLogPersonWidth));
-        w.ParamByName("AR").AsString(printserver::kServerArea);
+        w.ParamByName("AR").AsString(printing::printserver::kServerArea);
         w.ParamByName("TX").AsString(text::utf8_prefix(record, kLogTextWidth));
         w.ExecSQL();
         write.Commit();
-        fiscal::Confirmed(kod);
+        core::fiscal::Confirmed(kod);
     } catch (...) {
-        writer::RollbackQuietly(&write);
+        core::writer::RollbackQuietly(&write);
         throw;
     }
 }

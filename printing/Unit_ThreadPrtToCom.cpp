@@ -21,7 +21,7 @@ std::function<void(int)>& WorkerSleep() {
 void SetComWorkerSleep(std::function<void(int ms)> sleep) { WorkerSleep() = sleep ? std::move(sleep) : RealSleep; }
 
 ThreadPrtToCom::ThreadPrtToCom(std::string requester, std::int64_t orderKod, int kind, std::int64_t personKod)
-    : PrintWorker(std::move(requester), orderKod, kind, personKod), Com(bills::TakeComBillSettings()) {}
+    : PrintWorker(std::move(requester), orderKod, kind, personKod), Com(printing::bills::TakeComBillSettings()) {}
 
 void ThreadPrtToCom::Execute() {
     db::Database& db = Database();
@@ -33,14 +33,14 @@ void ThreadPrtToCom::Execute() {
         return;
     }
     serial::Port port;
-    if (!com_output::OpenComPrinter(port, Com.slot)) {
-        Fail(com_output::ConnectFailedText(Com.slot.port));
+    if (!printing::com_output::OpenComPrinter(port, Com.slot)) {
+        Fail(printing::com_output::ConnectFailedText(Com.slot.port));
         return;
     }
     const std::function<void(int)> pause = WorkerSleep();
     for (int copy = 0; copy < std::max(1, Snapshot.copies); ++copy) {
-        if (!bills::SendComBill(port, order, lines, Com, bills::ComBillLayout::Worker, pause)) {
-            Fail(com_output::kSendFailedText);
+        if (!printing::bills::SendComBill(port, order, lines, Com, printing::bills::ComBillLayout::Worker, pause)) {
+            Fail(printing::com_output::kSendFailedText);
             break;
         }
     }

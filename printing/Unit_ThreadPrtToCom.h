@@ -17,7 +17,7 @@ public:
     ThreadPrtToCom(std::string requester, std::int64_t orderKod, int kind, std::int64_t personKod);
     void Execute() override;
 
-    bills::ComBillSettings Com;
+    printing::bills::ComBillSettings Com;
 };
 
 // How the worker waits at a pause (a real sleep). Tests replace it while no

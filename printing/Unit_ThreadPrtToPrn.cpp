@@ -45,26 +45,26 @@ void ThreadPrtToPrn::Execute() {
     form.SQL = {"SELECT * FROM PRINT_FORMS WHERE KOD_SPISKA = " + std::to_string(list) + " AND DEFAUL = 1"};
     form.Open();
     if (form.IsEmpty()) {
-        Fail(template_engine::kNoDefaultTemplateText);
+        Fail(printing::template_engine::kNoDefaultTemplateText);
         return;
     }
-    bills::OpenBillLines(lines, kod, "SELECT * FROM ZAKAZ_STR WHERE KOD_ZAKAZ = :KZ ORDER BY KOD_PARTNER, KOD_GROUP, KOD",
+    printing::bills::OpenBillLines(lines, kod, "SELECT * FROM ZAKAZ_STR WHERE KOD_ZAKAZ = :KZ ORDER BY KOD_PARTNER, KOD_GROUP, KOD",
                          Snapshot.groupStrings);
     vars.SQL = {"SELECT * FROM PRINT_VARIABLES WHERE KOD_FORMA = " + form.FieldByName("KOD").AsString()};
     vars.Open();
 
-    std::unique_ptr<template_services::Services> s =
-        template_services::WorkerServices(Snapshot.reportVariant == 0, std::max(1, Snapshot.copies));
-    std::unique_ptr<template_services::Document> doc;
+    std::unique_ptr<printing::template_services::Services> s =
+        printing::template_services::WorkerServices(Snapshot.reportVariant == 0, std::max(1, Snapshot.copies));
+    std::unique_ptr<printing::template_services::Document> doc;
     int row = s->OpenTemplate(doc, form);
     s->SetPrinter(doc.get(), Snapshot.billPrinter);
-    bills::BillFill fill;
+    printing::bills::BillFill fill;
     fill.list = list;
     fill.infoInNumber = true;
     fill.partnerTotals = Snapshot.partnerTotals;
     fill.discountTotals = discounts;
-    const words::CurrencySettings currency = Snapshot.currency;
-    fill.amountInWords = [currency](double v) { return words::SummaPropis(v, currency); };
-    bills::FillBill(*s, doc.get(), form, vars, lines, order, row, fill);
+    const core::words::CurrencySettings currency = Snapshot.currency;
+    fill.amountInWords = [currency](double v) { return core::words::SummaPropis(v, currency); };
+    printing::bills::FillBill(*s, doc.get(), form, vars, lines, order, row, fill);
     s->FinishTemplate(doc.get(), form, true, row);
 }

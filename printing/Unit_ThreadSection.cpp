@@ -1,7 +1,7 @@
 #include "printing/Unit_ThreadSection.h"
 
 ThreadSection::ThreadSection(std::string requester, std::int64_t orderKod, int kind, std::int64_t personKod)
-    : PrintWorker(std::move(requester), orderKod, kind, personKod), Settings(kitchen::TakeSettings()) {}
+    : PrintWorker(std::move(requester), orderKod, kind, personKod), Settings(printing::kitchen::TakeSettings()) {}
 
 void ThreadSection::Execute() {
     // Whatever fails, the order goes back to the server; only the lines
@@ -11,10 +11,10 @@ void ThreadSection::Execute() {
     db::Query lines(Database(), tr), form(Database(), tr), vars(Database(), tr);
     serial::Port port;
     OpenOfficeState oo;
-    kitchen::Job job;
+    printing::kitchen::Job job;
     job.settings = &Settings;
     job.order = Outcome.orderKod;
-    job.header = kitchen::ReadHeader(lines, job.order);
+    job.header = printing::kitchen::ReadHeader(lines, job.order);
     job.server = true;
     job.lines = &lines;
     job.form = &form;
@@ -22,9 +22,9 @@ void ThreadSection::Execute() {
     job.port = &port;
     job.oo = &oo;
     job.now = text::now();
-    const kitchen::JobResult r = kitchen::RunJob(job);
+    const printing::kitchen::JobResult r = printing::kitchen::RunJob(job);
     Outcome.kitchenLines = r.sent;
     std::string failures;
-    for (const kitchen::Failure& f : r.failures) failures += (failures.empty() ? "" : "; ") + f;
+    for (const printing::kitchen::Failure& f : r.failures) failures += (failures.empty() ? "" : "; ") + f;
     if (!failures.empty()) Fail(failures);
 }

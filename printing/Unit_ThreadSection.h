@@ -19,5 +19,5 @@ public:
     ThreadSection(std::string requester, std::int64_t orderKod, int kind, std::int64_t personKod);
     void Execute() override;
 
-    kitchen::Settings Settings;
+    printing::kitchen::Settings Settings;
 };

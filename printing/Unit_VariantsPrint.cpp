@@ -124,8 +124,8 @@ int Threshold(long long size) { return static_cast<int>(std::nearbyint(static_ca
 }  // namespace
 
 void TForm_VariantsPrint::FormCreate(ui::Object&) {
-    RG_KS.ItemIndex(print_files::ReadPrintMode());
-    print_files::LoadMyPrtPar();
+    RG_KS.ItemIndex(printing::print_files::ReadPrintMode());
+    printing::print_files::LoadMyPrtPar();
     long long size = 0;
     ComPacingThreshold = BufferSize(E_Bufer.Text(), size) ? Threshold(size) : kDefaultComPacingThreshold;
     RadioGroup1Click(*this);
@@ -139,19 +139,19 @@ void TForm_VariantsPrint::FormShow(ui::Object&) {
 void TForm_VariantsPrint::RadioGroup1Click(ui::Object& sender) {
     FormShow(sender);
     if (!DataReady) return;
-    print_files::WriteMyPrtPar(RadioGroup1.ItemIndex());
+    printing::print_files::WriteMyPrtPar(RadioGroup1.ItemIndex());
 }
 
 void TForm_VariantsPrint::BitBtn1Click(ui::Object&) {
     if (!DataReady) return;
-    print_files::WriteMyPrtPar(RadioGroup1.ItemIndex());
+    printing::print_files::WriteMyPrtPar(RadioGroup1.ItemIndex());
     Form_Print->ShowModal();
     Close();
 }
 
 void TForm_VariantsPrint::BitBtn2Click(ui::Object&) {
     if (!DataReady) return;
-    print_files::WriteMyPrtPar(1);
+    printing::print_files::WriteMyPrtPar(1);
     Form_PrintParam->ShowModal();
     Close();
 }
@@ -161,7 +161,7 @@ void TForm_VariantsPrint::BitBtn3Click(ui::Object&) { ui::ShowMessage(kGroupingI
 void TForm_VariantsPrint::RG_KSClick(ui::Object&) {
     if (!DataReady) return;
     const int mode = RG_KS.ItemIndex();
-    print_files::WritePrintMode(mode);
+    printing::print_files::WritePrintMode(mode);
     Form_Base->ArmPrintServer(mode >= 2);
 }
 
@@ -175,20 +175,20 @@ void TForm_VariantsPrint::EnableSerialOptions(bool on) {
 void TForm_VariantsPrint::CBComClick(ui::Object&) {
     if (!DataReady) return;
     const bool on = CBCom.Checked();
-    setting_rows::WriteSetting([on] {
+    core::setting_rows::WriteSetting([on] {
         // The printer's settings stay when the box is cleared, so ticking it
         // again brings them back.
-        bill_printer_row::InsertDefaultIfMissing();
-        setting_rows::Switch("zakazcomexists", on);
+        printing::bill_printer_row::InsertDefaultIfMissing();
+        core::setting_rows::Switch("zakazcomexists", on);
     });
     EnableSerialOptions(on);
 }
 
 void TForm_VariantsPrint::Button1Click(ui::Object&) {
     TForm_COMport& d = *Form_COMport;
-    d.LoadSlot(bill_printer_row::ReadOrCreate(d.DialogSlot()));
+    d.LoadSlot(printing::bill_printer_row::ReadOrCreate(d.DialogSlot()));
     if (d.ShowModal() != ui::mrOk) return;
-    bill_printer_row::Write(Form_MyPrint->Slot(6));
+    printing::bill_printer_row::Write(Form_MyPrint->Slot(6));
 }
 
 void TForm_VariantsPrint::Button2Click(ui::Object&) { Form_BanOperations->ShowModal(); }
@@ -218,13 +218,13 @@ void TForm_VariantsPrint::OptionClick(ui::Object& sender) {
             }
     }
     if (!key) return;
-    setting_rows::WriteSetting([key, on] { setting_rows::Switch(key, on); });
+    core::setting_rows::WriteSetting([key, on] { core::setting_rows::Switch(key, on); });
 }
 
 void TForm_VariantsPrint::CB_BanAndroidClick(ui::Object&) {
     if (!DataReady) return;
     const bool on = CB_BanAndroid.Checked();
-    setting_rows::WriteSetting([on] { setting_rows::Switch("BanAndroidClose", on); }, "Настройки",
+    core::setting_rows::WriteSetting([on] { core::setting_rows::Switch("BanAndroidClose", on); }, "Настройки",
                                on ? "Запретить закрытие и печать заказов из Андроид клиентов"
                                   : "Разрешить закрытие и печать заказов из Андроид клиентов");
 }
@@ -238,7 +238,7 @@ void TForm_VariantsPrint::FormCloseQuery(ui::Object&, bool& canClose) {
         return;
     }
     if (DataReady)
-        setting_rows::WriteSetting(
-            [size] { setting_rows::Store("LengthBufferCom", settings::Column::Integer, std::int64_t{size}); });
+        core::setting_rows::WriteSetting(
+            [size] { core::setting_rows::Store("LengthBufferCom", core::settings::Column::Integer, std::int64_t{size}); });
     ComPacingThreshold = Threshold(size);
 }

@@ -10,9 +10,9 @@ TScanerX::~TScanerX() {
 
 automation::Object& TScanerX::GetControl() {
     if (control_) return *control_;
-    automation::ObjectPtr c = automation::create_object_by_class_id(scaner::kClassId);
+    automation::ObjectPtr c = automation::create_object_by_class_id(scanlink::kClassId);
     auto sink = automation::make_object<automation::EventSink>();
-    sink->on(scaner::kDataEvent, [this](automation::Args& a) {
+    sink->on(scanlink::kDataEvent, [this](automation::Args& a) {
         const int id = a.empty() ? 0 : a[0].to_int32();
         if (OnDataEvent) OnDataEvent(*this, id);
     });
@@ -42,49 +42,49 @@ void TScanerX::CheckResult(int result) {
     if (result < 0) throw EScanerX(GetResultDescription());
 }
 
-int TScanerX::GetResultCode() { return GetControl().get_id(scaner::ResultCode).to_int32(); }
-std::string TScanerX::GetResultDescription() { return GetControl().get_id(scaner::ResultDescription).to_string(); }
+int TScanerX::GetResultCode() { return GetControl().get_id(scanlink::ResultCode).to_int32(); }
+std::string TScanerX::GetResultDescription() { return GetControl().get_id(scanlink::ResultDescription).to_string(); }
 
-std::string TScanerX::GetVersion() { return GetText(scaner::Version); }
-int TScanerX::GetCurrentDeviceIndex() { return GetInt(scaner::CurrentDeviceIndex); }
-void TScanerX::SetCurrentDeviceIndex(int v) { Put(scaner::CurrentDeviceIndex, v); }
-int TScanerX::GetCurrentDeviceNumber() { return GetInt(scaner::CurrentDeviceNumber); }
-void TScanerX::SetCurrentDeviceNumber(int v) { Put(scaner::CurrentDeviceNumber, v); }
-std::string TScanerX::GetCurrentDeviceName() { return GetText(scaner::CurrentDeviceName); }
-void TScanerX::SetCurrentDeviceName(const std::string& v) { Put(scaner::CurrentDeviceName, v); }
-int TScanerX::GetDeviceCount() { return GetInt(scaner::DeviceCount); }
-int TScanerX::GetPortNumber() { return GetInt(scaner::PortNumber); }
-void TScanerX::SetPortNumber(int v) { Put(scaner::PortNumber, v); }
-int TScanerX::GetBaudRate() { return GetInt(scaner::BaudRate); }
-void TScanerX::SetBaudRate(int v) { Put(scaner::BaudRate, v); }
-int TScanerX::GetParity() { return GetInt(scaner::Parity); }
-void TScanerX::SetParity(int v) { Put(scaner::Parity, v); }
-int TScanerX::GetDataBits() { return GetInt(scaner::DataBits); }
-void TScanerX::SetDataBits(int v) { Put(scaner::DataBits, v); }
-int TScanerX::GetStopBits() { return GetInt(scaner::StopBits); }
-void TScanerX::SetStopBits(int v) { Put(scaner::StopBits, v); }
-int TScanerX::GetStopFlag() { return GetInt(scaner::StopFlag); }
-void TScanerX::SetStopFlag(int v) { Put(scaner::StopFlag, v); }
-int TScanerX::GetLockDevices() { return GetInt(scaner::LockDevices); }
-void TScanerX::SetLockDevices(int v) { Put(scaner::LockDevices, v); }
-std::string TScanerX::GetDeviceDescription() { return GetText(scaner::DeviceDescription); }
-bool TScanerX::GetDeviceEnabled() { return GetBool(scaner::DeviceEnabled); }
-void TScanerX::SetDeviceEnabled(bool v) { Put(scaner::DeviceEnabled, v); }
-int TScanerX::GetModel() { return GetInt(scaner::Model); }
-void TScanerX::SetModel(int v) { Put(scaner::Model, v); }
-bool TScanerX::GetAutoDisable() { return GetBool(scaner::AutoDisable); }
-void TScanerX::SetAutoDisable(bool v) { Put(scaner::AutoDisable, v); }
-int TScanerX::GetDataCount() { return GetInt(scaner::DataCount); }
-bool TScanerX::GetDataEventEnabled() { return GetBool(scaner::DataEventEnabled); }
-void TScanerX::SetDataEventEnabled(bool v) { Put(scaner::DataEventEnabled, v); }
-int TScanerX::GetEventNumber() { return GetInt(scaner::EventNumber); }
-void TScanerX::SetEventNumber(int v) { Put(scaner::EventNumber, v); }
-std::string TScanerX::GetScanData() { return GetText(scaner::ScanData); }
-std::string TScanerX::GetTrack1() { return GetText(scaner::Track1); }
-std::string TScanerX::GetTrack2() { return GetText(scaner::Track2); }
-std::string TScanerX::GetTrack3() { return GetText(scaner::Track3); }
+std::string TScanerX::GetVersion() { return GetText(scanlink::Version); }
+int TScanerX::GetCurrentDeviceIndex() { return GetInt(scanlink::CurrentDeviceIndex); }
+void TScanerX::SetCurrentDeviceIndex(int v) { Put(scanlink::CurrentDeviceIndex, v); }
+int TScanerX::GetCurrentDeviceNumber() { return GetInt(scanlink::CurrentDeviceNumber); }
+void TScanerX::SetCurrentDeviceNumber(int v) { Put(scanlink::CurrentDeviceNumber, v); }
+std::string TScanerX::GetCurrentDeviceName() { return GetText(scanlink::CurrentDeviceName); }
+void TScanerX::SetCurrentDeviceName(const std::string& v) { Put(scanlink::CurrentDeviceName, v); }
+int TScanerX::GetDeviceCount() { return GetInt(scanlink::DeviceCount); }
+int TScanerX::GetPortNumber() { return GetInt(scanlink::PortNumber); }
+void TScanerX::SetPortNumber(int v) { Put(scanlink::PortNumber, v); }
+int TScanerX::GetBaudRate() { return GetInt(scanlink::BaudRate); }
+void TScanerX::SetBaudRate(int v) { Put(scanlink::BaudRate, v); }
+int TScanerX::GetParity() { return GetInt(scanlink::Parity); }
+void TScanerX::SetParity(int v) { Put(scanlink::Parity, v); }
+int TScanerX::GetDataBits() { return GetInt(scanlink::DataBits); }
+void TScanerX::SetDataBits(int v) { Put(scanlink::DataBits, v); }
+int TScanerX::GetStopBits() { return GetInt(scanlink::StopBits); }
+void TScanerX::SetStopBits(int v) { Put(scanlink::StopBits, v); }
+int TScanerX::GetStopFlag() { return GetInt(scanlink::StopFlag); }
+void TScanerX::SetStopFlag(int v) { Put(scanlink::StopFlag, v); }
+int TScanerX::GetLockDevices() { return GetInt(scanlink::LockDevices); }
+void TScanerX::SetLockDevices(int v) { Put(scanlink::LockDevices, v); }
+std::string TScanerX::GetDeviceDescription() { return GetText(scanlink::DeviceDescription); }
+bool TScanerX::GetDeviceEnabled() { return GetBool(scanlink::DeviceEnabled); }
+void TScanerX::SetDeviceEnabled(bool v) { Put(scanlink::DeviceEnabled, v); }
+int TScanerX::GetModel() { return GetInt(scanlink::Model); }
+void TScanerX::SetModel(int v) { Put(scanlink::Model, v); }
+bool TScanerX::GetAutoDisable() { return GetBool(scanlink::AutoDisable); }
+void TScanerX::SetAutoDisable(bool v) { Put(scanlink::AutoDisable, v); }
+int TScanerX::GetDataCount() { return GetInt(scanlink::DataCount); }
+bool TScanerX::GetDataEventEnabled() { return GetBool(scanlink::DataEventEnabled); }
+void TScanerX::SetDataEventEnabled(bool v) { Put(scanlink::DataEventEnabled, v); }
+int TScanerX::GetEventNumber() { return GetInt(scanlink::EventNumber); }
+void TScanerX::SetEventNumber(int v) { Put(scanlink::EventNumber, v); }
+std::string TScanerX::GetScanData() { return GetText(scanlink::ScanData); }
+std::string TScanerX::GetTrack1() { return GetText(scanlink::Track1); }
+std::string TScanerX::GetTrack2() { return GetText(scanlink::Track2); }
+std::string TScanerX::GetTrack3() { return GetText(scanlink::Track3); }
 
-void TScanerX::ShowProperties() { Call(scaner::ShowProperties); }
-void TScanerX::AddDevice() { Call(scaner::AddDevice); }
-void TScanerX::DeleteDevice() { Call(scaner::DeleteDevice); }
-void TScanerX::DeleteEvent() { Call(scaner::DeleteEvent); }
+void TScanerX::ShowProperties() { Call(scanlink::ShowProperties); }
+void TScanerX::AddDevice() { Call(scanlink::AddDevice); }
+void TScanerX::DeleteDevice() { Call(scanlink::DeleteDevice); }
+void TScanerX::DeleteEvent() { Call(scanlink::DeleteEvent); }

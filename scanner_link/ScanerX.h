@@ -28,7 +28,7 @@ private:
     int code_;
 };
 
-namespace scaner {
+namespace scanlink {
 
 // The control's class and ProgID.
 inline constexpr const char* kClassId = "{691870D7-592F-11D3-B029-0000E8DBEDCE}";
@@ -45,7 +45,7 @@ enum DispId : automation::DispId {
 };
 inline constexpr automation::DispId kDataEvent = 1;
 
-}  // namespace scaner
+}  // namespace scanlink
 
 class TScanerX {
 public:

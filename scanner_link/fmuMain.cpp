@@ -192,8 +192,8 @@ void TfmMain::ScanerDataEventSteps(TScanerX& Sender, int EventID) {
         // The device takes CR LF as the acknowledgement of its scan.
         try {
             automation::Object& c = Sender.GetControl();
-            c.put_id(scaner::PortData, std::string("\r\n"));
-            c.call_id(scaner::WritePortData);
+            c.put_id(scanlink::PortData, std::string("\r\n"));
+            c.call_id(scanlink::WritePortData);
         } catch (const automation::Error&) {
         }
         Sender.DeleteEvent();
@@ -288,7 +288,7 @@ void TfmMain::chkLockDevicesClick(ui::Object&) {
 
 void TfmMain::chbPageEnabledClick(ui::Object&) {
     if (!scaner_) return;
-    scaner_->GetControl().put_id(scaner::PropertyPageEnabled, chbPageEnabled.Checked());
+    scaner_->GetControl().put_id(scanlink::PropertyPageEnabled, chbPageEnabled.Checked());
 }
 
 void TfmMain::btnDevicesClick(ui::Object&) {
@@ -321,8 +321,8 @@ void TfmMain::StoreTrack(int track) {
     SpinButton4.Enabled(false);
     Edit4.Text(std::to_string(track));
     try {
-        setting_rows::WriteSetting(
-            [track] { setting_rows::Store("N_TRACK", settings::Column::Integer, std::int64_t{track}); },
+        core::setting_rows::WriteSetting(
+            [track] { core::setting_rows::Store("N_TRACK", core::settings::Column::Integer, std::int64_t{track}); },
             "Настройка оборудования", "Смена дорожки магнитной карточки на " + std::to_string(track));
     } catch (...) {
         SpinButton4.Enabled(true);

@@ -42,12 +42,12 @@ struct Program {
         ::setenv("FIREBIRD_LOCK", (home->Path() / "lock").c_str(), 1);
         fs::create_directories(home->Path() / "lock");
         file = home->File("morvada.fdb");
-        schema::CreateOptions o;
+        core::schema::CreateOptions o;
         o.forcedWrites = false;
-        schema::CreateDatabase(file, o);
+        core::schema::CreateDatabase(file, o);
         home->WriteNetFile(file.string());
         program = std::make_unique<test::HeadlessProgram>();
-        if (program->Start() != vorlanto::Start::Started || !DataReady) throw std::runtime_error("no start");
+        if (program->Start() != core::startup::Start::Started || !DataReady) throw std::runtime_error("no start");
         database = std::make_unique<db::Database>(file.string());
         database->Params = {"user_name=SYSDBA", "lc_ctype=WIN1251"};
         database->Open();
@@ -78,7 +78,7 @@ struct Program {
                     throw std::runtime_error("hash");
                 stored = out;
             } else {
-                stored = staff_password::Store(*Form_Util, staff_password::kTipProgram, pw);
+                stored = core::staff_password::Store(*Form_Util, core::staff_password::kTipProgram, pw);
             }
             q.ParamByName("FIO").AsString("Сотрудник " + std::to_string(i));
             q.ParamByName("L").AsString(Login(i));
@@ -125,7 +125,7 @@ void BM_PasswordOnlyLogin(benchmark::State& state) {
             break;
         }
     }
-    state.counters["threads"] = staff_password::CheckThreads();
+    state.counters["threads"] = core::staff_password::CheckThreads();
 }
 
 // staff, which password (0 first, 1 last, 2 wrong), old hashes

@@ -54,7 +54,7 @@ struct Program {
 
     explicit Program(Env& e) {
         home.WriteNetFile(t.path());
-        if (p.Start() != vorlanto::Start::Started) std::abort();
+        if (p.Start() != core::startup::Start::Started) std::abort();
         std::ifstream in(e.template_path, std::ios::binary);
         bill_test::InsertBillTemplate(std::string(std::istreambuf_iterator<char>(in), {}));
     }
@@ -65,10 +65,10 @@ Program& program() {
     return p;
 }
 
-void EngineFillAndPdf(template_engine::Dialect d, const std::string& pdf) {
-    template_engine::Engine engine(d, *Form_Util);
+void EngineFillAndPdf(printing::template_engine::Dialect d, const std::string& pdf) {
+    printing::template_engine::Engine engine(d, *Form_Util);
     bill_test::FillBill(engine, program().lines);
-    if (d == template_engine::Dialect::Excel) {
+    if (d == printing::template_engine::Dialect::Excel) {
         engine.Excel->get("WorkBooks", 1).to_object()->call("ExportAsFixedFormat", 0, pdf);
         engine.Excel->call("Quit");
         return;
@@ -116,12 +116,12 @@ void BM_ServiceManagerFill100AndPdf(benchmark::State& state) {
 
 void BM_EngineExcelBill100AndPdf(benchmark::State& state) {
     program();
-    run(state, [](Env&, const std::string& pdf) { EngineFillAndPdf(template_engine::Dialect::Excel, pdf); });
+    run(state, [](Env&, const std::string& pdf) { EngineFillAndPdf(printing::template_engine::Dialect::Excel, pdf); });
 }
 
 void BM_EngineOpenOfficeBill100AndPdf(benchmark::State& state) {
     program();
-    run(state, [](Env&, const std::string& pdf) { EngineFillAndPdf(template_engine::Dialect::OpenOffice, pdf); });
+    run(state, [](Env&, const std::string& pdf) { EngineFillAndPdf(printing::template_engine::Dialect::OpenOffice, pdf); });
 }
 
 BENCHMARK(BM_ExcelFill100AndPdf)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();

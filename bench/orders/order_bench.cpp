@@ -160,11 +160,11 @@ void PrepareVariant(const fs::path& from, const fs::path& to, bool forcedWrites)
 int Child(bool indices) {
     ui::HeadlessHost host;
     ui::Application app(host);
-    if (vorlanto::StartProgram(app) != vorlanto::Start::Started || !DataReady) return 2;
+    if (core::startup::StartProgram(app) != core::startup::Start::Started || !DataReady) return 2;
     if (!indices) {
         db::Transaction tr(Form_Base->MyDB);
         db::Query q(Form_Base->MyDB, tr);
-        for (const schema::LookupIndex& ix : schema::LookupIndices()) {
+        for (const core::schema::LookupIndex& ix : core::schema::LookupIndices()) {
             tr.StartTransaction();
             q.SQL = {"DROP INDEX " + ix.name};
             q.ExecSQL();

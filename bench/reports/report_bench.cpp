@@ -110,7 +110,7 @@ struct Program {
         BuildDatabase(file);
         shell::write_text_lines(dir / "Net.txt", {"Local", file.string()});
         app = std::make_unique<ui::Application>(host);
-        started = vorlanto::StartProgram(*app) == vorlanto::Start::Started && DataReady;
+        started = core::startup::StartProgram(*app) == core::startup::Start::Started && DataReady;
         host.autoAnswerOk(true);
         print::add_pdf_printer("Отчёты", dir / "report.pdf");
         print::select_printer("Отчёты");
@@ -174,7 +174,7 @@ void BM_ShiftTotalsDishRows(benchmark::State& state) {
     }
     const TForm_ItogiPrint& d = *Form_ItogiPrint;
     for (auto _ : state) {
-        const auto rows = reports::FetchDishRows(
+        const auto rows = accounts::reports::FetchDishRows(
             Form_Base->QRead3,
             {"SELECT ZAKAZ_STR.NAME_PARTNER, ZAKAZ_STR.NAME_GROUP, ZAKAZ_STR.NAME_BLUDO,",
              "SUM(ZAKAZ_STR.KOLVO) AS KOLVO, SUM(ZAKAZ_STR.SUMMA) AS SUMMA, SUM(ZAKAZ_STR.MY_SUMMA) AS MY_SUMMA, "

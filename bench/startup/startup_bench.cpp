@@ -36,7 +36,7 @@ constexpr const char* kChildFlag = "--startup-child";
 int Child() {
     ui::HeadlessHost host;
     ui::Application app(host);
-    if (vorlanto::StartProgram(app) != vorlanto::Start::Started || !DataReady) return 2;
+    if (core::startup::StartProgram(app) != core::startup::Start::Started || !DataReady) return 2;
     app.Run();  // shows the main window on its splash sheet
     if (!Form_Main->Showing() || Form_Main->PageControl1.ActivePage() != &Form_Main->Sheet_Hello) return 3;
     const std::int64_t at = bench::MonotonicNs();

@@ -83,7 +83,7 @@ int ProgramChild(int argc, char** argv) {
     uiqt::QtHost host(argc, argv);
     ui::Application app(host);
     office::register_office_classes();
-    if (vorlanto::StartProgram(app) != vorlanto::Start::Started || !DataReady) return 2;
+    if (core::startup::StartProgram(app) != core::startup::Start::Started || !DataReady) return 2;
     // The splash is the main window on its first sheet.
     PaintWatch watch([&](QObject* o) {
         auto* w = qobject_cast<QWidget*>(o);

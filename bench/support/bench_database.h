@@ -11,9 +11,9 @@
 namespace bench {
 
 inline std::unique_ptr<db::Database> CreateBenchDatabase(const std::filesystem::path& file) {
-    schema::CreateOptions o;
+    core::schema::CreateOptions o;
     o.forcedWrites = false;
-    schema::CreateDatabase(file, o);
+    core::schema::CreateDatabase(file, o);
     auto database = std::make_unique<db::Database>(file.string());
     database->Params = {"user_name=SYSDBA", "lc_ctype=WIN1251"};
     database->Open();

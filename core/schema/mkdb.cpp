@@ -48,8 +48,8 @@ void add_kitchen_sample(const std::string& path) {
     d.Params = {"user_name=SYSDBA", "lc_ctype=WIN1251"};
     d.Open();
     {
-        upgrade::Session session(d);
-        upgrade::AddSectionSample(session.Context(folder));
+        core::schema::upgrade::Session session(d);
+        core::schema::upgrade::AddSectionSample(session.Context(folder));
     }
     d.Close();
     office::stop_libreoffice();
@@ -99,12 +99,12 @@ int main(int argc, char** argv) {
         ::setenv("FIREBIRD_LOCK", dir.c_str(), 1);
     }
     try {
-        schema::CreateDatabase(path);
+        core::schema::CreateDatabase(path);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vorlanto-mkdb: %s\n", e.what());
         return 1;
     }
-    std::printf("vorlanto-mkdb: created %s (schema version %d)\n", path, schema::kVersion);
+    std::printf("vorlanto-mkdb: created %s (schema version %d)\n", path, core::schema::kVersion);
     // Without the spreadsheet program the database is still complete; only
     // kitchen tickets lack a template until one is imported.
     if (sample) {

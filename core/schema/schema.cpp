@@ -11,7 +11,7 @@
 #include "platform/db/query.h"
 #include "platform/db/script.h"
 
-namespace schema {
+namespace core::schema {
 namespace {
 
 // The first line of a statement, to name it in an error.
@@ -201,4 +201,4 @@ void CreateDatabase(const std::filesystem::path& path, const CreateOptions& opti
     }
 }
 
-}  // namespace schema
+}  // namespace core::schema

@@ -10,7 +10,7 @@
 
 namespace db { class Database; }
 
-namespace schema {
+namespace core::schema {
 
 inline constexpr int kVersion = 59;
 inline constexpr std::string_view kVersionName = "5.7.10 Retail";
@@ -70,4 +70,4 @@ struct CreateOptions {
 // a failure after the file was made removes it again.
 void CreateDatabase(const std::filesystem::path& path, const CreateOptions& options = {});
 
-}  // namespace schema
+}  // namespace core::schema

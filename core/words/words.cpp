@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-namespace words {
+namespace core::words {
 namespace {
 
 // Index by digit value; 11 and 12 are the feminine "one" and "two", 13 the
@@ -177,4 +177,4 @@ std::string SummaPropis(double amount, const CurrencySettings& settings) {
     return text;
 }
 
-}  // namespace words
+}  // namespace core::words

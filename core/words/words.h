@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace words {
+namespace core::words {
 
 // WordGender of the counted noun. The settings keep the gender choice's item
 // index (ROD), so WordGender = ROD + 1; any other value reads as masculine.
@@ -59,4 +59,4 @@ std::int64_t RoundToKopecks(double amount);
 // 10^15 units up.
 std::string SummaPropis(double amount, const CurrencySettings& settings);
 
-}  // namespace words
+}  // namespace core::words

@@ -102,7 +102,7 @@ int EndedWithin(pid_t pid, int limitMs, int* exitStatus = nullptr) {
 // A folder with a new database that Net.txt names.
 fs::path WithDatabase(const Folder& f) {
     const fs::path file = f.root / "home" / "morvada.fdb";
-    schema::CreateDatabase(file, {8192, false, 0600});
+    core::schema::CreateDatabase(file, {8192, false, 0600});
     shell::write_text_lines(f.root / "home" / "Net.txt", {"Local", file.string()});
     return file;
 }

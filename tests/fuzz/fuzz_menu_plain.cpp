@@ -2,7 +2,7 @@
 #include "tests/fuzz/menu_check.h"
 
 VORLANTO_FUZZ_TARGET(menu_plain) {
-    menufuzz::Check(menuimport::ParseMenuText(input, menuimport::kPlainMarkers));
-    menufuzz::Check(menuimport::ParseMenuText(input, menuimport::kSealedMarkers));
+    menufuzz::Check(accounts::menu_import::ParseMenuText(input, accounts::menu_import::kPlainMarkers));
+    menufuzz::Check(accounts::menu_import::ParseMenuText(input, accounts::menu_import::kSealedMarkers));
 }
 

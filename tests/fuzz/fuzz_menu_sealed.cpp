@@ -3,10 +3,10 @@
 
 VORLANTO_FUZZ_TARGET(menu_sealed) {
     menufuzz::Util();
-    if (const auto body = menuimport::UnsealContainer(input))
-        menufuzz::Check(menuimport::ParseMenuText(*body, menuimport::kSealedMarkers));
+    if (const auto body = accounts::menu_import::UnsealContainer(input))
+        menufuzz::Check(accounts::menu_import::ParseMenuText(*body, accounts::menu_import::kSealedMarkers));
     // The same bytes as the body of a good container reach the text reader.
-    const auto round = menuimport::UnsealContainer(menufiles::Seal(std::string(input)));
+    const auto round = accounts::menu_import::UnsealContainer(menufiles::Seal(std::string(input)));
     fuzz::expect(round && *round == input, "a sealed body does not unseal to itself");
-    menufuzz::Check(menuimport::ParseMenuText(*round, menuimport::kSealedMarkers));
+    menufuzz::Check(accounts::menu_import::ParseMenuText(*round, accounts::menu_import::kSealedMarkers));
 }

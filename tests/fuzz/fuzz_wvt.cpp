@@ -4,13 +4,13 @@
 #include "tests/fuzz/fuzz_target.h"
 
 VORLANTO_FUZZ_TARGET(wvt) {
-    wvt::TemplateFile f;
+    printing::template_file::TemplateFile f;
     try {
-        f = wvt::Read(input);
-    } catch (const wvt::FormatError&) {
+        f = printing::template_file::Read(input);
+    } catch (const printing::template_file::FormatError&) {
         return;
     }
-    fuzz::expect(f.variables.size() * wvt::kVariableSize + wvt::kFormSize + 21 + f.workbook.size() == input.size(),
+    fuzz::expect(f.variables.size() * printing::template_file::kVariableSize + printing::template_file::kFormSize + 21 + f.workbook.size() == input.size(),
                  "the parts of a .wvt file do not add up to its size");
-    fuzz::expect(wvt::Read(wvt::Write(f)) == f, ".wvt does not read back");
+    fuzz::expect(printing::template_file::Read(printing::template_file::Write(f)) == f, ".wvt does not read back");
 }

@@ -10,12 +10,12 @@
 
 namespace menufuzz {
 
-inline void Check(const menuimport::Result& r) {
+inline void Check(const accounts::menu_import::Result& r) {
     fuzz::expect(r.menu.has_value() != (r.refusal != nullptr), "a menu file both read and refused");
     if (!r.menu) return;
     fuzz::expect(!r.menu->groups.empty(), "a menu without its first group");
-    for (const menuimport::Group& g : r.menu->groups)
-        for (const menuimport::Dish& d : g.dishes) {
+    for (const accounts::menu_import::Group& g : r.menu->groups)
+        for (const accounts::menu_import::Dish& d : g.dishes) {
             fuzz::expect(text::utf8_to_u32(d.name).size() <= 100, "a dish name over 100 characters");
             fuzz::expect(text::utf8_to_u32(d.vihod).size() <= 20, "a yield over 20 characters");
         }

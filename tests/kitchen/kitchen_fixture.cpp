@@ -66,7 +66,7 @@ std::string KitchenTest::Ticket(PtyPair& pty) {
 }
 
 std::string KitchenTest::Cp866(const std::string& utf8) {
-    return template_engine::ToDos866(text::to_cp1251(utf8), true);
+    return printing::template_engine::ToDos866(text::to_cp1251(utf8), true);
 }
 
 std::string KitchenTest::Header() const { return Cp866("N7 Стол 3, " + fio + " 12:34") + "\r\n\n"; }

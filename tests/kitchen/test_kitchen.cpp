@@ -41,10 +41,10 @@ TEST(KitchenTicket, NamesCarryTheirMarkAndUpperCase) {
         {1, false, true, false, "< R > БОРЩ"},
     };
     for (const Case& c : cases) {
-        kitchen::Line l;
+        printing::kitchen::Line l;
         l.name = "Борщ";
         l.printSection = c.printSection;
-        EXPECT_EQ(kitchen::TicketName(l, c.deleted, c.upper, c.upperWithMark), c.name);
+        EXPECT_EQ(printing::kitchen::TicketName(l, c.deleted, c.upper, c.upperWithMark), c.name);
     }
 }
 
@@ -64,11 +64,11 @@ TEST(KitchenTicket, LongNamesWrapAtTheWidthLessSeven) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        kitchen::Line l;
+        printing::kitchen::Line l;
         l.name = c.name;
         l.kolvo = 1;
         const std::vector<std::string> w =
-            kitchen::SerialTicket(slot, {"7", "Стол 3", "Иванов"}, {c.name}, {l}, text::encode_time(9, 5, 0));
+            printing::kitchen::SerialTicket(slot, {"7", "Стол 3", "Иванов"}, {c.name}, {l}, text::encode_time(9, 5, 0));
         std::vector<std::string> want{KitchenTest::Cp866("N7 Стол 3, Иванов 09:05") + "\r\n\n"};
         want.insert(want.end(), c.rows.begin(), c.rows.end());
         want.push_back(KitchenTest::End());
@@ -114,7 +114,7 @@ TEST_F(KitchenTest, ASwitchedOffPrinterKeepsItsLinesForTheNextTicket) {
     const std::string port = off->slave();
     off->close_master();
     PrintTickets();
-    EXPECT_EQ(Messages(), std::vector<std::string>{com_output::ConnectFailedText(port)});
+    EXPECT_EQ(Messages(), std::vector<std::string>{printing::com_output::ConnectFailedText(port)});
     EXPECT_EQ(Ticket(tea), Header() + Row("Чай", Qty(1)) + End());
     EXPECT_EQ(Marks(), "0 1 0");
 

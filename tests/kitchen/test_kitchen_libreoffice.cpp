@@ -40,7 +40,7 @@ protected:
     KitchenTemplate() {
         office::register_office_classes();
         const fs::path workbook = dir.file("1SECTION.xls");
-        upgrade::MakeSectionWorkbook(workbook);
+        core::schema::upgrade::MakeSectionWorkbook(workbook);
         TForm_Base& b = *Form_Base;
         b.TransactionWrite.StartTransaction();
         db::Query& w = b.QWrite1;

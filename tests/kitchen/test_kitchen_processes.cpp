@@ -104,11 +104,11 @@ int Server(QuietHost& host, std::ofstream& out) {
 int RunRole() {
     std::ofstream out(Env("VORLANTO_WS_OUT"), std::ios::app);
     registry::current_user()
-        .create(connection::kDefaultPasswordKey)
-        .write_string(connection::kDefaultPasswordValue, Env("VORLANTO_TEST_SERVER_PASSWORD"));
+        .create(core::connection::kDefaultPasswordKey)
+        .write_string(core::connection::kDefaultPasswordValue, Env("VORLANTO_TEST_SERVER_PASSWORD"));
     QuietHost host(out);
     ui::Application app(host);
-    vorlanto::StartProgram(app);
+    core::startup::StartProgram(app);
     if (!DataReady) {
         out << "msg not connected" << std::endl;
         return 3;

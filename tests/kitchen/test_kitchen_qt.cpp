@@ -37,7 +37,7 @@ TEST(KitchenDialogQt, ClicksChooseTheSectionsStoreTheSettingsAndPrint) {
     home.WriteNetFile(db.path());
     uiqt::QtHost host(qttest::g_argc, qttest::g_argv);
     ui::Application app(host);
-    ASSERT_EQ(vorlanto::StartProgram(app), vorlanto::Start::Started);
+    ASSERT_EQ(core::startup::StartProgram(app), core::startup::Start::Started);
 
     // An order of the waiter with one line in section 1.
     const std::string admin = db.rows("SELECT MIN(KOD) FROM PERSON").at(0).at(0);

@@ -38,13 +38,13 @@ TEST(LabelCount, OneLabelPerLineOrOnePerPortion) {
         {2.5, 0, 1}, {0.3, 0, 1},  {0, 0, 0},  {7, 0, 1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(labels::LabelCount(c.kolvo, c.mode), c.labels) << c.kolvo << " in mode " << c.mode;
+        EXPECT_EQ(printing::labels::LabelCount(c.kolvo, c.mode), c.labels) << c.kolvo << " in mode " << c.mode;
 }
 
 TEST(LabelFolder, AChosenFolderEndsWithASlash) {
-    EXPECT_EQ(labels::FolderOf("/srv/labels"), "/srv/labels/");
-    EXPECT_EQ(labels::FolderOf("/srv/labels/"), "/srv/labels/");
-    EXPECT_EQ(labels::FolderOf("/"), "/");
+    EXPECT_EQ(printing::labels::FolderOf("/srv/labels"), "/srv/labels/");
+    EXPECT_EQ(printing::labels::FolderOf("/srv/labels/"), "/srv/labels/");
+    EXPECT_EQ(printing::labels::FolderOf("/"), "/");
 }
 
 class Labels : public kitchen_test::KitchenTest {
@@ -57,11 +57,11 @@ protected:
         exec("UPDATE ZAKAZ_STR SET KOD_BLUDO_MEROV = 101, KOLVO = 2.5 WHERE KOD = " + std::to_string(line[0]));
         exec("UPDATE ZAKAZ_STR SET KOD_BLUDO_MEROV = 102, KOLVO = 1 WHERE KOD = " + std::to_string(line[1]));
         exec("UPDATE ZAKAZ_STR SET KOD_BLUDO_MEROV = 103, KOLVO = 0.3 WHERE KOD = " + std::to_string(line[2]));
-        labels::Write({dir.path() + "/", 1});
+        printing::labels::Write({dir.path() + "/", 1});
         Form_MyPrint->RGS(5).ItemIndex(0);
         Form_MyPrint->PS(5).Caption("Этикетки");
     }
-    ~Labels() override { labels::WaitForWorkers(); }
+    ~Labels() override { printing::labels::WaitForWorkers(); }
     void File(const std::string& name) {
         const std::string path = dir.file(name);
         std::ofstream(path) << "label";
@@ -76,9 +76,9 @@ protected:
         }
         return out;
     }
-    labels::Result Print(int variant) {
+    printing::labels::Result Print(int variant) {
         Form_VariantsPrint->RadioGroup1.ItemIndex(variant);
-        return labels::PrintLabels(labels::TakeSnapshot(), labels::ReadLines(Form_Base->QRead1, Order()));
+        return printing::labels::PrintLabels(printing::labels::TakeSnapshot(), printing::labels::ReadLines(Form_Base->QRead1, Order()));
     }
 };
 
@@ -100,8 +100,8 @@ TEST_F(Labels, EachLineWithAWorkbookPrintsItsCountInBothDialects) {
     std::size_t before = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.variant) + " mode " + std::to_string(c.countMode));
-        labels::Write({dir.path() + "/", c.countMode});
-        const labels::Result r = Print(c.variant);
+        printing::labels::Write({dir.path() + "/", c.countMode});
+        const printing::labels::Result r = Print(c.variant);
         EXPECT_EQ(r.message, "");
         const std::vector<std::string> all = Jobs();
         EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(before), all.end()), c.jobs);
@@ -128,19 +128,19 @@ TEST_F(Labels, TheButtonRefusesWithoutASection5PrinterAndPrintsWithOne) {
         Form_MyPrint->RGS(5).ItemIndex(mode);
         host().clearMessageBoxes();
         Form_Section->BtnPrintLabel.Click();
-        EXPECT_EQ(Messages(), std::vector<std::string>{labels::kNoLabelPrinterText});
+        EXPECT_EQ(Messages(), std::vector<std::string>{printing::labels::kNoLabelPrinterText});
     }
     Form_MyPrint->RGS(5).ItemIndex(0);
     Form_MyPrint->PS(5).Caption("");
     host().clearMessageBoxes();
     Form_Section->BtnPrintLabel.Click();
-    EXPECT_EQ(Messages(), std::vector<std::string>{labels::kNoLabelPrinterText});
+    EXPECT_EQ(Messages(), std::vector<std::string>{printing::labels::kNoLabelPrinterText});
     EXPECT_TRUE(Jobs().empty());
 
     Form_MyPrint->PS(5).Caption("Этикетки");
     host().clearMessageBoxes();
     Form_Section->BtnPrintLabel.Click();
-    labels::WaitForWorkers();
+    printing::labels::WaitForWorkers();
     host().advance(0);
     EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(Jobs(), std::vector<std::string>{"2@Этикетки"});
@@ -150,27 +150,27 @@ TEST_F(Labels, TheCloseSkipsLabelsWithAnAuditLineWhenSection5HasNoPrinter) {
     File("101.xls");
     Form_MyPrint->RGS(5).ItemIndex(1);
     EXPECT_FALSE(printing::StartLabelThread(Order()));
-    EXPECT_EQ(NewLogLines().back(), std::string("Этикетки|") + labels::kNoPrinterAuditText);
+    EXPECT_EQ(NewLogLines().back(), std::string("Этикетки|") + printing::labels::kNoPrinterAuditText);
     Form_MyPrint->RGS(5).ItemIndex(0);
     Form_MyPrint->PS(5).Caption("Этикетки");
     EXPECT_TRUE(printing::StartLabelThread(Order()));
-    labels::WaitForWorkers();
+    printing::labels::WaitForWorkers();
     EXPECT_EQ(Jobs(), std::vector<std::string>{"2@Этикетки"});
 }
 
 TEST_F(Labels, TheSetUpWindowKeepsLabelsTxt) {
-    fs::remove(labels::LabelsPath());
+    fs::remove(printing::labels::LabelsPath());
     TForm_SetupLabel& w = *Form_SetupLabel;
     w.FormCreate(w);
-    EXPECT_EQ(shell::read_text_lines(labels::LabelsPath()), (std::vector<std::string>{shell::program_dir(), "0"}));
+    EXPECT_EQ(shell::read_text_lines(printing::labels::LabelsPath()), (std::vector<std::string>{shell::program_dir(), "0"}));
     host().answerDirectory(dir.path());
     w.BtnCatalog.Click();
     EXPECT_EQ(w.NameCatalog, dir.path() + "/");
     w.RadioGroup1.ItemIndex(1);
-    EXPECT_EQ(shell::read_text_lines(labels::LabelsPath()), (std::vector<std::string>{dir.path() + "/", "1"}));
+    EXPECT_EQ(shell::read_text_lines(printing::labels::LabelsPath()), (std::vector<std::string>{dir.path() + "/", "1"}));
     // A count that is no number reads as one label a line.
-    shell::write_text_lines(labels::LabelsPath(), {dir.path() + "/", "x"});
-    EXPECT_EQ(labels::ReadOrCreate().countMode, 0);
+    shell::write_text_lines(printing::labels::LabelsPath(), {dir.path() + "/", "x"});
+    EXPECT_EQ(printing::labels::ReadOrCreate().countMode, 0);
 }
 
 }  // namespace

@@ -28,17 +28,17 @@ protected:
     // The job of the order taken and its worker started; `meanwhile` runs
     // while the worker prints, before its end reaches the main thread.
     void Run(const std::function<void()>& meanwhile = {}) {
-        printserver::Job job;
+        printing::printserver::Job job;
         job.orderKod = Order();
         job.kind = 30;
         job.personKod = AdminKod();
         job.orderNumber = "7";
         job.requester = "Официант";
-        ASSERT_TRUE(printserver::StartJob<ThreadSection>(*Form_Base, job));
+        ASSERT_TRUE(printing::printserver::StartJob<ThreadSection>(*Form_Base, job));
         if (meanwhile) meanwhile();
         WaitForPrintWorkers();
         host().advance(0);  // the worker's end, posted to the main thread
-        printserver::ServerTick(*Form_Base);
+        printing::printserver::ServerTick(*Form_Base);
     }
 };
 

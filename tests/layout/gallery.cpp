@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
     uiqt::QtHost host(argc, argv);
     ui::Application app(host);
     qttest::Watchdog watchdog(app, 1500);
-    if (vorlanto::StartProgram(app) != vorlanto::Start::Started) {
+    if (core::startup::StartProgram(app) != core::startup::Start::Started) {
         std::fprintf(stderr, "gallery: the program did not start\n");
         return 1;
     }

@@ -234,7 +234,7 @@ protected:
 };
 
 TEST_F(CafeDay, FromTheMenuToTheZReport) {
-    ASSERT_EQ(program_->started, vorlanto::Start::Started);
+    ASSERT_EQ(program_->started, core::startup::Start::Started);
     // Only against a hang: its sweep would cancel a window a slow step still needs.
     qttest::Watchdog watchdog(program_->app, 60000);
     // The message loop would show the main window.

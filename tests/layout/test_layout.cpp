@@ -63,7 +63,7 @@ std::set<std::string> chosenWindows() {
 
 TEST(Layout, EveryWindowAndSheetIsLaidOutForItsUser) {
     qttest::QtProgram p;
-    ASSERT_EQ(p.started, vorlanto::Start::Started);
+    ASSERT_EQ(p.started, core::startup::Start::Started);
     ui::Application& app = p.app;
     uiqt::QtHost& host = p.host;
     qttest::Watchdog watchdog(app, 1000);

@@ -107,7 +107,7 @@ std::vector<Line> Lines(int count) {
     return out;
 }
 
-int FillBill(template_engine::Engine& e, const std::vector<Line>& lines) {
+int FillBill(printing::template_engine::Engine& e, const std::vector<Line>& lines) {
     TForm_Base& b = *Form_Base;
     db::Query& form = b.QRead1;
     db::Query& vars = b.QRead2;

@@ -30,7 +30,7 @@ std::vector<Line> Lines(int count);
 
 // Opens the default template of list 2 and fills it (output false: the
 // document stays open in the engine). Returns the row after the table.
-int FillBill(template_engine::Engine& engine, const std::vector<Line>& lines);
+int FillBill(printing::template_engine::Engine& engine, const std::vector<Line>& lines);
 
 // The filled three-line bill as a user sees it, in either office program.
 void ExpectThreeLineBill(office::Document& d);

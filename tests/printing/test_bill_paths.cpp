@@ -61,10 +61,10 @@ protected:
         Form_Main->E_NumberCopy.Text("1");
         exec("INSERT INTO PRINT_FORMS (KOD, KOD_SPISKA, DEFAUL, NAME_SHABLON, TAIL_YX) VALUES (9101, 3, 1, 'Счёт', "
              "'D5')");
-        template_services::set_services(std::make_unique<RecordingTemplates>(log));
+        printing::template_services::set_services(std::make_unique<RecordingTemplates>(log));
     }
     ~BillPaths() override {
-        template_services::set_services(nullptr);
+        printing::template_services::set_services(nullptr);
         print::set_printer(nullptr);
         fs::remove_all(dir);
     }
@@ -109,7 +109,7 @@ TEST_F(BillPaths, APreBillIsMarkedOnItsOwnAndRefusedTheSecondTime) {
     Form_Main->CB_DoublePrint.Checked(true);
     LogInAs(AddPerson("Петрова", kStatusStaff), kStatusStaff, "Петрова");
     Bill();
-    EXPECT_EQ(Messages().back(), bills::kPreBillRefusedText);
+    EXPECT_EQ(Messages().back(), printing::bills::kPreBillRefusedText);
 }
 
 // No copy reached the printer: the order stays printable and nothing is logged.

@@ -130,7 +130,7 @@ TEST_F(DirectPrint, TheBillsColumnsAndALongDishName) {
     const std::string name =
         "Pelmeni po-domashnemu so smetanoj i zelenju, bolshaja porcija s bulkoj i kompotom";  // 81 characters
     AddLine(Order(), Dish(0), name, 10, 1);
-    ASSERT_TRUE(bills::PrintZakazPrinter(Form_Base->QZakaz));
+    ASSERT_TRUE(printing::bills::PrintZakazPrinter(Form_Base->QZakaz));
     const std::vector<Op> texts = Ops(Op::Kind::TextOut);
     auto at = [&](const std::string& t) -> Op {
         for (const Op& op : texts)

@@ -24,7 +24,7 @@
 
 namespace {
 
-using fiscal::ReceiptVariant;
+using printing::receipt::ReceiptVariant;
 
 const char* const kCloseQuestion = "После закрытия заказа корректировки в нём будут недоступны. Продолжить?";
 
@@ -49,12 +49,12 @@ protected:
             failure = host().messageBoxes().size() > 1 ? host().messageBoxes()[1].text : "";
             return failure.empty();
         }
-        if (v == ReceiptVariant::Settlement) return fiscal::RegisterReceipt(Order(), v, failure);
-        fiscal::ReceiptOptions o;
+        if (v == ReceiptVariant::Settlement) return printing::receipt::RegisterReceipt(Order(), v, failure);
+        printing::receipt::ReceiptOptions o;
         o.queryStatus = true;
         o.password = "1";
         db::Query q(Form_Base->MyDB, Form_Base->TransactionRead);
-        return fiscal::RegisterReceipt(*driver_, Order(), v, o, q, failure);
+        return printing::receipt::RegisterReceipt(*driver_, Order(), v, o, q, failure);
     }
 };
 
@@ -96,7 +96,7 @@ TEST_F(Receipts, TheDiscountRegisteredIsTheWholeAdjustmentInEveryVariant) {
             ::remove(journal_.c_str());
             std::string failure;
             EXPECT_TRUE(Register(v, failure)) << failure;
-            fiscal::Confirmed(Order());
+            core::fiscal::Confirmed(Order());
             std::vector<std::string> expected = {"ПОЗИЦИЯ \"Борщ\" 120.00 x 2.000 = 240.00 ОТДЕЛ 0",
                                                  "ПОЗИЦИЯ \"Чай\" 30.00 x 1.000 = 30.00 ОТДЕЛ 0"};
             expected.insert(expected.end(), c.discountLines.begin(), c.discountLines.end());
@@ -113,15 +113,15 @@ TEST_F(Receipts, TheSettlementRegistersEveryLineAloneAndOnlyOnce) {
     Form_VariantsPrint->CB_GroupStrings.Checked(true);
     Set("STATUS", "2");
     std::string failure;
-    ASSERT_TRUE(fiscal::RegisterReceipt(Order(), ReceiptVariant::Settlement, failure)) << failure;
+    ASSERT_TRUE(printing::receipt::RegisterReceipt(Order(), ReceiptVariant::Settlement, failure)) << failure;
     EXPECT_EQ(Lines(), (std::vector<std::string>{"ПОЗИЦИЯ \"Борщ\" 120.00 x 2.000 = 240.00 ОТДЕЛ 0",
                                                  "ПОЗИЦИЯ \"Чай\" 30.00 x 1.000 = 30.00 ОТДЕЛ 0",
                                                  "ПОЗИЦИЯ \"Борщ\" 120.00 x 1.000 = 120.00 ОТДЕЛ 0"}));
     // The settlement's unit run again before its commit: no second receipt.
-    ASSERT_TRUE(fiscal::RegisterReceipt(Order(), ReceiptVariant::Settlement, failure)) << failure;
+    ASSERT_TRUE(printing::receipt::RegisterReceipt(Order(), ReceiptVariant::Settlement, failure)) << failure;
     EXPECT_EQ(Closed(), 1);
-    fiscal::Confirmed(Order());
-    EXPECT_FALSE(fiscal::ReceiptRegistered(Order()));
+    core::fiscal::Confirmed(Order());
+    EXPECT_FALSE(core::fiscal::ReceiptRegistered(Order()));
 }
 
 TEST_F(Receipts, AFailedSettlementLeavesNoReceiptOpenAndTheNextOneWorks) {
@@ -130,14 +130,14 @@ TEST_F(Receipts, AFailedSettlementLeavesNoReceiptOpenAndTheNextOneWorks) {
         SCOPED_TRACE(member);
         driver_->call("SimFailAt", member, 1, -3, "Нет бумаги");
         std::string failure;
-        EXPECT_FALSE(fiscal::RegisterReceipt(Order(), ReceiptVariant::Settlement, failure));
+        EXPECT_FALSE(printing::receipt::RegisterReceipt(Order(), ReceiptVariant::Settlement, failure));
         EXPECT_EQ(failure, "Проблемы с фискальным регистратором. Драйвер ККМ Сообщает об ошибке: \"Нет бумаги\"");
         EXPECT_EQ(driver_->get("CheckState").to_int32(), 0);
         EXPECT_EQ(Closed(), 0);
         driver_->call("SimClearFailures");
     }
     std::string failure;
-    EXPECT_TRUE(fiscal::RegisterReceipt(Order(), ReceiptVariant::Settlement, failure));
+    EXPECT_TRUE(printing::receipt::RegisterReceipt(Order(), ReceiptVariant::Settlement, failure));
     EXPECT_EQ(Closed(), 1);
 }
 
@@ -167,8 +167,8 @@ TEST_F(Receipts, TheMarkupIsAnItemOnlyWhenPositiveAndNotExcluded) {
         Form_MyPrint->CB_Nacenka.Checked(c.excluded);
         ::remove(journal_.c_str());
         std::string failure;
-        ASSERT_TRUE(fiscal::RegisterReceipt(Order(), ReceiptVariant::Settlement, failure)) << failure;
-        fiscal::Confirmed(Order());
+        ASSERT_TRUE(printing::receipt::RegisterReceipt(Order(), ReceiptVariant::Settlement, failure)) << failure;
+        core::fiscal::Confirmed(Order());
         const std::vector<std::string> lines = Lines();
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "ПОЗИЦИЯ \"Банкет\" 27.00 x 1.000 = 27.00 ОТДЕЛ 0"),
                   c.item ? 1 : 0);

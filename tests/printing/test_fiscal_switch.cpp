@@ -36,7 +36,7 @@ struct FiscalSwitch : ::testing::Test {
         fiscal_sim::register_builtin();
     }
     void Start() {
-        ASSERT_EQ(p.Start(), vorlanto::Start::Started);
+        ASSERT_EQ(p.Start(), core::startup::Start::Started);
         Form_MyPrint->Show();
     }
     test::Rows SettingRows() { return t.rows("SELECT COUNT(*) FROM MY_PARAM WHERE NAME_PARAM = 'fiskal'"); }

@@ -32,7 +32,7 @@ TEST(FiscalSwitchQt, AClickOnUsedStoresTheSettingAndEnablesTheReports) {
     {
         uiqt::QtHost host(qttest::g_argc, qttest::g_argv);
         ui::Application app(host);
-        ASSERT_EQ(vorlanto::StartProgram(app), vorlanto::Start::Started);
+        ASSERT_EQ(core::startup::StartProgram(app), core::startup::Start::Started);
         ASSERT_FALSE(Form_Main->Btn_X.Enabled());
 
         Form_MyPrint->Show();

@@ -46,7 +46,7 @@ int ShowAndAnswer(uiqt::QtHost& host, ui::Form& form, const std::function<void()
 
 TEST(LeaveQt, EveryWindowClosesByItsExitButtonAndByEscape) {
     qttest::QtProgram p;
-    ASSERT_EQ(p.started, vorlanto::Start::Started);
+    ASSERT_EQ(p.started, core::startup::Start::Started);
     // A window that does not close is cancelled by the watchdog, and the
     // test fails on it instead of hanging.
     qttest::Watchdog watchdog(p.app, 5000);

@@ -177,7 +177,7 @@ struct PrintParamQt : ::testing::Test {
         home.WriteNetFile(db.path());
         host.emplace(qttest::g_argc, qttest::g_argv);
         app.emplace(*host);
-        EXPECT_EQ(vorlanto::StartProgram(*app), vorlanto::Start::Started);
+        EXPECT_EQ(core::startup::StartProgram(*app), core::startup::Start::Started);
         // The order, once the program made its first administrator.
         const long long admin = std::stoll(db.rows("SELECT KOD FROM PERSON WHERE LOGIN = 'Администратор'").at(0).at(0));
         db.exec("INSERT INTO SMENA (KOD, STATUS, DATE_OPEN, TIME_OPEN, KOD_PERSON, KOD_MENU, KOD_MENU_MEROV, KOLVO_ZAKAZOV,"
@@ -202,7 +202,7 @@ struct PrintParamQt : ::testing::Test {
         q.SQL = {"SELECT * FROM ZAKAZ WHERE KOD = :K"};
         q.ParamByName("K").AsInt64(order);
         q.Open();
-        const bool printed = bills::PrintZakazPrinter(q);
+        const bool printed = printing::bills::PrintZakazPrinter(q);
         q.Close();
         return printed;
     }

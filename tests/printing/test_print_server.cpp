@@ -141,7 +141,7 @@ TEST_F(PrintServer, AFailureAtEachStepIsLoggedLeavesNoReceiptOpenAndTheRetryRegi
         EXPECT_EQ(Closed(), 1);
         const std::vector<std::string> after = Log();
         EXPECT_EQ(std::count(after.begin(), after.end(), Record()), 1);
-        EXPECT_FALSE(fiscal::ReceiptRegistered(Order()));
+        EXPECT_FALSE(core::fiscal::ReceiptRegistered(Order()));
     }
 }
 
@@ -169,7 +169,7 @@ TEST_F(PrintServer, AnUnknownKindIsDroppedWithATraceAndTheNextJobRuns) {
     Queue(77, Order());
     Queue(20, Order());
     Tick();
-    EXPECT_EQ(Log(), (std::vector<std::string>{std::string(kArea) + "|" + printserver::UnknownJobText(77, "7")}));
+    EXPECT_EQ(Log(), (std::vector<std::string>{std::string(kArea) + "|" + printing::printserver::UnknownJobText(77, "7")}));
     EXPECT_TRUE(base().Timer_Start.Enabled());
     Tick();
     EXPECT_EQ(Closed(), 1);
@@ -221,7 +221,7 @@ TEST_F(PrintServer, TheWorkersEndReArmsOnlyInServerMode) {
         Form_VariantsPrint->RG_KS.ItemIndex(mode);
         DataReady = true;
         base().Timer_Start.Enabled(false);
-        printserver::WorkerCompleted(PrintJobOutcome{});
+        printing::printserver::WorkerCompleted(PrintJobOutcome{});
         EXPECT_EQ(base().Timer_Start.Enabled(), mode == 2);
         EXPECT_EQ(base().TimerClearTurn.Enabled(), mode == 2);
     }
@@ -254,7 +254,7 @@ TEST_F(PrintServer, TheCleanUpDropsStaleJobsAndNamesEachReceipt) {
     host().advance(20000);
     EXPECT_EQ(rows("SELECT KOD FROM ACTIONS_TURN"), (test::Rows{{S(fresh)}}));
     EXPECT_EQ(Log(), (std::vector<std::string>{std::string(kArea) + "|" +
-                                               shift_rules::LostReceiptText(Order(), "7")}));
+                                               core::shift_rules::LostReceiptText(Order(), "7")}));
     (void)stale;
 }
 
@@ -272,7 +272,7 @@ TEST_F(PrintServer, TheKitchenHandOverMarksTheLinesTheWorkerSentAtTheNextTick) {
     o.orderKod = o.kitchenOrder = Order();
     o.kind = 30;
     o.kitchenLines = {std::stoll(lines[0][0])};
-    printserver::WorkerCompleted(o);
+    printing::printserver::WorkerCompleted(o);
     Tick();
     EXPECT_EQ(rows("SELECT PRINT_SECTION FROM ZAKAZ_STR WHERE KOD_ZAKAZ = " + S(Order()) + " ORDER BY KOD"),
               (test::Rows{{"1"}, {"0"}}));
@@ -281,13 +281,13 @@ TEST_F(PrintServer, TheKitchenHandOverMarksTheLinesTheWorkerSentAtTheNextTick) {
 
 TEST_F(PrintServer, ABillJobPrintsTheDefaultTemplateWithTheTableInTheNumber) {
     std::vector<std::string> log;
-    template_services::set_services(std::make_unique<test::RecordingTemplates>(log));
+    printing::template_services::set_services(std::make_unique<test::RecordingTemplates>(log));
     exec("INSERT INTO PRINT_FORMS (KOD, KOD_SPISKA, DEFAUL, NAME_SHABLON, TAIL_YX) VALUES (9101, 3, 1, 'Счёт', 'D5')");
     exec("INSERT INTO PRINT_FORMS (KOD, KOD_SPISKA, DEFAUL, NAME_SHABLON, TAIL_YX) VALUES (9102, 3, 0, 'Другой', 'D5')");
     Form_VariantsPrint->RadioGroup1.ItemIndex(2);
     Queue(10, Order());
     Tick();
-    template_services::set_services(nullptr);
+    printing::template_services::set_services(nullptr);
     const std::string info = OrderColumn("INFO_ZAKAZ");
     ASSERT_GE(log.size(), 3u);
     EXPECT_EQ(log[0], "open 9101");

@@ -34,7 +34,7 @@ struct PrintSettings : ::testing::Test {
 
     void Start() {
         p.emplace();
-        ASSERT_EQ(p->Start(), vorlanto::Start::Started);
+        ASSERT_EQ(p->Start(), core::startup::Start::Started);
         Form_VariantsPrint->Show();
     }
     void Restart() {

@@ -61,7 +61,7 @@ TEST(PrintSettingsQt, ClicksStoreTheModeTheBoxesAndOpenTheBans) {
     home.WriteNetFile(db.path());
     uiqt::QtHost host(qttest::g_argc, qttest::g_argv);
     ui::Application app(host);
-    ASSERT_EQ(vorlanto::StartProgram(app), vorlanto::Start::Started);
+    ASSERT_EQ(core::startup::StartProgram(app), core::startup::Start::Started);
 
     TForm_VariantsPrint& v = *Form_VariantsPrint;
     Activate(host, v);

@@ -79,7 +79,7 @@ TEST_F(PrintTurnQt, ColumnsAndBothDeletionsWithTheirConfirmations) {
         EXPECT_EQ(jobs(), 2);
         EXPECT_EQ(one("SELECT COUNT(*) FROM ACTIONS_TURN WHERE KOD_ACTION = 20"), "0");
         EXPECT_EQ(one("SELECT TEXT FROM MY_LOG WHERE KOD = (SELECT MAX(KOD) FROM MY_LOG)"),
-                  shift_rules::LostReceiptText(std::stoll(order), "12"));
+                  core::shift_rules::LostReceiptText(std::stoll(order), "12"));
         EXPECT_EQ(grid->model()->rowCount(), 2);
 
         answerBox(QMessageBox::Cancel, text, caption);

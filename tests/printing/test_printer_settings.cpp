@@ -28,7 +28,7 @@ struct PrinterSettings : ::testing::Test {
     PrinterSettings() {
         home.WriteNetFile(t.path());
         p.emplace();
-        EXPECT_EQ(p->Start(), vorlanto::Start::Started);
+        EXPECT_EQ(p->Start(), core::startup::Start::Started);
     }
     TForm_MyPrint& w() { return *Form_MyPrint; }
     // The settings window opened from the settings sheet, worked by `user`,

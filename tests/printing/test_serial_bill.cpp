@@ -36,7 +36,7 @@ const std::string kCom1Link = "/tmp/vorlanto-serial-bill-" + std::to_string(::ge
 [[maybe_unused]] const int kCom1Set = ::setenv("VORLANTO_COM1", kCom1Link.c_str(), 1);
 
 // The printer's code page: 866, with Ё and ё printed without their dots.
-std::string Cp866(const std::string& s) { return template_engine::ToDos866(text::to_cp1251(s), true); }
+std::string Cp866(const std::string& s) { return printing::template_engine::ToDos866(text::to_cp1251(s), true); }
 std::string Money(double v) { return text::format_float("0.00", v); }
 
 class SerialBill : public test::OrderWindowTest {
@@ -99,7 +99,7 @@ TEST_F(SerialBill, EachCommandSetGivesItsBytes) {
         pauses.clear();
         Set("PRINT", "'11'");
         const std::int64_t before = host().nowMs();
-        ASSERT_TRUE(bills::PrintZakazCom(Form_Base->QZakaz));
+        ASSERT_TRUE(printing::bills::PrintZakazCom(Form_Base->QZakaz));
         EXPECT_EQ(Printed(), Expected(c.set, c.cut, c.cp866));
         // The header's pause, then one after every counted line.
         EXPECT_EQ(pauses, (std::vector<int>{2500, 2650, 2650, 2650, 2650, 2650}));
@@ -114,14 +114,14 @@ TEST_F(SerialBill, EachCommandSetGivesItsBytes) {
 
 TEST_F(SerialBill, APreBillSetsTheFirstMark) {
     Form_Main->RG_PrintClose.ItemIndex(2);
-    ASSERT_TRUE(bills::PrintZakazCom(Form_Base->QZakaz));
+    ASSERT_TRUE(printing::bills::PrintZakazCom(Form_Base->QZakaz));
     Printed();
     EXPECT_EQ(Marks(), "21");
 }
 
 TEST_F(SerialBill, APortThatDoesNotOpenSaysSoAndMarksNothing) {
     Form_MyPrint->Slot(6).port = "/dev/vorlanto-no-such-port";
-    EXPECT_FALSE(bills::PrintZakazCom(Form_Base->QZakaz));
+    EXPECT_FALSE(printing::bills::PrintZakazCom(Form_Base->QZakaz));
     EXPECT_EQ(Messages(), std::vector<std::string>{"Ошибка соединения с портом /dev/vorlanto-no-such-port ! Проверте "
                                                    "правильность выбора порта и скорости обмена."});
     EXPECT_EQ(Marks(), "11");
@@ -136,8 +136,8 @@ TEST_F(SerialBill, AFailedSendStopsTheBillOnce) {
         pty.close_master();
         host().advance(f.Tag());
     });
-    EXPECT_FALSE(bills::PrintZakazCom(Form_Base->QZakaz));
-    EXPECT_EQ(Messages(), std::vector<std::string>{com_output::kSendFailedText});
+    EXPECT_FALSE(printing::bills::PrintZakazCom(Form_Base->QZakaz));
+    EXPECT_EQ(Messages(), std::vector<std::string>{printing::com_output::kSendFailedText});
     EXPECT_FALSE(Form_Main->CommPortDriver1.is_open());
     EXPECT_EQ(Marks(), "11");
     EXPECT_TRUE(NewLogLines().empty());
@@ -148,11 +148,11 @@ TEST_F(SerialBill, StaffCannotPrintABillTwiceWhenReprintsAreForbidden) {
     Set("PRINT", "'12'");
     const std::int64_t waiter = AddPerson("Петрова", kStatusStaff);
     LogInAs(waiter, kStatusStaff, "Петрова");
-    EXPECT_FALSE(bills::PrintZakazCom(Form_Base->QZakaz));
-    EXPECT_EQ(Messages(), std::vector<std::string>{bills::kBillRefusedText});
+    EXPECT_FALSE(printing::bills::PrintZakazCom(Form_Base->QZakaz));
+    EXPECT_EQ(Messages(), std::vector<std::string>{printing::bills::kBillRefusedText});
     EXPECT_EQ(Printed(), "");
     LogInAs(waiter, kStatusChief, "Петрова");
-    EXPECT_TRUE(bills::PrintZakazCom(Form_Base->QZakaz));
+    EXPECT_TRUE(printing::bills::PrintZakazCom(Form_Base->QZakaz));
     EXPECT_NE(Printed(), "");
 }
 
@@ -160,7 +160,7 @@ TEST_F(SerialBill, ALongNameAndSectionSums) {
     Form_VariantsPrint->CB_Section.Checked(true);
     exec("UPDATE ZAKAZ_STR SET SECTION = 2, NAME_BLUDO = 'Чай с лимоном и мятой' WHERE NAME_BLUDO = 'Чай'");
     Load();
-    ASSERT_TRUE(bills::PrintZakazCom(Form_Base->QZakaz));
+    ASSERT_TRUE(printing::bills::PrintZakazCom(Form_Base->QZakaz));
     const std::string out = Printed();
     auto line = [](const std::string& s) { return Cp866(s) + "\r\n"; };
     const std::string dots1 = std::string(20 - Money(240).size(), '.') + Money(240);

@@ -30,7 +30,7 @@
 namespace {
 
 std::string S(std::int64_t v) { return std::to_string(v); }
-std::string Cp866(const std::string& s) { return template_engine::ToDos866(text::to_cp1251(s), true) + "\r\n"; }
+std::string Cp866(const std::string& s) { return printing::template_engine::ToDos866(text::to_cp1251(s), true) + "\r\n"; }
 std::string Money(double v) { return text::format_float("0.00", v); }
 
 // This workstation is the print server with the serial bill printer on a
@@ -168,7 +168,7 @@ TEST_F(SerialBillServer, APrinterGoneMidBillFailsTheJobAndTheNextJobRuns) {
     atPause = [this] { pty.close_master(); };
     Queue();
     Tick();
-    EXPECT_EQ(Log().back(), Failed(com_output::kSendFailedText));
+    EXPECT_EQ(Log().back(), Failed(printing::com_output::kSendFailedText));
     // The first pause came after the header; nothing went out after it.
     EXPECT_EQ(pauses, std::vector<int>{2500});
     EXPECT_TRUE(Form_Base->Timer_Start.Enabled());
@@ -186,7 +186,7 @@ TEST_F(SerialBillServer, APortThatDoesNotOpenFailsTheJob) {
     Form_MyPrint->Slot(6).port = "/dev/vorlanto-no-such-port";
     Queue();
     Tick();
-    EXPECT_EQ(Log().back(), Failed(com_output::ConnectFailedText("/dev/vorlanto-no-such-port")));
+    EXPECT_EQ(Log().back(), Failed(printing::com_output::ConnectFailedText("/dev/vorlanto-no-such-port")));
     EXPECT_TRUE(Form_Base->Timer_Start.Enabled());
 }
 

@@ -67,7 +67,7 @@ struct SettingsTable : ::testing::Test {
         host.reset();
         host.emplace(qttest::g_argc, qttest::g_argv);
         app.emplace(*host);
-        ASSERT_EQ(vorlanto::StartProgram(*app), vorlanto::Start::Started);
+        ASSERT_EQ(core::startup::StartProgram(*app), core::startup::Start::Started);
     }
     Lines File(const char* name) { return shell::read_text_lines(home.File(name)); }
     test::Rows Rows(const Lines& keys) {

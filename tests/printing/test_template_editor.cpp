@@ -54,7 +54,7 @@ struct Editor : ::testing::Test {
                "VALUES (8101, 8002, 'nz', 'Номер заказа', 1, 3, 'A2', 'D2', 'номер и дата')");
         t.exec("INSERT INTO PRINT_VARIABLES (KOD, KOD_FORMA, NAMEVAR, NAME, ENABLED, LOCATION, X_START, X_END, "
                "FONT_SIZE) VALUES (8102, 8002, 'kassa', 'К оплате', 0, 4, 'B1', 'B1', 11.0)");
-        ASSERT_EQ(p.Start(), vorlanto::Start::Started);
+        ASSERT_EQ(p.Start(), core::startup::Start::Started);
         DataReady = true;
         e = Form_Print;
         e->Show();

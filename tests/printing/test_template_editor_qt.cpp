@@ -36,7 +36,7 @@ TEST(TemplateEditorQt, PickStepTickAndSaveByMouse) {
     db.exec("INSERT INTO PRINT_VARIABLES (KOD_FORMA, NAMEVAR, NAME) VALUES (8002, 'nz', 'Номер заказа')");
     uiqt::QtHost host(qttest::g_argc, qttest::g_argv);
     ui::Application app(host);
-    ASSERT_EQ(vorlanto::StartProgram(app), vorlanto::Start::Started);
+    ASSERT_EQ(core::startup::StartProgram(app), core::startup::Start::Started);
     DataReady = true;
     TForm_Print& e = *Form_Print;
     e.Show();

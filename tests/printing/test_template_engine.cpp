@@ -33,9 +33,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using template_engine::Dialect;
-using template_engine::Engine;
-using template_engine::Failure;
+using printing::template_engine::Dialect;
+using printing::template_engine::Engine;
+using printing::template_engine::Failure;
 using Lines = std::vector<std::string>;
 
 // A golden journal: one call a line. VORLANTO_UPDATE_GOLDEN=1 writes it anew
@@ -63,13 +63,13 @@ struct ProgramFixture : ::testing::Test {
     test::HeadlessProgram p;
 
     ProgramFixture() { home.WriteNetFile(t.path()); }
-    void SetUp() override { ASSERT_EQ(p.Start(), vorlanto::Start::Started); }
+    void SetUp() override { ASSERT_EQ(p.Start(), core::startup::Start::Started); }
 };
 
 struct EngineFixture : ProgramFixture {
     office::FakeOffice fake;
 
-    fs::path CacheFile() const { return home.Path() / "templates" / template_cache::CachedTemplateName(bill_test::kUnicname); }
+    fs::path CacheFile() const { return home.Path() / "templates" / core::template_cache::CachedTemplateName(bill_test::kUnicname); }
     // The fake reads its workbooks from memory: the cache file's URL holds
     // the template workbook there.
     void WithBillTemplate() {
@@ -174,8 +174,8 @@ TEST(CellReferences, ColumnsAndRows) {
     } cases[] = {{"AB7", 28, 7}, {"B", 2, 1}, {"", 1, 1}, {"C12", 3, 12}, {"12", 1, 12}, {"Z1", 26, 1},
                  {"AA3", 27, 3}, {"D99", 4, 99}};
     for (const auto& c : cases) {
-        EXPECT_EQ(template_engine::CellColumn(c.ref), c.column) << c.ref;
-        EXPECT_EQ(template_engine::CellRow(c.ref), c.row) << c.ref;
+        EXPECT_EQ(printing::template_engine::CellColumn(c.ref), c.column) << c.ref;
+        EXPECT_EQ(printing::template_engine::CellRow(c.ref), c.row) << c.ref;
     }
 }
 
@@ -185,8 +185,8 @@ TEST(CodePage866, LettersMoveAndOtherBytesStay) {
         std::string cp866;
     } cases[] = {{"Ёж", "\x85\xa6"}, {"ё", "\xa5"}, {"Ая", "\x80\xef"}, {"пр", "\xaf\xe0"}, {"A1 №", std::string("A1 \xb9")}};
     for (const auto& c : cases)
-        EXPECT_EQ(template_engine::ToDos866(text::to_cp1251(c.utf8), true), c.cp866) << c.utf8;
-    EXPECT_EQ(template_engine::ToDos866(text::to_cp1251("Ёж"), false), text::to_cp1251("Ёж"));
+        EXPECT_EQ(printing::template_engine::ToDos866(text::to_cp1251(c.utf8), true), c.cp866) << c.utf8;
+    EXPECT_EQ(printing::template_engine::ToDos866(text::to_cp1251("Ёж"), false), text::to_cp1251("Ёж"));
 }
 
 // Every failure: a message for the user, and nothing left open in the
@@ -214,7 +214,7 @@ TEST_F(EngineFixture, FailuresStopWithAMessageAndLeaveNoDocument) {
                 e.OpenTemplate(form);
                 ADD_FAILURE() << "opened";
             } catch (const Failure& f) {
-                EXPECT_STREQ(f.what(), template_engine::kNoDefaultTemplateText);
+                EXPECT_STREQ(f.what(), printing::template_engine::kNoDefaultTemplateText);
             }
         }
         EXPECT_TRUE(fake.journal().empty());
@@ -247,7 +247,7 @@ TEST_F(ProgramFixture, WithoutAnOfficeProgramOpenTemplateSaysSo) {
         oo.OpenTemplate(form);
         ADD_FAILURE() << "opened";
     } catch (const Failure& f) {
-        EXPECT_STREQ(f.what(), template_engine::kNoOpenOfficeText);
+        EXPECT_STREQ(f.what(), printing::template_engine::kNoOpenOfficeText);
     }
     Engine xl(Dialect::Excel, *Form_Util);
     EXPECT_THROW(xl.OpenTemplate(form), Failure);
@@ -256,23 +256,23 @@ TEST_F(ProgramFixture, WithoutAnOfficeProgramOpenTemplateSaysSo) {
 
 TEST_F(ProgramFixture, CacheFileIsWrittenOnceAndAFailedWriteLeavesNoFile) {
     const fs::path dir = home.Path() / "cache";
-    const fs::path file = template_cache::EnsureCachedWorkbook(dir, 55, "first");
+    const fs::path file = core::template_cache::EnsureCachedWorkbook(dir, 55, "first");
     EXPECT_EQ(file, dir / "55.xls");
     // An existing file is used as it is, whatever the template holds now.
-    template_cache::EnsureCachedWorkbook(dir, 55, "second");
+    core::template_cache::EnsureCachedWorkbook(dir, 55, "second");
     std::ifstream in(file, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "first");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 
     // A folder that cannot be made: a file stands in its place.
     home.WriteFile("blocked", "x");
-    EXPECT_THROW(template_cache::EnsureCachedWorkbook(home.Path() / "blocked", 56, "data"), std::runtime_error);
+    EXPECT_THROW(core::template_cache::EnsureCachedWorkbook(home.Path() / "blocked", 56, "data"), std::runtime_error);
     // A folder that cannot be written.
     const fs::path ro = home.Path() / "readonly";
     fs::create_directories(ro);
     fs::permissions(ro, fs::perms::owner_read | fs::perms::owner_exec);
     if (::geteuid() != 0) {
-        EXPECT_THROW(template_cache::EnsureCachedWorkbook(ro, 57, "data"), std::runtime_error);
+        EXPECT_THROW(core::template_cache::EnsureCachedWorkbook(ro, 57, "data"), std::runtime_error);
         EXPECT_FALSE(fs::exists(ro / "57.xls"));
     }
     fs::permissions(ro, fs::perms::owner_all);
@@ -288,7 +288,7 @@ TEST(TemplateCacheStartup, OnlyTheCacheFolderIsCleanedAndALabelWorkbookSurvives)
     home.WriteFile("templates/11.xls", "a workbook in use");
     t.exec("INSERT INTO PRINT_FORMS (KOD, KOD_SPISKA, UNICNAME) VALUES (9100, 6, 11)");
     test::HeadlessProgram p;
-    ASSERT_EQ(p.Start(), vorlanto::Start::Started);
+    ASSERT_EQ(p.Start(), core::startup::Start::Started);
     EXPECT_TRUE(fs::exists(home.File("123.xls")));
     EXPECT_FALSE(fs::exists(home.File("templates/999.xls")));
     EXPECT_TRUE(fs::exists(home.File("templates/11.xls")));

@@ -20,7 +20,7 @@
 
 namespace {
 
-using template_engine::Dialect;
+using printing::template_engine::Dialect;
 
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new office_test::LibreOfficeEnvironment);
 
@@ -29,7 +29,7 @@ TEST(TemplateEngineLibreOffice, BillFilledInBothDialectsReadsBackFromTheSavedFil
     test::ProgramHome home;
     home.WriteNetFile(t.path());
     test::HeadlessProgram p;
-    ASSERT_EQ(p.Start(), vorlanto::Start::Started);
+    ASSERT_EQ(p.Start(), core::startup::Start::Started);
     office::register_office_classes();
     office_test::TempDir dir;
     const std::string workbook = dir.file("шаблон.xls");
@@ -41,7 +41,7 @@ TEST(TemplateEngineLibreOffice, BillFilledInBothDialectsReadsBackFromTheSavedFil
         SCOPED_TRACE(d == Dialect::Excel ? "Excel" : "OpenOffice");
         const std::string saved = dir.file(d == Dialect::Excel ? "счёт excel.xls" : "счёт oo.xls");
         {
-            template_engine::Engine e(d, *Form_Util);
+            printing::template_engine::Engine e(d, *Form_Util);
             EXPECT_EQ(bill_test::FillBill(e, bill_test::Lines(3)), 9);
             if (d == Dialect::Excel) {
                 e.Excel->get("WorkBooks", 1).to_object()->call("SaveAs", saved);

@@ -22,10 +22,10 @@
 
 namespace {
 
-wvt::TemplateFile Sample() {
-    wvt::TemplateFile f;
+printing::template_file::TemplateFile Sample() {
+    printing::template_file::TemplateFile f;
     f.form = {2, "Счёт", "D3", "D5", "A", "D", 1, 0, 90};
-    wvt::VariableRecord v;
+    printing::template_file::VariableRecord v;
     v.namevar = "nz";
     v.name = "Номер заказа";
     v.xStart = "A2";
@@ -40,7 +40,7 @@ wvt::TemplateFile Sample() {
 }
 
 TEST(TemplateFile, LayoutOfTheParts) {
-    const std::string b = wvt::Write(Sample());
+    const std::string b = printing::template_file::Write(Sample());
     ASSERT_EQ(b.size(), 1 + 10 + 204 + 10 + 400 + 12u);
     EXPECT_EQ(b.substr(0, 11), std::string(";\0\0\0\0\0\0\0\2\0\4", 11));
     EXPECT_EQ(b.substr(215, 10), std::string("\0\0\0\0\0\0\0\4\0\0", 10));
@@ -52,22 +52,22 @@ TEST(TemplateFile, LayoutOfTheParts) {
     std::memcpy(&size, &b[225 + 368], 8);
     EXPECT_EQ(size, 13.5);
     EXPECT_EQ(b.substr(625), Sample().workbook);
-    EXPECT_EQ(wvt::Read(b), Sample());
+    EXPECT_EQ(printing::template_file::Read(b), Sample());
 
-    wvt::TemplateFile bare = Sample();
+    printing::template_file::TemplateFile bare = Sample();
     bare.variables.clear();
     bare.workbook.clear();
-    const std::string e = wvt::Write(bare);
+    const std::string e = printing::template_file::Write(bare);
     EXPECT_EQ(e.size(), 225u);
     EXPECT_EQ(e.substr(215), std::string(10, '\0'));
     // Texts longer than their room are cut.
-    wvt::TemplateFile longName = Sample();
+    printing::template_file::TemplateFile longName = Sample();
     longName.variables[0].name = std::string(40, 'N');
-    EXPECT_EQ(wvt::Read(wvt::Write(longName)).variables[0].name, std::string(25, 'N'));
+    EXPECT_EQ(printing::template_file::Read(printing::template_file::Write(longName)).variables[0].name, std::string(25, 'N'));
 }
 
 TEST(TemplateFile, DamagedFilesAreRefused) {
-    const std::string good = wvt::Write(Sample());
+    const std::string good = printing::template_file::Write(Sample());
     auto with = [&](std::size_t at, std::string bytes) { return good.substr(0, at) + bytes + good.substr(at + bytes.size()); };
     double nan = std::nan("");
     std::string nanBytes(8, '\0');
@@ -77,26 +77,26 @@ TEST(TemplateFile, DamagedFilesAreRefused) {
         std::string file;
         const char* message;
     } cases[] = {
-        {"empty", "", wvt::kDamagedText},
-        {"an older mark", with(0, ":"), wvt::kOlderText},
-        {"a newer mark", with(0, "<"), wvt::kNewerText},
-        {"a digit above 9", with(5, "A"), wvt::kDamagedText},
-        {"another record size", with(10, "\3"), wvt::kDamagedText},
-        {"shorter than its header", good.substr(0, 8), wvt::kDamagedText},
-        {"shorter than the record", good.substr(0, 100), wvt::kDamagedText},
-        {"no variables size", good.substr(0, 220), wvt::kDamagedText},
-        {"part of a variable", with(215, std::string("\0\0\0\0\0\0\0\3\9\9", 10)), wvt::kDamagedText},
-        {"variables beyond the end", with(215, std::string("\0\0\0\0\0\0\0\x08\0\0", 10)), wvt::kDamagedText},
-        {"a length beyond its room", with(11 + 105, "\x15"), wvt::kDamagedText},
-        {"a variable's length beyond its room", with(225 + 66, "\x0b"), wvt::kDamagedText},
-        {"a byte outside CP1251", with(11 + 5, "\x98"), wvt::kDamagedText},
-        {"no font size", with(225 + 368, nanBytes), wvt::kDamagedText},
+        {"empty", "", printing::template_file::kDamagedText},
+        {"an older mark", with(0, ":"), printing::template_file::kOlderText},
+        {"a newer mark", with(0, "<"), printing::template_file::kNewerText},
+        {"a digit above 9", with(5, "A"), printing::template_file::kDamagedText},
+        {"another record size", with(10, "\3"), printing::template_file::kDamagedText},
+        {"shorter than its header", good.substr(0, 8), printing::template_file::kDamagedText},
+        {"shorter than the record", good.substr(0, 100), printing::template_file::kDamagedText},
+        {"no variables size", good.substr(0, 220), printing::template_file::kDamagedText},
+        {"part of a variable", with(215, std::string("\0\0\0\0\0\0\0\3\9\9", 10)), printing::template_file::kDamagedText},
+        {"variables beyond the end", with(215, std::string("\0\0\0\0\0\0\0\x08\0\0", 10)), printing::template_file::kDamagedText},
+        {"a length beyond its room", with(11 + 105, "\x15"), printing::template_file::kDamagedText},
+        {"a variable's length beyond its room", with(225 + 66, "\x0b"), printing::template_file::kDamagedText},
+        {"a byte outside CP1251", with(11 + 5, "\x98"), printing::template_file::kDamagedText},
+        {"no font size", with(225 + 368, nanBytes), printing::template_file::kDamagedText},
     };
     for (const auto& c : cases) {
         try {
-            wvt::Read(c.file);
+            printing::template_file::Read(c.file);
             ADD_FAILURE() << c.what << ": read";
-        } catch (const wvt::FormatError& e) {
+        } catch (const printing::template_file::FormatError& e) {
             EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << c.what << ": " << e.what();
         }
     }
@@ -117,7 +117,7 @@ struct ExpImp : ::testing::Test {
                "'Номер и дата открытия заказа с номером стола', 1, 3, 'A2', 'D2', 'описание', 'DejaVu Sans', 12.5, 'руб.')");
         t.exec("INSERT INTO PRINT_VARIABLES (KOD, KOD_FORMA, NAMEVAR, NAME, ENABLED, LOCATION, X_START, X_END) "
                "VALUES (8102, 8001, 'kassa', 'К оплате', 0, 4, 'B1', 'B1')");
-        ASSERT_EQ(p.Start(), vorlanto::Start::Started);
+        ASSERT_EQ(p.Start(), core::startup::Start::Started);
         DataReady = true;
         Form_Print->Show();
         ASSERT_TRUE(Form_Base->QPrintSpis.Locate("KOD_SPISOK", db::Value(2)));
@@ -170,9 +170,9 @@ TEST_F(ExpImp, ExportThenImportGivesTheSameTemplateAndTheSameFile) {
     // The new template exported again: the same bytes but for its name and the names cut to 25.
     ASSERT_TRUE(Form_Base->QPrintForms.Locate("KOD", db::Value(std::stoll(kod))));
     p.host.advance(450);
-    wvt::TemplateFile expected = wvt::Read(first);
+    printing::template_file::TemplateFile expected = printing::template_file::Read(first);
     expected.form.name = "Из файла";
-    EXPECT_EQ(wvt::Read(Export("b.wvt")), expected);
+    EXPECT_EQ(printing::template_file::Read(Export("b.wvt")), expected);
 }
 
 TEST_F(ExpImp, ADamagedFileOrACancelWritesNothing) {

@@ -72,7 +72,7 @@ TEST_F(TemplatePrinter, TheBillGoesToTheChosenPrinterInBothDialects) {
         Form_VariantsPrint->RadioGroup1.ItemIndex(variant);
         Set("PRINT", "11");
         Load();
-        ASSERT_TRUE(bills::PrintZakazShablon(Form_Base->QZakaz));
+        ASSERT_TRUE(printing::bills::PrintZakazShablon(Form_Base->QZakaz));
         const std::string text = test::PdfText(chosen);
         EXPECT_NE(text.find("Борщ"), std::string::npos) << text;
         EXPECT_FALSE(fs::exists(other));

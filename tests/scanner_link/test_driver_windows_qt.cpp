@@ -90,7 +90,7 @@ TEST(DriverWindowsQt, PropertyPageDeviceEditorAndAboutBoxInTheProgram) {
     {
         uiqt::QtHost host(qttest::g_argc, qttest::g_argv);
         ui::Application app(host);
-        ASSERT_EQ(vorlanto::StartProgram(app), vorlanto::Start::Started);
+        ASSERT_EQ(core::startup::StartProgram(app), core::startup::Start::Started);
         ASSERT_NE(fmMain->Scaner(), nullptr);
         ASSERT_EQ(fmMain->Scaner()->GetDeviceCount(), 1);
         fmMain->Show();
@@ -148,7 +148,7 @@ TEST(DriverWindowsQt, PropertyPageDeviceEditorAndAboutBoxInTheProgram) {
     {
         uiqt::QtHost host(qttest::g_argc, qttest::g_argv);
         ui::Application app(host);
-        ASSERT_EQ(vorlanto::StartProgram(app), vorlanto::Start::Started);
+        ASSERT_EQ(core::startup::StartProgram(app), core::startup::Start::Started);
         TScanerX& s = *fmMain->Scaner();
         EXPECT_EQ(s.GetDeviceCount(), 2);
         // The device test window ("Работа с ЛУ") shows the stored device.
@@ -201,7 +201,7 @@ TEST(DriverWindowsQt, TheEquipmentSearchByClicks) {
     std::filesystem::create_symlink(LOMVEX_PATH, home.File(kDriverLibraryName));
     uiqt::QtHost host(qttest::g_argc, qttest::g_argv);
     ui::Application app(host);
-    ASSERT_EQ(vorlanto::StartProgram(app), vorlanto::Start::Started);
+    ASSERT_EQ(core::startup::StartProgram(app), core::startup::Start::Started);
     TScanerX& s = *fmMain->Scaner();
     s.SetPortNumber(1);
     s.SetDeviceEnabled(true);

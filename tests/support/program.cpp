@@ -78,15 +78,15 @@ HeadlessProgram::~HeadlessProgram() {
     host.onMessageBox = nullptr;
     // As the program gives it up when its loop ends; the next test may use
     // another session folder.
-    shell::release_single_instance(vorlanto::kSingleInstanceName);
+    shell::release_single_instance(core::startup::kSingleInstanceName);
     ResetGlobals();
     // The windows whose design state the settings store remembered go with
     // the application.
-    settings::ForgetDefaults();
+    core::settings::ForgetDefaults();
 }
 
-vorlanto::Start HeadlessProgram::Start(const vorlanto::WindowCreator& create) {
-    return vorlanto::StartProgram(app, create);
+core::startup::Start HeadlessProgram::Start(const core::startup::WindowCreator& create) {
+    return core::startup::StartProgram(app, create);
 }
 
 void HeadlessProgram::CreateWindows() {

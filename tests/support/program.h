@@ -79,7 +79,7 @@ public:
     ui::Application app{host};
 
     // Starts the program (every window unless a creator is given).
-    vorlanto::Start Start(const vorlanto::WindowCreator& create = vorlanto::CreateProgramWindows);
+    core::startup::Start Start(const core::startup::WindowCreator& create = core::startup::CreateProgramWindows);
     // Only the windows, in their start-up order (the data module connects),
     // and DataReady set: no login, no settings load, no shift check.
     void CreateWindows();

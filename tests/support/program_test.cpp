@@ -62,8 +62,8 @@ void ProgramTest::LogInAs(std::int64_t kod, int status, const std::string& fio) 
 
 std::int64_t ProgramTest::AddUser(const StaffUser& u) {
     TForm_Util& util = *Form_Util;
-    const std::string plain = staff_password::Expected(text::to_cp1251(u.password));
-    const std::string passw = staff_password::Store(util, u.tip, plain);
+    const std::string plain = core::staff_password::Expected(text::to_cp1251(u.password));
+    const std::string passw = core::staff_password::Store(util, u.tip, plain);
     const std::string f = util.Encode1(std::to_string(u.status % 50) + text::to_cp1251(u.login));
     db::Database& d = t.db();
     db::Transaction tr(d);

@@ -16,15 +16,15 @@
 
 namespace test {
 
-class RecordingTemplates : public template_services::Services {
+class RecordingTemplates : public printing::template_services::Services {
 public:
     explicit RecordingTemplates(std::vector<std::string>& log) : log_(log) {}
-    int OpenTemplate(std::unique_ptr<template_services::Document>& doc, db::Query& form) override {
-        doc = std::make_unique<template_services::Document>();
+    int OpenTemplate(std::unique_ptr<printing::template_services::Document>& doc, db::Query& form) override {
+        doc = std::make_unique<printing::template_services::Document>();
         log_.push_back("open " + form.FieldByName("KOD").AsString());
         return 4;
     }
-    void PutTemplateVar(template_services::Document*, const R_Field& f, db::Query&, db::Query&, int& row,
+    void PutTemplateVar(printing::template_services::Document*, const R_Field& f, db::Query&, db::Query&, int& row,
                         int advance) override {
         std::string v = f.FieldType == kFieldFloat ? std::to_string(static_cast<long long>(f.FloatValue * 100))
                                                    : f.StrValue;
@@ -32,10 +32,10 @@ public:
         log_.push_back(std::to_string(row) + " " + f.Name + "=" + v);
         if (advance == 1 || (advance == 2 && f.Name == "partner")) ++row;
     }
-    void MoveTemplateTail(template_services::Document*, const std::string& tail, int row) override {
+    void MoveTemplateTail(printing::template_services::Document*, const std::string& tail, int row) override {
         log_.push_back("tail " + tail + " " + std::to_string(row));
     }
-    void FinishTemplate(template_services::Document*, db::Query&, bool show, int row) override {
+    void FinishTemplate(printing::template_services::Document*, db::Query&, bool show, int row) override {
         log_.push_back("finish " + std::to_string(row));
         // The engine's copies rule: the dialog is asked unless told not to.
         if (Form_Zakaz->Showing() && Form_Main->E_NumberCopy.Text() != "0" && !Form_Main->CB_NoCopy.Checked())

@@ -2,7 +2,7 @@
 // The register simulator as this workstation's fiscal register for a test:
 // its journal in the program folder, "AddIn.FiscalPrinter" made creatable
 // in the process, and FiscalDriver set to a new object of it (all undone
-// when the test ends). The test links vorlanto::fiscal_sim.
+// when the test ends). The test links core::startup::fiscal_sim.
 
 #include <cstdlib>
 #include <fstream>

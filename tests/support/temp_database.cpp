@@ -18,7 +18,7 @@ namespace test {
 namespace {
 
 // The program's own schema, as every new database gets it.
-void program_schema(db::Database& d) { schema::Apply(d); }
+void program_schema(db::Database& d) { core::schema::Apply(d); }
 
 SchemaBuilder& default_builder() {
     static SchemaBuilder b = program_schema;
@@ -49,7 +49,7 @@ std::string unique_file_name() {
 // each and rename it into place (the same content, whichever wins).
 std::string schema_template(const std::string& dir) {
     std::uint64_t h = 1469598103934665603ULL;  // FNV-1a over every text of the schema
-    for (std::string_view text : {schema::SchemaSql(), schema::IndexSql(), schema::SeedSql()})
+    for (std::string_view text : {core::schema::SchemaSql(), core::schema::IndexSql(), core::schema::SeedSql()})
         for (unsigned char c : text) h = (h ^ c) * 1099511628211ULL;
     char name[64];
     std::snprintf(name, sizeof name, "vt-schema-%016llx.fdb", static_cast<unsigned long long>(h));
@@ -58,9 +58,9 @@ std::string schema_template(const std::string& dir) {
 
     const std::filesystem::path tmp = path.string() + "." + std::to_string(::getpid()) + ".tmp";
     std::filesystem::remove(tmp);
-    schema::CreateOptions o;
+    core::schema::CreateOptions o;
     o.forcedWrites = false;
-    schema::CreateDatabase(tmp, o);
+    core::schema::CreateDatabase(tmp, o);
     std::filesystem::rename(tmp, path);
     // Templates of earlier schema texts are of no further use.
     std::error_code ec;

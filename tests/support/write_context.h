@@ -16,7 +16,7 @@ struct WriteObjects {
     explicit WriteObjects(TempDatabase& t) : read(t.db()), write(t.db()), q(t.db(), write), log(t.db(), write) {
         read.Params = {"read_committed", "rec_version", "nowait"};
         read.StartTransaction();
-        write.Params = writer::WriteTransactionParams();
+        write.Params = core::writer::WriteTransactionParams();
         ctx.TransactionRead = &read;
         ctx.TransactionWrite = &write;
         ctx.QWrite1 = &q;

@@ -6,7 +6,7 @@
 
 #include "core/schema/schema.h"
 
-namespace upgrade::detail {
+namespace core::schema::upgrade::detail {
 namespace {
 
 bool is_word_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; }
@@ -179,7 +179,7 @@ std::string close_zakaz_form(std::string_view verb, Mode5 mode5) {
 
 std::string SchemaDefinition(std::string_view kind, std::string_view name) {
     const std::string want_kind = upper(kind), want_name = upper(name);
-    for (const std::string& stmt : schema::Statements(schema::SchemaSql())) {
+    for (const std::string& stmt : core::schema::Statements(core::schema::SchemaSql())) {
         const std::string_view code = code_start(stmt);
         const auto words = LeadingWords(code, 3);
         if (words.size() == 3 && words[0] == "CREATE" && words[1] == want_kind && words[2] == want_name)
@@ -284,4 +284,4 @@ std::string ScriptText(std::string_view name) {
     throw std::logic_error("no upgrade script " + n);
 }
 
-}  // namespace upgrade::detail
+}  // namespace core::schema::upgrade::detail

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace upgrade::detail {
+namespace core::schema::upgrade::detail {
 
 // The script of that name: "SET TERM ^ ;", the definitions each ended by
 // "^", then "SET TERM ; ^". Throws std::logic_error for an unknown name.
@@ -36,4 +36,4 @@ std::string WrapScript(std::initializer_list<std::string> definitions);
 // The first `count` words of a statement in upper case, comments skipped.
 std::vector<std::string> LeadingWords(std::string_view statement, std::size_t count);
 
-}  // namespace upgrade::detail
+}  // namespace core::schema::upgrade::detail

@@ -3,7 +3,7 @@
 #include "platform/automation/classes.h"
 #include "platform/automation/object.h"
 
-namespace upgrade {
+namespace core::schema::upgrade {
 namespace {
 
 automation::ObjectPtr object(const automation::Variant& v) { return v.to_object(); }
@@ -58,4 +58,4 @@ void MakeSectionWorkbook(const std::filesystem::path& file) {
     excel.Quit();
 }
 
-}  // namespace upgrade
+}  // namespace core::schema::upgrade

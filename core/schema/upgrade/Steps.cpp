@@ -10,7 +10,7 @@
 #include "platform/db/script.h"
 #include "platform/shell/files.h"
 
-namespace upgrade::detail {
+namespace core::schema::upgrade::detail {
 
 // --- the running step ------------------------------------------------------------
 
@@ -175,7 +175,7 @@ Action Variables(std::vector<int> lists, std::span<const Var> vars) {
     return [lists = std::move(lists), vars](StepRun& run) {
         for (int list : lists)
             for (std::int64_t form : templates_of(run, list))
-                for (const Var& v : vars) writer::InsertRecord(run.ctx().Writer, variable_record(form, v));
+                for (const Var& v : vars) core::writer::InsertRecord(run.ctx().Writer, variable_record(form, v));
     };
 }
 
@@ -535,18 +535,18 @@ void RunStep(const UpgradeContext& ctx, UpgradeHost& host, const Step& step) {
     try {
         StepRun run(ctx, host, step.row);
         if (step.prepare) step.prepare(run);
-        writer::StartWrite(write);
+        core::writer::StartWrite(write);
         for (const Action& a : step.actions) a(run);
         write.Commit();
     } catch (...) {
-        writer::RollbackQuietly(&write);
+        core::writer::RollbackQuietly(&write);
         throw;
     }
 }
 
-}  // namespace upgrade::detail
+}  // namespace core::schema::upgrade::detail
 
-namespace upgrade {
+namespace core::schema::upgrade {
 
 void AddSectionSample(const UpgradeContext& ctx) {
     using namespace detail;
@@ -561,4 +561,4 @@ void AddSectionSample(const UpgradeContext& ctx) {
     RunStep(ctx, host, sample);
 }
 
-}  // namespace upgrade
+}  // namespace core::schema::upgrade

@@ -11,7 +11,7 @@
 #include "core/schema/upgrade/Upgrade.h"
 #include "platform/db/query.h"
 
-namespace upgrade::detail {
+namespace core::schema::upgrade::detail {
 
 struct VersionRow {
     int number;
@@ -69,4 +69,4 @@ const Step* FindStep(int number);
 // A failure rolls the transaction back and propagates.
 void RunStep(const UpgradeContext& ctx, UpgradeHost& host, const Step& step);
 
-}  // namespace upgrade::detail
+}  // namespace core::schema::upgrade::detail

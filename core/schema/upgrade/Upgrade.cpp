@@ -7,7 +7,7 @@
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 
-namespace upgrade {
+namespace core::schema::upgrade {
 
 const char* const kConfirmCaption = "Обновление версии";
 const char* const kConfirmText =
@@ -99,7 +99,7 @@ Result Upgrade(const UpgradeContext& ctx, UpgradeHost& host, int version) {
     }
     r = RunSteps(ctx, host, version, kCurrentVersion);
     // Failures are left for the next start: the indices only speed lookups.
-    if (r.outcome == Outcome::Done) schema::EnsureLookupIndices(*ctx.MyDB);
+    if (r.outcome == Outcome::Done) core::schema::EnsureLookupIndices(*ctx.MyDB);
     return r;
 }
 
@@ -107,4 +107,4 @@ bool UpgradeDatabase(const UpgradeContext& ctx, UpgradeHost& host, int version) 
     return Upgrade(ctx, host, version).outcome == Outcome::Done;
 }
 
-}  // namespace upgrade
+}  // namespace core::schema::upgrade

@@ -10,10 +10,10 @@
 // stay, and the next start carries on from the last version written.
 //
 // The data module's start-up:
-//   const int v = upgrade::ReadSchemaVersion(MyDB, TransactionRead).value_or(0);
-//   if (upgrade::BelowCurrentVersion(v) && !UpgradeDatabase(v)) { hide Btn_Net, Btn_Vhod; stop; }
+//   const int v = core::schema::upgrade::ReadSchemaVersion(MyDB, TransactionRead).value_or(0);
+//   if (core::schema::upgrade::BelowCurrentVersion(v) && !UpgradeDatabase(v)) { hide Btn_Net, Btn_Vhod; stop; }
 // where TForm_Base.UpgradeDatabase fills an UpgradeContext from its own
-// objects and calls upgrade::UpgradeDatabase with its message boxes as host.
+// objects and calls core::schema::upgrade::UpgradeDatabase with its message boxes as host.
 
 #include <filesystem>
 #include <functional>
@@ -25,7 +25,7 @@
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 
-namespace upgrade {
+namespace core::schema::upgrade {
 
 inline constexpr int kCurrentVersion = 59;
 
@@ -126,7 +126,7 @@ extern const char* const kConfirmText;
 
 // Asks for confirmation, then runs every step from version + 1 to the current
 // version, and then gives the database the lookup indices of a new one
-// (schema::EnsureLookupIndices). Never throws for a failing step: the error goes to host.ShowError
+// (core::schema::EnsureLookupIndices). Never throws for a failing step: the error goes to host.ShowError
 // and the result says Failed.
 Result Upgrade(const UpgradeContext& ctx, UpgradeHost& host, int version);
 
@@ -145,4 +145,4 @@ void AddSectionSample(const UpgradeContext& ctx);
 // databases are built with it). Stops at the first failure.
 Result RunSteps(const UpgradeContext& ctx, UpgradeHost& host, int from, int to = kCurrentVersion);
 
-}  // namespace upgrade
+}  // namespace core::schema::upgrade

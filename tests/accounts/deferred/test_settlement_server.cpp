@@ -31,7 +31,7 @@ struct Workstation {
 
     explicit Workstation(const test::TempDatabase& t) : db(t.attach()) {
         read.Params = {"read_committed", "rec_version", "nowait"};
-        write.Params = writer::WriteTransactionParams();
+        write.Params = core::writer::WriteTransactionParams();
         read.SetDatabase(*db);
         write.SetDatabase(*db);
         read.StartTransaction();
@@ -41,16 +41,16 @@ struct Workstation {
         driver = automation::create_object("AddIn.FiscalPrinter");
         db::Query q(*db, write), lines(*db, read);
         db::StoredProc proc(*db, write);
-        fiscal::ReceiptOptions options;
+        printing::receipt::ReceiptOptions options;
         options.password = "1";
         result = accounts::SettleDeferred(
             write, q, proc, order, shift,
             [&](std::string& failure) {
-                return fiscal::RegisterReceipt(*driver, order, fiscal::ReceiptVariant::Settlement, options, lines,
+                return printing::receipt::RegisterReceipt(*driver, order, printing::receipt::ReceiptVariant::Settlement, options, lines,
                                                failure);
             },
             [&] { write.Commit(); });
-        if (result.failure.empty()) fiscal::Confirmed(order);
+        if (result.failure.empty()) core::fiscal::Confirmed(order);
         driver.reset();
     }
 };

@@ -111,16 +111,16 @@ TEST(TotalsNumbers, QuantitiesInTheGeneralFormatAndAmountsToTheEvenKopeck) {
         {150, "150"}, {12.5, "12,5"}, {100.0 / 3, "33,3333333333333"}, {0, "0"}, {std::nullopt, ""},
         // The average price of a dish whose quantities add up to nothing.
         {0.0 / 0.0, ""}, {1.0 / 0.0, ""}};
-    for (const auto& [v, s] : numbers) EXPECT_EQ(totalsexport::Number(v), s);
+    for (const auto& [v, s] : numbers) EXPECT_EQ(accounts::totalsexport::Number(v), s);
     const std::vector<std::pair<std::optional<double>, std::string>> amounts = {
         {10.125, "10,12"}, {10.375, "10,38"}, {20, "20"}, {0.005, "0"}, {-3.456, "-3,46"}, {std::nullopt, "0"}};
-    for (const auto& [v, s] : amounts) EXPECT_EQ(totalsexport::Amount(v), s);
+    for (const auto& [v, s] : amounts) EXPECT_EQ(accounts::totalsexport::Amount(v), s);
 }
 
 TEST_F(TotalsExport, TheContainerCarriesTheByteSumInTenDigits) {
     // Twelve bytes of 100 and one of 34 add up to 1234.
     const std::string plain = std::string(12, 'd') + "\"";
-    const std::string sealed = totalsexport::Seal(plain);
+    const std::string sealed = accounts::totalsexport::Seal(plain);
     EXPECT_EQ(sealed.substr(15, 10), "0000001234");
     EXPECT_EQ(Unsealed(sealed, plain), plain);
 }

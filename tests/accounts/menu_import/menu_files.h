@@ -39,7 +39,7 @@ inline std::vector<std::string> Dish(const std::string& code, const std::string&
 }
 
 // A menu of `groups` groups of `dishes` dishes each under the given markers.
-inline std::vector<std::string> Menu(const menuimport::Markers& m, int groups, int dishes) {
+inline std::vector<std::string> Menu(const accounts::menu_import::Markers& m, int groups, int dishes) {
     std::vector<std::string> l = {std::string(m.start), "501", "15", "3", "2024", "Импорт"};
     for (int g = 1; g <= groups; ++g) {
         l.push_back(std::string(m.group));

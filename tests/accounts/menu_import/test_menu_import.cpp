@@ -16,8 +16,8 @@
 
 namespace {
 
-using menuimport::kPlainMarkers;
-using menuimport::kSealedMarkers;
+using accounts::menu_import::kPlainMarkers;
+using accounts::menu_import::kSealedMarkers;
 
 class MenuImport : public test::ProgramTest {
 protected:
@@ -140,11 +140,11 @@ TEST_F(MenuImport, ABrokenFileIsRefusedWithItsMessageAndWritesNothing) {
         std::string bytes;
         std::string message;
     } sealedCases[] = {
-        {"24 bytes", menufiles::Seal(body).substr(0, 24), menuimport::kBrokenText},
-        {"a letter in the header", letter, menuimport::kBrokenText},
-        {"one byte of the body changed", flipped, menuimport::kBrokenText},
-        {"a plain file sealed", menufiles::Seal(menufiles::Text(plain(1, 1))), menuimport::kNotMenuText},
-        {"a plain file unsealed", menufiles::Text(plain(1, 1)), menuimport::kBrokenText},
+        {"24 bytes", menufiles::Seal(body).substr(0, 24), accounts::menu_import::kBrokenText},
+        {"a letter in the header", letter, accounts::menu_import::kBrokenText},
+        {"one byte of the body changed", flipped, accounts::menu_import::kBrokenText},
+        {"a plain file sealed", menufiles::Seal(menufiles::Text(plain(1, 1))), accounts::menu_import::kNotMenuText},
+        {"a plain file unsealed", menufiles::Text(plain(1, 1)), accounts::menu_import::kBrokenText},
     };
     for (const auto& c : sealedCases) {
         SCOPED_TRACE(c.what);

@@ -166,15 +166,15 @@ void QtEnvironment::TearDown() { app_.reset(); }
 
 namespace {
 
-class Recorder : public template_services::Services {
+class Recorder : public printing::template_services::Services {
 public:
     Recorder(std::vector<Written>& log, int& opened, int& finished) : log_(log), opened_(opened), finished_(finished) {}
-    int OpenTemplate(std::unique_ptr<template_services::Document>& doc, db::Query&) override {
-        doc = std::make_unique<template_services::Document>();
+    int OpenTemplate(std::unique_ptr<printing::template_services::Document>& doc, db::Query&) override {
+        doc = std::make_unique<printing::template_services::Document>();
         ++opened_;
         return 5;
     }
-    void PutTemplateVar(template_services::Document*, const R_Field& f, db::Query&, db::Query&, int& row,
+    void PutTemplateVar(printing::template_services::Document*, const R_Field& f, db::Query&, db::Query&, int& row,
                         int advance) override {
         const double n = f.FieldType == kFieldFloat ? f.FloatValue
                          : f.FieldType == kFieldInteger ? static_cast<double>(f.IntValue)
@@ -182,8 +182,8 @@ public:
         log_.push_back({row, f.Name, f.StrValue, n});
         if (advance == 1 || advance == 2) ++row;
     }
-    void MoveTemplateTail(template_services::Document*, const std::string&, int) override {}
-    void FinishTemplate(template_services::Document*, db::Query&, bool, int) override { ++finished_; }
+    void MoveTemplateTail(printing::template_services::Document*, const std::string&, int) override {}
+    void FinishTemplate(printing::template_services::Document*, db::Query&, bool, int) override { ++finished_; }
 
 private:
     std::vector<Written>& log_;
@@ -244,7 +244,7 @@ double Number(const std::string& cell) {
 std::string Money(double v) { return text::format_float("0.00", v); }
 
 ReportTest::~ReportTest() {
-    template_services::set_services(nullptr);
+    printing::template_services::set_services(nullptr);
     print::set_printer(nullptr);
     std::filesystem::remove_all(dir_);
 }
@@ -257,7 +257,7 @@ void ReportTest::AddTemplate(int list, bool groups, bool partners) {
          (groups ? "1" : "0") + ")");
     exec("INSERT INTO PRINT_VARIABLES (KOD_FORMA, NAMEVAR, NAME, ENABLED) VALUES (" + form + ", 'part', 'part', " +
          (partners ? "1" : "0") + ")");
-    template_services::set_services(std::make_unique<Recorder>(written, opened, finished));
+    printing::template_services::set_services(std::make_unique<Recorder>(written, opened, finished));
 }
 
 double ReportTest::Last(const std::string& name) const {

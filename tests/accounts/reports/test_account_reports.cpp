@@ -79,7 +79,7 @@ TEST_F(AccountReports, OneAccountByEachDateInTheTemplate) {
         d.BtnOK.Click();
         if (!c.any) {
             EXPECT_TRUE(written.empty());
-            EXPECT_EQ(Messages(), (std::vector<std::string>{reports::kNothingToPrint}));
+            EXPECT_EQ(Messages(), (std::vector<std::string>{accounts::reports::kNothingToPrint}));
             continue;
         }
         const auto take = Closed(1, "2024-05-10", "2024-05-10", c.by);
@@ -155,12 +155,12 @@ TEST_F(AccountReports, ReversedPeriodIsRefusedForAllAccounts) {
     d.RadioGroup1.ItemIndex(1);
     Variant(0);
     d.BtnOK.Click();
-    EXPECT_EQ(Messages(), (std::vector<std::string>{reports::kReversedPeriod}));
+    EXPECT_EQ(Messages(), (std::vector<std::string>{accounts::reports::kReversedPeriod}));
     // The selected account is not checked and simply finds nothing.
     host().clearMessageBoxes();
     d.RadioGroup1.ItemIndex(0);
     d.BtnOK.Click();
-    EXPECT_EQ(Messages(), (std::vector<std::string>{reports::kNothingToPrint}));
+    EXPECT_EQ(Messages(), (std::vector<std::string>{accounts::reports::kNothingToPrint}));
     EXPECT_EQ(opened, 0);
 }
 

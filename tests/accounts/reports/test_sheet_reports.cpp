@@ -119,7 +119,7 @@ TEST_F(SheetReports, WaitersOfAnEmptyPeriodMakeNoSheet) {
     Period("01.01.2024", "02.01.2024", 1);
     d.BtnOK.Click();
     EXPECT_TRUE(fake.journal().empty());
-    EXPECT_EQ(Messages(), (std::vector<std::string>{reports::kNothingToPrint}));
+    EXPECT_EQ(Messages(), (std::vector<std::string>{accounts::reports::kNothingToPrint}));
 }
 
 // ------------------------------------------------------------------ dish statistics
@@ -261,7 +261,7 @@ TEST_F(DishStatistics, ChosenListAndRefusals) {
     host().clearMessageBoxes();
     Choose({{"Супы", "Борщ"}});
     EXPECT_TRUE(fake.journal().empty());
-    EXPECT_EQ(Messages(), (std::vector<std::string>{reports::kNothingToPrint}));
+    EXPECT_EQ(Messages(), (std::vector<std::string>{accounts::reports::kNothingToPrint}));
 }
 
 }  // namespace

@@ -187,9 +187,9 @@ TEST_F(ShiftReports, NothingPrintedForAnEmptyOrReversedPeriodOrAFailingPrinterOr
         const char* message;
     };
     const Case cases[] = {
-        {"no shift opened in the period, template", "01.01.2024", "31.01.2024", 0, reports::kNothingToPrint},
-        {"no shift opened in the period, printer", "01.01.2024", "31.01.2024", 1, reports::kNothingToPrint},
-        {"end before start", "11.05.2024", "10.05.2024", 0, reports::kReversedPeriod},
+        {"no shift opened in the period, template", "01.01.2024", "31.01.2024", 0, accounts::reports::kNothingToPrint},
+        {"no shift opened in the period, printer", "01.01.2024", "31.01.2024", 1, accounts::reports::kNothingToPrint},
+        {"end before start", "11.05.2024", "10.05.2024", 0, accounts::reports::kReversedPeriod},
     };
     PrintToPdf();
     for (const Case& c : cases) {

@@ -54,7 +54,7 @@ protected:
                  ", '" + v.xs + "', '" + v.xe + "', 0, 0, 0, 0, '', '', " + (*v.staticText ? "1" : "0") + ", '" +
                  v.staticText + "', 0, 'DejaVu Sans', 10, 0, 0, 0, 0)");
         const std::string cache =
-            (home.Path() / "templates" / template_cache::CachedTemplateName(std::stoll(unic))).string();
+            (home.Path() / "templates" / core::template_cache::CachedTemplateName(std::stoll(unic))).string();
         office_test::make_template(fake.office(), OOFileUrl(cache));
         fake.clear_journal();
         Variant(0);

@@ -33,7 +33,7 @@
 
 namespace {
 
-using forms::ControlAt;
+using core::forms::ControlAt;
 
 bool Checked(const char* path) { return ControlAt<ui::CheckBox>(path).Checked(); }
 std::string Text(const char* path) { return ControlAt<ui::Control>(path).Text(); }
@@ -67,9 +67,9 @@ protected:
         db::Transaction read(*attachment);
         read.Params = {"read_committed", "rec_version", "nowait"};
         db::Query rows(*attachment, read);
-        rows.SQL = {settings::kSettingsSql};
+        rows.SQL = {core::settings::kSettingsSql};
         rows.Open();
-        settings::LoadSettings(rows, &Form_Base->QSmena);
+        core::settings::LoadSettings(rows, &Form_Base->QSmena);
     }
 
     void Load() { Load(t); }
@@ -241,10 +241,10 @@ TEST_F(Settings, EveryKindOfRowReachesItsControls) {
         c.expect();
     }
     // The fixture holds a row of every kind and column the catalogue reads.
-    std::set<std::pair<settings::Kind, settings::Column>> covered, read;
+    std::set<std::pair<core::settings::Kind, core::settings::Column>> covered, read;
     for (const Case& c : EveryKind())
-        if (const settings::Key* k = settings::FindKey(c.row.name); k && k->apply) covered.insert({k->kind, k->column});
-    for (const settings::Key& k : settings::Catalogue())
+        if (const core::settings::Key* k = core::settings::FindKey(c.row.name); k && k->apply) covered.insert({k->kind, k->column});
+    for (const core::settings::Key& k : core::settings::Catalogue())
         if (k.apply) read.insert({k.kind, k.column});
     EXPECT_EQ(covered, read);
 }

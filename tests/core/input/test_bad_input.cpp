@@ -32,8 +32,8 @@ protected:
     BadInput() {
         // As start-up does: the edits bound to their columns, the error
         // box's Russian texts.
-        forms::ApplyColumnLengths(Form_Base->MyDB, Form_Base->TransactionRead);
-        ui::Application::instance().ExceptionText = forms::UserMessage;
+        core::forms::ApplyColumnLengths(Form_Base->MyDB, Form_Base->TransactionRead);
+        ui::Application::instance().ExceptionText = core::forms::UserMessage;
         list_ = AddMenuList("Основное", 1, "2024-03-01", 0);
         group_ = AddGroup(list_, "Горячее");
         Form_Base->OpenMenuList(0);

@@ -149,7 +149,7 @@ TEST_F(LoginTest, Scenarios) {
         t.exec("UPDATE PERSON SET STATUS_PERSON = 2 WHERE LOGIN = 'kassir'");
         Restart();
         SetBytes(kassir, "F", Form_Util->Encode1("2kassir"));
-        SetBytes(kassir, "PASSW", staff_password::Hash("1234"));
+        SetBytes(kassir, "PASSW", core::staff_password::Hash("1234"));
         c.setup(*this);
         TakeMessages();
         const auto mark = LogMark();
@@ -419,7 +419,7 @@ namespace {
 // password it is logs in, whichever way each password is stored.
 TEST_F(LoginTest, PasswordOnlyTakesTheFirstInLoginOrderAmongManyUsers) {
     Form_Main->CB_PasswordOnly.Checked(true);
-    const unsigned users = staff_password::CheckThreads() * 2 + 3;
+    const unsigned users = core::staff_password::CheckThreads() * 2 + 3;
     std::int64_t lastKod = 0;
     for (unsigned i = 0; i < users; ++i) {
         char login[8];

@@ -102,7 +102,7 @@ TEST(SchemaSeed, TemplateListsWithoutTemplatesAndNoStaff) {
 TEST(SchemaSeed, StatementsSplitAsWritten) {
     // Every CREATE PROCEDURE and CREATE TRIGGER body arrives whole.
     int procedures = 0, triggers = 0;
-    for (const std::string& s : schema::Statements(schema::SchemaSql())) {
+    for (const std::string& s : core::schema::Statements(core::schema::SchemaSql())) {
         if (s.find("CREATE PROCEDURE") != std::string::npos) {
             ++procedures;
             EXPECT_EQ(s.substr(s.find_last_not_of(" \r\n\t") - 2, 3), "END") << s;

@@ -26,7 +26,7 @@ TEST_F(AndroidBans, EachBoxSwitchesTheRowOfItsOperation) {
     };
     for (const auto& [box, key] : bans) {
         SCOPED_TRACE(key);
-        ASSERT_EQ(settings::FindKey(key)->kind, settings::Kind::Presence);
+        ASSERT_EQ(core::settings::FindKey(key)->kind, core::settings::Kind::Presence);
         box->Checked(true);
         EXPECT_EQ(Count(key), "1");
         exec(std::string("INSERT INTO MY_PARAM (NAME_PARAM) VALUES ('") + key + "')");

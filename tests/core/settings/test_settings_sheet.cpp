@@ -34,7 +34,7 @@ protected:
         const std::vector<std::string> l = NewLogLines();
         return l.empty() ? std::string() : l.back();
     }
-    static settings::Kind KindOf(const char* key) { return settings::FindKey(key)->kind; }
+    static core::settings::Kind KindOf(const char* key) { return core::settings::FindKey(key)->kind; }
 };
 
 struct ValueBox {
@@ -67,7 +67,7 @@ TEST_F(SettingsSheet, ValueCheckBoxesUpdateTheirRowAndLogTheirDescription) {
     };
     for (const ValueBox& b : boxes) {
         SCOPED_TRACE(b.control);
-        ASSERT_EQ(KindOf(b.key), settings::Kind::Value);
+        ASSERT_EQ(KindOf(b.key), core::settings::Kind::Value);
         ui::CheckBox& box = Box(b.control);
         // Start from the state opposite to the row, as the load left it.
         DataReady = false;
@@ -112,7 +112,7 @@ TEST_F(SettingsSheet, PresenceCheckBoxesInsertOneRowAndDeleteEveryRow) {
     };
     for (const PresenceBox& b : boxes) {
         SCOPED_TRACE(b.control);
-        ASSERT_EQ(KindOf(b.key), settings::Kind::Presence);
+        ASSERT_EQ(KindOf(b.key), core::settings::Kind::Presence);
         ui::CheckBox& box = Box(b.control);
         box.Checked(true);
         EXPECT_EQ(RowCount(b.key), "1");
@@ -207,7 +207,7 @@ TEST_F(SettingsSheet, OwnFontSizeAndRowHeightReplaceTheirRowAndSizeTheGrids) {
     EXPECT_EQ(RowCount("fontsizesmena"), "0");
 
     m.CB_FontSize.Checked(true);
-    EXPECT_EQ(settings::FindKey("fontsizesmena")->kind, settings::Kind::Replaced);
+    EXPECT_EQ(core::settings::FindKey("fontsizesmena")->kind, core::settings::Kind::Replaced);
     EXPECT_EQ(Int("fontsizesmena"), std::to_string(normalSize));
     EXPECT_EQ(m.E_FontSize.Text(), std::to_string(normalSize));
     EXPECT_TRUE(m.SB_FontSize.Enabled());
@@ -254,9 +254,9 @@ TEST_F(SettingsSheet, LoadingTheSettingsWritesNothing) {
     const test::Rows before = rows("SELECT KOD, NAME_PARAM, INTEGER_PARAM, STRING_PARAM FROM MY_PARAM ORDER BY KOD");
 
     db::Query& q = Form_Base->QRead1;
-    q.SQL = {settings::kSettingsSql};
+    q.SQL = {core::settings::kSettingsSql};
     q.Open();
-    settings::LoadSettings(q, &Form_Base->QSmena);
+    core::settings::LoadSettings(q, &Form_Base->QSmena);
     q.Close();
 
     EXPECT_TRUE(Form_Main->CB_DelZ.Checked());

@@ -205,8 +205,8 @@ TEST_F(ShiftOpening, TwoWorkstationsOpeningAtOnceLeaveOneOpenShift) {
             tr.Params = {"write", "consistency"};
             tr.StartTransaction();
             db::Query q(*db, tr);
-            shift_rules::LockShiftOpening(q);
-            const bool open = shift_rules::ShiftOpen(q);
+            core::shift_rules::LockShiftOpening(q);
+            const bool open = core::shift_rules::ShiftOpen(q);
             q.SQL = {"INSERT INTO SMENA (STATUS, DATE_OPEN, TIME_OPEN, NUMBER_ZAKAZ) VALUES (1, CURRENT_DATE, "
                      "CURRENT_TIME, 0)"};
             if (!open) q.ExecSQL();

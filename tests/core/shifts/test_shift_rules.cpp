@@ -32,17 +32,17 @@ TEST_F(ShiftRulesOnTheirOwn, EmptyingThePrintQueueLogsEveryReceiptItDrops) {
     t.exec("INSERT INTO ACTIONS_TURN (KOD, STATUS, KOD_ACTION, KOD_ZAKAZ) VALUES (4, 1, 10, 501)");
     const std::string mark = t.rows("SELECT COALESCE(MAX(KOD), 0) FROM MY_LOG").at(0).at(0);
 
-    writer::StartWrite(write);
-    shift_rules::EmptyPrintQueue(ctx, "Новая смена");
+    core::writer::StartWrite(write);
+    core::shift_rules::EmptyPrintQueue(ctx, "Новая смена");
     // Nothing is committed by the rule: the caller's unit decides.
     EXPECT_EQ(t.rows("SELECT COUNT(*) FROM ACTIONS_TURN"), (test::Rows{{"4"}}));
     write.Commit();
 
     EXPECT_EQ(t.rows("SELECT COUNT(*) FROM ACTIONS_TURN"), (test::Rows{{"0"}}));
     EXPECT_EQ(t.rows("SELECT ARM, TEXT FROM MY_LOG WHERE KOD > " + mark + " ORDER BY KOD"),
-              (test::Rows{{"Новая смена", shift_rules::LostReceiptText(501, "17")},
-                          {"Новая смена", shift_rules::LostReceiptText(999, "")}}));
-    EXPECT_EQ(shift_rules::LostReceiptText(999, ""),
+              (test::Rows{{"Новая смена", core::shift_rules::LostReceiptText(501, "17")},
+                          {"Новая смена", core::shift_rules::LostReceiptText(999, "")}}));
+    EXPECT_EQ(core::shift_rules::LostReceiptText(999, ""),
               "Из очереди печати удалён не выданный фискальный чек заказа № ? (код заказа 999). "
               "Зарегистрируйте чек вручную");
 }

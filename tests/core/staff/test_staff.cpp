@@ -82,8 +82,8 @@ TEST_F(StaffTest, NewHiddenCashierIsStoredWithAHashAndItsIntegrityText) {
               (test::Rows{{"Петрова Анна", "52", "0", "", "0", "Обслуживание", "0"}}));
     const std::string passw = Bytes(kod, "PASSW");
     EXPECT_TRUE(passw.starts_with("$argon2id$")) << passw;
-    EXPECT_TRUE(staff_password::VerifyHash(passw, "4321"));
-    EXPECT_FALSE(staff_password::VerifyHash(passw, "4322"));
+    EXPECT_TRUE(core::staff_password::VerifyHash(passw, "4321"));
+    EXPECT_FALSE(core::staff_password::VerifyHash(passw, "4322"));
     EXPECT_EQ(Form_Util->Decode1(Bytes(kod, "F")), "2petrova");
     EXPECT_EQ(LogSince(mark), (test::Rows{{"Персонал", Saved("Петрова Анна", "petrova", "Сотрудник- Кассир")}}));
     EXPECT_EQ(Form_Base->QPerson.FieldByName("KOD").AsInt64(), kod);
@@ -107,7 +107,7 @@ TEST_F(StaffTest, NewHiddenCashierIsStoredWithAHashAndItsIntegrityText) {
     });
     const std::string again = Bytes(kod, "PASSW");
     EXPECT_NE(again, passw);
-    EXPECT_TRUE(staff_password::VerifyHash(again, "4321"));
+    EXPECT_TRUE(core::staff_password::VerifyHash(again, "4321"));
 }
 
 TEST_F(StaffTest, ALoginThatExistsIsRefused) {
@@ -218,7 +218,7 @@ TEST_F(StaffTest, EditorChecksInTheirOrder) {
     Edit(Form_Main->Btn_NewUser, [this](TForm_Person& f) { FillNew(f, "Новый", "novy", ""); });
     const std::int64_t kod = KodOf("novy");
     ASSERT_GT(kod, 0);
-    EXPECT_TRUE(staff_password::VerifyHash(Bytes(kod, "PASSW"), kMarker));
+    EXPECT_TRUE(core::staff_password::VerifyHash(Bytes(kod, "PASSW"), kMarker));
 }
 
 TEST_F(StaffTest, TheAdministratorIsEditedOnlyAfterItsPasswordAndKeepsItsLoginAndStatus) {
@@ -291,7 +291,7 @@ TEST_F(StaffTest, TamperedRowsAreNamedWhenEditedAndRepairedBySaving) {
         SCOPED_TRACE(c.name);
         t.exec("UPDATE PERSON SET STATUS_PERSON = 2 WHERE LOGIN = 'kassir'");
         SetBytes(kassir, "F", Form_Util->Encode1("2kassir"));
-        SetBytes(kassir, "PASSW", staff_password::Hash("1234"));
+        SetBytes(kassir, "PASSW", core::staff_password::Hash("1234"));
         c.tamper();
         SelectPerson(kassir);
         TakeMessages();
@@ -328,13 +328,13 @@ TEST_F(StaffTest, AndroidUsersKeepTheScrambleTheClientsRead) {
         EXPECT_EQ(f.E_Pass1.Text(), "");
         f.RG_Tip.ItemIndex(0);
     });
-    EXPECT_TRUE(staff_password::VerifyHash(Bytes(kod, "PASSW"), "8080"));
+    EXPECT_TRUE(core::staff_password::VerifyHash(Bytes(kod, "PASSW"), "8080"));
 
     // A hash cannot become the clients' scramble: the password is asked for.
     SelectPerson(kod);
     Edit(Form_Main->Btn_UpdUser, [](TForm_Person& f) { f.RG_Tip.ItemIndex(1); });
     EXPECT_EQ(TakeMessages(), std::vector<std::string>{"Для пользователя Java/Android введите пароль ещё раз !"});
-    EXPECT_TRUE(staff_password::IsHash(Bytes(kod, "PASSW")));
+    EXPECT_TRUE(core::staff_password::IsHash(Bytes(kod, "PASSW")));
     SelectPerson(kod);
     Edit(Form_Main->Btn_UpdUser, [](TForm_Person& f) {
         f.RG_Tip.ItemIndex(1);
@@ -348,7 +348,7 @@ TEST_F(StaffTest, AndroidUsersKeepTheScrambleTheClientsRead) {
     SetBytes(kassir, "PASSW", Form_Util->Encode1("1234"));
     SelectPerson(kassir);
     Edit(Form_Main->Btn_UpdUser, [](TForm_Person&) {});
-    EXPECT_TRUE(staff_password::VerifyHash(Bytes(kassir, "PASSW"), "1234"));
+    EXPECT_TRUE(core::staff_password::VerifyHash(Bytes(kassir, "PASSW"), "1234"));
 }
 
 TEST_F(StaffTest, UsersWhoWorkedCannotBeDeleted) {

@@ -49,7 +49,7 @@ struct DatasetsTest : ::testing::Test {
     }
 
     void StartOnSheet(ui::TabSheet TForm_Main::*sheet) {
-        ASSERT_EQ(p.Start(), vorlanto::Start::Started);
+        ASSERT_EQ(p.Start(), core::startup::Start::Started);
         ASSERT_TRUE(DataReady);
         Form_Main->Show();
         ASSERT_TRUE(Form_Main->Active());
@@ -136,7 +136,7 @@ TEST_F(DatasetsTest, AMoveFromAFreshlyOpenedListKeepsThePendingWait) {
 }
 
 TEST_F(DatasetsTest, ShiftDebtIsTheCashLessTheCashCounted) {
-    ASSERT_EQ(p.Start(), vorlanto::Start::Started);
+    ASSERT_EQ(p.Start(), core::startup::Start::Started);
     db::Query& shifts = Form_Base->QSmena;
     ASSERT_EQ(shifts.RecordCount(), 10);
     for (int row = 0; row < shifts.RecordCount(); ++row) {
@@ -148,7 +148,7 @@ TEST_F(DatasetsTest, ShiftDebtIsTheCashLessTheCashCounted) {
 // The order list opened after start-up, with or without the setting (0:
 // the height the window has, scaled to the screen).
 void ExpectOrderListRowHeight(test::HeadlessProgram& p, int height) {
-    ASSERT_EQ(p.Start(), vorlanto::Start::Started);
+    ASSERT_EQ(p.Start(), core::startup::Start::Started);
     const int design = Form_Main->Grid_ZakazySmeny.RowHeight();
     Form_Main->L_SelectCount.Caption("3");
     Form_Base->QZakaz.Open();
@@ -166,7 +166,7 @@ TEST_F(DatasetsTest, WithoutOwnRowHeightTheDesignHeightStays) { ExpectOrderListR
 TEST_F(DatasetsTest, TheStaffListShowsTheStatusWithoutTheHiddenMark) {
     t.exec("INSERT INTO PERSON (KOD, FIO, LOGIN, STATUS_PERSON) VALUES (1, 'А', 'a', 0)");
     t.exec("INSERT INTO PERSON (KOD, FIO, LOGIN, STATUS_PERSON) VALUES (2, 'Б', 'b', 51)");
-    ASSERT_EQ(p.Start(), vorlanto::Start::Started);
+    ASSERT_EQ(p.Start(), core::startup::Start::Started);
     Form_Base->QPerson.Last();
     EXPECT_EQ(Form_Main->C_Box_Status.ItemIndex(), 1);
     Form_Base->QPerson.First();
@@ -196,7 +196,7 @@ namespace {
 TEST_F(DatasetsTest, LeavingAnEditedTemplateAsksToSave) {
     t.exec("INSERT INTO PRINT_FORMS (KOD, OBRAZ, KOD_SPISKA, NAME_SHABLON, UNICNAME) VALUES (1, 0, 1, 'А', 1)");
     t.exec("INSERT INTO PRINT_FORMS (KOD, OBRAZ, KOD_SPISKA, NAME_SHABLON, UNICNAME) VALUES (2, 1, 1, 'Б', 2)");
-    ASSERT_EQ(p.Start(), vorlanto::Start::Started);
+    ASSERT_EQ(p.Start(), core::startup::Start::Started);
     Form_Print->Show();
     db::Query& forms = Form_Base->QPrintForms;
     forms.Open();
@@ -222,7 +222,7 @@ TEST_F(DatasetsTest, LeavingAnEditedTemplateAsksToSave) {
 }
 
 TEST_F(DatasetsTest, AReconnectRunsTheWholeStartUpAgain) {
-    ASSERT_EQ(p.Start(), vorlanto::Start::Started);
+    ASSERT_EQ(p.Start(), core::startup::Start::Started);
     Form_Base->FormCreate(*Form_Base);
     EXPECT_TRUE(Form_Base->MyDB.Connected());
     EXPECT_TRUE(DataReady);

@@ -38,16 +38,16 @@ struct ScratchDir {
 
 TEST(NetFile, MissingFileIsWrittenWithTheLocalDefaults) {
     ScratchDir d;
-    EXPECT_TRUE(connection::WriteDefaultNetFileIfMissing(d.str()));
+    EXPECT_TRUE(core::connection::WriteDefaultNetFileIfMissing(d.str()));
     EXPECT_EQ(shell::read_file(d.dir / "Net.txt"), "Local\r\n" + d.str() + "morvada.fdb\r\n");
-    const connection::NetFile net = connection::ReadNetFile(d.dir / "Net.txt");
+    const core::connection::NetFile net = core::connection::ReadNetFile(d.dir / "Net.txt");
     EXPECT_EQ(net.mode, "Local");
     EXPECT_EQ(net.path, d.str() + "morvada.fdb");
 
     // An existing file is the user's: never overwritten.
     shell::write_text_lines(d.dir / "Net.txt", {"Net-IP", "10.0.0.5:/srv/db/morvada.fdb"});
-    EXPECT_FALSE(connection::WriteDefaultNetFileIfMissing(d.str()));
-    EXPECT_EQ(connection::ReadNetFile(d.dir / "Net.txt").path, "10.0.0.5:/srv/db/morvada.fdb");
+    EXPECT_FALSE(core::connection::WriteDefaultNetFileIfMissing(d.str()));
+    EXPECT_EQ(core::connection::ReadNetFile(d.dir / "Net.txt").path, "10.0.0.5:/srv/db/morvada.fdb");
 }
 
 TEST(NetFile, ReadsWhatTheFileHolds) {
@@ -64,11 +64,11 @@ TEST(NetFile, ReadsWhatTheFileHolds) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         d.touch("Net.txt", c.bytes);
-        const auto net = connection::ReadNetFile(d.dir / "Net.txt");
+        const auto net = core::connection::ReadNetFile(d.dir / "Net.txt");
         EXPECT_EQ(net.mode, c.mode);
         EXPECT_EQ(net.path, c.path);
     }
-    EXPECT_THROW(connection::ReadNetFile(d.dir / "missing.txt"), shell::FileError);
+    EXPECT_THROW(core::connection::ReadNetFile(d.dir / "missing.txt"), shell::FileError);
 }
 
 TEST(NetFile, NetworkModeIsAPathThatBeginsWithADigit) {
@@ -77,11 +77,11 @@ TEST(NetFile, NetworkModeIsAPathThatBeginsWithADigit) {
         {"localhost:/srv/morvada.fdb", false}, {"/home/u/morvada.fdb", false}, {"C:\\db\\morvada.fdb", false},
         {"", false},
     };
-    for (const auto& [path, network] : cases) EXPECT_EQ(connection::IsNetworkPath(path), network) << path;
+    for (const auto& [path, network] : cases) EXPECT_EQ(core::connection::IsNetworkPath(path), network) << path;
 }
 
 TEST(ConnectionParams, ThreeLinesForTheServer) {
-    EXPECT_EQ(connection::ConnectionParams("secret").Lines(),
+    EXPECT_EQ(core::connection::ConnectionParams("secret").Lines(),
               (std::vector<std::string>{"user_name=SYSDBA", "password=secret", "lc_ctype=WIN1251"}));
 }
 
@@ -90,9 +90,9 @@ TEST(DefaultPassword, TheSettingOrTheDeliveredValue) {
     const char* old = std::getenv("XDG_CONFIG_HOME");
     const std::string saved = old ? old : "";
     setenv("XDG_CONFIG_HOME", d.dir.c_str(), 1);
-    EXPECT_EQ(connection::DefaultSystemPassword(), "plumbfish");
-    registry::current_user().create(connection::kDefaultPasswordKey).write_string("DefaultPassword", "masterkey");
-    EXPECT_EQ(connection::DefaultSystemPassword(), "masterkey");
+    EXPECT_EQ(core::connection::DefaultSystemPassword(), "plumbfish");
+    registry::current_user().create(core::connection::kDefaultPasswordKey).write_string("DefaultPassword", "masterkey");
+    EXPECT_EQ(core::connection::DefaultSystemPassword(), "masterkey");
     if (old) setenv("XDG_CONFIG_HOME", saved.c_str(), 1); else unsetenv("XDG_CONFIG_HOME");
 }
 
@@ -104,7 +104,7 @@ TEST(TemplateCache, OnlyUnusedCacheFilesGo) {
     fs::create_directory(d.dir / "77.xls");
     fs::create_symlink(d.dir / "notes.txt", d.dir / "78.xls");
 
-    const auto removed = template_cache::RemoveOrphans(d.dir, {"123.xls", template_cache::CachedTemplateName(11)});
+    const auto removed = core::template_cache::RemoveOrphans(d.dir, {"123.xls", core::template_cache::CachedTemplateName(11)});
     std::vector<std::string> names;
     for (const auto& p : removed) names.push_back(p.filename().string());
     EXPECT_EQ(names, (std::vector<std::string>{"-5.xls", "124.xls"}));
@@ -121,7 +121,7 @@ TEST(TemplateCache, NamesAsTheCacheWritesThem) {
         {".xls", false},  {"-.xls", false},         {"-0.xls", false},         {"01.xls", false},
         {"2147483648.xls", false}, {"1.XLS", false}, {"1 .xls", false},        {"a1.xls", false},
     };
-    for (const auto& [name, cached] : cases) EXPECT_EQ(template_cache::IsCachedTemplateName(name), cached) << name;
+    for (const auto& [name, cached] : cases) EXPECT_EQ(core::template_cache::IsCachedTemplateName(name), cached) << name;
 }
 
 TEST(ConnectFailureReason, NamesTheCauseAndKeepsTheDatabasesOwnWords) {
@@ -142,7 +142,7 @@ TEST(ConnectFailureReason, NamesTheCauseAndKeepsTheDatabasesOwnWords) {
         {"something new\r\n-\r\n  second line  ", "Причина: something new; second line."},
         {"", "Причина: сервер базы данных не назвал причину."},
     };
-    for (const auto& [error, shown] : cases) EXPECT_EQ(connection::ConnectFailureReason(error), shown) << error;
+    for (const auto& [error, shown] : cases) EXPECT_EQ(core::connection::ConnectFailureReason(error), shown) << error;
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ TEST_F(MainWindowTest, WindowsScaleToTheScreenShape) {
         // The small common dialogs grow with the windows that open them:
         // one font size for all of them.
         for (const char* name : {"Form_Name", "Form_String", "Form_Names"}) {
-            auto* f = dynamic_cast<ui::Form*>(forms::FindForm(name));
+            auto* f = dynamic_cast<ui::Form*>(core::forms::FindForm(name));
             ASSERT_NE(f, nullptr) << name;
             EXPECT_EQ(f->Font().Size(), Form_RG->Font().Size()) << name;
         }

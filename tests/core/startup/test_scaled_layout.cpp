@@ -63,7 +63,7 @@ TEST(ScaledLayout, CoreAndScannerWindowsKeepTheirShapeOnEveryScreen) {
         Form_Main->ShowSheets(Form_Main->SheetsOfStatus(0), Form_Main->Sheet_Smena);
         std::vector<std::string> bad;
         for (const char* name : windows) {
-            auto* f = dynamic_cast<ui::Form*>(forms::FindForm(name));
+            auto* f = dynamic_cast<ui::Form*>(core::forms::FindForm(name));
             ASSERT_NE(f, nullptr) << name;
             if (f->Width() > screen.width || f->Height() > screen.height)
                 bad.push_back(std::string(name) + " larger than the screen");

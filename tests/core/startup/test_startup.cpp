@@ -48,7 +48,7 @@ struct StartupTest : ::testing::Test {
 
 TEST_F(StartupTest, NewDatabaseGetsOneAdministratorAndTheStartLine) {
     test::HeadlessProgram p;
-    ASSERT_EQ(p.Start(), vorlanto::Start::Started);
+    ASSERT_EQ(p.Start(), core::startup::Start::Started);
     EXPECT_TRUE(DataReady);
     EXPECT_EQ(p.MessageTexts(), std::vector<std::string>{});
     EXPECT_EQ(CurrentUserKod, 0);
@@ -61,7 +61,7 @@ TEST_F(StartupTest, NewDatabaseGetsOneAdministratorAndTheStartLine) {
     db::Query& q = Form_Base->QRead1;
     q.SQL = {"SELECT PASSW, F FROM PERSON"};
     q.Open();
-    EXPECT_TRUE(staff_password::VerifyHash(q.FieldByName("PASSW").AsBytes(), Gate_Vault::ZMirrorPlumbCasks));
+    EXPECT_TRUE(core::staff_password::VerifyHash(q.FieldByName("PASSW").AsBytes(), Gate_Vault::ZMirrorPlumbCasks));
     EXPECT_EQ(Form_Util->Decode1(q.FieldByName("F").AsBytes()), text::to_cp1251("0Администратор"));
     q.Close();
 
@@ -271,7 +271,7 @@ TEST_F(StartupTest, TheRegistersAccessCodesComeFromTheInstallationsSettings) {
         FiscalXReportPassword = FiscalZReportPassword = FiscalReceiptPassword = "stale";
         test::HeadlessProgram p;
         if (c.set) {
-            registry::Key key = registry::current_user().create(connection::kFiscalRegisterKey);
+            registry::Key key = registry::current_user().create(core::connection::kFiscalRegisterKey);
             key.write_string("XReportPassword", c.x);
             key.write_string("ZReportPassword", c.z);
             key.write_string("ReceiptPassword", c.receipt);
@@ -349,30 +349,30 @@ int InChild(const std::function<int()>& child) {
 
 TEST(SingleInstance, ASecondCopyEndsAtOnceWithExitCodeZero) {
     test::ProgramHome home;
-    ASSERT_EQ(shell::claim_single_instance(vorlanto::kSingleInstanceName).state, shell::Instance::First);
+    ASSERT_EQ(shell::claim_single_instance(core::startup::kSingleInstanceName).state, shell::Instance::First);
     const int code = InChild([] {
         ui::HeadlessHost host;
         ui::Application app(host);
         bool created = false;
-        const int rc = vorlanto::RunProgram(app, [&](ui::Application&) { created = true; });
+        const int rc = core::startup::RunProgram(app, [&](ui::Application&) { created = true; });
         // Nothing created, nothing shown: 0 as the program's own code, 3 if not.
         return rc == 0 && !created && host.messageBoxes().empty() ? 0 : 3;
     });
     EXPECT_EQ(code, 0);
-    shell::release_single_instance(vorlanto::kSingleInstanceName);
+    shell::release_single_instance(core::startup::kSingleInstanceName);
 }
 
 TEST(SingleInstance, ACrashedCopyDoesNotBlockTheNextStart) {
     test::ProgramHome home;
     // The copy takes the marker and dies without giving it up.
     EXPECT_EQ(InChild([] {
-                  shell::claim_single_instance(vorlanto::kSingleInstanceName);
+                  shell::claim_single_instance(core::startup::kSingleInstanceName);
                   ::abort();
                   return 0;
               }),
               -1);
-    EXPECT_EQ(shell::claim_single_instance(vorlanto::kSingleInstanceName).state, shell::Instance::First);
-    shell::release_single_instance(vorlanto::kSingleInstanceName);
+    EXPECT_EQ(shell::claim_single_instance(core::startup::kSingleInstanceName).state, shell::Instance::First);
+    shell::release_single_instance(core::startup::kSingleInstanceName);
 }
 
 }  // namespace

@@ -13,22 +13,22 @@
 
 namespace test {
 
-upgrade::UpgradeContext DataModule::Context(const std::filesystem::path& programFolder) {
-    upgrade::UpgradeContext ctx = Session::Context(programFolder);
+core::schema::upgrade::UpgradeContext DataModule::Context(const std::filesystem::path& programFolder) {
+    core::schema::upgrade::UpgradeContext ctx = Session::Context(programFolder);
     ctx.DesignTexts = DesignTexts();
     ctx.MakeWorkbook = PlaceholderWorkbook;
     return ctx;
 }
 
-int DataModule::Version() { return upgrade::ReadSchemaVersion(MyDB, TransactionRead).value_or(0); }
+int DataModule::Version() { return core::schema::upgrade::ReadSchemaVersion(MyDB, TransactionRead).value_or(0); }
 
 bool RecordingHost::Confirm(const std::string& caption, const std::string& text) {
     questions.push_back({caption, text});
     return answer;
 }
 
-upgrade::DirectPrintTexts DesignTexts() {
-    upgrade::DirectPrintTexts t;
+core::schema::upgrade::DirectPrintTexts DesignTexts() {
+    core::schema::upgrade::DirectPrintTexts t;
     t.ZakNac = "Наценка:";
     t.ZakSkid = "Скидка:";
     t.ZakItog = "ИТОГО:";
@@ -59,7 +59,7 @@ TempFolder::~TempFolder() {
 
 namespace {
 
-using upgrade::detail::LeadingWords;
+using core::schema::upgrade::detail::LeadingWords;
 
 // Tables and procedures the steps create.
 const std::set<std::string> kStepTables = {"MY_LOG", "ACTIONS_TURN"};
@@ -139,7 +139,7 @@ INSERT INTO PRINT_VARIABLES (KOD_FORMA, NAMEVAR, NAME, ENABLED, LOCATION, X_STAR
 )";
 
 // Fixtures must never fail quietly.
-class FixtureHost : public upgrade::UpgradeHost {
+class FixtureHost : public core::schema::upgrade::UpgradeHost {
 public:
     bool Confirm(const std::string&, const std::string&) override { return true; }
     void Notify(const std::string&) override {}
@@ -150,13 +150,13 @@ public:
 
 void BuildVersion1(db::Database& d) {
     std::vector<std::string> code;
-    for (const std::string& stmt : schema::Statements(schema::SchemaSql())) {
+    for (const std::string& stmt : core::schema::Statements(core::schema::SchemaSql())) {
         const auto w = LeadingWords(stmt, 8);
         if (kStepTables.count(table_of(w))) continue;
         if (w.size() >= 2 && w[0] == "CREATE" && (w[1] == "TRIGGER" || w[1] == "PROCEDURE")) {
             if (w[1] == "PROCEDURE" && kStepProcedures.count(w[2])) continue;
             code.push_back(w[1] == "PROCEDURE" && w[2] == "UPDATE_ACTIVE_SMENA"
-                               ? upgrade::detail::UpdateActiveSmenaForm("CREATE", false)
+                               ? core::schema::upgrade::detail::UpdateActiveSmenaForm("CREATE", false)
                                : stmt);
             continue;
         }
@@ -164,7 +164,7 @@ void BuildVersion1(db::Database& d) {
     }
     for (const char* sql : kBackToVersion1) run(d, sql);
     // A procedure compiles against the tables as they now are.
-    for (const std::string& def : code) run_script(d, upgrade::detail::WrapScript({def}));
+    for (const std::string& def : code) run_script(d, core::schema::upgrade::detail::WrapScript({def}));
     run_script(d, kVersion1Rows);
 }
 
@@ -175,7 +175,7 @@ SchemaBuilder OldSchema(int version) {
         DataModule dm(d);
         TempFolder folder;
         FixtureHost host;
-        const upgrade::Result r = upgrade::RunSteps(dm.Context(folder.path()), host, 1, version);
+        const core::schema::upgrade::Result r = core::schema::upgrade::RunSteps(dm.Context(folder.path()), host, 1, version);
         if (r.version != version) throw std::logic_error("no step leaves a database at version " + std::to_string(version));
     };
 }

@@ -20,16 +20,16 @@ namespace test {
 
 // The data module's objects, with the design texts of DesignTexts and the
 // placeholder workbook maker in its contexts.
-class DataModule : public upgrade::Session {
+class DataModule : public core::schema::upgrade::Session {
 public:
     using Session::Session;
-    upgrade::UpgradeContext Context(const std::filesystem::path& programFolder);
+    core::schema::upgrade::UpgradeContext Context(const std::filesystem::path& programFolder);
     // The version as the start-up reads it (0 when none).
     int Version();
 };
 
 // Answers the confirmation with `answer` and records every call.
-class RecordingHost : public upgrade::UpgradeHost {
+class RecordingHost : public core::schema::upgrade::UpgradeHost {
 public:
     bool answer = true;
     struct Question {
@@ -48,7 +48,7 @@ public:
 };
 
 // The texts the direct-printing design windows would hold.
-upgrade::DirectPrintTexts DesignTexts();
+core::schema::upgrade::DirectPrintTexts DesignTexts();
 
 // Stands in for the spreadsheet program in step 5: writes these bytes.
 inline constexpr std::string_view kPlaceholderWorkbook = "placeholder workbook\r\n\x01\xd0\xcf";

@@ -31,14 +31,14 @@ test::TempDatabase AtCurrentVersionWithoutIndices() {
 
 const std::string& NewDatabaseMetadata() {
     static const std::string dump = [] {
-        test::TempDatabase fresh(test::TempDatabaseOptions().WithSchema(schema::Apply));
+        test::TempDatabase fresh(test::TempDatabaseOptions().WithSchema(core::schema::Apply));
         return test::DumpMetadata(fresh.db());
     }();
     return dump;
 }
 
 TEST(LookupIndices, ANewDatabaseHasThem) {
-    test::TempDatabase fresh(test::TempDatabaseOptions().WithSchema(schema::Apply));
+    test::TempDatabase fresh(test::TempDatabaseOptions().WithSchema(core::schema::Apply));
     EXPECT_EQ(LookupIndicesOf(fresh), kLookupIndices);
 }
 
@@ -51,7 +51,7 @@ TEST(LookupIndices, ADatabaseAtTheCurrentVersionGetsThemAtStartUpWithoutAVersion
     home.WriteNetFile(t.path());
     {
         test::HeadlessProgram p;
-        ASSERT_EQ(p.Start(), vorlanto::Start::Started);
+        ASSERT_EQ(p.Start(), core::startup::Start::Started);
         EXPECT_TRUE(DataReady);
         // No confirmation, no message: nothing a user has to decide.
         EXPECT_EQ(p.MessageTexts(), std::vector<std::string>{});
@@ -62,7 +62,7 @@ TEST(LookupIndices, ADatabaseAtTheCurrentVersionGetsThemAtStartUpWithoutAVersion
 
     // The next start finds them all and changes nothing.
     const std::string before = test::DumpMetadata(t.db());
-    const schema::IndexReport again = schema::EnsureLookupIndices(t.db());
+    const core::schema::IndexReport again = core::schema::EnsureLookupIndices(t.db());
     EXPECT_TRUE(again.created.empty());
     EXPECT_TRUE(again.failed.empty());
     EXPECT_EQ(test::MetadataDifference(before, test::DumpMetadata(t.db())), "");
@@ -76,11 +76,11 @@ TEST(LookupIndices, WhatTheDatabaseHasIsKept) {
     t.exec("ALTER INDEX ZAKAZ_KOD_SMENA INACTIVE");
     t.exec("CREATE INDEX LINES_OF_ORDER ON ZAKAZ_STR (KOD_ZAKAZ, KOD)");
 
-    const schema::IndexReport r = schema::EnsureLookupIndices(t.db());
+    const core::schema::IndexReport r = core::schema::EnsureLookupIndices(t.db());
     EXPECT_TRUE(r.failed.empty());
     EXPECT_EQ(std::count(r.created.begin(), r.created.end(), "ZAKAZ_KOD_SMENA"), 1);
     EXPECT_EQ(std::count(r.created.begin(), r.created.end(), "ZAKAZ_STR_KOD_ZAKAZ"), 0);
-    EXPECT_EQ(r.created.size(), schema::LookupIndices().size() - 1);
+    EXPECT_EQ(r.created.size(), core::schema::LookupIndices().size() - 1);
 
     Rows expected;
     for (const auto& row : kLookupIndices)
@@ -120,7 +120,7 @@ std::string PlanOf(db::Database& d, const std::string& sql) {
 }
 
 TEST(LookupIndices, TheProgramsLookupsOnGrowingTablesReadByIndex) {
-    test::TempDatabase t(test::TempDatabaseOptions().WithSchema(schema::Apply));
+    test::TempDatabase t(test::TempDatabaseOptions().WithSchema(core::schema::Apply));
     // The engine plans by the table's size: an empty table is read any way.
     // A few shifts of orders with their lines, menus with groups and dishes,
     // accounts; as in a new database, no statistics taken since.

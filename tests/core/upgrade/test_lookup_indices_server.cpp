@@ -34,14 +34,14 @@ TEST(LookupIndicesOnServer, AWorkstationThatFindsTheTableInUseNeitherWaitsNorSto
     w.ExecSQL();
 
     const auto start = std::chrono::steady_clock::now();
-    const schema::IndexReport r = schema::EnsureLookupIndices(t.db());
+    const core::schema::IndexReport r = core::schema::EnsureLookupIndices(t.db());
     // Far below the lock manager's deadlock scan of 10 s: nothing waited.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-    EXPECT_EQ(r.created.size() + r.failed.size(), schema::LookupIndices().size());
+    EXPECT_EQ(r.created.size() + r.failed.size(), core::schema::LookupIndices().size());
 
     busy.Commit();
     // What was refused comes at the next start.
-    const schema::IndexReport next = schema::EnsureLookupIndices(t.db());
+    const core::schema::IndexReport next = core::schema::EnsureLookupIndices(t.db());
     EXPECT_TRUE(next.failed.empty());
     EXPECT_EQ(next.created.size(), r.failed.size());
     EXPECT_EQ(LookupIndicesOf(t), kLookupIndices);
@@ -51,23 +51,23 @@ TEST(LookupIndicesOnServer, TwoWorkstationsStartingTogetherMakeEachIndexOnce) {
     VORLANTO_SKIP_WITHOUT_SERVER();
     test::TempDatabase t(test::TempDatabaseOptions::Server().WithSchema(test::OldSchema(59)));
     std::unique_ptr<db::Database> other = t.attach();
-    schema::IndexReport a, b;
-    std::thread second([&] { b = schema::EnsureLookupIndices(*other); });
-    a = schema::EnsureLookupIndices(t.db());
+    core::schema::IndexReport a, b;
+    std::thread second([&] { b = core::schema::EnsureLookupIndices(*other); });
+    a = core::schema::EnsureLookupIndices(t.db());
     second.join();
     // Each index is made by one of them; one that both had to leave is made
     // at the next start.
     const Rows present = LookupIndicesOf(t);
     for (const auto& row : kLookupIndices) {
         const bool made = std::find(present.begin(), present.end(), row) != present.end();
-        auto left = [&](const schema::IndexReport& r) {
+        auto left = [&](const core::schema::IndexReport& r) {
             return std::any_of(r.failed.begin(), r.failed.end(), [&](const auto& f) { return f.first == row[0]; });
         };
         EXPECT_TRUE(made || (left(a) && left(b))) << row[0];
     }
-    EXPECT_TRUE(schema::EnsureLookupIndices(t.db()).failed.empty());
+    EXPECT_TRUE(core::schema::EnsureLookupIndices(t.db()).failed.empty());
     EXPECT_EQ(LookupIndicesOf(t), kLookupIndices);
-    const schema::IndexReport after = schema::EnsureLookupIndices(t.db());
+    const core::schema::IndexReport after = core::schema::EnsureLookupIndices(t.db());
     EXPECT_TRUE(after.created.empty());
     EXPECT_TRUE(after.failed.empty());
 }

@@ -32,7 +32,7 @@ TEST(SectionWorkbook, HasTheColumnTitlesOnRow3AndASecondSheet) {
     office::FakeOffice fake;
     test::TempFolder folder;
     const std::filesystem::path file = folder.path() / "1SECTION.xls";
-    upgrade::MakeSectionWorkbook(file);
+    core::schema::upgrade::MakeSectionWorkbook(file);
 
     const std::vector<std::string> journal = fake.journal();
     EXPECT_TRUE(in_order(journal, {

@@ -21,11 +21,11 @@ TEST(SectionWorkbookOnLibreOffice, Step5StoresARealWorkbook) {
     test::TempDatabase t(test::TempDatabaseOptions().WithSchema(test::OldSchema(4)));
     test::TempFolder folder;
     test::DataModule dm(t.db());
-    upgrade::UpgradeContext ctx = dm.Context(folder.path());
+    core::schema::upgrade::UpgradeContext ctx = dm.Context(folder.path());
     ctx.MakeWorkbook = nullptr;  // through the spreadsheet program
     test::RecordingHost host;
-    const upgrade::Result r = upgrade::RunSteps(ctx, host, 4, 5);
-    ASSERT_EQ(r.outcome, upgrade::Outcome::Done) << r.error;
+    const core::schema::upgrade::Result r = core::schema::upgrade::RunSteps(ctx, host, 4, 5);
+    ASSERT_EQ(r.outcome, core::schema::upgrade::Outcome::Done) << r.error;
 
     const std::filesystem::path file = folder.path() / "1SECTION.xls";
     const std::string bytes = shell::read_file(file);
@@ -48,7 +48,7 @@ TEST(SectionWorkbookOnLibreOffice, AWorkbookThatCannotBeSavedFailsTheStep) {
     test::TempFolder folder;
     // A file stands where the folder should be.
     shell::write_file_atomic(folder.path() / "not a folder", "x");
-    EXPECT_ANY_THROW(upgrade::MakeSectionWorkbook(folder.path() / "not a folder" / "1SECTION.xls"));
+    EXPECT_ANY_THROW(core::schema::upgrade::MakeSectionWorkbook(folder.path() / "not a folder" / "1SECTION.xls"));
     EXPECT_EQ(shell::read_file(folder.path() / "not a folder"), "x");
 }
 

@@ -19,7 +19,7 @@ using test::Rows;
 
 const std::string& NewDatabaseMetadata() {
     static const std::string dump = [] {
-        test::TempDatabase fresh(test::TempDatabaseOptions().WithSchema(schema::Apply));
+        test::TempDatabase fresh(test::TempDatabaseOptions().WithSchema(core::schema::Apply));
         return test::DumpMetadata(fresh.db());
     }();
     return dump;
@@ -32,7 +32,7 @@ test::TempDatabase OldDatabase(int version) {
 // The steps that follow a version, in the order they run.
 std::vector<int> StepsAfter(int version) {
     std::vector<int> steps;
-    for (const auto& s : upgrade::detail::Steps())
+    for (const auto& s : core::schema::upgrade::detail::Steps())
         if (s.number > version) steps.push_back(s.number);
     return steps;
 }
@@ -59,9 +59,9 @@ TEST_P(UpgradeFrom, EndsWithTheDefinitionsOfANewDatabase) {
     ASSERT_EQ(dm.Version(), version);
 
     test::RecordingHost host;
-    const upgrade::Result r = upgrade::Upgrade(dm.Context(folder.path()), host, version);
+    const core::schema::upgrade::Result r = core::schema::upgrade::Upgrade(dm.Context(folder.path()), host, version);
 
-    EXPECT_EQ(r.outcome, upgrade::Outcome::Done) << r.error;
+    EXPECT_EQ(r.outcome, core::schema::upgrade::Outcome::Done) << r.error;
     EXPECT_EQ(r.version, 59);
     EXPECT_EQ(dm.Version(), 59);
     ASSERT_EQ(host.questions.size(), 1u);
@@ -97,7 +97,7 @@ TEST(UpgradePath, RunsTheStepsAfterTheVersionAndWritesTheirRows) {
         test::TempFolder folder;
         test::DataModule dm(t.db());
         test::RecordingHost host;
-        ASSERT_TRUE(upgrade::UpgradeDatabase(dm.Context(folder.path()), host, c.from));
+        ASSERT_TRUE(core::schema::upgrade::UpgradeDatabase(dm.Context(folder.path()), host, c.from));
 
         ASSERT_GE(host.started.size(), c.firstSteps.size());
         EXPECT_EQ(std::vector<int>(host.started.begin(), host.started.begin() + c.firstSteps.size()), c.firstSteps);
@@ -120,13 +120,13 @@ TEST(UpgradePath, CancelLeavesTheDatabaseAsItWas) {
     test::DataModule dm(t.db());
     test::RecordingHost host;
     host.answer = false;
-    const upgrade::Result r = upgrade::Upgrade(dm.Context(folder.path()), host, 45);
+    const core::schema::upgrade::Result r = core::schema::upgrade::Upgrade(dm.Context(folder.path()), host, 45);
 
-    EXPECT_EQ(r.outcome, upgrade::Outcome::Cancelled);
-    EXPECT_FALSE(upgrade::UpgradeDatabase(dm.Context(folder.path()), host, 45));
+    EXPECT_EQ(r.outcome, core::schema::upgrade::Outcome::Cancelled);
+    EXPECT_FALSE(core::schema::upgrade::UpgradeDatabase(dm.Context(folder.path()), host, 45));
     ASSERT_EQ(host.questions.size(), 2u);
-    EXPECT_EQ(host.questions[0].caption, upgrade::kConfirmCaption);
-    EXPECT_EQ(host.questions[0].text, upgrade::kConfirmText);
+    EXPECT_EQ(host.questions[0].caption, core::schema::upgrade::kConfirmCaption);
+    EXPECT_EQ(host.questions[0].text, core::schema::upgrade::kConfirmText);
     EXPECT_TRUE(host.started.empty());
     EXPECT_EQ(test::MetadataDifference(before, test::DumpMetadata(t.db())), "");
     EXPECT_EQ(Contents(t), contents);
@@ -163,10 +163,10 @@ TEST(UpgradeFailure, RollsTheStepBackAndTheNextStartCompletes) {
         test::RecordingHost host;
         {
             test::DataModule dm(t.db());
-            upgrade::UpgradeContext ctx = dm.Context(folder.path());
+            core::schema::upgrade::UpgradeContext ctx = dm.Context(folder.path());
             // No class of that ProgID is registered in this test program.
             if (c.noSpreadsheet) ctx.MakeWorkbook = nullptr;
-            EXPECT_FALSE(upgrade::UpgradeDatabase(ctx, host, c.from));
+            EXPECT_FALSE(core::schema::upgrade::UpgradeDatabase(ctx, host, c.from));
             ASSERT_EQ(host.errors.size(), 1u);
             EXPECT_NE(host.errors[0].find(c.errorMentions), std::string::npos) << host.errors[0];
             EXPECT_EQ(host.started, std::vector<int>{c.failingStep});
@@ -179,8 +179,8 @@ TEST(UpgradeFailure, RollsTheStepBackAndTheNextStartCompletes) {
         if (c.removal) t.exec(c.removal);
         test::DataModule dm(t.db());
         test::RecordingHost next;
-        const upgrade::Result r = upgrade::Upgrade(dm.Context(folder.path()), next, dm.Version());
-        EXPECT_EQ(r.outcome, upgrade::Outcome::Done) << r.error;
+        const core::schema::upgrade::Result r = core::schema::upgrade::Upgrade(dm.Context(folder.path()), next, dm.Version());
+        EXPECT_EQ(r.outcome, core::schema::upgrade::Outcome::Done) << r.error;
         EXPECT_EQ(next.started.front(), c.failingStep);
         EXPECT_EQ(test::MetadataDifference(NewDatabaseMetadata(), test::DumpMetadata(t.db())), "");
     }
@@ -192,7 +192,7 @@ TEST(UpgradeFailure, Step46FailureKeepsTheTotalsProceduresDeactivated) {
     test::TempFolder folder;
     test::DataModule dm(t.db());
     test::RecordingHost host;
-    ASSERT_EQ(upgrade::Upgrade(dm.Context(folder.path()), host, 45).failedStep, 46);
+    ASSERT_EQ(core::schema::upgrade::Upgrade(dm.Context(folder.path()), host, 45).failedStep, 46);
 
     for (const char* proc : {"UPDATE_LS", "UPDATE_ACTIVE_SMENA"}) {
         const Rows src = t.rows(std::string("SELECT RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = '") +
@@ -211,22 +211,22 @@ TEST(UpgradeFailure, Step46FailureKeepsTheTotalsProceduresDeactivated) {
 TEST(SchemaVersion, IsTheHighestRowAndOnlyCurrentPassesTheCheck) {
     test::TempDatabase t = OldDatabase(1);
     test::DataModule dm(t.db());
-    EXPECT_EQ(upgrade::ReadSchemaVersion(t.db(), dm.TransactionRead), 1);
-    EXPECT_TRUE(upgrade::BelowCurrentVersion(t.db(), dm.TransactionRead));
+    EXPECT_EQ(core::schema::upgrade::ReadSchemaVersion(t.db(), dm.TransactionRead), 1);
+    EXPECT_TRUE(core::schema::upgrade::BelowCurrentVersion(t.db(), dm.TransactionRead));
 
     t.exec("INSERT INTO MY_VERSION (NUMBER_VER, NAME_VER, OPIS) VALUES (59, '5.7.10 Retail', '')");
     t.exec("INSERT INTO MY_VERSION (NUMBER_VER, NAME_VER, OPIS) VALUES (NULL, 'x', '')");
     test::DataModule again(t.db());
-    EXPECT_EQ(upgrade::ReadSchemaVersion(t.db(), again.TransactionRead), 59);
-    EXPECT_FALSE(upgrade::BelowCurrentVersion(t.db(), again.TransactionRead));
+    EXPECT_EQ(core::schema::upgrade::ReadSchemaVersion(t.db(), again.TransactionRead), 59);
+    EXPECT_FALSE(core::schema::upgrade::BelowCurrentVersion(t.db(), again.TransactionRead));
 
     t.exec("DELETE FROM MY_VERSION");
     test::DataModule empty(t.db());
-    EXPECT_EQ(upgrade::ReadSchemaVersion(t.db(), empty.TransactionRead), std::nullopt);
-    EXPECT_TRUE(upgrade::BelowCurrentVersion(t.db(), empty.TransactionRead));
+    EXPECT_EQ(core::schema::upgrade::ReadSchemaVersion(t.db(), empty.TransactionRead), std::nullopt);
+    EXPECT_TRUE(core::schema::upgrade::BelowCurrentVersion(t.db(), empty.TransactionRead));
 
     for (const auto& [version, below] : std::map<int, bool>{{1, true}, {58, true}, {59, false}, {60, false}})
-        EXPECT_EQ(upgrade::BelowCurrentVersion(version), below) << version;
+        EXPECT_EQ(core::schema::upgrade::BelowCurrentVersion(version), below) << version;
 }
 
 TEST(SchemaVersion, AnUnknownVersionIsRefusedWithoutAsking) {
@@ -237,15 +237,15 @@ TEST(SchemaVersion, AnUnknownVersionIsRefusedWithoutAsking) {
     const Rows contents = Contents(t);
     for (int version : {0, -3}) {
         test::RecordingHost host;
-        const upgrade::Result r = upgrade::Upgrade(dm.Context(folder.path()), host, version);
-        EXPECT_EQ(r.outcome, upgrade::Outcome::Failed);
+        const core::schema::upgrade::Result r = core::schema::upgrade::Upgrade(dm.Context(folder.path()), host, version);
+        EXPECT_EQ(r.outcome, core::schema::upgrade::Outcome::Failed);
         EXPECT_TRUE(host.questions.empty());
         EXPECT_EQ(host.errors.size(), 1u);
     }
     EXPECT_EQ(Contents(t), contents);
 
     test::RecordingHost host;
-    EXPECT_TRUE(upgrade::UpgradeDatabase(dm.Context(folder.path()), host, 59));
+    EXPECT_TRUE(core::schema::upgrade::UpgradeDatabase(dm.Context(folder.path()), host, 59));
     EXPECT_TRUE(host.questions.empty());
 }
 
@@ -255,8 +255,8 @@ class UpgradedFromVersion1 : public ::testing::Test {
 protected:
     void SetUp() override {
         test::DataModule dm(t.db());
-        const upgrade::Result r = upgrade::Upgrade(dm.Context(folder.path()), host, 1);
-        ASSERT_EQ(r.outcome, upgrade::Outcome::Done) << r.error;
+        const core::schema::upgrade::Result r = core::schema::upgrade::Upgrade(dm.Context(folder.path()), host, 1);
+        ASSERT_EQ(r.outcome, core::schema::upgrade::Outcome::Done) << r.error;
     }
     test::TempDatabase t = OldDatabase(1);
     test::TempFolder folder;
@@ -336,18 +336,18 @@ TEST_F(UpgradedFromVersion1, ANewDatabaseGetsTheSameKitchenSample) {
         " V.HORIZONTAL_ALIGNMENT, V.MY_FONT, V.FONT_NAME, V.FONT_SIZE, V.FONT_BOLD, V.FONT_ITALIC, V.FONT_UNDERLINE,"
         " V.SETKA FROM PRINT_VARIABLES V JOIN PRINT_FORMS F ON F.KOD = V.KOD_FORMA WHERE F.KOD_SPISKA = 6 ORDER BY V.KOD",
     };
-    test::TempDatabase fresh(test::TempDatabaseOptions().WithSchema(schema::Apply));
+    test::TempDatabase fresh(test::TempDatabaseOptions().WithSchema(core::schema::Apply));
     test::TempFolder newFolder;
     {
         test::DataModule dm(fresh.db());
-        upgrade::AddSectionSample(dm.Context(newFolder.path()));
+        core::schema::upgrade::AddSectionSample(dm.Context(newFolder.path()));
     }
     for (const char* sql : sample) EXPECT_EQ(fresh.rows(sql), t.rows(sql)) << sql;
     EXPECT_TRUE(std::filesystem::exists(newFolder.path() / "1SECTION.xls"));
 }
 
 TEST_F(UpgradedFromVersion1, SettingsRowsOfTheSteps) {
-    const upgrade::DirectPrintTexts d = test::DesignTexts();
+    const core::schema::upgrade::DirectPrintTexts d = test::DesignTexts();
     EXPECT_EQ(t.rows("SELECT NAME_PARAM, INTEGER_PARAM, STRING_PARAM, MEMO_PARAM FROM MY_PARAM"
                      " WHERE NAME_PARAM NOT IN ('ONLY_MEROV', 'NAME_RUB', 'NAME_KOP') ORDER BY KOD"),
               (Rows{{"DAYS", "60", test::kNull, test::kNull},
@@ -373,7 +373,7 @@ TEST_F(UpgradedFromVersion1, SettingsRowsOfTheSteps) {
 
 TEST_F(UpgradedFromVersion1, VersionRowsOfEveryStep) {
     const Rows rows = t.rows("SELECT NUMBER_VER, NAME_VER, OPIS FROM MY_VERSION ORDER BY NUMBER_VER");
-    ASSERT_EQ(rows.size(), upgrade::detail::Steps().size() + 1);
+    ASSERT_EQ(rows.size(), core::schema::upgrade::detail::Steps().size() + 1);
     EXPECT_EQ(rows[1], (std::vector<std::string>{"2", "5.0.1 Alfa",
                                                  "Добавление параметров: 1. Лицевые счета прикрепляются только по "
                                                  "карточкам.  2. Накопительные скидки можно учитывать за период"}));
@@ -408,13 +408,13 @@ TEST(Step57, MovesTheSettingsTextsIntoWin1251AndResumes) {
         test::TempFolder folder;
         test::DataModule dm(t.db());
         test::RecordingHost host;
-        ASSERT_TRUE(upgrade::UpgradeDatabase(dm.Context(folder.path()), host, 56)) << host.errors.at(0);
+        ASSERT_TRUE(core::schema::upgrade::UpgradeDatabase(dm.Context(folder.path()), host, 56)) << host.errors.at(0);
 
         EXPECT_EQ(t.rows("SELECT KOD, NAME_PARAM, STRING_PARAM FROM MY_PARAM WHERE KOD <= " + before.back()[0] +
                          " ORDER BY KOD"),
                   before);
         EXPECT_EQ(test::DumpColumns(t.db(), "MY_PARAM"), [] {
-            test::TempDatabase fresh(test::TempDatabaseOptions().WithSchema(schema::Apply));
+            test::TempDatabase fresh(test::TempDatabaseOptions().WithSchema(core::schema::Apply));
             return test::DumpColumns(fresh.db(), "MY_PARAM");
         }());
         // The text keeps its place among the columns.

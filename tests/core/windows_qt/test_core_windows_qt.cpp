@@ -36,7 +36,7 @@ struct CoreWindowsQt : ::testing::Test {
     TForm_Main& m = *Form_Main;
 
     void SetUp() override {
-        ASSERT_EQ(p.started, vorlanto::Start::Started);
+        ASSERT_EQ(p.started, core::startup::Start::Started);
         m.Show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(widget(m), 5000));
     }

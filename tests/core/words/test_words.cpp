@@ -14,9 +14,9 @@
 
 namespace {
 
-using words::Feminine;
-using words::Masculine;
-using words::Neuter;
+using core::words::Feminine;
+using core::words::Masculine;
+using core::words::Neuter;
 
 struct NumberCase {
     const char* number;
@@ -106,7 +106,7 @@ TEST(NumberPropisRu, Table) {
             {"1", 0, "Один "},
             {"1", 4, "Один "},
         },
-        words::NumberPropisRu);
+        core::words::NumberPropisRu);
 }
 
 TEST(NumberPropisUa, Table) {
@@ -149,20 +149,20 @@ TEST(NumberPropisUa, Table) {
             {"999999999999999", Masculine, kUaLargest},
             {"-5", Masculine, "Минус п'ять "},
         },
-        words::NumberPropisUa);
+        core::words::NumberPropisUa);
 }
 
 TEST(NumberPropis, RefusesWhatIsNoWholeNumber) {
     for (const char* bad : {"", "-", "--1", "+5", " 5", "5 ", "12a", "1.5", "1,5", "٣"}) {
-        EXPECT_THROW(words::NumberPropisRu(bad, Masculine), words::FormatError) << bad;
-        EXPECT_THROW(words::NumberPropisUa(bad, Masculine), words::FormatError) << bad;
+        EXPECT_THROW(core::words::NumberPropisRu(bad, Masculine), core::words::FormatError) << bad;
+        EXPECT_THROW(core::words::NumberPropisUa(bad, Masculine), core::words::FormatError) << bad;
     }
 }
 
 TEST(NumberPropis, RefusesMoreDigitsThanGroupNamesCover) {
     for (const char* big : {"1000000000000000", "-1000000000000000", "99999999999999999999"}) {
-        EXPECT_THROW(words::NumberPropisRu(big, Masculine), words::RangeError) << big;
-        EXPECT_THROW(words::NumberPropisUa(big, Masculine), words::RangeError) << big;
+        EXPECT_THROW(core::words::NumberPropisRu(big, Masculine), core::words::RangeError) << big;
+        EXPECT_THROW(core::words::NumberPropisUa(big, Masculine), core::words::RangeError) << big;
     }
 }
 
@@ -189,12 +189,12 @@ TEST(RoundToKopecks, NearestWithTiesToEven) {
              {999999999999999.0, 99999999999999900},  // a double product gives ...904
              {9.2e16, 9200000000000000000},
          })
-        EXPECT_EQ(words::RoundToKopecks(c.amount), c.kopecks) << c.amount;
+        EXPECT_EQ(core::words::RoundToKopecks(c.amount), c.kopecks) << c.amount;
 
     for (double bad : {std::numeric_limits<double>::quiet_NaN(),
                        std::numeric_limits<double>::infinity(),
                        -std::numeric_limits<double>::infinity(), 9.3e16, -9.3e16, 1e300})
-        EXPECT_THROW(words::RoundToKopecks(bad), words::RangeError) << bad;
+        EXPECT_THROW(core::words::RoundToKopecks(bad), core::words::RangeError) << bad;
 }
 
 struct MoneyCase {
@@ -203,11 +203,11 @@ struct MoneyCase {
     const char* expected;
 };
 
-void expect_money(const words::CurrencySettings& base, const std::vector<MoneyCase>& cases) {
+void expect_money(const core::words::CurrencySettings& base, const std::vector<MoneyCase>& cases) {
     for (const auto& c : cases) {
-        words::CurrencySettings s = base;
+        core::words::CurrencySettings s = base;
         s.ROD = c.rod;
-        EXPECT_EQ(words::SummaPropis(c.amount, s), c.expected)
+        EXPECT_EQ(core::words::SummaPropis(c.amount, s), c.expected)
             << "amount " << c.amount << ", ROD " << c.rod;
     }
 }
@@ -266,17 +266,17 @@ TEST(SummaPropis, Ukrainian) {
 
 TEST(SummaPropis, LanguageAndNamesAsTheSettingsGive) {
     // Any language index but 0 is Ukrainian.
-    EXPECT_EQ(words::SummaPropis(2.0, {2, 1, "гр", "к"}), "Двi  гр 0 к");
-    EXPECT_EQ(words::SummaPropis(2.0, {-1, 1, "гр", "к"}), "Двi  гр 0 к");
+    EXPECT_EQ(core::words::SummaPropis(2.0, {2, 1, "гр", "к"}), "Двi  гр 0 к");
+    EXPECT_EQ(core::words::SummaPropis(2.0, {-1, 1, "гр", "к"}), "Двi  гр 0 к");
     // The names go in as typed, empty ones too.
-    EXPECT_EQ(words::SummaPropis(5.0, {}), "Пять   0 ");
-    EXPECT_EQ(words::SummaPropis(5.5, {0, 0, " Песо ", "сентаво"}), "Пять   Песо  50 сентаво");
+    EXPECT_EQ(core::words::SummaPropis(5.0, {}), "Пять   0 ");
+    EXPECT_EQ(core::words::SummaPropis(5.5, {0, 0, " Песо ", "сентаво"}), "Пять   Песо  50 сентаво");
 }
 
 TEST(SummaPropis, RefusesAmountsTooLargeForWords) {
     for (double big : {1e15, -1e15, 9.3e16, std::numeric_limits<double>::infinity(),
                        std::numeric_limits<double>::quiet_NaN()})
-        EXPECT_THROW(words::SummaPropis(big, {0, 0, "руб.", "коп."}), words::RangeError) << big;
+        EXPECT_THROW(core::words::SummaPropis(big, {0, 0, "руб.", "коп."}), core::words::RangeError) << big;
 }
 
 }  // namespace

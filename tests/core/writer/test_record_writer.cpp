@@ -152,7 +152,7 @@ TEST_F(WriterTest, InsertWritesEveryFieldTypeAndReturnsTheNewKey) {
     r.Fields[5].StrValue = "ignored";
     r.Fields[6].IntValue = 77;  // code 0: its parameter stays unbound, NULL
 
-    writer::StartWrite(write_);
+    core::writer::StartWrite(write_);
     const std::int64_t before = std::stoll(t_.rows("SELECT GEN_ID(MY_GEN, 0) FROM RDB$DATABASE")[0][0]);
     const std::int64_t key = main_.InsertRecord(r);
     EXPECT_EQ(key, before + 1);
@@ -174,7 +174,7 @@ TEST_F(WriterTest, UpdateAddressesAKeyAboveThe32BitRangeExactly) {
                         big);
     r.Fields[0].StrValue = "Иванов";
     r.Fields[1].FloatValue = 0.5;
-    writer::StartWrite(write_);
+    core::writer::StartWrite(write_);
     main_.UpdateRecord(r);
     write_.Commit();
     EXPECT_EQ(t_.rows("SELECT KOD, FIO, SUMMA, PASPORT FROM LS ORDER BY KOD"),
@@ -185,7 +185,7 @@ TEST_F(WriterTest, InsertTakesKeysAboveThe32BitRange) {
     t_.exec("SET GENERATOR MY_GEN TO 4294967300");
     R_Record r = record("LS", {field("FIO", kFieldString)});
     r.Fields[0].StrValue = "A";
-    writer::StartWrite(write_);
+    core::writer::StartWrite(write_);
     EXPECT_EQ(main_.InsertRecord(r), 4294967301LL);
     write_.Commit();
     EXPECT_EQ(t_.rows("SELECT KOD FROM LS"), (test::Rows{{"4294967301"}}));
@@ -196,7 +196,7 @@ TEST_F(WriterTest, ActionBecomesVisibleToOthersOnlyWithItsAuditLine) {
     user_fio_ = "Петрова А.";
     R_Record r = record("SKIDKA_NAKOPL", {field("SUMMA", kFieldFloat), field("PERCENT", kFieldInteger)});
 
-    writer::StartWrite(write_);
+    core::writer::StartWrite(write_);
     r.Fields[0].FloatValue = 1000;
     r.Fields[1].IntValue = 3;
     const std::int64_t k1 = main_.InsertRecord(r);
@@ -216,7 +216,7 @@ TEST_F(WriterTest, ActionBecomesVisibleToOthersOnlyWithItsAuditLine) {
 }
 
 TEST_F(WriterTest, LogBeforeLoginNamesUserZero) {
-    writer::StartWrite(write_);
+    core::writer::StartWrite(write_);
     main_.WriteLog("Система", "Открытие программы \"Vorlanto\"");
     EXPECT_EQ(t_.rows("SELECT K_LOGIN, NAME_PERSON, ARM, TEXT FROM MY_LOG"),
               (test::Rows{{"0", "", "Система", "Открытие программы \"Vorlanto\""}}));
@@ -227,7 +227,7 @@ TEST_F(WriterTest, LogCutsLongTextsToTheirColumnsInCharacters) {
     for (int i = 0; i < 30; ++i) text += "Абвгдежзий";  // 300 characters, 600 bytes of UTF-8
     user_fio_ = std::string(60, 'F');
     const std::string area = "Область" + std::string(60, '-');
-    writer::StartWrite(write_);
+    core::writer::StartWrite(write_);
     main_.WriteLog(area, text);
     EXPECT_EQ(t_.rows("SELECT NAME_PERSON, ARM, TEXT FROM MY_LOG"),
               (test::Rows{{std::string(50, 'F'), text::utf8_prefix(area, 50), text::utf8_prefix(text, 250)}}));
@@ -251,7 +251,7 @@ TEST_F(WriterTest, FailedWriteLeavesNothing) {
     };
     for (const Failure& f : failures) {
         SCOPED_TRACE(f.what);
-        writer::StartWrite(write_);
+        core::writer::StartWrite(write_);
         R_Record r = record("LS", {field("FIO", kFieldString)});
         r.Fields[0].StrValue = "записан до ошибки";
         main_.InsertRecord(r);
@@ -261,7 +261,7 @@ TEST_F(WriterTest, FailedWriteLeavesNothing) {
         EXPECT_TRUE(other("SELECT KOD FROM MY_LOG").empty());
     }
     // The next action runs normally.
-    writer::StartWrite(write_);
+    core::writer::StartWrite(write_);
     R_Record r = record("LS", {field("FIO", kFieldString)});
     r.Fields[0].StrValue = "после";
     main_.InsertRecord(r);
@@ -270,11 +270,11 @@ TEST_F(WriterTest, FailedWriteLeavesNothing) {
 }
 
 TEST_F(WriterTest, StartWriteDiscardsTheUnfinishedWorkOfAnEarlierAction) {
-    writer::StartWrite(write_);
+    core::writer::StartWrite(write_);
     R_Record r = record("LS", {field("FIO", kFieldString)});
     r.Fields[0].StrValue = "брошено";
     main_.InsertRecord(r);
-    writer::StartWrite(write_);
+    core::writer::StartWrite(write_);
     r.Fields[0].StrValue = "записано";
     main_.InsertRecord(r);
     main_.WriteLog("Лицевые счета", "x");

@@ -191,8 +191,8 @@ TEST_F(DishEditor, BarcodeDialogRefusesACodeOfTheOpenShiftsMenu) {
                           {true, "", ""},
                           {false, "4600", ""},
                           // A scanned code longer than the column can hold.
-                          {true, tooLong, menu::kLongCodeText},
-                          {false, tooLong, menu::kLongCodeText},
+                          {true, tooLong, orders::menu::kLongCodeText},
+                          {false, tooLong, orders::menu::kLongCodeText},
                           {true, std::string(50, '4'), ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);

@@ -26,7 +26,7 @@ TEST(MenuPrice, WholeKopecksWithTwoDigits) {
     const Case cases[] = {
         {1.05, "1р. 05к."}, {0.29, "29к."}, {12.50, "12р. 50к."}, {0.0, "00к."}, {99.999, "100р. 00к."},
     };
-    for (const Case& c : cases) EXPECT_EQ(menu::PriceText(c.cena, "р.", "к."), c.text) << c.cena;
+    for (const Case& c : cases) EXPECT_EQ(orders::menu::PriceText(c.cena, "р.", "к."), c.text) << c.cena;
 }
 
 class MenuCopy : public MenuTest {
@@ -132,23 +132,23 @@ TEST_F(MenuCopy, LongDishNamesWrapUnderTheirYieldAndPrice) {
 }
 
 // Records what the template printout asks of the template services.
-class RecordingTemplates : public template_services::Services {
+class RecordingTemplates : public printing::template_services::Services {
 public:
     explicit RecordingTemplates(std::vector<std::string>& log) : log_(log) {}
-    int OpenTemplate(std::unique_ptr<template_services::Document>& doc, db::Query& form) override {
-        doc = std::make_unique<template_services::Document>();
+    int OpenTemplate(std::unique_ptr<printing::template_services::Document>& doc, db::Query& form) override {
+        doc = std::make_unique<printing::template_services::Document>();
         log_.push_back("open " + form.FieldByName("KOD").AsString());
         return 5;
     }
-    void PutTemplateVar(template_services::Document*, const R_Field& f, db::Query&, db::Query&, int& row,
+    void PutTemplateVar(printing::template_services::Document*, const R_Field& f, db::Query&, db::Query&, int& row,
                         int advance) override {
         log_.push_back(std::to_string(row) + " " + f.Name + (f.Name == "date" ? "" : "=" + f.StrValue));
         if (advance != 0) ++row;
     }
-    void MoveTemplateTail(template_services::Document*, const std::string& tail, int row) override {
+    void MoveTemplateTail(printing::template_services::Document*, const std::string& tail, int row) override {
         log_.push_back("tail " + tail + " " + std::to_string(row));
     }
-    void FinishTemplate(template_services::Document*, db::Query&, bool show, int row) override {
+    void FinishTemplate(printing::template_services::Document*, db::Query&, bool show, int row) override {
         log_.push_back("finish " + std::to_string(show) + " " + std::to_string(row));
     }
 
@@ -161,14 +161,14 @@ TEST_F(MenuCopy, TemplatePrintFillsTheMenuVariables) {
     exec("UPDATE MENU_GROUP SET KOD_PARTNER_MEROV_PROGRAM = 4, NAME_PARTNER_MEROV_PROGRAM = 'Склад' WHERE KOD = " +
          std::to_string(closed_));
     std::vector<std::string> log;
-    template_services::set_services(std::make_unique<RecordingTemplates>(log));
+    printing::template_services::set_services(std::make_unique<RecordingTemplates>(log));
     Form_Main->E_Rub.Text("р.");
     Form_Main->E_Kop.Text("к.");
     InMenu([&](TForm_Menu& m) {
         Select(m, list_, hot_);
         m.BtnPrint.Click();
     });
-    template_services::set_services(nullptr);
+    printing::template_services::set_services(nullptr);
     // The closed group's partner heading comes first; the group itself is not printed.
     EXPECT_EQ(log, (std::vector<std::string>{"open 9001", "1 date", "5 partner=Склад", "6 partner=Кухня",
                                              "7 namegr=Горячее", "8 name=Борщ", "8 vihod=200", "8 cena=120р. 50к.",

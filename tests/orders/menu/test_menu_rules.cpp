@@ -18,16 +18,16 @@ TEST(MenuRules, UpperTextAsTheDatabaseSeesIt) {
         {"ђ ѓ є", "Ђ Ѓ Є"},    {"coffee 2", "COFFEE 2"},           {"«№5»", "«№5»"},
         {"", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(menu::UpperText(c.in), c.out) << c.in;
+    for (const auto& c : cases) EXPECT_EQ(orders::menu::UpperText(c.in), c.out) << c.in;
 }
 
 TEST(MenuRules, AShortCodeIsCountedInCharacters) {
     std::string cyrillic;
-    for (std::size_t i = 0; i < menu::kShortCodeLength; ++i) cyrillic += "ж";  // two bytes each
-    EXPECT_TRUE(menu::FitsShortCode(cyrillic));
-    EXPECT_FALSE(menu::FitsShortCode(cyrillic + "1"));
-    EXPECT_TRUE(menu::FitsShortCode(std::string(menu::kShortCodeLength, '7')));
-    EXPECT_FALSE(menu::FitsShortCode(std::string(menu::kShortCodeLength + 1, '7')));
+    for (std::size_t i = 0; i < orders::menu::kShortCodeLength; ++i) cyrillic += "ж";  // two bytes each
+    EXPECT_TRUE(orders::menu::FitsShortCode(cyrillic));
+    EXPECT_FALSE(orders::menu::FitsShortCode(cyrillic + "1"));
+    EXPECT_TRUE(orders::menu::FitsShortCode(std::string(orders::menu::kShortCodeLength, '7')));
+    EXPECT_FALSE(orders::menu::FitsShortCode(std::string(orders::menu::kShortCodeLength + 1, '7')));
 }
 
 }  // namespace

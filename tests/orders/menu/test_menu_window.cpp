@@ -34,9 +34,9 @@ TEST_F(MenuWindow, ReceivedAndInUseListsRefuseStructureChanges) {
         const char* message;
     };
     const Case cases[] = {
-        {2, false, menu::kReceivedText},
-        {12, false, menu::kReceivedText},
-        {1, true, menu::kInUseText},
+        {2, false, orders::menu::kReceivedText},
+        {12, false, orders::menu::kReceivedText},
+        {1, true, orders::menu::kInUseText},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
@@ -70,7 +70,7 @@ TEST_F(MenuWindow, ListInUseCannotBeDeletedButDishesStillOpenAndClose) {
         EXPECT_EQ(Dishes().FieldByName("KOD").AsInt64(), steak_);
         m.BtnDelL.Click();
     });
-    EXPECT_EQ(Messages(), std::vector<std::string>{menu::kInUseDeleteText});
+    EXPECT_EQ(Messages(), std::vector<std::string>{orders::menu::kInUseDeleteText});
     EXPECT_EQ(one("SELECT STATUS FROM MENU_STR WHERE KOD = " + std::to_string(steak_)), "1");
     EXPECT_EQ(NewLogLines(), std::vector<std::string>{"Меню|Убран лимит с блюда < Стейк > в меню < Основное > от 01.03.2024"});
 }
@@ -140,7 +140,7 @@ TEST_F(MenuWindow, DishToggleFollowsTheGroup) {
         EXPECT_EQ(Dishes().FieldByName("KOD").AsInt64(), soup_);
         EXPECT_EQ(Dishes().FieldByName("STATUS").AsString(), "0");
     });
-    EXPECT_EQ(Messages(), std::vector<std::string>{menu::kClosedGroupText});
+    EXPECT_EQ(Messages(), std::vector<std::string>{orders::menu::kClosedGroupText});
     EXPECT_EQ(one("SELECT STATUS FROM MENU_STR WHERE KOD = " + std::to_string(salad_)), "0");
     EXPECT_TRUE(NewLogLines().empty());
 }

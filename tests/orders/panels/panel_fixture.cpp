@@ -15,17 +15,17 @@ PanelTest::PanelTest() : ProgramTest(Start::Sheets) {
     Form_Base->QSmenaOpen.Open();
     QuickPanelLoaded = false;
     TouchPanelLoaded = false;
-    panels::Links().WriteLine = [this](db::Query& dish, std::int64_t key, double q) {
+    orders::panels::Links().WriteLine = [this](db::Query& dish, std::int64_t key, double q) {
         calls.push_back({dish.FieldByName("KOD_BLUDO_MEROV_PROGRAM").AsInt64(), key, q});
-        if (refuse) return panels::LineWrite{false, 0};
-        if (key == 0) return panels::LineWrite{true, nextKey++};
-        return panels::LineWrite{true, q == 0 ? 0 : key};
+        if (refuse) return orders::panels::LineWrite{false, 0};
+        if (key == 0) return orders::panels::LineWrite{true, nextKey++};
+        return orders::panels::LineWrite{true, q == 0 ? 0 : key};
     };
-    panels::Links().OrderStopped = [] { return false; };
-    panels::Links().ShowTotals = [this] { ++totals; };
+    orders::panels::Links().OrderStopped = [] { return false; };
+    orders::panels::Links().ShowTotals = [this] { ++totals; };
 }
 
-PanelTest::~PanelTest() { panels::Links() = {}; }
+PanelTest::~PanelTest() { orders::panels::Links() = {}; }
 
 std::int64_t PanelTest::AddGroup(const std::string& name) {
     exec("INSERT INTO MENU_GROUP (KOD, KOD_SPISOK_MENU, NAME_GROUP) VALUES (GEN_ID(MY_GEN, 1), " +

@@ -32,7 +32,7 @@ protected:
     }
     std::vector<std::string> Loaded(std::int64_t menu, int maxButton) {
         std::vector<std::string> out;
-        for (const auto& b : panels::LoadStoredButtons(t.db(), read, menu, "Panel", maxButton))
+        for (const auto& b : orders::panels::LoadStoredButtons(t.db(), read, menu, "Panel", maxButton))
             out.push_back(std::to_string(b.number) + " " + b.dishName + " " + std::to_string(b.colour));
         return out;
     }
@@ -60,17 +60,17 @@ TEST_F(PanelRowsOnTheirOwn, OnlyButtonsWhoseDishIsOnInThatMenuComeBack) {
 
 TEST_F(PanelRowsOnTheirOwn, TheDishOfAButtonIsLookedUpInTheGivenMenu) {
     db::Query q(t.db(), read);
-    EXPECT_TRUE(panels::FindTodaysDish(q, read, 7, 22));
+    EXPECT_TRUE(orders::panels::FindTodaysDish(q, read, 7, 22));
     EXPECT_EQ(q.FieldByName("NAME").AsString(), "Чай");
-    EXPECT_FALSE(panels::FindTodaysDish(q, read, 7, 11)) << "switched off";
-    EXPECT_FALSE(panels::FindTodaysDish(q, read, 7, 33)) << "another menu";
+    EXPECT_FALSE(orders::panels::FindTodaysDish(q, read, 7, 11)) << "switched off";
+    EXPECT_FALSE(orders::panels::FindTodaysDish(q, read, 7, 33)) << "another menu";
 }
 
 TEST_F(PanelRowsOnTheirOwn, AButtonRowIsReplacedInTheCallersUnit) {
     Stored("Panel1", 1, 22);
-    writer::StartWrite(write);
-    panels::DeleteButtonRow(ctx, "Panel1");
-    panels::InsertButtonRow(ctx, "Panel1", 33, "Кофе", 1, 128);
+    core::writer::StartWrite(write);
+    orders::panels::DeleteButtonRow(ctx, "Panel1");
+    orders::panels::InsertButtonRow(ctx, "Panel1", 33, "Кофе", 1, 128);
     EXPECT_EQ(t.rows("SELECT STRING_PARAM FROM MY_PARAM WHERE NAME_PARAM = 'Panel1'"), (test::Rows{{"22"}}))
         << "nothing committed by the rows themselves";
     write.Commit();

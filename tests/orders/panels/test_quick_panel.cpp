@@ -92,7 +92,7 @@ TEST_F(QuickPanel, RefusalsAndDishesGoneMeanwhileChangeNothing) {
         EXPECT_TRUE(p.Button(2).Enabled());
     });
     EXPECT_EQ(calls, (std::vector<WriterCall>{{101, 0, 1}, {101, 5001, 2}, {101, 5001, 2}}));
-    EXPECT_EQ(Messages(), std::vector<std::string>{panels::kDishMissingText});
+    EXPECT_EQ(Messages(), std::vector<std::string>{orders::panels::kDishMissingText});
     EXPECT_EQ(host().beeps().size(), 4u);
 }
 
@@ -146,7 +146,7 @@ TEST_F(QuickPanel, CodeEntryRaisesTheLowestButtonOrAddsASeparateLine) {
     WithPanel([&](TForm_Prg& p) {
         db::Query& found = Form_Base->QRead2;
         for (std::int64_t code : {101, 101, 104, 104}) {
-            ASSERT_TRUE(panels::FindTodaysDish(found, Form_Base->TransactionRead, panels::OpenShiftMenu(), code));
+            ASSERT_TRUE(orders::panels::FindTodaysDish(found, Form_Base->TransactionRead, orders::panels::OpenShiftMenu(), code));
             p.AddFoundDish(found);
         }
         EXPECT_EQ(p.Button(1).Caption(), "2 Борщ");
@@ -158,7 +158,7 @@ TEST_F(QuickPanel, CodeEntryRaisesTheLowestButtonOrAddsASeparateLine) {
     });
     EXPECT_EQ(calls, (std::vector<WriterCall>{{101, 0, 1}, {101, 5001, 2}, {104, 0, 1}, {104, 0, 1}}));
     EXPECT_EQ(totals, 4);
-    EXPECT_EQ(Messages(), std::vector<std::string>{panels::kDishMissingText});
+    EXPECT_EQ(Messages(), std::vector<std::string>{orders::panels::kDishMissingText});
 }
 
 TEST_F(QuickPanel, TheQuantitySwitchIsStoredAndShown) {
@@ -196,7 +196,7 @@ namespace {
 // With nothing put in the links, presses go through the real order-line writer
 // into the order current in QZakaz.
 TEST_F(QuickPanel, PressesWriteThroughTheOrderLineWriter) {
-    panels::Links() = {};
+    orders::panels::Links() = {};
     const std::int64_t order = AddOrder(shift, 1, 1);
     db::Query& orders = OpenShiftOrders();
     ASSERT_TRUE(orders.Locate("KOD", db::Value(order)));

@@ -108,7 +108,7 @@ TEST_F(TouchPanel, CodeEntryPressesTheDishsCellOrAddsASeparateLine) {
     WithPanel([&](TForm_Prg2& p) {
         db::Query& found = Form_Base->QRead2;
         for (std::int64_t code : {101, 103, 103}) {
-            ASSERT_TRUE(panels::FindTodaysDish(found, Form_Base->TransactionRead, panels::OpenShiftMenu(), code));
+            ASSERT_TRUE(orders::panels::FindTodaysDish(found, Form_Base->TransactionRead, orders::panels::OpenShiftMenu(), code));
             p.AddFoundDish(found);
         }
         EXPECT_EQ(p.CellAt(1).counter->Caption(), "1");

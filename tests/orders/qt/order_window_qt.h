@@ -32,7 +32,7 @@ protected:
     std::int64_t admin = 0, shift = 0;
 
     void SetUp() override {
-        ASSERT_EQ(program.started, vorlanto::Start::Started);
+        ASSERT_EQ(program.started, core::startup::Start::Started);
         ASSERT_TRUE(DataReady);
         admin = std::stoll(one("SELECT KOD FROM PERSON WHERE LOGIN = 'Администратор'"));
         db.exec("INSERT INTO SPISOK_MENU (KOD, KOD_MENU, NAME_MENU, DATE_MENU, STATUS) VALUES (GEN_ID(MY_GEN, 1), 77,"

@@ -81,7 +81,7 @@ protected:
 };
 
 TEST_F(MenuByMouse, AMenuAGroupAndTwoDishesAreMadeWithTheMouse) {
-    ASSERT_EQ(p.started, vorlanto::Start::Started);
+    ASSERT_EQ(p.started, core::startup::Start::Started);
     TForm_Menu& m = *Form_Menu;
     TForm_Name& name = *Form_Name;
     TForm_Bludo& dish = *Form_Bludo;
@@ -150,7 +150,7 @@ TEST_F(MenuByMouse, AMenuAGroupAndTwoDishesAreMadeWithTheMouse) {
 }
 
 TEST_F(MenuByMouse, AQuickPanelButtonGetsItsDishByTouch) {
-    ASSERT_EQ(p.started, vorlanto::Start::Started);
+    ASSERT_EQ(p.started, core::startup::Start::Started);
     // Today's menu of two dishes and an open shift on it.
     p.db.exec("INSERT INTO SPISOK_MENU (KOD, NAME_MENU, DATE_MENU, STATUS) VALUES (9001, 'Обед', CURRENT_DATE, 1)");
     p.db.exec("INSERT INTO MENU_GROUP (KOD, KOD_SPISOK_MENU, NAME_GROUP, MY_SORT, STATUS) VALUES (9002, 9001, 'Супы', 1, '1')");

@@ -170,7 +170,7 @@ TEST_F(LineWriter, DeletionRightsAndTheKitchenNotice) {
     EXPECT_EQ(pty.read(1, std::chrono::milliseconds(0)), "");
     host().answerMessageBox(ui::IDOK, "Вы действительно хотите удалить эту строчку из заказа ?");
     Form_Vibor->BtnDelete.Click();
-    const std::string notice = template_engine::ToDos866(text::to_cp1251("< Delete > Плов"), true);
+    const std::string notice = printing::template_engine::ToDos866(text::to_cp1251("< Delete > Плов"), true);
     std::string got;
     while (got.find(std::string(7, '\n')) == std::string::npos) {
         const std::string part = pty.read(1);

@@ -76,10 +76,10 @@ TEST_F(Keypads, NumericKeypadStartsEmptyAndTakesOneSeparator) {
 TEST_F(Keypads, DishCodeKeypad) {
     TForm_SKod& k = *Form_SKod;
     std::vector<std::string> added;
-    const panels::OrderLinks saved = panels::Links();
-    panels::Links().WriteLine = [&](db::Query& dish, std::int64_t, double) {
+    const orders::panels::OrderLinks saved = orders::panels::Links();
+    orders::panels::Links().WriteLine = [&](db::Query& dish, std::int64_t, double) {
         added.push_back(dish.FieldByName("NAME").AsString());
-        return panels::LineWrite{true, 1};
+        return orders::panels::LineWrite{true, 1};
     };
     for (int key : {int('2'), 96 + 2, ui::vk::Back, int('2')}) {
         int kk = key;
@@ -99,7 +99,7 @@ TEST_F(Keypads, DishCodeKeypad) {
     });
     host().clearMessageBoxes();
     Form_Prg->ShowModal();
-    panels::Links() = saved;
+    orders::panels::Links() = saved;
     EXPECT_EQ(added, (std::vector<std::string>{"Чай"}));
     EXPECT_EQ(Messages(), (std::vector<std::string>(2, "Блюдо с указанным кодом в действующем меню не найдено !")));
 }

@@ -151,7 +151,7 @@ TEST_F(OrderClosing, AutomaticKitchenLabelsAndBill) {
     w.BtnClose.Click();
     const std::string kod = std::to_string(Order());
     EXPECT_EQ(printing::ServiceRequests(), (std::vector<std::string>{"Labels " + kod, "Bill " + kod}));
-    labels::WaitForWorkers();
+    printing::labels::WaitForWorkers();
 }
 
 TEST_F(OrderClosing, BillIsQueuedForThePrintServerOrPrintedHere) {
@@ -349,14 +349,14 @@ TEST_F(RegisterClose, AnInterruptedCloseIsFinishedWithOneReceipt) {
         {"killed after CloseCheck, before the commit",
          [&] {
              BeginReceipt();
-             fiscal::NoteClosing(kod);
+             core::fiscal::NoteClosing(kod);
              driver_->put("TypeClose", 0);
              ASSERT_EQ(driver_->call("CloseCheck").to_int32(), 0);
          },
          1},
         {"killed during CloseCheck", [&] {
              BeginReceipt();
-             fiscal::NoteClosing(kod);
+             core::fiscal::NoteClosing(kod);
          },
          1},
         {"killed while the items were registered", [&] { BeginReceipt(); }, 1},
@@ -374,7 +374,7 @@ TEST_F(RegisterClose, AnInterruptedCloseIsFinishedWithOneReceipt) {
         EXPECT_EQ(OrderColumn("STATUS"), "3");
         EXPECT_EQ(ClosedReceipts(), c.receiptsAfter);
         EXPECT_EQ(ReceiptOpen(), 0);
-        EXPECT_FALSE(fiscal::ReceiptRegistered(kod));
+        EXPECT_FALSE(core::fiscal::ReceiptRegistered(kod));
     }
 }
 

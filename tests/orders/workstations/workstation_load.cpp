@@ -281,13 +281,13 @@ int RunWorkstationProcess() {
     w.pause = Env("VORLANTO_WS_PAUSE");
     const bool chief = Env("VORLANTO_WS_ROLE") == "chief";
     registry::current_user()
-        .create(connection::kDefaultPasswordKey)
-        .write_string(connection::kDefaultPasswordValue, Env("VORLANTO_TEST_SERVER_PASSWORD"));
+        .create(core::connection::kDefaultPasswordKey)
+        .write_string(core::connection::kDefaultPasswordValue, Env("VORLANTO_TEST_SERVER_PASSWORD"));
     fiscal_sim::register_builtin();
 
     AnsweringHost host(w.out);
     ui::Application app(host);
-    vorlanto::StartProgram(app);
+    core::startup::StartProgram(app);
     if (!DataReady) {
         w.out << "msg not connected" << std::endl;
         return 3;

@@ -21,7 +21,7 @@ struct QtProgram {
     bool netFile = (home.WriteNetFile(db.path()), true);
     uiqt::QtHost host{g_argc, g_argv};
     ui::Application app{host};
-    vorlanto::Start started = vorlanto::StartProgram(app);
+    core::startup::Start started = core::startup::StartProgram(app);
 };
 
 }  // namespace qttest

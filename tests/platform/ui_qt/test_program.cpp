@@ -17,7 +17,7 @@ namespace {
 
 TEST(QtProgram, EveryWindowOfTheProgramShowsItsModel) {
     qttest::QtProgram p;
-    ASSERT_EQ(p.started, vorlanto::Start::Started);
+    ASSERT_EQ(p.started, core::startup::Start::Started);
     qttest::Watchdog watchdog(p.app);
     qttest::showEveryWindow(p.host, p.app);
     EXPECT_EQ(watchdog.answered(), std::vector<std::string>{});
@@ -27,7 +27,7 @@ TEST(QtProgram, EveryWindowOfTheProgramShowsItsModel) {
 // click on the arrow, which gives it the focus, opens the list at once.
 TEST(QtProgram, OneClickOnTheLoginListsArrowOpensIt) {
     qttest::QtProgram p;
-    ASSERT_EQ(p.started, vorlanto::Start::Started);
+    ASSERT_EQ(p.started, core::startup::Start::Started);
     bool opened = false;
     QTimer::singleShot(0, [&] {
         auto* combo = qobject_cast<QComboBox*>(p.host.widgetOf(Form_Vhod->ComboBox1));
