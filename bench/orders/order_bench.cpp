@@ -84,10 +84,7 @@ void BuildDatabase(const fs::path& file, int orders) {
         q.ExecSQL();
     };
     tr.StartTransaction();
-    exec("INSERT INTO PERSON (KOD, FIO, LOGIN, STATUS_PERSON) VALUES (" + std::to_string(kPerson) +
-         ", 'Администратор', 'admin', 0)");
-    exec("INSERT INTO SPISOK_MENU (KOD, NAME_MENU, DATE_MENU, STATUS) VALUES (" + std::to_string(kMenu) +
-         ", 'Обед', CURRENT_DATE, 1)");
+    bench::InsertAdministratorAndMenu(q, kPerson, kMenu);
     exec("INSERT INTO MENU_GROUP (KOD, KOD_SPISOK_MENU, NAME_GROUP, MY_SORT, STATUS) VALUES (" +
          std::to_string(kGroup) + ", " + std::to_string(kMenu) + ", 'Супы', 1, '1')");
     exec("INSERT INTO MENU_STR (KOD, KOD_MENU, KOD_MENU_GROUP, KOD_BLUDO_MEROV_PROGRAM, NAME, CENA, MAX_PERCENT, "

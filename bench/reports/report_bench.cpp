@@ -45,10 +45,7 @@ void BuildDatabase(const fs::path& file) {
         q.ExecSQL();
     };
     tr.StartTransaction();
-    exec("INSERT INTO PERSON (KOD, FIO, LOGIN, STATUS_PERSON) VALUES (" + std::to_string(kPerson) +
-         ", 'Администратор', 'admin', 0)");
-    exec("INSERT INTO SPISOK_MENU (KOD, NAME_MENU, DATE_MENU, STATUS) VALUES (" + std::to_string(kMenu) +
-         ", 'Обед', CURRENT_DATE, 1)");
+    bench::InsertAdministratorAndMenu(q, kPerson, kMenu);
     // Ten groups of six dishes, three partners.
     exec("EXECUTE BLOCK AS DECLARE D INTEGER = 0; BEGIN"
          " WHILE (D < " + std::to_string(kDishes) + ") DO BEGIN"

@@ -145,7 +145,7 @@ TEST_F(SettingsTable, EveryStoreAndRestoreOfThePrintSettings) {
     const Lines sections = {"SECTION_1", "SECTION_2", "SECTION_3", "SECTION_4", "SECTION_5", "CB_MS2"};
     const char* const N = test::kNull;
     const std::string bufferText = "Поле величины буфера должно содержать целое положительное число без пробелов !";
-    const std::string spec = "com3 019200   AutoCut 1251 042 01";
+    const std::string serialSlot = "com3 019200   AutoCut 1251 042 01";
     const std::vector<Case> cases = {
         // The print mode and the report variant: the workstation's files.
         {"print server mode", Window::Print, [&](auto& s) { radio(s, v.RG_KS, "Сервер"); }, Leave::Ok, {},
@@ -262,7 +262,7 @@ TEST_F(SettingsTable, EveryStoreAndRestoreOfThePrintSettings) {
              click(s, m.BtnS3);
              serial(s, true);
          },
-         Leave::Ok, {}, sections, {{"SECTION_1", "99", printer, N, N, N}, {"SECTION_3", "100", spec, N, N, N}}, {"1"},
+         Leave::Ok, {}, sections, {{"SECTION_1", "99", printer, N, N, N}, {"SECTION_3", "100", serialSlot, N, N, N}}, {"1"},
          page("1", "15")},
         {"the printer list cancelled", Window::Sections,
          [&](auto& s) {
@@ -271,7 +271,7 @@ TEST_F(SettingsTable, EveryStoreAndRestoreOfThePrintSettings) {
              click(s, Form_PrinterSelect->BitBtn2);
              s.then("the printer stays", [&] { EXPECT_EQ(m.PS1.Caption(), printer); });
          },
-         Leave::Ok, {}, sections, {{"SECTION_1", "99", printer, N, N, N}, {"SECTION_3", "100", spec, N, N, N}}, {"1"},
+         Leave::Ok, {}, sections, {{"SECTION_1", "99", printer, N, N, N}, {"SECTION_3", "100", serialSlot, N, N, N}}, {"1"},
          page("1", "15")},
         {"sections changed and cancelled", Window::Sections,
          [&](auto& s) {
@@ -281,7 +281,7 @@ TEST_F(SettingsTable, EveryStoreAndRestoreOfThePrintSettings) {
              s.then("another port", [&] { qttest::chooseItem(h, com.CBNum, "com5"); });
              click(s, com.BtnOk);
          },
-         Leave::Cancel, {}, sections, {{"SECTION_1", "99", printer, N, N, N}, {"SECTION_3", "100", spec, N, N, N}},
+         Leave::Cancel, {}, sections, {{"SECTION_1", "99", printer, N, N, N}, {"SECTION_3", "100", serialSlot, N, N, N}},
          {"1"}, page("1", "15")},
         // The monitor box is stored at once, whatever closes the window.
         {"monitor box, cancelled", Window::Sections,
@@ -290,7 +290,7 @@ TEST_F(SettingsTable, EveryStoreAndRestoreOfThePrintSettings) {
              mark(s, m.CB_MS2);
          },
          Leave::Cancel, {}, sections,
-         {{"CB_MS2", N, N, N, N, N}, {"SECTION_1", "99", printer, N, N, N}, {"SECTION_3", "100", spec, N, N, N}},
+         {{"CB_MS2", N, N, N, N, N}, {"SECTION_1", "99", printer, N, N, N}, {"SECTION_3", "100", serialSlot, N, N, N}},
          {"1"}, page("1", "15")},
         {"a section on without a printer", Window::Sections,
          [&](auto& s) {
@@ -299,7 +299,7 @@ TEST_F(SettingsTable, EveryStoreAndRestoreOfThePrintSettings) {
              answer(s);
          },
          Leave::Cancel, {"В секции № 4 разрешена печать, однако принтер не выбран !"}, sections,
-         {{"CB_MS2", N, N, N, N, N}, {"SECTION_1", "99", printer, N, N, N}, {"SECTION_3", "100", spec, N, N, N}},
+         {{"CB_MS2", N, N, N, N, N}, {"SECTION_1", "99", printer, N, N, N}, {"SECTION_3", "100", serialSlot, N, N, N}},
          {"1"}, page("1", "15")},
     };
 
@@ -336,7 +336,7 @@ TEST_F(SettingsTable, EveryStoreAndRestoreOfThePrintSettings) {
     EXPECT_EQ(m.PS1.Caption(), printer);
     EXPECT_EQ(m.ES1.Text(), "99");
     EXPECT_EQ(m.RGS3.ItemIndex(), 2);
-    EXPECT_EQ(m.PS3.Caption(), spec);
+    EXPECT_EQ(m.PS3.Caption(), serialSlot);
     EXPECT_EQ(m.Slot(3).port, "com3") << "section 3 prints where its text says";
     EXPECT_EQ(m.RGS4.ItemIndex(), 1);
 
@@ -364,7 +364,7 @@ TEST_F(SettingsTable, EveryStoreAndRestoreOfThePrintSettings) {
     EXPECT_EQ(m2.ES1.Text(), "99");
     EXPECT_EQ(m2.RGS2.ItemIndex(), 1) << "a monitor box alone makes no section";
     EXPECT_EQ(m2.RGS3.ItemIndex(), 2);
-    EXPECT_EQ(m2.PS3.Caption(), spec);
+    EXPECT_EQ(m2.PS3.Caption(), serialSlot);
     EXPECT_EQ(m2.Slot(3).speed, 19200);
 }
 
