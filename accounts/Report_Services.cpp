@@ -90,6 +90,14 @@ void DirectPage::Put(double percent, const std::string& s, bool rule) {
 
 void DirectPage::Bold(bool on) { print::printer().canvas().font.style = on ? (style_ | ui::fsBold) : style_; }
 
+void DirectPage::Heading(std::initializer_list<std::pair<double, std::string>> columns) {
+    Bold(true);
+    std::size_t i = 0;
+    for (const auto& [at, text] : columns) Put(at, text, ++i == columns.size());
+    Bold(false);
+    Next();
+}
+
 void DirectPage::PutName(const std::string& name, double widthPercent) {
     print::Printer& printer = print::printer();
     const double h = Round(printer.page_width() * Form_PrintParam->WidthScale() / 100.0) / 210.0;

@@ -6,8 +6,10 @@
 // walk of dish rows with their group and partner breaks.
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Record.h"
@@ -71,6 +73,9 @@ public:
     // line counter ends on the line after it.
     void PutName(const std::string& name, double widthPercent);
     void Bold(bool on);
+    // A bold line of column captions, the last one ruled; the counter moves
+    // to the next line.
+    void Heading(std::initializer_list<std::pair<double, std::string>> columns);
     void Next(int lines = 1) { line += lines; }
 
     int line = 1;

@@ -296,14 +296,7 @@ bool TForm_ItogiPrint::ShiftTotalsDirect() {
     const bool done = accounts::reports::PrintDirect("Итоги смен", [&](accounts::reports::DirectPage& p) {
         p.Put(0, ShiftTotalsTitle());
         p.Next(2);
-        p.Bold(true);
-        p.Put(0, "Наименование");
-        p.Put(49, "К-во");
-        p.Put(59, "Сумма");
-        p.Put(75, "Сум - %");
-        p.Put(91, "Скидка", true);
-        p.Bold(false);
-        p.Next();
+        p.Heading({{0, "Наименование"}, {49, "К-во"}, {59, "Сумма"}, {75, "Сум - %"}, {91, "Скидка"}});
         accounts::reports::Sums total;
         accounts::reports::DishRowsDirect(p, s.rows, total, true);
         p.Bold(true);

@@ -185,15 +185,7 @@ bool TForm_ItogiPrint::WaiterTotalsDirect() {
     const bool done = accounts::reports::PrintDirect("Итоги по официантам", [&](accounts::reports::DirectPage& p) {
         p.Put(0, WaiterTitle());
         p.Next(2);
-        p.Bold(true);
-        p.Put(0, "Ф.И.О.");
-        p.Put(38, "Заказов");
-        p.Put(51, "Сумма");
-        p.Put(65, "Скидка");
-        p.Put(75, "Наценка");
-        p.Put(87, "Касса", true);
-        p.Bold(false);
-        p.Next();
+        p.Heading({{0, "Ф.И.О."}, {38, "Заказов"}, {51, "Сумма"}, {65, "Скидка"}, {75, "Наценка"}, {87, "Касса"}});
         WaiterRow total;
         for (const WaiterRow& w : rows) {
             accounts::reports::StepProgress();

@@ -159,14 +159,7 @@ bool ReadOneAccount(const TForm_PrintLS& f, std::vector<accounts::reports::DishR
 }
 
 void HeaderRow(accounts::reports::DirectPage& p, const char* afterDiscount) {
-    p.Bold(true);
-    p.Put(0, "Наименование");
-    p.Put(49, "Кол-во");
-    p.Put(59, "Сумма");
-    p.Put(75, afterDiscount);
-    p.Put(91, "Скидка", true);
-    p.Bold(false);
-    p.Next();
+    p.Heading({{0, "Наименование"}, {49, "Кол-во"}, {59, "Сумма"}, {75, afterDiscount}, {91, "Скидка"}});
 }
 
 }  // namespace
