@@ -1,6 +1,7 @@
 #include "accounts/Unit_FindLS.h"
 
 #include "accounts/AccountSearch.h"
+#include "core/Amounts.h"
 #include "core/Globals.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
@@ -13,7 +14,7 @@ TForm_FindLS::TForm_FindLS() : ui::Form("Form_FindLS") {
     GridLS.DataSource(&DSLS);
     GridLS.Columns().Add("FIO", "Наименование", 250);
     GridLS.Columns().Add("PASPORT", "Паспорт", 200);
-    GridLS.Columns().Add("SUMMA", "Сумма", 80);
+    GridLS.Columns().Add("SUMMA", "Сумма", 80).DisplayFormat(core::MoneyFormat);
     L_Dop.Caption("Дополнительные сведения");
     M_Dop.ReadOnly(true);
     CB_Context.Caption("Контекстный поиск");

@@ -8,6 +8,7 @@
 #include "accounts/Unit_Export.h"
 #include "accounts/Unit_ItogiPrint.h"
 #include "accounts/Unit_SetupObmen.h"
+#include "core/Amounts.h"
 #include "core/Globals.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Gauge.h"
@@ -80,7 +81,7 @@ TForm_Itogi::TForm_Itogi() : ui::Form("Form_Itogi") {
     GridZakaz.ReadOnly(true);
     GridSmena.Columns().Add("DATE_OPEN", "Дата", 68);
     GridSmena.Columns().Add("FIO", "Начальник смены", 112);
-    GridSmena.Columns().Add("REAL_KASSA", "Выручка", 68).DisplayFormat("0.00");
+    GridSmena.Columns().Add("REAL_KASSA", "Выручка", 68).DisplayFormat(core::MoneyFormat);
     GridZakaz.Columns().Add("NUMBER_ZAKAZ", "№", 27);
     GridZakaz.Columns().Add("INFO_ZAKAZ", "Чей", 71);
     GridZakaz.Columns().Add("DATE_OPEN", "Дата").Visible(false);
@@ -88,7 +89,7 @@ TForm_Itogi::TForm_Itogi() : ui::Form("Form_Itogi") {
     GridZakaz.Columns().Add("FIO", "Заказ обслуживал", 116);
     for (auto [field, title] : {std::pair{"SUMMA", "Сумма"}, {"KASSA", "Касса"}, {"SKIDKA", "Скидка"},
                                 {"SUMMA_NACENKA", "Наценка"}})
-        GridZakaz.Columns().Add(field, title, 58).DisplayFormat("0.00");
+        GridZakaz.Columns().Add(field, title, 58).DisplayFormat(core::MoneyFormat);
     GridZakaz.Columns().Add("FIO1", "Л.Счёт", 220);
     BtnExit.Caption("Выход");
     BtnExit.Hint("Закрыть окно");

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "accounts/Unit_TableInfoLS.h"
+#include "core/Amounts.h"
 #include "core/Record.h"
 #include "core/RecordWriter.h"
 #include "core/Unit_Base.h"
@@ -177,7 +178,7 @@ void TForm_LS::RadioGroup1Click(ui::Object&) {
 
 void TForm_LS::Btn_SaveClick(ui::Object&) {
     const char separator = text::locale().decimal_separator;
-    const std::string name = E_Name.Text(), percent = E_Percent.Text(), nac = E_Nac.Text(), summa = E_Summa.Text();
+    const std::string name = E_Name.Text(), percent = E_Percent.Text(), nac = E_Nac.Text(), summa = core::TypedNumber(E_Summa.Text());
     if (name.empty()) return (void)Refuse(E_Name, "Нет имени лицевого счёта !");
     if (!text::all_digits(percent))
         return (void)Refuse(E_Percent,

@@ -6,6 +6,7 @@
 #include "accounts/Report_Services.h"
 #include "accounts/Unit_Itogi.h"
 #include "accounts/Unit_ItogiPrint.h"
+#include "core/Amounts.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
 #include "core/Unit_Util.h"
@@ -153,7 +154,7 @@ TForm_StatisticB::TForm_StatisticB() : ui::Form("Form_StatisticB") {
     GridG.ReadOnly(true);
     GridB.DataSource(&DSb);
     GridB.Columns().Add("NAME", "Блюдо", 207);
-    GridB.Columns().Add("CENA", "Цена", 70);
+    GridB.Columns().Add("CENA", "Цена", 70).DisplayFormat(core::MoneyFormat);
     GridB.Columns().Add("VIHOD", "Выход", 91);
     GridB.ReadOnly(true);
     Label1.Caption("Список блюд по которым будет выбрана статистика");

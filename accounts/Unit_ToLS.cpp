@@ -2,6 +2,7 @@
 
 #include "accounts/Unit_LS.h"
 #include "accounts/AccountSearch.h"
+#include "core/Amounts.h"
 #include "core/Globals.h"
 #include "core/Record.h"
 #include "core/Unit_Base.h"
@@ -30,7 +31,7 @@ TForm_ToLS::TForm_ToLS() : ui::Form("Form_ToLS") {
     GridLS.DataSource(&DSLS);
     GridLS.ReadOnly(true);
     GridLS.Columns().Add("FIO", "Наименование Л/С", 300);
-    GridLS.Columns().Add("SUMMA", "Сумма", 100);
+    GridLS.Columns().Add("SUMMA", "Сумма", 100).DisplayFormat(core::MoneyFormat);
     GridLS.Columns().Add("DATE_REG", "Дата", 100);
     L_Dop.Caption("Дополнительная информация");
     M_DOP.ReadOnly(true);

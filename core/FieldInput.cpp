@@ -2,6 +2,7 @@
 
 #include <regex>
 
+#include "core/Amounts.h"
 #include "platform/db/error.h"
 #include "platform/text/format.h"
 
@@ -57,7 +58,7 @@ double FloatOf(const ui::Control& edit, const std::string& field) {
     const std::string t = trimmed(edit.Text());
     if (t.empty()) throw InputError("Поле «" + field + "» не заполнено: введите число.");
     double v = 0;
-    if (!text::try_str_to_float(t, v))
+    if (!text::try_str_to_float(core::TypedNumber(t), v))
         throw InputError("В поле «" + field + "» должно быть число, а введено «" + edit.Text() + "».");
     return v;
 }

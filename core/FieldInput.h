@@ -27,7 +27,7 @@ public:
 std::string TextOf(const ui::Control& edit, const std::string& field);
 // A whole number; empty or not a number is refused.
 std::int32_t IntOf(const ui::Control& edit, const std::string& field);
-// A number with the locale's decimal separator.
+// A number, with a point or the locale's decimal separator.
 double FloatOf(const ui::Control& edit, const std::string& field);
 
 // The error box's text for what escaped a handler: the runtime's English

@@ -1,5 +1,6 @@
 #include "core/Unit_Main.h"
 
+#include "core/Amounts.h"
 #include "orders/Unit_Menu.h"
 
 #include <cstdlib>
@@ -240,7 +241,7 @@ TForm_Main::TForm_Main() : ui::Form("Form_Main") {
     CB_RowHeight.Caption("Используется своя высота строк");
     E_RowHeight.Color(ui::clBtnFace);
     SB_RowHeight.Enabled(false);
-    JvDBGrid2.Columns().Add("SUMMA", "Сумма", 100);
+    JvDBGrid2.Columns().Add("SUMMA", "Сумма", 100).DisplayFormat(core::MoneyFormat);
     JvDBGrid2.Columns().Add("PERCENT", "% скидки", 80);
     Btn_NewPercent.Caption("Добавить");
     Btn_DelPercent.Caption("Удалить");

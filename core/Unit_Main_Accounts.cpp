@@ -10,6 +10,7 @@
 #include "accounts/Unit_FindLS.h"
 #include "accounts/Unit_LS.h"
 #include "accounts/Unit_PrintLS.h"
+#include "core/Amounts.h"
 #include "core/Globals.h"
 #include "core/Record.h"
 #include "core/RecordWriter.h"
@@ -65,22 +66,22 @@ void TForm_Main::SetupAccountsSheet() {
     ui::GridColumns& ls = GridLS.Columns();
     ls.Add("FIO", "Ф.И.О.", 200);
     ls.Add("PASPORT", "Паспорт", 180);
-    ls.Add("SUMMA", "Сумма", 80);
+    ls.Add("SUMMA", "Сумма", 80).DisplayFormat(core::MoneyFormat);
     ls.Add("PERCENT", "% скидки", 70);
     ls.Add("PERCENT_NAC", "% наценки", 76);
     ls.Add("DATE_REG", "Дата", 80);
     ui::GridColumns& z = GridLsZakaz.Columns();
     z.Add("DATE_OPEN", "Дата", 80);
-    z.Add("SUMMA", "Сумма", 80);
-    z.Add("SKIDKA", "Скидка", 70);
-    z.Add("KASSA", "Касса", 80);
+    z.Add("SUMMA", "Сумма", 80).DisplayFormat(core::MoneyFormat);
+    z.Add("SKIDKA", "Скидка", 70).DisplayFormat(core::MoneyFormat);
+    z.Add("KASSA", "Касса", 80).DisplayFormat(core::MoneyFormat);
     ui::GridColumns& s = GridLsStr.Columns();
     s.Add("NAME_BLUDO", "Наименование", 150);
-    s.Add("CENA", "Цена", 60);
+    s.Add("CENA", "Цена", 60).DisplayFormat(core::MoneyFormat);
     s.Add("KOLVO", "к-во", 40);
-    s.Add("SUMMA", "Сумма", 60);
-    s.Add("SKIDKA", "Скидка", 60);
-    s.Add("MY_SUMMA", "Касса", 60);
+    s.Add("SUMMA", "Сумма", 60).DisplayFormat(core::MoneyFormat);
+    s.Add("SKIDKA", "Скидка", 60).DisplayFormat(core::MoneyFormat);
+    s.Add("MY_SUMMA", "Касса", 60).DisplayFormat(core::MoneyFormat);
     L_DopLS.Caption("Дополнительная информация");
     L_TipLs.Caption("Тип лицевого счёта");
     L_TipSkidki.Caption("Тип скидки");

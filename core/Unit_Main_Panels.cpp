@@ -3,6 +3,7 @@
 // accepting into the open shift and exporting them.
 
 #include "accounts/Unit_Itogi.h"
+#include "core/Amounts.h"
 #include "core/Globals.h"
 #include "core/Record.h"
 #include "core/RecordWriter.h"
@@ -67,7 +68,7 @@ void TForm_Main::SetupPreOrderSheet() {
     pz.Add("INFO_ZAKAZ", "Чей заказ", 250);
     pz.Add("DATE_OPEN", "Дата", 80);
     pz.Add("TIME_OPEN", "Время", 70);
-    pz.Add("KASSA", "Сумма", 80);
+    pz.Add("KASSA", "Сумма", 80).DisplayFormat(core::MoneyFormat);
     auto& pzs = GridPZS.Columns();
     pzs.Add("NAME_BLUDO", "Блюдо", 300);
     pzs.Add("KOLVO", "Кол-во", 60);

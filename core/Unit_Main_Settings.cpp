@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/Globals.h"
+#include "core/Amounts.h"
 #include "core/SettingRows.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
@@ -406,7 +407,7 @@ void TForm_Main::Btn_NewPercentClick(ui::Object&) {
     dialog.Edit2.Text("");
     if (dialog.ShowModal() != ui::mrOk) return;
     const std::string amount = dialog.Edit1.Text(), percent = dialog.Edit2.Text();
-    const double summa = text::str_to_float(amount);
+    const double summa = text::str_to_float(core::TypedNumber(amount));
     const std::int64_t pct = text::str_to_int(percent);
     core::setting_rows::WriteSetting(
         [&] {

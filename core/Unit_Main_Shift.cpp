@@ -7,6 +7,7 @@
 #include <string>
 
 #include "accounts/Unit_Itogi.h"
+#include "core/Amounts.h"
 #include "core/Globals.h"
 #include "core/RecordWriter.h"
 #include "core/ShiftRules.h"
@@ -81,20 +82,22 @@ void TForm_Main::SetupShiftSheet() {
     ui::GridColumns& c = GridSmena.Columns();
     c.Add("DATE_OPEN", "Дата", 70);
     c.Add("FIO", "Нач. смены", 120);
-    c.Add("SUMMA_ZAKAZOV", "Сумма", 70);
-    c.Add("SKIDKA", "Скидка", 60);
-    c.Add("NACENKA", "Наценка", 60);
-    c.Add("TAKE_FROM_LS", "С лиц.сч.", 70);
-    c.Add("SEND_TO_LS", "На лиц.сч.", 74);
-    c.Add("KASSA", "Касса", 70);
+    c.Add("SUMMA_ZAKAZOV", "Сумма", 70).DisplayFormat(core::MoneyFormat);
+    c.Add("SKIDKA", "Скидка", 60).DisplayFormat(core::MoneyFormat);
+    c.Add("NACENKA", "Наценка", 60).DisplayFormat(core::MoneyFormat);
+    c.Add("TAKE_FROM_LS", "С лиц.сч.", 70).DisplayFormat(core::MoneyFormat);
+    c.Add("SEND_TO_LS", "На лиц.сч.", 74).DisplayFormat(core::MoneyFormat);
+    c.Add("KASSA", "Касса", 70).DisplayFormat(core::MoneyFormat);
     // Shown only with the cash-desk settings of the accounts.
-    c.Add("REAL_KASSA", "Наличные", 70).Visible(false);
+    ui::GridColumn& cash = c.Add("REAL_KASSA", "Наличные", 70);
+    cash.DisplayFormat(core::MoneyFormat);
+    cash.Visible(false);
     ui::GridColumn& dolg = c.Add("Dolg", "СкидСумм", 70);
     dolg.DisplayFormat("#.00");
     dolg.Visible(false);
     Grid_GroupMenu.Columns().Add("NAME_GROUP", "Наименование гуппы блюд", 280);
     Grid_StrMenu.Columns().Add("NAME", "Наименование блюда", 280);
-    Grid_StrMenu.Columns().Add("CENA", "Цена", 70);
+    Grid_StrMenu.Columns().Add("CENA", "Цена", 70).DisplayFormat(core::MoneyFormat);
 
     BtnMenu.Caption("Меню");
     BtnMenu.Hint("Работа с меню");

@@ -1,5 +1,6 @@
 #include "core/Unit_NewSmena.h"
 
+#include "core/Amounts.h"
 #include "platform/ui/layout.h"
 
 #include "core/Globals.h"
@@ -85,7 +86,7 @@ TForm_NewSmena::TForm_NewSmena() : ui::Form("Form_NewSmena") {
     GridGroup.Columns().Add("NAME_PARTNER_MEROV_PROGRAM", "Партнёр", 100);
     GridStr.Columns().Add("NAME", "Блюдо", 180);
     GridStr.Columns().Add("VIHOD", "Выход", 60);
-    GridStr.Columns().Add("CENA", "Цена", 60);
+    GridStr.Columns().Add("CENA", "Цена", 60).DisplayFormat(core::MoneyFormat);
     GridStr.Columns().Add("LIMIT", "Лимит", 50);
     GridStr.Columns().Add("MAX_PERCENT", "Max%скид", 74);
     GridStr.Columns().Add("SECTION", "Секция", 50);

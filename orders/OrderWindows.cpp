@@ -101,6 +101,4 @@ void KeyClick(ui::Control& button) {
     if (button.Enabled()) button.Click();
 }
 
-std::string Money(double v) { return text::format_float("0.00", v); }
-
 }  // namespace orders

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/Amounts.h"
 #include "orders/OrderData.h"
 #include "platform/db/db.h"
 #include "platform/ui/layout.h"
@@ -66,7 +67,7 @@ void FieldsDialog(ui::Form& f, int width, int top, int labelWidth, std::initiali
 // A large bold font for touch keys and the fields they fill.
 void TouchFont(std::initializer_list<ui::Control*> controls, int points = 14);
 
-// "0.00" of the system's locale.
-std::string Money(double v);
+// Amounts in the windows' money format.
+using core::Money;
 
 }  // namespace orders

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/Amounts.h"
 #include "core/FieldInput.h"
 #include "core/Record.h"
 #include "core/RecordWriter.h"
@@ -120,21 +121,24 @@ void TForm_Bludo::Btn_CenaClick(ui::Object&) {
     k.Edit1.PasswordChar(0);
     k.ShowModal();
     double v = 0;
-    if (!k.Edit1.Text().empty() && text::try_str_to_float(k.Edit1.Text(), v) && v > 0) E_Cena.Text(k.Edit1.Text());
+    const std::string typed = core::TypedNumber(k.Edit1.Text());
+    if (!typed.empty() && text::try_str_to_float(typed, v) && v > 0) E_Cena.Text(typed);
 }
 
 void TForm_Bludo::BitBtn1Click(ui::Object&) {
     const char sep = text::locale().decimal_separator;
     if (E_Name.Text().empty()) return Refuse(E_Name, "Нет названия блюда !");
     if (E_Cena.Text().empty()) return Refuse(E_Cena, "Нет цены блюда !");
-    if (!text::digits_only(E_Cena.Text(), sep)) return Refuse(E_Cena, "Только положительное число !");
+    // A point is taken for the decimal separator as well as the system's own.
+    const std::string cenaText = core::TypedNumber(E_Cena.Text()), limitText = core::TypedNumber(E_Limit.Text());
+    if (!text::digits_only(cenaText, sep)) return Refuse(E_Cena, "Только положительное число !");
     {
         std::int64_t p = 0;
         if (!text::digits_only(E_PSkidka.Text()) || (text::try_str_to_int(E_PSkidka.Text(), p) && p > 100) ||
             (!E_PSkidka.Text().empty() && !text::try_str_to_int(E_PSkidka.Text(), p)))
             return Refuse(E_PSkidka, "Только положительное целое число в диапазоне 0 - 100 !");
     }
-    if (!E_Limit.Text().empty() && !text::digits_only(E_Limit.Text(), sep))
+    if (!limitText.empty() && !text::digits_only(limitText, sep))
         return Refuse(E_Limit, "Только число положительное число !");
     {
         const std::string& s = E_Section.Text();
@@ -154,11 +158,11 @@ void TForm_Bludo::BitBtn1Click(ui::Object&) {
     // nothing is written.
     double cena = 0, limit = 0;
     std::int32_t percent = 0, section = 0;
-    if (!text::try_str_to_float(E_Cena.Text(), cena))
+    if (!text::try_str_to_float(cenaText, cena))
         return Refuse(E_Cena, "В поле \"Цена\" должно быть записано положительное число !");
     if (!text::try_str_to_int32(E_PSkidka.Text(), percent))
         return Refuse(E_PSkidka, "В поле \"Макс. % скидки\" должно быть записано целое число от 0 до 100 !");
-    if (!E_Limit.Text().empty() && !text::try_str_to_float(E_Limit.Text(), limit))
+    if (!limitText.empty() && !text::try_str_to_float(limitText, limit))
         return Refuse(E_Limit, "В поле \"Лимит\" должно быть записано положительное число !");
     if (!text::try_str_to_int32(E_Section.Text(), section))
         return Refuse(E_Section, "В поле \"№ секции\" должно быть записано целое число от 1 до 5 !");

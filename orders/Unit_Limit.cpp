@@ -1,5 +1,6 @@
 #include "orders/Unit_Limit.h"
 
+#include "core/Amounts.h"
 #include "core/Unit_Base.h"
 #include "orders/OrderData.h"
 #include "orders/Unit_Kolvo.h"
@@ -13,7 +14,7 @@ TForm_Limit::TForm_Limit() : ui::Form("Form_Limit") {
     Caption("Редактирование лимитов");
     Grid_Group.Columns().Add("NAME_GROUP", "Наименование группы", 200);
     Grid_Str.Columns().Add("NAME", "Наименование блюда", 200);
-    Grid_Str.Columns().Add("CENA", "Цена", 60);
+    Grid_Str.Columns().Add("CENA", "Цена", 60).DisplayFormat(core::MoneyFormat);
     Grid_Str.Columns().Add("LIMIT", "Лимит", 60);
     Grid_Group.DataSource(&DSGroup);
     Grid_Str.DataSource(&DSStr);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "accounts/Unit_SetupObmen.h"
+#include "core/Amounts.h"
 #include "core/FieldInput.h"
 #include "core/Globals.h"
 #include "core/RecordWriter.h"
@@ -95,7 +96,7 @@ TForm_Menu::TForm_Menu() : ui::Form("Form_Menu") {
     GridGroup.Columns().Add("NAME_PARTNER_MEROV_PROGRAM", "Партнёр", 120);
     GridStr.Columns().Add("NAME", "Блюдо", 220);
     GridStr.Columns().Add("VIHOD", "Выход", 60);
-    GridStr.Columns().Add("CENA", "Цена", 70).DisplayFormat("0.00");
+    GridStr.Columns().Add("CENA", "Цена", 70).DisplayFormat(core::MoneyFormat);
     GridStr.Columns().Add("LIMIT", "Лимит", 60);
     GridStr.Columns().Add("MAX_PERCENT", "Max%скид", 70);
     GridStr.Columns().Add("SECTION", "Секция", 50);

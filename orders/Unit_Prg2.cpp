@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/Amounts.h"
 #include "core/Globals.h"
 #include "core/Record.h"
 #include "core/RecordWriter.h"
@@ -130,9 +131,9 @@ TForm_Prg2::TForm_Prg2() : ui::Form("Form_Prg2") {
     JvDBGrid1.Columns().Add("NAME_BLUDO", "Блюдо", 150);
     JvDBGrid1.Columns().Add("KOLVO", "Кол.", 36);
     JvDBGrid1.Columns().Add("MY_PERCENT", "%", 27);
-    JvDBGrid1.Columns().Add("CENA", "Цена", 54);
-    JvDBGrid1.Columns().Add("MY_CENA", "С нац.", 54);
-    JvDBGrid1.Columns().Add("MY_SUMMA", "Сумма", 54);
+    JvDBGrid1.Columns().Add("CENA", "Цена", 54).DisplayFormat(core::MoneyFormat);
+    JvDBGrid1.Columns().Add("MY_CENA", "С нац.", 54).DisplayFormat(core::MoneyFormat);
+    JvDBGrid1.Columns().Add("MY_SUMMA", "Сумма", 54).DisplayFormat(core::MoneyFormat);
 
     OnCreate = ui::method(this, &TForm_Prg2::FormCreate);
     OnShow = ui::method(this, &TForm_Prg2::FormShow);

@@ -12,6 +12,7 @@ TForm_Sdacha* Form_Sdacha = nullptr;
 
 TForm_Sdacha::TForm_Sdacha() : ui::Form("Form_Sdacha") {
     Caption("Расчёт сдачи");
+    Label3.Caption("К оплате");
     Label1.Caption("Сумма");
     Label2.Caption("Сдача");
     Btn_Exit.ModalResult(ui::mrCancel);
@@ -39,20 +40,22 @@ TForm_Sdacha::TForm_Sdacha() : ui::Form("Form_Sdacha") {
 
 void TForm_Sdacha::Layout() {
     using namespace ui::layout;
-    const int w = 340, inner = w - 2 * Margin;
-    SetBounds(0, 0, w, 500);
-    // Tendered amount and change, each a wide display with its name on the left.
-    for (auto [panel, label, y] : {std::tuple<ui::Panel*, ui::Label*, int>{&Panel1, &Label1, Margin},
-                                   {&Panel2, &Label2, Margin + 56 + Gap}}) {
+    const int w = 340, h = 500 + 56 + Gap, inner = w - 2 * Margin;
+    SetBounds(0, 0, w, h);
+    // Amount due, tendered amount and change, each a wide display with its
+    // name on the left.
+    for (auto [panel, label, y] : {std::tuple<ui::Panel*, ui::Label*, int>{&Panel3, &Label3, Margin},
+                                   {&Panel1, &Label1, Margin + 56 + Gap},
+                                   {&Panel2, &Label2, Margin + 2 * (56 + Gap)}}) {
         panel->SetBounds(Margin, y, inner, 56);
         panel->BevelOuter(ui::BevelCut::Lowered);
         panel->Alignment(ui::Alignment::RightJustify);
         label->SetBounds(8, (56 - LabelHeight) / 2, 70, LabelHeight);
     }
-    orders::TouchFont({&Panel1, &Panel2}, 18);
-    orders::TouchFont({&Label1, &Label2}, 10);
+    orders::TouchFont({&Panel3, &Panel1, &Panel2}, 18);
+    orders::TouchFont({&Label3, &Label1, &Label2}, 10);
     const int keysTop = Panel2.Top() + 56 + Gap;
-    const int buttonsTop = 500 - Margin - 56;
+    const int buttonsTop = h - Margin - 56;
     orders::PlaceKeypad(Digits(), &Btn_Koma, &Btn_Back, {Margin, keysTop, w - Margin, buttonsTop - Gap});
     orders::TouchFont({&Btn_Koma, &Btn_Back});
     for (ui::Button* d : Digits()) orders::TouchFont({d});
@@ -67,11 +70,14 @@ orders::DigitKeys TForm_Sdacha::Digits() {
 void TForm_Sdacha::FormCreate(ui::Object&) { CommonFormPrologue(*this); }
 
 void TForm_Sdacha::FormShow(ui::Object&) {
+    // Every caller sets the amount due before showing the window.
+    Panel3.Caption(orders::Money(TotalToPay));
     ClearOnFirstKey = true;
     orders::Focus(Btn_Close.Enabled() ? static_cast<ui::Control&>(Btn_Close) : Btn_Exit);
 }
 
 void TForm_Sdacha::FormHide(ui::Object&) {
+    Panel3.Caption("");
     Panel1.Caption("");
     Panel2.Caption("");
     Btn_Close.Enabled(true);

@@ -9,11 +9,14 @@ class TForm_Sdacha : public ui::Form {
 public:
     TForm_Sdacha();
 
+    // The amount due, above what the guest hands over and the change.
+    ui::Panel Panel3{this, "Panel3"};
     ui::Panel Panel1{this, "Panel1"};
     ui::Panel Panel2{this, "Panel2"};
     ui::Button Btn_Close{this, "Btn_Close"};
     ui::Button Btn_Exit{this, "Btn_Exit"};
 
+    ui::Label Label3{&Panel3, "Label3"};
     ui::Label Label1{&Panel1, "Label1"};
     ui::Label Label2{&Panel2, "Label2"};
     ui::Button Btn_Zero{this, "Btn_Zero"};

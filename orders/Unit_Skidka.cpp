@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/Amounts.h"
 #include "core/Unit_Main.h"
 #include "orders/OrderWindows.h"
 #include "platform/text/format.h"
@@ -46,7 +47,7 @@ void TForm_Skidka::BitBtn1Click(ui::Object&) {
     const char* const kPositive = "Только положиельные целые числа !!!";
     if (Edit1.Text().empty()) return void(Refuse(kNumber, Edit1));
     if (Edit2.Text().empty()) return void(Refuse(kNumber, Edit2));
-    if (!AllOf(Edit1.Text(), true)) return void(Refuse(kPositive, Edit1));
+    if (!AllOf(core::TypedNumber(Edit1.Text()), true)) return void(Refuse(kPositive, Edit1));
     if (!AllOf(Edit2.Text(), false)) return void(Refuse(kPositive, Edit2));
     // Digits only: a text too long for a number is out of range too.
     std::int32_t percent = 0;

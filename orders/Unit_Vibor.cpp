@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "accounts/Unit_Itogi.h"
+#include "core/Amounts.h"
 #include "core/Globals.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
@@ -120,6 +121,8 @@ TForm_Vibor::TForm_Vibor() : ui::Form("Form_Vibor") {
                            {"KOLVO", "Кол-во", 48}, {"CENA", "Цена", 45}, {"MY_PERCENT", "% скидки", 64},
                            {"MY_CENA", "Цена - %", 60}, {"MY_SUMMA", "Сумма", 50}})
         GridStrZakaz.Columns().Add(f, t, w);
+    for (const char* amount : {"CENA", "MY_CENA", "MY_SUMMA"})
+        GridStrZakaz.Columns().ByField(amount)->DisplayFormat(core::MoneyFormat);
     Grid_Group.DataSource(&DSGroup);
     Grid_Str.DataSource(&DSStr);
     E_Partner.ReadOnly(true);

@@ -6,6 +6,7 @@
 
 #include "accounts/Unit_Itogi.h"
 #include "accounts/Unit_ToLS.h"
+#include "core/Amounts.h"
 #include "core/FiscalRegister.h"
 #include "core/Globals.h"
 #include "core/RecordWriter.h"
@@ -197,10 +198,10 @@ TForm_Zakaz::TForm_Zakaz() : ui::Form("Form_Zakaz") {
     ui::GridColumns& c = GridStrZakaz.Columns();
     c.Add("NAME_BLUDO", "Наименование", 160);
     c.Add("KOLVO", "Кол-во", 50);
-    c.Add("CENA", "Цена", 60);
+    c.Add("CENA", "Цена", 60).DisplayFormat(core::MoneyFormat);
     c.Add("MY_PERCENT", "% скид.", 55);
-    c.Add("MY_CENA", "Цена-%", 60);
-    c.Add("MY_SUMMA", "Сумма", 70);
+    c.Add("MY_CENA", "Цена-%", 60).DisplayFormat(core::MoneyFormat);
+    c.Add("MY_SUMMA", "Сумма", 70).DisplayFormat(core::MoneyFormat);
     c.Add("SECTION", "S", 20);
     c.Add("NAME_PARTNER", "Откуда строка", 200).Visible(false);
 
@@ -319,6 +320,9 @@ void TForm_Zakaz::FormCreate(ui::Object&) {
 }
 
 void TForm_Zakaz::FormShow(ui::Object&) {
+    // The data module is made after this window: the lines grid finds its
+    // dataset here, and follows its current row from then on.
+    if (GridStrZakaz.DataSource() != &Form_Base->DSZakazStr) GridStrZakaz.DataSource(&Form_Base->DSZakazStr);
     db::Query& z = Order();
     if (!HasRow(z)) return;
     const int status = OrderStatus();

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/Amounts.h"
 #include "core/Globals.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
@@ -117,11 +118,11 @@ void TForm_Zakaz::ShowSumma() {
     r.Close();
 
     const double toPay = ns + sn - k;
-    L_Summa.Caption(text::format_float("0.00", s));
-    L_Skidka.Caption("-" + text::format_float("0.00", s - ns));
-    L_SkidS.Caption(k > 0 ? "-" + text::format_float("0.00", k) : std::string());
-    L_Nacenka.Caption("+" + text::format_float("0.00", sn));
-    L_Itog.Caption(text::format_float("0.00", toPay));
+    L_Summa.Caption(core::Money(s));
+    L_Skidka.Caption("-" + core::Money(s - ns));
+    L_SkidS.Caption(k > 0 ? "-" + core::Money(k) : std::string());
+    L_Nacenka.Caption("+" + core::Money(sn));
+    L_Itog.Caption(core::Money(toPay));
     L_Propis.Caption(Form_Util->SummaPropis(toPay));
 
     // The customer display shows what the guest pays, as the window's total does.
