@@ -29,6 +29,8 @@ void require_seed_length(std::string_view s, const char* what) {
 
 TForm_Util::TForm_Util()
     : ui::Form("Form_Util"), card_code_seed_(kCardCodeSeed), password_file_key_(kPasswordFileKey) {
+    // The pre-order lines reload once the list stops moving.
+    TimerPZ.Interval(400);
     TimerPZ.Enabled(false);
 }
 

@@ -1,6 +1,7 @@
 // The gallery: every window of the program shown in turn on the display Qt
 // opens (scripts/gallery runs it on a virtual one), each written as a PNG,
-// with an index page. The database holds a menu, an open shift and orders,
+// with an index page. The database holds the display test's data (a menu,
+// shifts, orders with lines, accounts, a pre-order, print jobs, the log),
 // and the administrator is logged in, so the windows show data.
 //
 //   vorlanto-gallery OUT_DIR
@@ -23,6 +24,7 @@
 #include "core/Unit_Vhod.h"
 #include "platform/ui_qt/convert.h"
 #include "platform/ui_qt/qt_host.h"
+#include "tests/layout/fixture_data.h"
 #include "tests/platform/ui_qt/qt_fixture.h"
 #include "tests/platform/ui_qt/smoke.h"
 #include "tests/support/firebird_env.h"
@@ -30,60 +32,6 @@
 #include "tests/support/temp_database.h"
 
 namespace {
-
-std::string S(long long v) { return std::to_string(v); }
-
-// A menu of two groups, an open shift with orders and their lines.
-void fillDatabase(test::TempDatabase& db) {
-    auto one = [&](const std::string& sql) { return std::stoll(db.rows(sql).at(0).at(0)); };
-    const long long admin = one("SELECT KOD FROM PERSON WHERE LOGIN = 'Администратор'");
-    db.exec("INSERT INTO PERSON (FIO, LOGIN, STATUS_PERSON) VALUES ('Иванова Анна', 'Иванова', 1)");
-    const long long waiter = one("SELECT MAX(KOD) FROM PERSON");
-    db.exec("INSERT INTO SPISOK_MENU (KOD, KOD_MENU, NAME_MENU, DATE_MENU, STATUS) VALUES (GEN_ID(MY_GEN, 1), 0,"
-            " 'Обеденное меню', CURRENT_DATE, 1)");
-    const long long menu = one("SELECT MAX(KOD) FROM SPISOK_MENU");
-    struct Dish {
-        const char* group;
-        const char* name;
-        double price;
-    };
-    const Dish dishes[] = {{"Супы", "Борщ", 185}, {"Супы", "Солянка", 210}, {"Горячее", "Плов", 260},
-                           {"Горячее", "Котлета по-киевски", 320}, {"Напитки", "Морс", 90}, {"Напитки", "Чай", 60}};
-    std::vector<long long> dishKeys;
-    std::string lastGroup;
-    long long group = 0;
-    int sort = 0;
-    for (const Dish& d : dishes) {
-        if (d.group != lastGroup) {
-            db.exec("INSERT INTO MENU_GROUP (KOD, KOD_SPISOK_MENU, NAME_GROUP, MY_SORT, STATUS) VALUES (GEN_ID(MY_GEN, 1), " +
-                    S(menu) + ", '" + d.group + "', " + S(++sort) + ", '1')");
-            group = one("SELECT MAX(KOD) FROM MENU_GROUP");
-            lastGroup = d.group;
-        }
-        db.exec("INSERT INTO MENU_STR (KOD, KOD_MENU, KOD_MENU_GROUP, KOD_BLUDO_MEROV_PROGRAM, NAME, CENA, MAX_PERCENT,"
-                " STATUS, SECTION, MY_TIME, MY_ALARM) VALUES (GEN_ID(MY_GEN, 1), " +
-                S(menu) + ", " + S(group) + ", 900, '" + d.name + "', " + std::to_string(d.price) + ", 100, '1', 1, 15, 3)");
-        dishKeys.push_back(one("SELECT MAX(KOD) FROM MENU_STR"));
-    }
-    db.exec("INSERT INTO SMENA (KOD, STATUS, DATE_OPEN, TIME_OPEN, KOD_PERSON, KOD_MENU, KOD_MENU_MEROV, KOLVO_ZAKAZOV,"
-            " SUMMA_ZAKAZOV, NEW_SUMMA_ZAKAZOV, TAKE_FROM_LS, SEND_TO_LS, NUMBER_ZAKAZ) VALUES (GEN_ID(MY_GEN, 1), 1,"
-            " CURRENT_DATE, '09:00:00', " + S(admin) + ", " + S(menu) + ", 0, 3, 0, 0, 0, 0, 3)");
-    const long long shift = one("SELECT MAX(KOD) FROM SMENA");
-    for (int n = 1; n <= 3; ++n) {
-        db.exec("INSERT INTO ZAKAZ (KOD, KOD_SMENA, KOD_MENU, KOD_PERSON, STATUS, NUMBER_ZAKAZ, INFO_ZAKAZ, DATE_OPEN,"
-                " TIME_OPEN, KOD_LS) VALUES (GEN_ID(MY_GEN, 1), " +
-                S(shift) + ", " + S(menu) + ", " + S(n == 2 ? admin : waiter) + ", 1, " + S(n) + ", 'Стол " + S(n + 2) +
-                "', CURRENT_DATE, '12:0" + S(n) + ":00', 0)");
-        const long long order = one("SELECT MAX(KOD) FROM ZAKAZ");
-        for (int i = 0; i < 2; ++i) {
-            const Dish& d = dishes[(n + i * 2) % 6];
-            db.exec("INSERT INTO ZAKAZ_STR (KOD, KOD_ZAKAZ, KOD_BLUDO, NAME_BLUDO, PERCENT, ENABLE_PERCENT, CENA, KOLVO,"
-                    " STATUS, SECTION, PRINT_SECTION, NAME_PARTNER) VALUES (GEN_ID(MY_GEN, 1), " +
-                    S(order) + ", " + S(dishKeys[(n + i * 2) % 6]) + ", '" + d.name + "', 0, 0, " +
-                    std::to_string(d.price) + ", " + S(i + 1) + ", 1, 1, 0, 'Кухня')");
-        }
-    }
-}
 
 QString esc(QString s) { return s.replace('&', "&amp;").replace('<', "&lt;").replace('>', "&gt;"); }
 
@@ -109,7 +57,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "gallery: the program did not start\n");
         return 1;
     }
-    fillDatabase(db);
+    layouttest::FillDatabase(db);
+    layouttest::ReadAgain();
     QApplication::processEvents();
 
     // Logs in as the administrator through the login window.

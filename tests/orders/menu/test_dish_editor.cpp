@@ -48,15 +48,16 @@ TEST_F(DishEditor, ChecksRefuseBadFieldsAndWriteNothing) {
     const Case cases[] = {
         {"", "10", "0", "", "1", "Нет названия блюда !"},
         {"Плов", "", "0", "", "1", "Нет цены блюда !"},
-        {"Плов", "12.5", "0", "", "1", "Только положительное число !"},
+        {"Плов", "12/5", "0", "", "1", "Только положительное число !"},
         {"Плов", "-3", "0", "", "1", "Только положительное число !"},
         {"Плов", "10", "101", "", "1", "Только положительное целое число в диапазоне 0 - 100 !"},
         {"Плов", "10", "-5", "", "1", "Только положительное целое число в диапазоне 0 - 100 !"},
-        {"Плов", "10", "5", "1.5", "1", "Только число положительное число !"},
+        {"Плов", "10", "5", "1;5", "1", "Только число положительное число !"},
         {"Плов", "10", "5", "", "6", "Только положительное целое число в диапазоне 1 - 5 !"},
         {"Плов", "10", "5", "", "12", "Только положительное целое число в диапазоне 1 - 5 !"},
         // Past the character checks but still no number: the field is named.
         {"Плов", "1,2,3", "5", "", "1", "В поле \"Цена\" должно быть записано положительное число !"},
+        {"Плов", "1.2,3", "5", "", "1", "В поле \"Цена\" должно быть записано положительное число !"},
         {"Плов", "10", "", "", "1", "В поле \"Макс. % скидки\" должно быть записано целое число от 0 до 100 !"},
         {"Плов", "10", "5", "1,,5", "1", "В поле \"Лимит\" должно быть записано положительное число !"},
         {"Плов", "10", "5", "", "", "В поле \"№ секции\" должно быть записано целое число от 1 до 5 !"},
@@ -71,6 +72,26 @@ TEST_F(DishEditor, ChecksRefuseBadFieldsAndWriteNothing) {
     }
     EXPECT_EQ(one("SELECT COUNT(*) FROM MENU_STR"), "1");
     EXPECT_TRUE(NewLogLines().empty());
+}
+
+TEST_F(DishEditor, APriceAndALimitTakeAPointOrACommaForTheDecimalSeparator) {
+    struct Case {
+        const char *cena, *limit, *storedCena, *storedLimit;
+    };
+    const Case cases[] = {{"320.00", "2.5", "320", "2.5"}, {"99,90", "1,5", "99.9", "1.5"}, {"0.5", "", "0.5", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cena);
+        host().clearMessageBoxes();
+        Form_Bludo->PrepareNewDish();
+        Fill("Плов", c.cena, "0", c.limit, "1");
+        Form_Bludo->BitBtn1Click(Form_Bludo->BitBtn1);
+        EXPECT_TRUE(Messages().empty());
+        const auto r = rows("SELECT CENA, COALESCE(CAST(LIMIT AS VARCHAR(20)), '') FROM MENU_STR"
+                            " WHERE KOD = (SELECT MAX(KOD) FROM MENU_STR)");
+        ASSERT_EQ(r.size(), 1u);
+        EXPECT_EQ(r[0][0].substr(0, std::string(c.storedCena).size()), c.storedCena);
+        EXPECT_EQ(r[0][1].substr(0, std::string(c.storedLimit).size()), c.storedLimit);
+    }
 }
 
 TEST_F(DishEditor, TextFieldsTakeNoMoreThanTheirColumns) {

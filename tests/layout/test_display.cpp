@@ -1,0 +1,274 @@
+// What the windows show over a database that holds something for every
+// grid: each grid bound to a dataset shows that dataset's rows, read cell by
+// cell from the Qt view's model and compared with the dataset's values as
+// the windows format them (amounts in the money format), and the labels
+// that show amounts show them in their format. The windows are opened as a
+// user opens them: the sheets of the main window by their tabs, the order
+// window and its dialogs by their buttons. A failure names the window, the
+// grid, the cell and both texts; the windows found wrong are listed last.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTableView>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/Globals.h"
+#include "core/Unit_Base.h"
+#include "accounts/Unit_Itogi.h"
+#include "accounts/Unit_LSSmena.h"
+#include "core/Unit_Main.h"
+#include "core/Unit_NewSmena.h"
+#include "core/Unit_Util.h"
+#include "core/Unit_Vhod.h"
+#include "orders/Unit_Limit.h"
+#include "orders/Unit_Menu.h"
+#include "orders/Unit_Sdacha.h"
+#include "orders/Unit_Time.h"
+#include "orders/Unit_Vibor.h"
+#include "orders/Unit_Zakaz.h"
+#include "platform/text/format.h"
+#include "platform/ui/query_source.h"
+#include "tests/layout/fixture_data.h"
+#include "tests/platform/ui_qt/qt_program.h"
+#include "tests/platform/ui_qt/smoke.h"
+
+namespace {
+
+// The fields that hold amounts, in every dataset a grid shows.
+const std::set<std::string> kAmounts = {"CENA",          "MY_CENA",       "MY_SUMMA",       "SUMMA",
+                                        "NEW_SUMMA",     "SKIDKA",        "KASSA",          "NACENKA",
+                                        "SUMMA_NACENKA", "KASSA_SUMMA",   "SUMMA_ZAKAZOV",  "NEW_SUMMA_ZAKAZOV",
+                                        "TAKE_FROM_LS",  "SEND_TO_LS",    "REAL_KASSA",     "Dolg"};
+
+std::string money(double v) { return text::format_float("0.00", v); }
+
+class Display : public ::testing::Test {
+protected:
+    Display() {
+        if (p.started != core::startup::Start::Started) return;
+        layouttest::FillDatabase(p.db);
+        layouttest::ReadAgain();
+        // The main window shows as the program's message loop shows it.
+        Form_Main->Show();
+        QApplication::processEvents();
+        logIn();
+    }
+    ~Display() override {
+        if (!wrong.empty()) {
+            std::string all;
+            for (const std::string& w : wrong) all += " " + w;
+            std::cout << "windows showing wrong data:" << all << "\n";
+        }
+    }
+
+    qttest::QtProgram p;
+    std::set<std::string> wrong;
+
+    void wait(int ms) { QTest::qWait(ms); }
+
+    // The administrator logs in through the login window.
+    void logIn() {
+        QTimer::singleShot(200, [] {
+            Form_Vhod->ComboBox1.Text("Администратор");
+            Form_Vhod->Edit1.Text("");
+            Form_Vhod->BitBtn1.Click();
+        });
+        Form_Main->Btn_Vhod.Click();
+        QApplication::processEvents();
+        EXPECT_EQ(CurrentUserStatus, kStatusAdmin) << "the administrator is not logged in";
+    }
+
+    void sheet(ui::TabSheet& page) {
+        Form_Main->PageControl1.ActivePage(&page);
+        // The detail grids reopen once their debounce timers have run.
+        TForm_Main& m = *Form_Main;
+        const ui::Timer* timers[] = {&m.Timer_Open_Menu, &m.Timer_Open_Menu_Str, &m.TimerOpenLsZakaz,
+                                     &m.TimerOpenLsStr, &Form_Util->TimerPZ};
+        EXPECT_TRUE(qttest::waitFor([&] {
+            return std::none_of(std::begin(timers), std::end(timers), [](const ui::Timer* t) { return t->Enabled(); });
+        }, 3000)) << page.Name() << ": its details were not read again";
+        wait(50);
+    }
+
+    // Runs `check` while `form` shows modally after `open`, then closes it.
+    void inModal(ui::Form& form, const std::function<void()>& open, const std::function<void()>& check) {
+        bool ran = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!form.Showing()) return;
+            poll.stop();
+            wait(600);
+            check();
+            ran = true;
+            form.ModalResult(ui::mrCancel);
+        });
+        poll.start(20);
+        open();
+        poll.stop();
+        EXPECT_TRUE(ran) << form.Name() << " did not show";
+    }
+
+    void fail(const ui::Control& c, const std::string& what) {
+        wrong.insert(c.form()->Name());
+        ADD_FAILURE() << c.form()->Name() << "." << c.Name() << ": " << what;
+    }
+
+    // Every row of the grid's dataset in the Qt view, each shown cell the
+    // dataset's value (amounts in the money format).
+    void grid(ui::DataGrid& g) {
+        // A detail dataset opens once its master's debounce has run.
+        qttest::waitFor([&] {
+            auto* s = dynamic_cast<ui::QuerySource*>(g.DataSource());
+            return s && s->query().Active() && s->query().RecordCount() > 0;
+        }, 2000);
+        auto* source = dynamic_cast<ui::QuerySource*>(g.DataSource());
+        if (!source) return fail(g, "shows no dataset");
+        db::Query& q = source->query();
+        if (!q.Active() || q.RecordCount() == 0) return fail(g, "its dataset is empty or closed");
+        auto* view = dynamic_cast<QTableView*>(p.host.widgetOf(g));
+        if (!view) return fail(g, "has no table view");
+        QAbstractItemModel* m = view->model();
+        if (m->rowCount() != q.RecordCount())
+            return fail(g, "shows " + std::to_string(m->rowCount()) + " rows of " + std::to_string(q.RecordCount()));
+        for (int c = 0; c < g.columnCount(); ++c) {
+            if (!g.columnVisible(c)) continue;
+            const std::string field = g.columnField(c);
+            db::Field* f = q.FindField(field);
+            if (!f) {
+                fail(g, "column " + std::to_string(c) + " names " + field + ", which its dataset does not have");
+                continue;
+            }
+            const std::string title = m->headerData(c, Qt::Horizontal).toString().toStdString();
+            if (title != g.columnTitle(c)) fail(g, field + " is titled \"" + title + "\"");
+            for (int r = 0; r < q.RecordCount(); ++r) {
+                std::string want;
+                if (!f->IsNullAt(r))
+                    want = kAmounts.count(field)
+                               ? money(f->AsFloatAt(r))
+                               : source->displayText(r, field, g.Columns().Count() ? g.Columns()[c].DisplayFormat() : "");
+                const std::string shown = m->index(r, c).data(Qt::DisplayRole).toString().toStdString();
+                if (shown != want)
+                    fail(g, "row " + std::to_string(r) + " " + field + " shows \"" + shown + "\", the data \"" + want +
+                                "\"");
+            }
+        }
+    }
+
+    void label(const ui::Control& l, const std::string& want) {
+        if (l.Caption() != want) fail(l, "shows \"" + l.Caption() + "\", not \"" + want + "\"");
+    }
+
+    double sum(const std::string& sql) { return std::stod(p.db.rows(sql).at(0).at(0)); }
+};
+
+TEST_F(Display, EveryGridShowsItsDatasetAndAmountsTheirFormat) {
+    ASSERT_EQ(p.started, core::startup::Start::Started);
+    qttest::Watchdog watchdog(p.app, 30000);
+    TForm_Main& m = *Form_Main;
+
+    // The sheets of the main window, each shown by its tab.
+    struct SheetCase {
+        ui::TabSheet* page;
+        std::vector<ui::DataGrid*> grids;
+        ui::TabSheet* inner = nullptr;  // a sheet of the sheet's own page control
+    };
+    const SheetCase sheets[] = {
+        {&m.Sheet_Boss, {&m.GridSmena, &m.Grid_GroupMenu, &m.Grid_StrMenu}},
+        {&m.Sheet_LS, {&m.GridLS, &m.GridLsZakaz, &m.GridLsStr}},
+        {&m.Sheet_Zakaz, {&m.GridPZ, &m.GridPZS}},
+        {&m.Sheet_Setup, {&m.JvDBGrid1, &m.JvDBGrid2}, &m.Sheet_SetupUsers},
+        {&m.Sheet_Log, {&m.JvDBGrid3, &m.JvDBGrid4}},
+        {&m.Sheet_Smena, {&m.Grid_ZakazySmeny}},
+    };
+    for (const SheetCase& s : sheets) {
+        sheet(*s.page);
+        if (s.inner) {
+            s.inner->PageControl().ActivePage(s.inner);
+            wait(100);
+        }
+        for (ui::DataGrid* g : s.grids) {
+            SCOPED_TRACE(s.page->Name() + "/" + g->Name());
+            grid(*g);
+        }
+    }
+
+    // Windows opened from the chief's sheet and the shift sheet by their buttons.
+    struct WindowCase {
+        ui::TabSheet* page;
+        ui::Form* form;
+        std::function<void()> open;
+        std::vector<ui::DataGrid*> grids;
+    };
+    const WindowCase windows[] = {
+        {&m.Sheet_Boss, Form_Menu, [&] { m.BtnMenu.Click(); },
+         {&Form_Menu->GridSpisok, &Form_Menu->GridGroup, &Form_Menu->GridStr}},
+        {&m.Sheet_Boss, Form_Itogi, [&] { m.BtnItogiS.Click(); }, {&Form_Itogi->GridSmena, &Form_Itogi->GridZakaz}},
+        {&m.Sheet_Boss, Form_NewSmena, [] { Form_NewSmena->ShowModal(); },
+         {&Form_NewSmena->GridSpisok, &Form_NewSmena->GridGroup, &Form_NewSmena->GridStr, &Form_NewSmena->JvDBGrid1}},
+        {&m.Sheet_Smena, Form_Limit, [&] { m.Btn_Limit.Click(); }, {&Form_Limit->Grid_Group, &Form_Limit->Grid_Str}},
+        {&m.Sheet_Smena, Form_LSSmena, [&] { m.Btn_LS.Click(); }, {&Form_LSSmena->GridLS}},
+    };
+    for (const WindowCase& w : windows) {
+        sheet(*w.page);
+        inModal(*w.form, w.open, [&] {
+            for (ui::DataGrid* g : w.grids) {
+                SCOPED_TRACE(w.form->Name() + "/" + g->Name());
+                grid(*g);
+            }
+        });
+    }
+    sheet(m.Sheet_Smena);
+
+    // The first open order, opened from the shift sheet with its button;
+    // in it the dish choice, the serving times and the change window.
+    db::Query& orders = Form_Base->QZakaz;
+    ASSERT_TRUE(orders.Active());
+    orders.First();
+    while (!orders.Eof() && orders.FieldByName("STATUS").AsInteger() != 1) orders.Next();
+    ASSERT_FALSE(orders.Eof()) << "no open order in the list";
+    const std::string kod = orders.FieldByName("KOD").AsString();
+    const double s = sum("SELECT SUM(SUMMA) FROM ZAKAZ_STR WHERE KOD_ZAKAZ = " + kod);
+    const double ns = sum("SELECT SUM(MY_SUMMA) FROM ZAKAZ_STR WHERE KOD_ZAKAZ = " + kod);
+    inModal(*Form_Zakaz, [&] { m.Btn_OpenZakaz.Click(); }, [&] {
+        TForm_Zakaz& z = *Form_Zakaz;
+        grid(z.GridStrZakaz);
+        // A click on a line makes it the current line, the one the buttons change.
+        if (auto* view = dynamic_cast<QTableView*>(p.host.widgetOf(z.GridStrZakaz)); view && view->model()->rowCount() > 1) {
+            const int row = view->model()->rowCount() - 1;
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(row, 0)).center());
+            QApplication::processEvents();
+            if (Form_Base->QZakazStr.RecNo() != row + 1)
+                fail(z.GridStrZakaz, "a click on line " + std::to_string(row + 1) + " made line " +
+                                         std::to_string(Form_Base->QZakazStr.RecNo()) + " current");
+        }
+        label(z.L_Summa, money(s));
+        label(z.L_Skidka, "-" + money(s - ns));
+        label(z.L_Nacenka, "+" + money(0));
+        label(z.L_Itog, money(ns));
+        inModal(*Form_Vibor, [&] { z.Btn_Add.Click(); }, [&] {
+            grid(Form_Vibor->Grid_Group);
+            grid(Form_Vibor->Grid_Str);
+            grid(Form_Vibor->GridStrZakaz);
+        });
+        inModal(*Form_Time, [&] { z.BitBtn1.Click(); }, [&] { grid(Form_Time->GridStrZakaz); });
+        inModal(*Form_Sdacha, [&] { z.Btn_Sdacha.Click(); }, [&] {
+            // The amount due beside the change.
+            bool shown = false;
+            for (ui::Control* c : Form_Sdacha->Controls())
+                if (c->Visible() && c->Caption() == money(ns)) shown = true;
+            if (!shown) fail(*Form_Sdacha, "does not show the amount due " + money(ns));
+        });
+    });
+
+    for (const std::string& a : watchdog.answered()) ADD_FAILURE() << "left open and answered: " << a;
+}
+
+}  // namespace
