@@ -3,7 +3,12 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
+#include <QTimer>
+
 #include "core/Unit_Base.h"
+#include "core/Unit_Main.h"
+#include "core/Unit_Vhod.h"
 
 namespace layouttest {
 
@@ -127,6 +132,16 @@ void ReadAgain() {
         q->Close();
         q->Open();
     }
+}
+
+void LogInAsAdministrator() {
+    QTimer::singleShot(200, [] {
+        Form_Vhod->ComboBox1.Text("Администратор");
+        Form_Vhod->Edit1.Text("");
+        Form_Vhod->BitBtn1.Click();
+    });
+    Form_Main->Btn_Vhod.Click();
+    QApplication::processEvents();
 }
 
 }  // namespace layouttest

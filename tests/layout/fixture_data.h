@@ -14,5 +14,7 @@ namespace layouttest {
 void FillDatabase(test::TempDatabase& db);
 // The shared datasets the program's start-up opened, opened again.
 void ReadAgain();
+// The administrator logs in through the login window (Qt host).
+void LogInAsAdministrator();
 
 }  // namespace layouttest

@@ -61,14 +61,7 @@ int main(int argc, char** argv) {
     layouttest::ReadAgain();
     QApplication::processEvents();
 
-    // Logs in as the administrator through the login window.
-    QTimer::singleShot(200, [] {
-        Form_Vhod->ComboBox1.Text("Администратор");
-        Form_Vhod->Edit1.Text("");
-        Form_Vhod->BitBtn1.Click();
-    });
-    Form_Main->Btn_Vhod.Click();
-    QApplication::processEvents();
+    layouttest::LogInAsAdministrator();
 
     struct Shot {
         QString file, title, window;

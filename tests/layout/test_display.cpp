@@ -27,7 +27,6 @@
 #include "core/Unit_Main.h"
 #include "core/Unit_NewSmena.h"
 #include "core/Unit_Util.h"
-#include "core/Unit_Vhod.h"
 #include "orders/Unit_Limit.h"
 #include "orders/Unit_Menu.h"
 #include "orders/Unit_Sdacha.h"
@@ -74,15 +73,8 @@ protected:
 
     void wait(int ms) { QTest::qWait(ms); }
 
-    // The administrator logs in through the login window.
     void logIn() {
-        QTimer::singleShot(200, [] {
-            Form_Vhod->ComboBox1.Text("Администратор");
-            Form_Vhod->Edit1.Text("");
-            Form_Vhod->BitBtn1.Click();
-        });
-        Form_Main->Btn_Vhod.Click();
-        QApplication::processEvents();
+        layouttest::LogInAsAdministrator();
         EXPECT_EQ(CurrentUserStatus, kStatusAdmin) << "the administrator is not logged in";
     }
 
