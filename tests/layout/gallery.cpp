@@ -15,13 +15,17 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "core/Startup.h"
 #include "core/Unit_Main.h"
-#include "core/Unit_Vhod.h"
+#include "orders/OrderData.h"
+#include "orders/Unit_Time.h"
+#include "orders/Unit_Vibor.h"
+#include "orders/Unit_Zakaz.h"
 #include "platform/ui_qt/convert.h"
 #include "platform/ui_qt/qt_host.h"
 #include "tests/layout/fixture_data.h"
@@ -77,9 +81,13 @@ int main(int argc, char** argv) {
         shots.push_back({file, title, uiqt::qs(f.Name())});
     };
 
+    // The order windows show the first open order, as its opener loads it.
+    const std::int64_t firstOrder = std::stoll(
+        db.rows("SELECT MIN(KOD) FROM ZAKAZ WHERE STATUS = 1 AND NUMBER_ZAKAZ > 0").at(0).at(0));
     std::vector<ui::Form*> forms = app.Forms();
     for (ui::Form* f : forms) {
         if (f->modal()) continue;
+        if (f == Form_Zakaz || f == Form_Vibor || f == Form_Time) orders::LoadOneOrder(firstOrder);
         const bool wasVisible = f->Visible();
         if (!wasVisible) f->Show();
         QApplication::processEvents();
