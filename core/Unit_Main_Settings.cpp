@@ -406,8 +406,8 @@ void TForm_Main::Btn_NewPercentClick(ui::Object&) {
     dialog.Edit1.Text("");
     dialog.Edit2.Text("");
     if (dialog.ShowModal() != ui::mrOk) return;
-    const std::string amount = dialog.Edit1.Text(), percent = dialog.Edit2.Text();
-    const double summa = text::str_to_float(core::TypedNumber(amount));
+    const std::string amount = core::TypedNumber(dialog.Edit1.Text()), percent = dialog.Edit2.Text();
+    const double summa = text::str_to_float(amount);
     const std::int64_t pct = text::str_to_int(percent);
     core::setting_rows::WriteSetting(
         [&] {

@@ -129,8 +129,8 @@ void TForm_Bludo::BitBtn1Click(ui::Object&) {
     const char sep = text::locale().decimal_separator;
     if (E_Name.Text().empty()) return Refuse(E_Name, "Нет названия блюда !");
     if (E_Cena.Text().empty()) return Refuse(E_Cena, "Нет цены блюда !");
-    // A point is taken for the decimal separator as well as the system's own.
-    const std::string cenaText = core::TypedNumber(E_Cena.Text()), limitText = core::TypedNumber(E_Limit.Text());
+    // A price takes a point for the decimal separator as well as the system's own.
+    const std::string cenaText = core::TypedNumber(E_Cena.Text());
     if (!text::digits_only(cenaText, sep)) return Refuse(E_Cena, "Только положительное число !");
     {
         std::int64_t p = 0;
@@ -138,7 +138,7 @@ void TForm_Bludo::BitBtn1Click(ui::Object&) {
             (!E_PSkidka.Text().empty() && !text::try_str_to_int(E_PSkidka.Text(), p)))
             return Refuse(E_PSkidka, "Только положительное целое число в диапазоне 0 - 100 !");
     }
-    if (!limitText.empty() && !text::digits_only(limitText, sep))
+    if (!E_Limit.Text().empty() && !text::digits_only(E_Limit.Text(), sep))
         return Refuse(E_Limit, "Только число положительное число !");
     {
         const std::string& s = E_Section.Text();
@@ -162,7 +162,7 @@ void TForm_Bludo::BitBtn1Click(ui::Object&) {
         return Refuse(E_Cena, "В поле \"Цена\" должно быть записано положительное число !");
     if (!text::try_str_to_int32(E_PSkidka.Text(), percent))
         return Refuse(E_PSkidka, "В поле \"Макс. % скидки\" должно быть записано целое число от 0 до 100 !");
-    if (!limitText.empty() && !text::try_str_to_float(limitText, limit))
+    if (!E_Limit.Text().empty() && !text::try_str_to_float(E_Limit.Text(), limit))
         return Refuse(E_Limit, "В поле \"Лимит\" должно быть записано положительное число !");
     if (!text::try_str_to_int32(E_Section.Text(), section))
         return Refuse(E_Section, "В поле \"№ секции\" должно быть записано целое число от 1 до 5 !");

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/Amounts.h"
 #include "core/Globals.h"
 #include "core/Unit_Main.h"
 #include "orders/OrderWindows.h"
@@ -75,7 +74,7 @@ namespace {
 
 double Value(const std::string& s) {
     double v = 0;
-    return text::try_str_to_float(core::TypedNumber(s), v) ? v : 0;
+    return text::try_str_to_float(s, v) ? v : 0;
 }
 
 bool OrderGoneOrClosed() { return orders::IsShowing(Form_Zakaz) && Form_Zakaz->CheckZakazStatus(); }
@@ -125,7 +124,7 @@ void TForm_Kolvo::BtnKlavaClick(ui::Object&) {
 
 void TForm_Kolvo::BtnOkClick(ui::Object&) {
     if (OrderGoneOrClosed()) return;
-    const std::string t = core::TypedNumber(E_Kolvo.Text());
+    const std::string t = E_Kolvo.Text();
     const char sep = text::locale().decimal_separator;
     const bool bad = std::any_of(t.begin(), t.end(), [&](char c) { return !(c >= '0' && c <= '9') && c != sep; });
     double v = 0;
@@ -136,7 +135,7 @@ void TForm_Kolvo::BtnOkClick(ui::Object&) {
     }
     if (orders::IsShowing(Form_Limit) && Form_Monitor->CheckBox3.Checked()) {
         double minimum = 0;
-        if (text::try_str_to_float(core::TypedNumber(Form_Monitor->Edit1.Text()), minimum) && v < minimum) {
+        if (text::try_str_to_float(Form_Monitor->Edit1.Text(), minimum) && v < minimum) {
             ui::ShowMessage("Вы не можете назначить лимит меньше заявленного в настройках минимального лимита !");
             return;
         }

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "core/Amounts.h"
 #include "core/Globals.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
@@ -100,7 +99,7 @@ void TForm_Monitor::BitBtn1Click(ui::Object&) {
     const bool minimum = CheckBox3.Checked();
     double value = 0.0;
     if (minimum) {
-        const std::string t = core::TypedNumber(Edit1.Text());
+        const std::string t = Edit1.Text();
         const auto refuse = [&](const char* text) {
             Inform(text);
             if (Showing()) ActiveControl(&Edit1);

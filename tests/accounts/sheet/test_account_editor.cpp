@@ -69,7 +69,7 @@ TEST_F(AccountEditor, ChecksRunInOrderAndWriteNothingWhenOneFails) {
         {"101 per cent", "А", "101", "0", "0", percentMax, &TForm_LS::E_Percent},
         {"empty markup", "А", "100", "", "0", nacDigits, &TForm_LS::E_Nac},
         {"markup 5001", "А", "100", "5001", "0", nacMax, &TForm_LS::E_Nac},
-        {"point on a comma workstation", "А", "100", "5000", "12.50", summa, &TForm_LS::E_Summa},
+        {"slash for a separator", "А", "100", "5000", "12/50", summa, &TForm_LS::E_Summa},
         {"negative sum", "А", "100", "5000", "-1", summa, &TForm_LS::E_Summa},
         {"the name is checked first", "", "101", "5001", "x", "Нет имени лицевого счёта !", &TForm_LS::E_Name},
     };
@@ -115,6 +115,16 @@ TEST_F(AccountEditor, ChecksRunInOrderAndWriteNothingWhenOneFails) {
               ui::mrOk);
     EXPECT_EQ(Messages(), std::vector<std::string>{});
     EXPECT_EQ(rows("SELECT PERCENT, PERCENT_NAC, SUMMA FROM LS"), (Rows{{"100", "5000", "12.5"}}));
+    // A point is taken as the decimal separator too.
+    EXPECT_EQ(Save(false, [](TForm_LS& f) {
+                  f.E_Name.Text("Точка");
+                  f.E_Percent.Text("0");
+                  f.E_Nac.Text("0");
+                  f.E_Summa.Text("320.75");
+              }),
+              ui::mrOk);
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+    EXPECT_EQ(one("SELECT SUMMA FROM LS WHERE FIO = 'Точка'"), "320.75");
 }
 
 TEST_F(AccountEditor, ANewAccountTakesTheDefaultsAndIsLogged) {

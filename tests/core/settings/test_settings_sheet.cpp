@@ -308,6 +308,18 @@ TEST_F(SettingsSheet, CumulativeDiscountRowsAreAddedAndDeletedWithTheirValuesInT
     EXPECT_TRUE(Form_Base->QSkidka.IsEmpty());
 }
 
+TEST_F(SettingsSheet, ACumulativeDiscountAmountTypedWithAPointIsTaken) {
+    host().expectModal<TForm_Skidka>([](TForm_Skidka& f) {
+        f.Edit1.Text("2500.75");
+        f.Edit2.Text("9");
+        f.BitBtn1.Click();
+    });
+    Form_Main->Btn_NewPercent.Click();
+    EXPECT_TRUE(host().messageBoxes().empty());
+    EXPECT_EQ(rows("SELECT SUMMA, PERCENT FROM SKIDKA_NAKOPL"), (test::Rows{{"2500.75", "9"}}));
+    EXPECT_EQ(LastLog(), "Настройка|Новая строка таблицы скидок. Сумма = 2500,75  Скидка = 9");
+}
+
 TEST_F(SettingsSheet, ThePrintButtonOpensTheTemplateEditorForTemplateVariantsOnly) {
     for (int variant : {0, 1, 2}) {
         SCOPED_TRACE(variant);

@@ -52,7 +52,7 @@ TEST_F(DishEditor, ChecksRefuseBadFieldsAndWriteNothing) {
         {"Плов", "-3", "0", "", "1", "Только положительное число !"},
         {"Плов", "10", "101", "", "1", "Только положительное целое число в диапазоне 0 - 100 !"},
         {"Плов", "10", "-5", "", "1", "Только положительное целое число в диапазоне 0 - 100 !"},
-        {"Плов", "10", "5", "1;5", "1", "Только число положительное число !"},
+        {"Плов", "10", "5", "1.5", "1", "Только число положительное число !"},
         {"Плов", "10", "5", "", "6", "Только положительное целое число в диапазоне 1 - 5 !"},
         {"Плов", "10", "5", "", "12", "Только положительное целое число в диапазоне 1 - 5 !"},
         // Past the character checks but still no number: the field is named.
@@ -74,11 +74,11 @@ TEST_F(DishEditor, ChecksRefuseBadFieldsAndWriteNothing) {
     EXPECT_TRUE(NewLogLines().empty());
 }
 
-TEST_F(DishEditor, APriceAndALimitTakeAPointOrACommaForTheDecimalSeparator) {
+TEST_F(DishEditor, APriceTakesAPointOrACommaForTheDecimalSeparator) {
     struct Case {
         const char *cena, *limit, *storedCena, *storedLimit;
     };
-    const Case cases[] = {{"320.00", "2.5", "320", "2.5"}, {"99,90", "1,5", "99.9", "1.5"}, {"0.5", "", "0.5", ""}};
+    const Case cases[] = {{"320.00", "2,5", "320", "2.5"}, {"99,90", "1,5", "99.9", "1.5"}, {"0.5", "", "0.5", ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cena);
         host().clearMessageBoxes();

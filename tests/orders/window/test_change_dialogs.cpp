@@ -90,12 +90,14 @@ TEST_F(ChangeDialogs, DiscountRowChecks) {
     const Case cases[] = {
         {"", "5", "Введите число !!!", &k.Edit1},
         {"100", "", "Введите число !!!", &k.Edit2},
-        {"1.5", "5", "Только положиельные целые числа !!!", &k.Edit1},
+        {"1/5", "5", "Только положиельные целые числа !!!", &k.Edit1},
         {"100", "5,", "Только положиельные целые числа !!!", &k.Edit2},
         {"100", "0", "Числа в диапазоне от 1 до 100", &k.Edit2},
         {"100", "101", "Числа в диапазоне от 1 до 100", &k.Edit2},
         {"100", "99999999999", "Числа в диапазоне от 1 до 100", &k.Edit2},
         {"1,5,0", "100", nullptr, nullptr},
+        // A point is taken as the decimal separator too.
+        {"1.5", "5", nullptr, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.amount) + " / " + c.percent);
