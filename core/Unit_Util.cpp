@@ -126,12 +126,12 @@ std::string TForm_Util::PasswordFileBytes(std::string_view passwordUtf8) {
 
 std::string TForm_Util::PasswordFromFileBytes(std::string_view fileBytes) {
     if (fileBytes.size() < kSeedLength)
-        throw PasswordFileError("the password file is shorter than a scrambled text");
+        throw PasswordFileError("Файл пароля короче зашифрованного пароля.");
     const std::string inner = PasswordFileLayer(fileBytes);
     try {
         return text::from_cp1251(Decode1(inner));
     } catch (const text::EncodingError&) {
-        throw PasswordFileError("the password file does not hold a password scrambled by this program");
+        throw PasswordFileError("В файле пароля нет пароля, зашифрованного этой программой.");
     }
 }
 
@@ -142,11 +142,7 @@ void TForm_Util::WritePasswordFile(const std::filesystem::path& path, std::strin
 }
 
 std::string TForm_Util::ReadPasswordFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path.string());
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw std::runtime_error("cannot read " + path.string());
-    return PasswordFromFileBytes(bytes);
+    return PasswordFromFileBytes(shell::read_file(path));
 }
 
 void TForm_Util::SetCardCodeSeed(std::string_view seed) {

@@ -590,6 +590,9 @@ void TForm_Prg2::Btn_UpdClick(ui::Object&) {
 }
 
 void TForm_Prg2::Btn_PercentClick(ui::Object&) {
+    // The order window disables its markup button where the user may not
+    // change the markup: this panel's button follows it.
+    if (!Form_Zakaz->Btn_Nacenka.Enabled() || !Form_Zakaz->Panel2.Enabled()) return;
     Form_Zakaz->CanEdit = true;
     Form_Zakaz->Btn_Nacenka.Click();
 }

@@ -260,11 +260,11 @@ TEST(PictureBudget, HeadersAskingForMoreThanTheDataHoldsAreRefusedCheaply) {
     };
     Bytes plain = bitmap(4000, 4000, 24, 0, {}, Bytes(100, '\0'));
     const std::vector<Case> cases = {
-        {"1 080-byte RLE8 bitmap of 16384 x 16384", crafted_rle8(16384, 16384, 1080), "too large"},
-        {"RLE8 bitmap within the budget whose runs cannot fill it", crafted_rle8(4000, 4000, 1080), "runs cannot fill"},
-        {"uncompressed bitmap within the budget with 100 bytes of pixels", plain, "cut short"},
-        {"JPEG frame of 16384 x 16384", crafted_jpeg(16384, 16384), "too large"},
-        {"JPEG frame of 4096 x 4096 in a few hundred bytes", crafted_jpeg(4096, 4096), "cut short"},
+        {"1 080-byte RLE8 bitmap of 16384 x 16384", crafted_rle8(16384, 16384, 1080), "слишком велик"},
+        {"RLE8 bitmap within the budget whose runs cannot fill it", crafted_rle8(4000, 4000, 1080), "серии не заполнят"},
+        {"uncompressed bitmap within the budget with 100 bytes of pixels", plain, "обрывается"},
+        {"JPEG frame of 16384 x 16384", crafted_jpeg(16384, 16384), "слишком велик"},
+        {"JPEG frame of 4096 x 4096 in a few hundred bytes", crafted_jpeg(4096, 4096), "обрывается"},
     };
     EXPECT_EQ(cases[0].bytes.size(), 1080u);
     for (const auto& c : cases) {
