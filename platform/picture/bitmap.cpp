@@ -3,7 +3,6 @@
 // RLE8 or with bit-field masks, bottom-up or top-down. Every size and
 // offset is checked against the file before it is used.
 
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -160,10 +159,9 @@ Image DecodeBitmap(std::string_view bytes, const std::string& what) {
     if (compression == kRle8 || compression == kRle4) {
         // Pixels not written by the runs stay transparent black, as the
         // classic loaders leave them.
-        // The position never leaves the picture: a delta or a run past the
-        // right edge stops at it, one past the last row ends the picture.
-        // Every step takes at least two bytes, so the work stays within the
-        // file's size whatever its deltas and runs claim.
+        // The position never leaves the picture: a run past the right edge
+        // stops at it, a delta past an edge is refused. Every step takes at
+        // least two bytes, so the work stays within the file's size.
         std::size_t at = offBits;
         int x = 0, row = 0;
         while (row < height) {
@@ -180,8 +178,12 @@ Image DecodeBitmap(std::string_view bytes, const std::string& what) {
             } else if (value == 1) {
                 break;
             } else if (value == 2) {
-                x = std::min(width, x + r.u8(at));
-                row += r.u8(at + 1);
+                // A delta that leaves the picture describes none.
+                const int dx = r.u8(at), dy = r.u8(at + 1);
+                if (dx > width - x || dy > height - row)
+                    r.fail("смещение уводит за край рисунка");
+                x += dx;
+                row += dy;
                 at += 2;
             } else {
                 const int n = value;
