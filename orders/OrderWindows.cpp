@@ -97,9 +97,7 @@ int KeyDigit(int key) {
     return -1;
 }
 
-void KeyClick(ui::Control& button) {
-    if (button.Enabled()) button.Click();
-}
+void KeyClick(ui::Control& button) { button.ClickIfEnabled(); }
 
 std::string Money(double v) { return text::format_float("0.00", v); }
 

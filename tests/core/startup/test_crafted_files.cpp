@@ -213,7 +213,10 @@ TEST(CraftedFiles, EndWithTheirRussianMessageWithinTheirBoundsAndLeaveTheFiles) 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const Result r = RunInChild(c.read);
-        ASSERT_TRUE(r.finished) << "the read crashed or did not end";
+        if (!r.finished) {
+            ADD_FAILURE() << "the read crashed or did not end";
+            continue;
+        }
         EXPECT_TRUE(r.refused);
         EXPECT_NE(std::string(r.message).find(c.message), std::string::npos) << r.message;
         EXPECT_LT(r.cpuMicroseconds, kMaxCpuMicroseconds);
