@@ -114,6 +114,13 @@ std::string TForm_Util::EncodeFixed(std::string_view plain) {
     return card_code_seed_ + Combine(plain, kTaps1);
 }
 
+std::optional<std::string> TForm_Util::StoredCardCode(std::string_view code) {
+    if (code.size() > kCardCodeColumnBytes || !text::representable(code, text::CodePage::Cp1251)) return std::nullopt;
+    std::string stored = EncodeFixed(text::to_cp1251(code));
+    if (stored.size() > kCardCodeColumnBytes) return std::nullopt;
+    return stored;
+}
+
 std::string TForm_Util::PasswordFileLayer(std::string_view bytes) {
     InitSeed1(password_file_key_);
     for (std::size_t i = 0; i < bytes.size(); ++i) NextKeyByte1();

@@ -260,7 +260,8 @@ void TForm_Menu::OpenDishes(std::int64_t kod) {
         db::Query& q = Dishes();
         q.Close();
         q.SQL = {"Select * from MENU_STR",
-                 "Where KOD_MENU = :KM and UPPER(NAME collate win1251) LIKE :P",
+                 // The pattern is the text and two "%": longer than the column.
+                 "Where KOD_MENU = :KM and UPPER(NAME collate win1251) LIKE CAST(:P AS VARCHAR(102) CHARACTER SET WIN1251)",
                  "ORDER BY NAME, VIHOD, DOP"};
         q.ParamByName("KM").AsInt64(KeyOf(Lists()));
         q.ParamByName("P").AsString("%" + orders::menu::UpperText(E_Context.Text()) + "%");
