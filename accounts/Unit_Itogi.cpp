@@ -179,7 +179,7 @@ void TForm_Itogi::QSmenaIAfterScroll(db::Query&) {
 
 void TForm_Itogi::GridSmenaDblClick(ui::Object& Sender) { Timer_Open_ZakazTimer(Sender); }
 
-void TForm_Itogi::GridZakazDblClick(ui::Object&) { BtnEdit.Click(); }
+void TForm_Itogi::GridZakazDblClick(ui::Object&) { BtnEdit.ClickIfEnabled(); }
 
 void TForm_Itogi::GridSmenaGetCellParams(ui::Object&, ui::CellParams& p) {
     if (!QSmenaI.Active()) return;

@@ -30,4 +30,4 @@ void TForm_SelectLS::FormShow(ui::Object&) {
     if (Form_ItogiPrint && Grid1.DataSource() != &Form_ItogiPrint->DS) Grid1.DataSource(&Form_ItogiPrint->DS);
 }
 
-void TForm_SelectLS::Grid1DblClick(ui::Object&) { BitBtn1.Click(); }
+void TForm_SelectLS::Grid1DblClick(ui::Object&) { BitBtn1.ClickIfEnabled(); }

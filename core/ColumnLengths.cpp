@@ -33,6 +33,15 @@ constexpr Bound kBound[] = {
     {"Form_LS.E_Name", "LS", "FIO"},
     {"Form_LS.E_Pasport", "LS", "PASPORT"},
     {"Form_NewNacenka.Edit1", "MY_PARAM", "STRING_PARAM"},  // a markup's or discount's name
+    // Search boxes: no name holds a longer text, and the database refuses a
+    // search parameter longer than the column it is compared with.
+    {"Form_Menu.E_Context", "MENU_STR", "NAME"},
+    {"Form_Vibor.E_Context", "MENU_STR", "NAME"},
+    {"Form_Limit.E_Context", "MENU_STR", "NAME"},
+    {"Form_FindBludo.E_Context", "MENU_STR", "NAME"},
+    {"Form_FindLS.E_Context", "LS", "FIO"},
+    {"Form_FindLSSmena.E_Context", "LS", "FIO"},
+    {"Form_ToLS.E_Context", "LS", "FIO"},
 };
 
 std::string trimmed(std::string s) {

@@ -1,5 +1,6 @@
 #include "core/FieldInput.h"
 
+#include <new>
 #include <regex>
 
 #include "core/Amounts.h"
@@ -79,6 +80,8 @@ std::string UserMessage(const std::exception& e) {
         return m[1].length() == 0 ? "Поле не заполнено: нужно " + expected + "."
                                   : "Введено «" + m[1].str() + "», а нужно " + expected + ".";
     }
+    if (dynamic_cast<const std::bad_alloc*>(&e))
+        return "Не хватает памяти: действие не выполнено. Закройте ненужные программы и повторите его.";
     if (dynamic_cast<const db::Error*>(&e) && what.find("string right truncation") != std::string::npos) {
         static const std::regex lengths("expected length (\\d+), actual (\\d+)");
         std::smatch m;

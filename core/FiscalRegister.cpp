@@ -1,15 +1,13 @@
 #include "core/FiscalRegister.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <fstream>
 #include <mutex>
+#include <sstream>
 #include <set>
 #include <stdexcept>
 
+#include <unistd.h>
+
+#include "platform/shell/files.h"
 #include "platform/shell/shell.h"
 
 namespace core::fiscal {
@@ -29,7 +27,9 @@ std::string NotesPath() { return shell::program_file(kNotesFileName); }
 
 Notes Load() {
     Notes n;
-    std::ifstream in(NotesPath());
+    const std::string path = NotesPath();
+    if (::access(path.c_str(), F_OK) != 0) return n;
+    std::istringstream in(shell::read_file(path));
     std::string word;
     long long kod = 0;
     while (in >> word >> kod) {
@@ -45,19 +45,12 @@ void Save(const Notes& n) {
     std::string text;
     for (std::int64_t k : n.done) text += "done " + std::to_string(k) + "\n";
     if (n.closing) text += "closing " + std::to_string(n.closing) + "\n";
-    const std::string path = NotesPath(), tmp = path + ".tmp";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    bool ok = fd >= 0;
-    for (std::size_t off = 0; ok && off < text.size();) {
-        const ssize_t w = ::write(fd, text.data() + off, text.size() - off);
-        if (w < 0 && errno == EINTR) continue;
-        ok = w > 0;
-        if (ok) off += static_cast<std::size_t>(w);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    if (fd >= 0) ::close(fd);
-    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0)
+    const std::string path = NotesPath();
+    try {
+        shell::write_file_atomic(path, text);
+    } catch (const shell::FileError&) {
         throw std::runtime_error("Не удалось записать файл " + path + " о чеках фискального регистратора");
+    }
 }
 
 }  // namespace

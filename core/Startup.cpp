@@ -20,6 +20,7 @@
 #include "core/Unit_Main.h"
 #include "platform/db/shutdown.h"
 #include "platform/shell/shell.h"
+#include "platform/ui/host.h"
 
 namespace core::startup {
 namespace {
@@ -127,7 +128,19 @@ Start StartProgram(ui::Application& app, const WindowCreator& create) {
 
 int RunProgram(ui::Application& app, const WindowCreator& create) {
     PrepareBoundedExit();
-    if (StartProgram(app, create) == Start::SecondCopy) return 0;
+    try {
+        if (StartProgram(app, create) == Start::SecondCopy) return 0;
+    } catch (const ui::ScriptFailure&) {
+        throw;
+    } catch (const std::exception& e) {
+        // Started from a desktop launcher the program has no terminal: the
+        // reason it cannot start (a damaged settings file, kept as it is for
+        // whoever mends it) is shown in a box before it ends.
+        app.ShowException(e);
+        EndDatabase();
+        shell::release_single_instance(kSingleInstanceName);
+        return 1;
+    }
     // The client library may have put its own handlers in place on the first attach.
     CatchStopSignals();
     ui::Timer stopWatch(nullptr, "StopWatch");

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <stdexcept>
 #include <system_error>
 
 #include <unistd.h>
 
+#include "platform/shell/files.h"
 #include "platform/shell/shell.h"
 
 namespace core::template_cache {
@@ -41,26 +41,14 @@ std::filesystem::path EnsureCachedWorkbook(const std::filesystem::path& folder, 
         return std::runtime_error("Не удалось записать файл шаблона " + target.string() + ": " + why);
     };
     fs::create_directories(folder, ec);
-    if (ec) throw failed(ec.message());
+    if (ec) throw failed("не удалось создать папку");
     // Another workstation process may write the same file at once: each
-    // writes its own temporary name, and the rename is atomic.
-    const fs::path temp = folder / (CachedTemplateName(unicname) + ".tmp" + std::to_string(::getpid()));
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (out) out.write(workbook.data(), static_cast<std::streamsize>(workbook.size()));
-        out.close();
-        if (!out) {
-            fs::remove(temp, ec);
-            throw failed("ошибка записи");
-        }
-    }
-    fs::permissions(temp, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
-                    fs::perm_options::replace, ec);
-    fs::rename(temp, target, ec);
-    if (ec) {
-        const std::string why = ec.message();
-        fs::remove(temp, ec);
-        throw failed(why);
+    // writes its own temporary name, and the rename is atomic. Read-only,
+    // since the office must never save into the cache.
+    try {
+        shell::write_file_atomic(target, workbook, 0444);
+    } catch (const shell::FileError& e) {
+        throw std::runtime_error(std::string("Не удалось записать файл шаблона ") + e.what());
     }
     return target;
 }

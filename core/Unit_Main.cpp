@@ -35,7 +35,7 @@ void RegisterPictureLoaders() {
             else if (ext == ".jpg" || ext == ".jpeg") decode = picture::DecodeJpeg;
             else if (ext == ".wmf") decode = picture::DecodeMetafile;
             else return false;
-            const picture::Image img = decode(shell::read_file(path), path);
+            const picture::Image img = decode(shell::read_file(path, shell::kMaxPictureFileBytes), path);
             out.assign(img.width, img.height, img.rgba);
             return true;
         });

@@ -120,7 +120,7 @@ void TForm_Main::PageControl1Change(ui::Object&) {
     if (PageControl1.ActivePage() == &Sheet_LS) Form_Base->QLSAfterScroll(Form_Base->QLS);
 }
 
-void TForm_Main::GridLSDblClick(ui::Object&) { Btn_EditLS.Click(); }
+void TForm_Main::GridLSDblClick(ui::Object&) { Btn_EditLS.ClickIfEnabled(); }
 
 void TForm_Main::GridLsZakazDblClick(ui::Object& Sender) { TimerOpenLsStrTimer(Sender); }
 

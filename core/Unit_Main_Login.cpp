@@ -228,7 +228,7 @@ void TForm_Main::JvDBGrid1GetCellParams(ui::Object&, ui::CellParams& P) {
     if (q.FieldByName("TIP").AsIntegerAt(P.Row) > 0) P.Font.Color(ui::clGreen);
 }
 
-void TForm_Main::JvDBGrid1DblClick(ui::Object&) { Btn_UpdUser.Click(); }
+void TForm_Main::JvDBGrid1DblClick(ui::Object&) { Btn_UpdUser.ClickIfEnabled(); }
 
 void TForm_Main::Btn_NewUserClick(ui::Object&) {
     TForm_Person& p = *Form_Person;

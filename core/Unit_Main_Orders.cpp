@@ -380,7 +380,7 @@ void TForm_Main::Btn_OpenZakazClick(ui::Object&) {
     }
 }
 
-void TForm_Main::Grid_ZakazySmenyDblClick(ui::Object&) { Btn_OpenZakaz.Click(); }
+void TForm_Main::Grid_ZakazySmenyDblClick(ui::Object&) { Btn_OpenZakaz.ClickIfEnabled(); }
 
 void TForm_Main::Btn_DeleteZakazClick(ui::Object&) {
     if (!HasRow(Zakaz())) return;

@@ -213,7 +213,7 @@ void TForm_Main::Spis_PZClick(ui::Object& Sender) { Btn_OpenZakazClick(Sender); 
 
 void TForm_Main::Del_PZClick(ui::Object& Sender) { Btn_DeleteZakazClick(Sender); }
 
-void TForm_Main::GridPZDblClick(ui::Object&) { Spis_PZ.Click(); }
+void TForm_Main::GridPZDblClick(ui::Object&) { Spis_PZ.ClickIfEnabled(); }
 
 void TForm_Main::BtnEditCheyClick(ui::Object&) {
     db::Query& orders = Form_Base->QZakaz;

@@ -116,6 +116,13 @@ std::string TForm_Util::EncodeFixed(std::string_view plain) {
     return card_code_seed_ + Combine(plain, kTaps1);
 }
 
+std::optional<std::string> TForm_Util::StoredCardCode(std::string_view code) {
+    if (code.size() > kCardCodeColumnBytes || !text::representable(code, text::CodePage::Cp1251)) return std::nullopt;
+    std::string stored = EncodeFixed(text::to_cp1251(code));
+    if (stored.size() > kCardCodeColumnBytes) return std::nullopt;
+    return stored;
+}
+
 std::string TForm_Util::PasswordFileLayer(std::string_view bytes) {
     InitSeed1(password_file_key_);
     for (std::size_t i = 0; i < bytes.size(); ++i) NextKeyByte1();
@@ -128,12 +135,12 @@ std::string TForm_Util::PasswordFileBytes(std::string_view passwordUtf8) {
 
 std::string TForm_Util::PasswordFromFileBytes(std::string_view fileBytes) {
     if (fileBytes.size() < kSeedLength)
-        throw PasswordFileError("the password file is shorter than a scrambled text");
+        throw PasswordFileError("Файл пароля короче зашифрованного пароля.");
     const std::string inner = PasswordFileLayer(fileBytes);
     try {
         return text::from_cp1251(Decode1(inner));
     } catch (const text::EncodingError&) {
-        throw PasswordFileError("the password file does not hold a password scrambled by this program");
+        throw PasswordFileError("В файле пароля нет пароля, зашифрованного этой программой.");
     }
 }
 
@@ -144,11 +151,7 @@ void TForm_Util::WritePasswordFile(const std::filesystem::path& path, std::strin
 }
 
 std::string TForm_Util::ReadPasswordFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path.string());
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw std::runtime_error("cannot read " + path.string());
-    return PasswordFromFileBytes(bytes);
+    return PasswordFromFileBytes(shell::read_file(path));
 }
 
 void TForm_Util::SetCardCodeSeed(std::string_view seed) {

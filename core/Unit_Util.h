@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,6 +93,12 @@ public:
     // Deterministic: the same card code always gives the same stored text,
     // so stored codes are found by equality. Not inverted by Decode1.
     std::string EncodeFixed(std::string_view plain);
+    // The card code as PERSON.SCANCODE and LS.SCANCODE keep it, from the code
+    // as read (UTF-8); none when no such code can be stored, so none can be
+    // found: a character outside CP1251, or a code whose stored form is
+    // longer than the column.
+    std::optional<std::string> StoredCardCode(std::string_view code);
+    static constexpr std::size_t kCardCodeColumnBytes = 100;
 
     // psw.txt: the outer layer over Encode1 of the password. Self-inverse.
     std::string PasswordFileLayer(std::string_view bytes);

@@ -194,9 +194,9 @@ void TForm_Vhod::CardRead(const std::string& code) {
     std::int64_t kod = 0;
     std::string login;
     bool found = false;
-    if (const std::optional<std::string> card = ToCp1251(code)) {
+    if (const std::optional<std::string> card = Form_Util->StoredCardCode(code)) {
         q.SQL = {"Select * from Person where SCANCODE = :SC"};
-        q.ParamByName("SC").AsBytes(Form_Util->EncodeFixed(*card));
+        q.ParamByName("SC").AsBytes(*card);
         q.Open();
         found = !q.IsEmpty();
         if (found) {

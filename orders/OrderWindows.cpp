@@ -97,8 +97,6 @@ int KeyDigit(int key) {
     return -1;
 }
 
-void KeyClick(ui::Control& button) {
-    if (button.Enabled()) button.Click();
-}
+void KeyClick(ui::Control& button) { button.ClickIfEnabled(); }
 
 }  // namespace orders

@@ -220,18 +220,23 @@ TForm_Menu::TForm_Menu() : ui::Form("Form_Menu") {
 
     Layout();
 
-    M_CreateM.OnClick = [this](ui::Object&) { BtnNew.Click(); };
-    M_CopyM.OnClick = [this](ui::Object&) { BtnCopy.Click(); };
-    M_DeleteM.OnClick = [this](ui::Object&) { BtnDelete.Click(); };
-    M_PrintM.OnClick = [this](ui::Object&) { BtnPrint.Click(); };
+    // A popup item does what its button does, and nothing while the button
+    // is disabled (the context search disables the group buttons).
+    const auto clicks = [this](ui::Control& button) { return [&button](ui::Object&) { button.ClickIfEnabled(); }; };
+    M_CreateM.OnClick = clicks(BtnNew);
+    M_CopyM.OnClick = clicks(BtnCopy);
+    M_DeleteM.OnClick = clicks(BtnDelete);
+    M_PrintM.OnClick = clicks(BtnPrint);
     M_EditGr.OnClick = ui::method(this, &TForm_Menu::M_EditGrClick);
-    M_DelGr.OnClick = [this](ui::Object&) { BtnDelGR.Click(); };
-    M_CloseGr.OnClick = [this](ui::Object&) { BtnCloseGroup.Click(); };
-    M_OpenGr.OnClick = [this](ui::Object&) { BtnOpenGroup.Click(); };
+    M_DelGr.OnClick = clicks(BtnDelGR);
+    M_CloseGr.OnClick = clicks(BtnCloseGroup);
+    M_OpenGr.OnClick = clicks(BtnOpenGroup);
     M_EiditStr.OnClick = ui::method(this, &TForm_Menu::M_EiditStrClick);
-    M_DelStr.OnClick = [this](ui::Object&) { BtnDelBL.Click(); };
+    M_DelStr.OnClick = clicks(BtnDelBL);
     M_CloseStr.OnClick = ui::method(this, &TForm_Menu::BtnCloseBludoClick);
     M_OpenStr.OnClick = ui::method(this, &TForm_Menu::BtnOpenBludoClick);
+    // Unlike their buttons, these close and open the dishes a context
+    // search shows, across groups.
     N2.OnClick = ui::method(this, &TForm_Menu::BtnCloseThisGroupClick);
     N3.OnClick = ui::method(this, &TForm_Menu::BtnOpenThisGroupClick);
     N1.OnClick = ui::method(this, &TForm_Menu::N1Click);
@@ -256,7 +261,8 @@ void TForm_Menu::OpenDishes(std::int64_t kod) {
         db::Query& q = Dishes();
         q.Close();
         q.SQL = {"Select * from MENU_STR",
-                 "Where KOD_MENU = :KM and UPPER(NAME collate win1251) LIKE :P",
+                 // The pattern is the text and two "%": longer than the column.
+                 "Where KOD_MENU = :KM and UPPER(NAME collate win1251) LIKE CAST(:P AS VARCHAR(102) CHARACTER SET WIN1251)",
                  "ORDER BY NAME, VIHOD, DOP"};
         q.ParamByName("KM").AsInt64(KeyOf(Lists()));
         q.ParamByName("P").AsString("%" + orders::menu::UpperText(E_Context.Text()) + "%");

@@ -12,6 +12,7 @@
 #include "core/Unit_Main.h"
 #include "orders/OrderData.h"
 #include "orders/Unit_Menu.h"
+#include "platform/shell/files.h"
 #include "platform/text/datetime.h"
 
 namespace {
@@ -19,9 +20,7 @@ namespace {
 constexpr const char* kLogArea = "Меню";
 
 std::string ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("Не удаётся открыть файл \"" + path + "\"");
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return shell::read_file(path, shell::kMaxDocumentFileBytes);
 }
 
 std::int64_t NewKey() {

@@ -265,7 +265,10 @@ void Engine::PutTemplateVar(const R_Field& value, db::Query& form, db::Query& va
                 case kFieldFloat: cell = Variant(v.FloatValue); break;
                 case kFieldDate: cell = Variant(v.DateValue); break;
                 case kFieldTime: cell = Variant(v.TimeValue); break;
-                default: cell = Variant(v.StrValue); break;
+                // A text is written as text, as the other dialect's SetString
+                // does: the apostrophe keeps a leading "=" from becoming a
+                // formula and a number-like text from becoming a number.
+                default: cell = Variant("'" + v.StrValue); break;
             }
             Sheet(1)->put_indexed("Cells", {firstRow, col}, std::move(cell));
         } else {

@@ -1,15 +1,13 @@
 #include "printing/Unit_ExpImp.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <unistd.h>
+#include <string>
 
 #include "core/Globals.h"
 #include "core/RecordWriter.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
 #include "core/Unit_Name.h"
+#include "platform/shell/files.h"
 #include "printing/LeaveButton.h"
 #include "printing/TemplateFile.h"
 #include "printing/Unit_Print.h"
@@ -18,37 +16,10 @@ TForm_ExpImp* Form_ExpImp = nullptr;
 
 namespace {
 
-std::runtime_error FileError(const std::string& path) {
-    return std::runtime_error("Ошибка ввода-вывода: файл " + path);
-}
+std::string ReadFile(const std::string& path) { return shell::read_file(path, shell::kMaxDocumentFileBytes); }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw FileError(path);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw FileError(path);
-    return bytes;
-}
-
-// Written whole or not at all: a temporary name beside it, then renamed.
-void WriteFile(const std::string& path, const std::string& bytes) {
-    const std::string temp = path + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::filesystem::remove(temp);
-            throw FileError(path);
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        throw FileError(path);
-    }
-}
+// Written whole or not at all.
+void WriteFile(const std::string& path, const std::string& bytes) { shell::write_file_atomic(path, bytes); }
 
 std::int32_t Int(db::Field& f, int row) { return f.IsNullAt(row) ? 0 : f.AsIntegerAt(row); }
 

@@ -16,6 +16,7 @@
 #include "core/Unit_Name.h"
 #include "core/Unit_Util.h"
 #include "platform/automation/classes.h"
+#include "platform/shell/files.h"
 #include "platform/shell/shell.h"
 #include "platform/text/format.h"
 #include "printing/LeaveButton.h"
@@ -547,10 +548,7 @@ void TForm_Print::BtnDeleteClick(ui::Object&) {
 void TForm_Print::SpeedButton1Click(ui::Object&) {
     if (!HasRow(Forms()) || !OpenDialog1.Execute()) return;
     SE();
-    std::ifstream in(OpenDialog1.FileName(), std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) throw std::runtime_error("Не удалось прочитать файл " + OpenDialog1.FileName());
-    if (!in.is_open()) throw std::runtime_error("Не удалось открыть файл " + OpenDialog1.FileName());
+    const std::string bytes = shell::read_file(OpenDialog1.FileName(), shell::kMaxDocumentFileBytes);
     const std::int64_t formKod = Kod(Forms());
     const std::int64_t unicname = NewKey();
     core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
@@ -568,13 +566,7 @@ void TForm_Print::SpeedButton1Click(ui::Object&) {
 void TForm_Print::BitBtn5Click(ui::Object&) {
     if (!HasRow(Forms()) || !SaveDialog1.Execute()) return;
     const std::string path = SaveDialog1.FileName();
-    {
-        const std::string bytes = Forms().FieldByName("SHABLON").AsBytes();
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) throw std::runtime_error("Не удалось записать файл " + path);
-    }
+    shell::write_file_atomic(path, Forms().FieldByName("SHABLON").AsBytes());
     if (printing::template_engine::ReportDialect() == printing::template_engine::Dialect::Excel) {
         automation::ObjectPtr xl = automation::create_object("Excel.Application");
         xl->get("WorkBooks").to_object()->call("Open", path);

@@ -60,10 +60,7 @@ void TForm_Scan::Layout() {
 
 bool TForm_Scan::WedgeMode() const { return Form_ComOrKey && Form_ComOrKey->RG_Interface.ItemIndex() == 1; }
 
-std::optional<std::string> TForm_Scan::Scrambled(const std::string& code) {
-    if (!text::representable(code, text::CodePage::Cp1251)) return std::nullopt;
-    return Form_Util->EncodeFixed(text::to_cp1251(code));
-}
+std::optional<std::string> TForm_Scan::Scrambled(const std::string& code) { return Form_Util->StoredCardCode(code); }
 
 void TForm_Scan::FormShow(ui::Object&) {
     Edit1.Clear();
@@ -146,7 +143,9 @@ void TForm_Scan::CheckCode() {
         // Such a code could never be stored nor found again.
         Edit1.Clear();
         Edit2.Clear();
-        Signal("Код карточки содержит недопустимые символы !", ui::clRed);
+        Signal(text::representable(first, text::CodePage::Cp1251) ? "Код карточки слишком длинный !"
+                                                                   : "Код карточки содержит недопустимые символы !",
+               ui::clRed);
         return;
     }
     const auto compare = [&]() -> bool {

@@ -38,7 +38,7 @@ std::string to_server(std::string_view utf8, std::string_view what) {
     try {
         return text::to_cp1251(utf8);
     } catch (const text::EncodingError& e) {
-        throw Error(std::string(what) + ": the text cannot be stored in code page 1251 (" + e.what() + ")");
+        throw Error("Текст нельзя передать в базу данных (" + std::string(what) + "): " + e.what() + ".");
     }
 }
 

@@ -80,10 +80,10 @@ struct QueryImpl : DatabaseClient, TransactionClient {
         if (self.ParamCheck) {
             ParsedSql p = parse_params(sql);
             params.reset(p.places);
-            serverText = to_server(p.text, "statement text");
+            serverText = to_server(p.text, "текст запроса");
         } else {
             params.reset({});
-            serverText = to_server(sql, "statement text");
+            serverText = to_server(sql, "текст запроса");
         }
         paramsParsed = true;
     }
@@ -256,7 +256,7 @@ Param::Param(std::string name) : name_(std::move(name)), v_(std::make_unique<det
 Param::~Param() = default;
 
 void Param::AsString(std::string_view utf8) {
-    std::string s = detail::to_server(utf8, "parameter " + name_);
+    std::string s = detail::to_server(utf8, "параметр " + name_);
     v_->kind = detail::ParamValue::Text;
     v_->s = std::move(s);
 }
@@ -385,7 +385,7 @@ void store_calc(detail::Cell& dst, const detail::Column& col, const detail::Cell
 }  // namespace
 
 void Field::AsString(std::string_view v) {
-    detail::ParamValue pv{detail::ParamValue::Text, 0, 0, detail::to_server(v, "field " + name_)};
+    detail::ParamValue pv{detail::ParamValue::Text, 0, 0, detail::to_server(v, "поле " + name_)};
     auto [c, col] = as_cell(pv, name_);
     store_calc(q_->impl_->calcCell(*this), q_->impl_->cols[static_cast<std::size_t>(col_)], c, col);
 }

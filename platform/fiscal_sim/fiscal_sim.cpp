@@ -243,26 +243,27 @@ public:
         return ok;
     }
 
+    std::string save_error;  // why the last save failed
     bool save() {
         std::ostringstream out;
         out << kStateHeader << "\n";
         st.fields([&](const char* name, auto& v) { out << name << "=" << static_cast<std::int64_t>(v) << "\n"; });
-        std::string tmp = state_file_.string() + ".tmp";
         std::error_code ec;
         std::filesystem::create_directories(state_file_.parent_path(), ec);
-        {
-            std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-            f << out.str();
-            f.flush();
-            if (!f) return false;
+        try {
+            shell::write_file_atomic(state_file_, out.str(), 0600);
+            return true;
+        } catch (const shell::FileError& e) {
+            save_error = e.what();
+            return false;
         }
-        return std::rename(tmp.c_str(), state_file_.c_str()) == 0;
     }
 
 private:
     void load() {
-        std::ifstream in(state_file_, std::ios::binary);
-        if (!in) return;   // a new register
+        std::error_code ec;
+        if (!std::filesystem::exists(state_file_, ec)) return;   // a new register
+        std::istringstream in(shell::read_file(state_file_));
         auto fail = [&](const std::string& what) {
             throw automation::Error(automation::hr::E_FAIL,
                                     "Файл состояния " + state_file_.string() + " повреждён: " + what);
@@ -369,7 +370,7 @@ private:
         State before = dev_->st;
         dev_->st = next;
         if (!dev_->save()) {
-            std::string err = std::strerror(errno);
+            const std::string err = dev_->save_error;
             dev_->st = before;
             lock.unlock();
             return finish(member, kJournalFailed, "Ошибка записи состояния: " + err);

@@ -22,9 +22,9 @@ public:
     std::int16_t i16(std::size_t at) const { return static_cast<std::int16_t>(u16(at)); }
     std::uint8_t u8(std::size_t at) const { need(at, 1); return static_cast<std::uint8_t>(b_[at]); }
     void need(std::size_t at, std::size_t n) const {
-        if (at > b_.size() || n > b_.size() - at) fail("is cut short");
+        if (at > b_.size() || n > b_.size() - at) fail("обрывается: файл короче, чем требует его заголовок");
     }
-    [[noreturn]] void fail(const std::string& why) const { throw Error("the bitmap " + (what_.empty() ? "" : what_ + " ") + why); }
+    [[noreturn]] void fail(const std::string& why) const { throw Error("Рисунок BMP " + (what_.empty() ? "" : what_ + " ") + "не читается: " + why); }
     std::size_t size() const { return b_.size(); }
 
 private:
@@ -62,7 +62,7 @@ enum : std::uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBit
 
 Image DecodeBitmap(std::string_view bytes, const std::string& what) {
     Reader r(bytes, what);
-    if (r.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M') r.fail("does not start with \"BM\"");
+    if (r.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M') r.fail("файл не начинается с \"BM\"");
     const std::uint32_t offBits = r.u32(10);
     const std::uint32_t hsize = r.u32(14);
     constexpr std::size_t h = 14;
@@ -83,23 +83,23 @@ Image DecodeBitmap(std::string_view bytes, const std::string& what) {
         compression = r.u32(h + 16);
         clrUsed = r.u32(h + 32);
     } else {
-        r.fail("has a header of unknown size " + std::to_string(hsize));
+        r.fail("неизвестный размер заголовка " + std::to_string(hsize));
     }
     const bool topDown = height < 0;
-    if (height == INT32_MIN) r.fail("has an impossible height");
+    if (height == INT32_MIN) r.fail("невозможная высота");
     if (topDown) height = -height;
-    if (width <= 0 || height <= 0) r.fail("has no pixels");
+    if (width <= 0 || height <= 0) r.fail("в нём нет точек");
     if (!WithinBudget(width, height))
-        r.fail("is too large for a logo or an icon (" + std::to_string(width) + " x " + std::to_string(height) +
-               " pixels)");
+        r.fail("он слишком велик для логотипа или значка (" + std::to_string(width) + " x " + std::to_string(height) +
+               " точек)");
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
-        r.fail("has " + std::to_string(bpp) + " bits a pixel");
+        r.fail(std::to_string(bpp) + " бит на точку");
     if ((compression == kRle8 && bpp != 8) || (compression == kRle4 && bpp != 4) ||
         ((compression == kBitFields || compression == kAlphaBitFields) && bpp != 16 && bpp != 32) ||
         (compression != kRgb && compression != kRle8 && compression != kRle4 && compression != kBitFields &&
          compression != kAlphaBitFields))
-        r.fail("uses an unsupported compression " + std::to_string(compression));
-    if (topDown && (compression == kRle8 || compression == kRle4)) r.fail("is top-down and compressed");
+        r.fail("неподдерживаемое сжатие " + std::to_string(compression));
+    if (topDown && (compression == kRle8 || compression == kRle4)) r.fail("сжатый рисунок записан сверху вниз");
 
     // Masks: in the header from version 4 on, else right after a 40-byte header.
     std::uint32_t rm = 0, gm = 0, bm = 0, am = 0;
@@ -127,7 +127,7 @@ Image DecodeBitmap(std::string_view bytes, const std::string& what) {
             palette.push_back({r.u8(at + 2), r.u8(at + 1), r.u8(at)});
         }
     }
-    if (offBits >= r.size()) r.fail("has no pixel data");
+    if (offBits >= r.size()) r.fail("в файле нет точек рисунка");
 
     const std::size_t stride = ((static_cast<std::size_t>(width) * bpp + 31) / 32) * 4;
     if (compression == kRle8 || compression == kRle4) {
@@ -135,8 +135,8 @@ Image DecodeBitmap(std::string_view bytes, const std::string& what) {
         // than the data could ever paint describes no real picture.
         const std::size_t data = r.size() - offBits;
         if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > (data + 1) / 2 * 255)
-            r.fail("is cut short: its runs cannot fill " + std::to_string(width) + " x " + std::to_string(height) +
-                   " pixels");
+            r.fail("обрывается: его серии не заполнят " + std::to_string(width) + " x " + std::to_string(height) +
+                   " точек");
     } else {
         // The last row need not carry its padding.
         r.need(offBits, stride * static_cast<std::size_t>(height - 1) + (static_cast<std::size_t>(width) * bpp + 7) / 8);
@@ -159,6 +159,9 @@ Image DecodeBitmap(std::string_view bytes, const std::string& what) {
     if (compression == kRle8 || compression == kRle4) {
         // Pixels not written by the runs stay transparent black, as the
         // classic loaders leave them.
+        // The position never leaves the picture: a run past the right edge
+        // stops at it, a delta past an edge is refused. Every step takes at
+        // least two bytes, so the work stays within the file's size.
         std::size_t at = offBits;
         int x = 0, row = 0;
         while (row < height) {
@@ -175,18 +178,21 @@ Image DecodeBitmap(std::string_view bytes, const std::string& what) {
             } else if (value == 1) {
                 break;
             } else if (value == 2) {
-                x += r.u8(at);
-                row += r.u8(at + 1);
+                // A delta that leaves the picture describes none.
+                const int dx = r.u8(at), dy = r.u8(at + 1);
+                if (dx > width - x || dy > height - row)
+                    r.fail("смещение уводит за край рисунка");
+                x += dx;
+                row += dy;
                 at += 2;
             } else {
                 const int n = value;
                 const std::size_t nbytes = bpp == 8 ? static_cast<std::size_t>(n) : static_cast<std::size_t>((n + 1) / 2);
                 r.need(at, nbytes);
-                for (int i = 0; i < n; ++i) {
+                for (int i = 0; i < n && x < width; ++i, ++x) {
                     const std::uint8_t b = r.u8(at + (bpp == 8 ? static_cast<std::size_t>(i) : static_cast<std::size_t>(i / 2)));
                     const std::uint32_t idx = bpp == 8 ? b : static_cast<std::uint32_t>((i % 2 == 0) ? b >> 4 : b & 0x0F);
-                    if (x < width && row < height) put(x, row, colour(idx));
-                    ++x;
+                    put(x, row, colour(idx));
                 }
                 at += (nbytes + 1) & ~std::size_t(1);  // runs are word aligned
             }

@@ -16,13 +16,28 @@ namespace {
 struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
+    bool tooManyScans = false;
 };
 
 void error_exit(j_common_ptr cinfo) {
     auto* e = reinterpret_cast<ErrorManager*>(cinfo->err);
-    (*cinfo->err->format_message)(cinfo, e->message);
     std::longjmp(e->jump, 1);
+}
+
+// A progressive file may hold any number of scans, and each one costs a
+// pass over the whole picture, however little it carries: some thousand
+// empty scans keep the decoder busy for minutes. Encoders write about ten;
+// a file with more than this is refused.
+constexpr int kMaxScans = 100;
+
+// Called before each step of reading the scans into the picture's buffer.
+void watch_scans(j_common_ptr cinfo) {
+    auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (d->input_scan_number > kMaxScans) {
+        auto* e = reinterpret_cast<ErrorManager*>(cinfo->err);
+        e->tooManyScans = true;
+        std::longjmp(e->jump, 1);
+    }
 }
 
 void emit_message(j_common_ptr cinfo, int level) {
@@ -40,15 +55,22 @@ Image DecodeJpeg(std::string_view bytes, const std::string& file) {
     cinfo.err = jpeg_std_error(&err.pub);
     err.pub.error_exit = error_exit;
     err.pub.emit_message = emit_message;
-    err.message[0] = 0;
+    jpeg_progress_mgr progress{};
+    progress.progress_monitor = watch_scans;
 
     // Everything that needs freeing lives outside the jump's reach.
     Image img;
     if (setjmp(err.jump)) {
+        // The library's own texts are English: the user is told what it
+        // means for the picture, the library's code is kept for support.
+        const int code = err.pub.msg_code;
         jpeg_destroy_decompress(&cinfo);
-        throw Error("the JPEG picture " + what + "cannot be read: " + err.message);
+        if (err.tooManyScans)
+            throw Error("Рисунок JPEG " + what + "не читается: в нём больше " + std::to_string(kMaxScans) + " проходов");
+        throw Error("Рисунок JPEG " + what + "не читается: файл повреждён (код ошибки " + std::to_string(code) + ")");
     }
     jpeg_create_decompress(&cinfo);
+    cinfo.progress = &progress;
     // The library's whole-image buffers (progressive and multi-scan files)
     // are bounded too: beyond this it fails instead of taking more.
     cinfo.mem->max_memory_to_use = static_cast<long>(kMaxDecoderBytes);
@@ -56,11 +78,11 @@ Image DecodeJpeg(std::string_view bytes, const std::string& file) {
     jpeg_read_header(&cinfo, TRUE);
     auto refuse = [&](const std::string& why) {
         jpeg_destroy_decompress(&cinfo);
-        throw Error("the JPEG picture " + what + why);
+        throw Error("Рисунок JPEG " + what + "не читается: " + why);
     };
     if (!WithinBudget(cinfo.image_width, cinfo.image_height))
-        refuse("is too large for a logo or an icon (" + std::to_string(cinfo.image_width) + " x " +
-               std::to_string(cinfo.image_height) + " pixels)");
+        refuse("он слишком велик для логотипа или значка (" + std::to_string(cinfo.image_width) + " x " +
+               std::to_string(cinfo.image_height) + " точек)");
     // Huffman coding spends at least one bit on every 8 x 8 block of every
     // component. A truncated file still decodes (the rest grey), but one
     // that holds not even a bit for each 64 blocks is no picture of that size.
@@ -69,8 +91,8 @@ Image DecodeJpeg(std::string_view bytes, const std::string& file) {
         for (int c = 0; c < cinfo.num_components; ++c)
             blocks += std::uint64_t{cinfo.comp_info[c].width_in_blocks} * cinfo.comp_info[c].height_in_blocks;
         if (std::uint64_t{bytes.size()} * 8 * 64 < blocks)
-            refuse("is cut short: " + std::to_string(bytes.size()) + " bytes cannot hold " +
-                   std::to_string(cinfo.image_width) + " x " + std::to_string(cinfo.image_height) + " pixels");
+            refuse("обрывается: " + std::to_string(bytes.size()) + " байт не вместят " +
+                   std::to_string(cinfo.image_width) + " x " + std::to_string(cinfo.image_height) + " точек");
     }
     // Grey and colour pictures both come out as RGB.
     cinfo.out_color_space = JCS_RGB;

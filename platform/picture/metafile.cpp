@@ -109,7 +109,7 @@ struct Api {
 };
 
 Error failure(const std::string& what, const std::string& why) {
-    return Error("the metafile " + (what.empty() ? "" : what + " ") + why);
+    return Error("Метафайл " + (what.empty() ? "" : what + " ") + "не читается: " + why);
 }
 
 // Plays the file in this process: only ever in the child.
@@ -123,28 +123,28 @@ Image Play(std::string_view bytes, const std::string& what, const std::filesyste
     const unsigned long flags =
         WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_GS_FONTMAP | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
     Api a;
-    if (wmf_api_create(&a.api, flags, &opt) != wmf_E_None || !a.api) throw fail("cannot be drawn: libwmf did not start");
+    if (wmf_api_create(&a.api, flags, &opt) != wmf_E_None || !a.api) throw fail("не удалось запустить его рисование");
 
     // libwmf reads the buffer and does not write it, but takes it unconst.
     std::string copy(bytes);
     if (wmf_mem_open(a.api, reinterpret_cast<unsigned char*>(copy.data()), static_cast<long>(copy.size())) != wmf_E_None)
-        throw fail("cannot be opened");
+        throw fail("не удалось открыть");
     wmfD_Rect bbox;
-    if (wmf_scan(a.api, 0, &bbox) != wmf_E_None) throw fail("is damaged");
+    if (wmf_scan(a.api, 0, &bbox) != wmf_E_None) throw fail("файл повреждён");
     unsigned int w = 0, h = 0;
-    if (wmf_display_size(a.api, &w, &h, 96, 96) != wmf_E_None) throw fail("has no size");
-    if (w == 0 || h == 0) throw fail("has no pixels");
+    if (wmf_display_size(a.api, &w, &h, 96, 96) != wmf_E_None) throw fail("у него нет размера");
+    if (w == 0 || h == 0) throw fail("в нём нет точек");
     if (!WithinBudget(w, h))
-        throw fail("is too large for a logo or an icon (" + std::to_string(w) + " x " + std::to_string(h) + " pixels)");
+        throw fail("он слишком велик для логотипа или значка (" + std::to_string(w) + " x " + std::to_string(h) + " точек)");
 
     wmf_gd_t* dev = WMF_GD_GetData(a.api);
     dev->type = wmf_gd_image;
     dev->bbox = bbox;
     dev->width = w;
     dev->height = h;
-    if (wmf_play(a.api, 0, &bbox) != wmf_E_None || !dev->gd_image) throw fail("cannot be drawn");
+    if (wmf_play(a.api, 0, &bbox) != wmf_E_None || !dev->gd_image) throw fail("его не удалось нарисовать");
     const int* px = wmf_gd_image_pixels(dev->gd_image);
-    if (!px) throw fail("cannot be drawn");
+    if (!px) throw fail("его не удалось нарисовать");
 
     Image img;
     img.width = static_cast<int>(w);
@@ -263,7 +263,7 @@ public:
             !send_all(sock_, name.data(), name.size()) || !receive(head, sizeof head, deadline)) {
             const bool late = std::chrono::steady_clock::now() >= deadline;
             stop();
-            throw failure(what, late ? "cannot be drawn: it takes too long" : "is damaged: drawing it failed");
+            throw failure(what, late ? "рисование длится слишком долго" : "файл повреждён, рисование не удалось");
         }
         if (head[0] == 1 && head[1] <= 65536) {
             std::string message(head[1], '\0');
@@ -276,14 +276,14 @@ public:
             if (receive(img.rgba.data(), img.rgba.size(), deadline)) return img;
         }
         stop();
-        throw failure(what, "is damaged: drawing it failed");
+        throw failure(what, "файл повреждён, рисование не удалось");
     }
 
 private:
     void start(const std::filesystem::path& fonts, const std::string& what) {
         int sv[2];
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0)
-            throw failure(what, std::string("cannot be drawn: ") + std::strerror(errno));
+            throw failure(what, "его не удалось нарисовать (код ошибки " + std::to_string(errno) + ")");
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::close(sv[0]);
@@ -292,7 +292,7 @@ private:
         ::close(sv[1]);
         if (pid < 0) {
             ::close(sv[0]);
-            throw failure(what, std::string("cannot be drawn: ") + std::strerror(errno));
+            throw failure(what, "его не удалось нарисовать (код ошибки " + std::to_string(errno) + ")");
         }
         pid_ = pid;
         sock_ = sv[0];
@@ -335,9 +335,9 @@ private:
 }  // namespace
 
 Image DecodeMetafile(std::string_view bytes, const std::string& what) {
-    if (bytes.size() > kMaxMetafileBytes) throw failure(what, "is too large for a logo");
+    if (bytes.size() > kMaxMetafileBytes) throw failure(what, "он слишком велик для логотипа");
     const std::filesystem::path& fonts = font_map();  // before the fork: the player takes no lock
-    if (fonts.empty()) throw failure(what, "cannot be drawn: no font map could be written");
+    if (fonts.empty()) throw failure(what, "не удалось записать таблицу шрифтов для его рисования");
     static Player player;
     return player.decode(bytes, what, fonts);
 }

@@ -1,7 +1,6 @@
 #include "platform/picture/picture.h"
 
-#include <fstream>
-#include <iterator>
+#include "platform/shell/files.h"
 
 namespace picture {
 
@@ -20,10 +19,12 @@ Format Sniff(std::string_view b) {
 }
 
 Image Load(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw Error("cannot read the picture " + file.string());
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw Error("cannot read the picture " + file.string());
+    std::string bytes;
+    try {
+        bytes = shell::read_file(file, shell::kMaxPictureFileBytes);
+    } catch (const shell::FileError& e) {
+        throw Error(std::string("Рисунок не читается: ") + e.what());
+    }
     const std::string what = file.string();
     switch (Sniff(bytes)) {
         case Format::Bitmap: return DecodeBitmap(bytes, what);
@@ -31,7 +32,7 @@ Image Load(const std::filesystem::path& file) {
         case Format::Metafile: return DecodeMetafile(bytes, what);
         case Format::Unknown: break;
     }
-    throw Error(what + " is no bitmap, JPEG picture or metafile");
+    throw Error("Файл " + what + " не рисунок BMP, JPEG или метафайл");
 }
 
 }  // namespace picture

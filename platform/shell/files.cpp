@@ -17,8 +17,26 @@ namespace {
     throw FileError(path.string() + ": " + what);
 }
 
+// The system's own texts are English: the common causes in words, the rest
+// by their number.
+std::string reason(int err) {
+    switch (err) {
+        case ENOENT: return "файла или папки нет";
+        case EACCES: case EPERM: return "нет прав доступа";
+        case ENOSPC: return "на диске нет места";
+        case EDQUOT: return "исчерпана квота диска";
+        case EROFS: return "диск доступен только для чтения";
+        case ENOTDIR: return "путь проходит не через папку";
+        case EISDIR: return "это папка";
+        case ELOOP: return "на этом месте ссылка";
+        case EEXIST: return "файл уже есть";
+        case EIO: return "ошибка ввода-вывода";
+        default: return "ошибка системы " + std::to_string(err);
+    }
+}
+
 [[noreturn]] void fail_errno(const std::filesystem::path& path, const char* action) {
-    fail(path, std::string(action) + ": " + std::strerror(errno));
+    fail(path, std::string(action) + ": " + reason(errno));
 }
 
 struct Fd {
@@ -33,7 +51,7 @@ void write_all(int fd, std::string_view bytes, const std::filesystem::path& path
         ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0) {
             if (errno == EINTR) continue;
-            fail_errno(path, "write");
+            fail_errno(path, "не удалось записать");
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
@@ -43,18 +61,30 @@ void replace_file(const std::filesystem::path& path, std::string_view bytes, int
 
 }  // namespace
 
-std::string read_file(const std::filesystem::path& path) {
-    Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (f.fd < 0) fail_errno(path, "open");
+std::string read_file(const std::filesystem::path& path, std::size_t max_bytes) {
+    // Without O_NONBLOCK the open of a FIFO waits for a writer that never
+    // comes; a device or a FIFO is refused below before anything is read.
+    Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+    if (f.fd < 0) fail_errno(path, "не удалось открыть");
+    struct stat st{};
+    if (::fstat(f.fd, &st) != 0) fail_errno(path, "не удалось прочитать");
+    if (!S_ISREG(st.st_mode)) fail(path, "это не обычный файл");
+    auto too_large = [&] {
+        fail(path, "файл больше " + std::to_string(max_bytes) + " байт, столько такой файл не занимает");
+    };
+    if (static_cast<std::uint64_t>(st.st_size) > max_bytes) too_large();
     std::string out;
+    out.reserve(static_cast<std::size_t>(st.st_size));
     char buf[65536];
     for (;;) {
         ssize_t n = ::read(f.fd, buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;
-            fail_errno(path, "read");
+            fail_errno(path, "не удалось прочитать");
         }
         if (n == 0) break;
+        // A file that grows while it is read is held to the same bound.
+        if (static_cast<std::size_t>(n) > max_bytes - out.size()) too_large();
         out.append(buf, static_cast<std::size_t>(n));
     }
     return out;
@@ -86,18 +116,18 @@ void replace_file(const std::filesystem::path& path, std::string_view bytes, int
                      std::to_string(rd() % 1000000));
         const mode_t mode = new_file_mode >= 0 && !exists ? static_cast<mode_t>(new_file_mode) : 0666;
         f.fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-        if (f.fd < 0 && (errno != EEXIST || attempt > 100)) fail_errno(path, "create temporary file");
+        if (f.fd < 0 && (errno != EEXIST || attempt > 100)) fail_errno(path, "не удалось создать временный файл");
     }
     try {
-        if (exists && ::fchmod(f.fd, old.st_mode & 07777) != 0) fail_errno(path, "chmod");
+        if (exists && ::fchmod(f.fd, old.st_mode & 07777) != 0) fail_errno(path, "не удалось задать права файла");
         write_all(f.fd, bytes, path);
-        if (::fsync(f.fd) != 0) fail_errno(path, "fsync");
+        if (::fsync(f.fd) != 0) fail_errno(path, "не удалось записать на диск");
         if (::close(f.fd) != 0) {
             f.fd = -1;
-            fail_errno(path, "close");
+            fail_errno(path, "не удалось записать на диск");
         }
         f.fd = -1;
-        if (::rename(tmp.c_str(), path.c_str()) != 0) fail_errno(path, "rename");
+        if (::rename(tmp.c_str(), path.c_str()) != 0) fail_errno(path, "не удалось заменить файл");
     } catch (...) {
         ::unlink(tmp.c_str());
         throw;
@@ -112,18 +142,18 @@ void replace_file(const std::filesystem::path& path, std::string_view bytes, int
 void ensure_private_dir(const std::filesystem::path& dir) {
     std::error_code ec;
     if (dir.has_parent_path()) std::filesystem::create_directories(dir.parent_path(), ec);
-    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) fail_errno(dir, "create folder");
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) fail_errno(dir, "не удалось создать папку");
     // Checked through one descriptor, so the name cannot be swapped in
     // between. A folder that was there already is never changed: it may be
     // shared on purpose (/tmp, a home folder), and tightening it would lock
     // out everyone else who works in it. One that others may write into is
     // refused instead, since they could replace what we put there.
     Fd d{::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
-    if (d.fd < 0) fail_errno(dir, "not a folder of this user");
+    if (d.fd < 0) fail_errno(dir, "это не папка этого пользователя");
     struct stat st{};
-    if (::fstat(d.fd, &st) != 0) fail_errno(dir, "stat");
-    if (st.st_uid != ::geteuid()) fail(dir, "the folder belongs to another user");
-    if ((st.st_mode & 022) != 0) fail(dir, "other users may write into the folder");
+    if (::fstat(d.fd, &st) != 0) fail_errno(dir, "не удалось прочитать свойства папки");
+    if (st.st_uid != ::geteuid()) fail(dir, "папка принадлежит другому пользователю");
+    if ((st.st_mode & 022) != 0) fail(dir, "в папку могут писать другие пользователи");
 }
 
 std::vector<std::string> split_lines(std::string_view text) {
@@ -139,8 +169,8 @@ std::vector<std::string> split_lines(std::string_view text) {
     return lines;
 }
 
-std::vector<std::string> read_text_lines(const std::filesystem::path& path) {
-    std::string bytes = read_file(path);
+std::vector<std::string> read_text_lines(const std::filesystem::path& path, std::size_t max_bytes) {
+    std::string bytes = read_file(path, max_bytes);
     try {
         return split_lines(text::from_cp1251(bytes));
     } catch (const text::EncodingError& e) {

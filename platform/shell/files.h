@@ -4,6 +4,8 @@
 // file atomically, so a crash leaves the old file or the new one, never half
 // of one.
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -19,7 +21,18 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-std::string read_file(const std::filesystem::path& path);
+// Size caps of the files read from outside, by what they are: the program's
+// settings and notes (Net.txt, psw.txt, PrtZakaz.txt, ...), a picture (a
+// logo of the largest size the decoders take, with its headers), a document
+// (a template workbook, a menu to import).
+inline constexpr std::size_t kMaxSettingsFileBytes = std::size_t{1} << 20;
+inline constexpr std::size_t kMaxPictureFileBytes = std::size_t{80} << 20;
+inline constexpr std::size_t kMaxDocumentFileBytes = std::size_t{64} << 20;
+
+// The one way a file from outside is read: only a regular file (a link to
+// one is followed; a device, a FIFO or a folder is refused without waiting),
+// and no more than `max_bytes`. FileError otherwise, naming the file.
+std::string read_file(const std::filesystem::path& path, std::size_t max_bytes = kMaxSettingsFileBytes);
 // Writes a temporary file in the same folder, flushes it to disk and renames
 // it over path. A file that exists keeps its permissions; a new one gets
 // 0666 less the umask, or `new_file_mode` when given (0600 for secrets).
@@ -36,7 +49,8 @@ void ensure_private_dir(const std::filesystem::path& dir);
 
 // Lines of a CP1251 text, as UTF-8. A line ends at LF or CR LF; the last line
 // needs no line end; an empty text has no lines.
-std::vector<std::string> read_text_lines(const std::filesystem::path& path);
+std::vector<std::string> read_text_lines(const std::filesystem::path& path,
+                                         std::size_t max_bytes = kMaxSettingsFileBytes);
 std::vector<std::string> split_lines(std::string_view text);
 // Writes the lines in CP1251, each one followed by CR LF. A character with no
 // CP1251 code fails the write before the file is touched.

@@ -45,16 +45,16 @@ std::u32string utf8_to_u32(std::string_view s) {
         else if ((b & 0xE0) == 0xC0) { c = b & 0x1F; n = 2; }
         else if ((b & 0xF0) == 0xE0) { c = b & 0x0F; n = 3; }
         else if ((b & 0xF8) == 0xF0) { c = b & 0x07; n = 4; }
-        else throw EncodingError("invalid UTF-8 at byte " + std::to_string(i));
-        if (i + n > s.size()) throw EncodingError("truncated UTF-8 at byte " + std::to_string(i));
+        else throw EncodingError("неверный текст UTF-8 в байте " + std::to_string(i));
+        if (i + n > s.size()) throw EncodingError("текст UTF-8 обрывается в байте " + std::to_string(i));
         for (std::size_t k = 1; k < n; ++k) {
             auto cb = static_cast<unsigned char>(s[i + k]);
-            if ((cb & 0xC0) != 0x80) throw EncodingError("invalid UTF-8 at byte " + std::to_string(i + k));
+            if ((cb & 0xC0) != 0x80) throw EncodingError("неверный текст UTF-8 в байте " + std::to_string(i + k));
             c = (c << 6) | (cb & 0x3F);
         }
         static constexpr char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
         if (c < kMin[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-            throw EncodingError("invalid UTF-8 at byte " + std::to_string(i));
+            throw EncodingError("неверный текст UTF-8 в байте " + std::to_string(i));
         out.push_back(c);
         i += n;
     }
@@ -113,7 +113,7 @@ std::string encode(std::string_view utf8, CodePage cp) {
         if (c < 0x80) { out.push_back(static_cast<char>(c)); continue; }
         auto it = rev.find(c);
         if (it == rev.end())
-            throw EncodingError(std::string("character ") + hex(c) + " has no code in " + name_of(cp));
+            throw EncodingError(std::string("у знака ") + hex(c) + " нет кода в кодировке " + name_of(cp));
         out.push_back(static_cast<char>(it->second));
     }
     return out;
@@ -129,7 +129,7 @@ std::string decode(std::string_view bytes, CodePage cp) {
         if (c == 0) {
             char buf[8];
             std::snprintf(buf, sizeof buf, "0x%02X", b);
-            throw EncodingError(std::string("byte ") + buf + " has no character in " + name_of(cp));
+            throw EncodingError(std::string("байт ") + buf + " не обозначает никакого знака в кодировке " + name_of(cp));
         }
         u.push_back(c);
     }

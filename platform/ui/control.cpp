@@ -310,6 +310,12 @@ void Control::exit() { runHandler(OnExit); }
 
 void Control::Click() { runHandler(OnClick); }
 
+bool Control::ClickIfEnabled() {
+    if (!enabledInChain()) return false;
+    Click();
+    return true;
+}
+
 void Control::runHandler(const NotifyEvent& h) {
     if (!h) return;
     if (Application* a = Application::current(); a && a->Destroying()) return;

@@ -143,6 +143,11 @@ public:
     // Runs OnClick, whatever the control's state (code may click a disabled
     // button; only the user is stopped by it).
     virtual void Click();
+    // Click() for another way into the same action (a double click, a key,
+    // a popup item, another window's button): runs only when the control
+    // and its parents are enabled, so that the way obeys the rights and
+    // states that disable the button. True when it ran.
+    bool ClickIfEnabled();
     void Repaint() { changed(Prop::Repaint); }
     void Refresh() { changed(Prop::Repaint); }
     void Invalidate() { changed(Prop::Repaint); }

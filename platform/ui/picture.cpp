@@ -54,7 +54,7 @@ void Picture::LoadFromFile(const std::string& path) {
             *this = p;
             return;
         }
-    throw std::runtime_error("Unknown picture file extension (" + std::filesystem::path(path).extension().string() +
+    throw std::runtime_error("Неизвестное расширение файла рисунка (" + std::filesystem::path(path).extension().string() +
                              ")");
 }
 

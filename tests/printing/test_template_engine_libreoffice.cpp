@@ -1,11 +1,14 @@
 // The bill of list 2 filled through the template engine on LibreOffice in
 // both dialects, saved, and read back from the saved file: the header, the
-// table rows with their headings, and the end block moved below the table.
+// table rows with their headings, and the end block moved below the table;
+// data texts that look like formulas or numbers stay texts.
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "core/Unit_Util.h"
 #include "platform/automation/classes.h"
@@ -37,12 +40,20 @@ TEST(TemplateEngineLibreOffice, BillFilledInBothDialectsReadsBackFromTheSavedFil
     std::ifstream in(workbook, std::ios::binary);
     bill_test::InsertBillTemplate(std::string(std::istreambuf_iterator<char>(in), {}));
 
+    // The three-line bill, then the same with dish names a guest or a
+    // waiter typed: each must come back as the text it is.
+    const std::vector<std::string> names = {"=1+1", "=HYPERLINK(\"http://x\")", "0012", "'в кавычке", "1e5"};
+    std::vector<bill_test::Line> typed;
+    for (const std::string& n : names) typed.push_back({"Кухня", "Горячее", n, 100.0, 1.0});
+    for (const bool tricky : {false, true})
     for (Dialect d : {Dialect::Excel, Dialect::OpenOffice}) {
-        SCOPED_TRACE(d == Dialect::Excel ? "Excel" : "OpenOffice");
-        const std::string saved = dir.file(d == Dialect::Excel ? "счёт excel.xls" : "счёт oo.xls");
+        SCOPED_TRACE(std::string(d == Dialect::Excel ? "Excel" : "OpenOffice") + (tricky ? ", typed names" : ""));
+        const std::string saved = dir.file(std::string(d == Dialect::Excel ? "счёт excel" : "счёт oo") +
+                                           (tricky ? " 2.xls" : ".xls"));
         {
             printing::template_engine::Engine e(d, *Form_Util);
-            EXPECT_EQ(bill_test::FillBill(e, bill_test::Lines(3)), 9);
+            const int rows = bill_test::FillBill(e, tricky ? typed : bill_test::Lines(3));
+            if (!tricky) EXPECT_EQ(rows, 9);
             if (d == Dialect::Excel) {
                 e.Excel->get("WorkBooks", 1).to_object()->call("SaveAs", saved);
                 e.Excel->call("Quit");
@@ -54,7 +65,15 @@ TEST(TemplateEngineLibreOffice, BillFilledInBothDialectsReadsBackFromTheSavedFil
             }
         }
         auto doc = office::libreoffice().load(office_test::file_url(saved), {{"Hidden", true}});
-        bill_test::ExpectThreeLineBill(*doc);
+        if (!tricky) {
+            bill_test::ExpectThreeLineBill(*doc);
+        } else {
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                const office::CellContent c = doc->cell({0, 1, 4 + static_cast<int>(i)});
+                EXPECT_EQ(c.kind, office::CellContent::Kind::Text) << names[i];
+                EXPECT_EQ(c.text, names[i]);
+            }
+        }
         doc->close();
     }
 }

@@ -233,8 +233,8 @@ void prepare_section_workbook(StepRun& run) {
     const std::filesystem::path file = run.ctx().ProgramFolder / kSectionWorkbookName;
     const SectionWorkbookMaker& make = run.ctx().MakeWorkbook;
     if (make) make(file); else MakeSectionWorkbook(file);
-    run.workbook = shell::read_file(file);
-    if (run.workbook.empty()) throw std::runtime_error("the sample workbook " + file.string() + " is empty");
+    run.workbook = shell::read_file(file, shell::kMaxDocumentFileBytes);
+    if (run.workbook.empty()) throw std::runtime_error("Образец шаблона " + file.string() + " пуст");
     run.host().Notify("Добавлена возможность печати на принтеры секции и новый шаблон для этой печатной формы !");
 }
 

@@ -214,7 +214,10 @@ Cells ExcelCells(const std::vector<std::string>& journal) {
         const auto assign = e.find(" := ");
         if (assign == std::string::npos) continue;
         const std::vector<std::string> a = Args(e.substr(0, assign));
-        cells[{std::stoi(a[0]), std::stoi(a[1])}] = Unquoted(e.substr(assign + 4));
+        // As the spreadsheet shows it: a leading apostrophe marks a text.
+        std::string v = Unquoted(e.substr(assign + 4));
+        if (v.starts_with('\'')) v.erase(0, 1);
+        cells[{std::stoi(a[0]), std::stoi(a[1])}] = v;
     }
     return cells;
 }

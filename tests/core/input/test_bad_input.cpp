@@ -3,15 +3,24 @@
 // nothing is written; the edits bound to text columns take no more than the
 // column holds.
 
+#include <new>
+
 #include "core/ColumnLengths.h"
 #include "core/FieldInput.h"
 #include "core/Unit_Name.h"
+#include "accounts/Unit_FindLS.h"
+#include "accounts/Unit_FindLSSmena.h"
 #include "accounts/Unit_LS.h"
+#include "accounts/Unit_ToLS.h"
 #include "core/Unit_Person.h"
 #include "orders/Unit_Bludo.h"
+#include "orders/Unit_FindBludo.h"
+#include "orders/Unit_Limit.h"
+#include "orders/Unit_Menu.h"
 #include "orders/Unit_NewNacenka.h"
 #include "orders/Unit_NewZakaz.h"
 #include "orders/Unit_PZ.h"
+#include "orders/Unit_Vibor.h"
 #include "platform/db/error.h"
 #include "platform/text/format.h"
 #include "tests/orders/menu/menu_fixture.h"
@@ -120,6 +129,10 @@ TEST_F(BadInput, EditsBoundToTextColumnsTakeNoMoreThanTheColumnHolds) {
         {&Form_Bludo->E_Name, 100},  {&Form_Bludo->E_Dop, 100},       {&Form_Bludo->E_Vihod, 20},
         {&Form_Person->E_FIO, 50},   {&Form_Person->E_Login, 20},     {&Form_PZ->Edit1, 120},
         {&Form_NewZakaz->CB_Names, 120}, {&Form_LS->E_Name, 100},  {&Form_NewNacenka->Edit1, 250},
+        // The search boxes: no name they look in is longer.
+        {&Form_Menu->E_Context, 100}, {&Form_Vibor->E_Context, 100}, {&Form_Limit->E_Context, 100},
+        {&Form_FindBludo->E_Context, 100}, {&Form_FindLS->E_Context, 100}, {&Form_FindLSSmena->E_Context, 100},
+        {&Form_ToLS->E_Context, 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edit->form()->Name() + "." + c.edit->Name());
@@ -130,6 +143,21 @@ TEST_F(BadInput, EditsBoundToTextColumnsTakeNoMoreThanTheColumnHolds) {
 }
 
 // Whatever still escapes a handler raw is put into Russian by the error box.
+TEST_F(BadInput, TheMenusContextSearchFindsADishByAllOfItsLongestName) {
+    const std::string name = letters(100);
+    AddDish(list_, group_, name);
+    Form_Menu->CB_Context.Checked(true);
+    for (const std::string& typed : {name, name.substr(0, 2 * 99)}) {
+        SCOPED_TRACE(typed.size() / 2);
+        host().clearMessageBoxes();
+        Form_Menu->E_Context.Text(typed);
+        AsUser([&] { Form_Menu->OpenDishes(group_); });
+        EXPECT_EQ(Messages(), std::vector<std::string>{});
+        EXPECT_EQ(Dishes().RecordCount(), 1);
+    }
+    Form_Menu->CB_Context.Checked(false);
+}
+
 TEST_F(BadInput, TheErrorBoxNeverShowsTheRawEnglishOfTheRuntimeOrFirebird) {
     struct Case {
         std::function<void()> fails;
@@ -141,6 +169,17 @@ TEST_F(BadInput, TheErrorBoxNeverShowsTheRawEnglishOfTheRuntimeOrFirebird) {
         {[this] { exec("UPDATE MENU_GROUP SET NAME_GROUP = '" + letters(150) + "'"); },
          "Текст длиннее, чем вмещает поле базы данных: не больше 100 символов, а введено 150. Сократите текст."},
         {[] { throw std::runtime_error("Нет связи с базой"); }, "Нет связи с базой."},
+        {[] { throw std::bad_alloc(); },
+         "Не хватает памяти: действие не выполнено. Закройте ненужные программы и повторите его."},
+        // A search text with a character the database's code page lacks.
+        {[] {
+             db::Query& q = Form_Base->QRead1;
+             q.Close();
+             q.SQL = {"SELECT COUNT(*) FROM MENU_GROUP WHERE NAME_GROUP CONTAINING :N"};
+             q.ParamByName("N").AsString("суп 中");
+             q.Open();
+         },
+         "Текст нельзя передать в базу данных (параметр N): у знака U+4E2D нет кода в кодировке CP1251."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

@@ -130,6 +130,14 @@ TEST_F(LoginTest, Scenarios) {
          "77001", {noShift}, {{"Система", "Вход в систему пользователя < Карта >"}}, "Карта"},
         {"card of a customer", nothing, "", "", "C-4", {"Нет такого пользователя !!!"}, {}, ""},
         {"card nobody has", nothing, "", "", "99999", {"Нет такого пользователя ! Попробуйте ещё раз"}, {}, ""},
+        // Codes longer than any stored one: no such user either, whatever
+        // their length.
+        {"card code of 99 characters", nothing, "", "", std::string(99, '7'),
+         {"Нет такого пользователя ! Попробуйте ещё раз"}, {}, ""},
+        {"card code of 70 000 characters", nothing, "", "", std::string(70000, '7'),
+         {"Нет такого пользователя ! Попробуйте ещё раз"}, {}, ""},
+        {"card code with a character outside CP1251", nothing, "", "", "77\u4E2D01",
+         {"Нет такого пользователя ! Попробуйте ещё раз"}, {}, ""},
         {"card of a user whose status was changed",
          [](LoginTest& t) {
              const auto kod = t.AddUser({"Карта", "card", 2, "5151", 0, "77001"});

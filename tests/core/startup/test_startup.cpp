@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -360,6 +362,34 @@ TEST(SingleInstance, ASecondCopyEndsAtOnceWithExitCodeZero) {
     });
     EXPECT_EQ(code, 0);
     shell::release_single_instance(core::startup::kSingleInstanceName);
+}
+
+TEST(DamagedSettings, TheReasonIsShownInABoxAndTheFileIsKept) {
+    test::ProgramHome home;
+    const std::filesystem::path dir = std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "vorlanto-registry";
+    std::filesystem::create_directories(dir);
+    const std::string damaged = "[Software\\Vorlanto\n\"Password\"=\"unterminated\n";
+    {
+        std::ofstream out(dir / "HKCU.reg", std::ios::binary);
+        out << damaged;
+    }
+    // In a child, since the start claims the single-instance marker and
+    // takes the signals. Exit 0: it ended with 1 after exactly one box, of
+    // the stop icon, naming the file and its damage in Russian.
+    const int code = InChild([] {
+        ui::HeadlessHost host;
+        ui::Application app(host);
+        host.answerMessageBox(ui::IDOK);
+        const int rc = core::startup::RunProgram(app, [](ui::Application&) { core::connection::DefaultSystemPassword(); });
+        if (rc != 1 || host.messageBoxes().size() != 1) return 3;
+        const ui::MessageBoxRecord& box = host.messageBoxes()[0];
+        const bool named = box.text.find("HKCU.reg") != std::string::npos &&
+                           box.text.find("повреждён") != std::string::npos;
+        return named && (box.flags & ui::MB_ICONSTOP) ? 0 : 4;
+    });
+    EXPECT_EQ(code, 0);
+    std::ifstream in(dir / "HKCU.reg", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged);
 }
 
 TEST(SingleInstance, ACrashedCopyDoesNotBlockTheNextStart) {

@@ -241,6 +241,25 @@ TEST_F(MenuWindow, PopupItemsFollowTheListOrigin) {
     }
 }
 
+TEST_F(MenuWindow, PopupItemsDoNothingWhileTheirButtonsAreDisabled) {
+    // The context search disables the group buttons; the group popup's items
+    // that click them do nothing then, and act again once it is off.
+    InMenu([&](TForm_Menu& m) {
+        Select(m, list_, hot_);
+        m.CB_Context.Checked(true);
+        m.M_CloseGr.Click();
+        m.M_DelGr.Click();  // would ask before deleting
+        EXPECT_EQ(one("SELECT STATUS FROM MENU_GROUP WHERE KOD = " + std::to_string(hot_)), "1");
+        EXPECT_EQ(one("SELECT COUNT(*) FROM MENU_GROUP"), "2");
+        m.CB_Context.Checked(false);
+        host().advance(400);
+        Select(m, list_, hot_);
+        m.M_CloseGr.Click();
+        EXPECT_EQ(one("SELECT STATUS FROM MENU_GROUP WHERE KOD = " + std::to_string(hot_)), "0");
+    });
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+}
+
 TEST_F(MenuWindow, ReceiveButtonNamesTheExchangeProgramAndPressesLikeAButton) {
     host().expectModal<TForm_SetupObmen>([](TForm_SetupObmen& f) {
         f.RG1.ItemIndex(1);

@@ -60,7 +60,9 @@ void OrderTest::Silently(ui::CheckBox& box, bool on) {
 }
 
 void OrderTest::ShowList(std::int64_t kod) {
-    // The sheet's show handler builds the list (the main window is hidden in tests).
+    // The sheet's show handler builds the list (the main window is hidden in
+    // tests); the sheet enabled, as the login leaves it.
+    Form_Main->Sheet_Smena.Enabled(true);
     Form_Main->PageControl1.ActivePage(&Form_Main->Sheet_Smena);
     Form_Main->Sheet_SmenaShow(Form_Main->Sheet_Smena);
     if (kod) Form_Base->QZakaz.Locate("KOD", db::Value(static_cast<long long>(kod)));

@@ -52,7 +52,7 @@ TEST_F(TransactionTest, CharacterWithoutCp1251CodeWritesNothing) {
             w.ParamByName("TXT").AsString(bad);
             ADD_FAILURE() << "accepted";
         } catch (const db::Error& e) {
-            EXPECT_NE(std::string(e.what()).find("code page 1251"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("нет кода в кодировке CP1251"), std::string::npos) << e.what();
         }
         EXPECT_EQ(w.ParamByName("TXT").AsString(), "kept");  // the earlier value stays
     }

@@ -15,12 +15,14 @@
 #include <unistd.h>
 
 #include "platform/picture/picture.h"
+#include "tests/support/jpeg.h"
 #include "tests/support/pictures.h"
 
 namespace {
 
 using Bytes = std::string;
 using test::bitmap;
+using test::encode_jpeg;
 using test::metafile;
 
 std::vector<std::uint8_t> px(const picture::Image& img, int x, int y) {
@@ -91,39 +93,6 @@ TEST(Bitmap, RefusesBadFiles) {
         SCOPED_TRACE(what);
         EXPECT_THROW(picture::DecodeBitmap(bytes, "logo.bmp"), picture::Error);
     }
-}
-
-Bytes encode_jpeg(int w, int h) {
-    jpeg_compress_struct c;
-    jpeg_error_mgr e;
-    c.err = jpeg_std_error(&e);
-    jpeg_create_compress(&c);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = static_cast<JDIMENSION>(w);
-    c.image_height = static_cast<JDIMENSION>(h);
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 95, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<unsigned char> row(static_cast<std::size_t>(w) * 3);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {  // left half red, right half blue, with some grain
-            const auto grain = static_cast<unsigned char>((x * 7 + y * 13) % 32);
-            row[static_cast<std::size_t>(x) * 3 + 0] = x < w / 2 ? 255 - grain : grain;
-            row[static_cast<std::size_t>(x) * 3 + 1] = grain;
-            row[static_cast<std::size_t>(x) * 3 + 2] = x < w / 2 ? grain : 255 - grain;
-        }
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&c, &r, 1);
-    }
-    jpeg_finish_compress(&c);
-    Bytes b(reinterpret_cast<char*>(out), size);
-    jpeg_destroy_compress(&c);
-    std::free(out);
-    return b;
 }
 
 TEST(Jpeg, DecodesAndCountsWarningsOfATruncatedFile) {
@@ -260,11 +229,11 @@ TEST(PictureBudget, HeadersAskingForMoreThanTheDataHoldsAreRefusedCheaply) {
     };
     Bytes plain = bitmap(4000, 4000, 24, 0, {}, Bytes(100, '\0'));
     const std::vector<Case> cases = {
-        {"1 080-byte RLE8 bitmap of 16384 x 16384", crafted_rle8(16384, 16384, 1080), "too large"},
-        {"RLE8 bitmap within the budget whose runs cannot fill it", crafted_rle8(4000, 4000, 1080), "runs cannot fill"},
-        {"uncompressed bitmap within the budget with 100 bytes of pixels", plain, "cut short"},
-        {"JPEG frame of 16384 x 16384", crafted_jpeg(16384, 16384), "too large"},
-        {"JPEG frame of 4096 x 4096 in a few hundred bytes", crafted_jpeg(4096, 4096), "cut short"},
+        {"1 080-byte RLE8 bitmap of 16384 x 16384", crafted_rle8(16384, 16384, 1080), "слишком велик"},
+        {"RLE8 bitmap within the budget whose runs cannot fill it", crafted_rle8(4000, 4000, 1080), "серии не заполнят"},
+        {"uncompressed bitmap within the budget with 100 bytes of pixels", plain, "обрывается"},
+        {"JPEG frame of 16384 x 16384", crafted_jpeg(16384, 16384), "слишком велик"},
+        {"JPEG frame of 4096 x 4096 in a few hundred bytes", crafted_jpeg(4096, 4096), "обрывается"},
     };
     EXPECT_EQ(cases[0].bytes.size(), 1080u);
     for (const auto& c : cases) {

@@ -65,7 +65,7 @@ TEST(TextFiles, FailedWriteKeepsTheOldFile) {
     shell::write_text_lines(p, {"Local", "old"});
     std::string msg = message_of([&] { shell::write_text_lines(p, {"Local", "日本"}); });
     EXPECT_NE(msg.find("Net.txt"), std::string::npos) << msg;
-    EXPECT_NE(msg.find("has no code in CP1251"), std::string::npos) << msg;
+    EXPECT_NE(msg.find("нет кода в кодировке CP1251"), std::string::npos) << msg;
     EXPECT_EQ(shell::read_text_lines(p), (std::vector<std::string>{"Local", "old"}));
     EXPECT_NE(message_of([&] { shell::write_text_lines(dir.path() / "no" / "such.txt", {"x"}); }), "(no error)");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
@@ -77,7 +77,7 @@ TEST(TextFiles, UnreadableFilesNameThemselves) {
     EXPECT_NE(missing.find("psw.txt"), std::string::npos) << missing;
     put(dir.path() / "bad.txt", "ok\r\n\x98\r\n");
     std::string bad = message_of([&] { shell::read_text_lines(dir.path() / "bad.txt"); });
-    EXPECT_NE(bad.find("bad.txt: byte 0x98 has no character in CP1251"), std::string::npos) << bad;
+    EXPECT_NE(bad.find("bad.txt: байт 0x98 не обозначает никакого знака в кодировке CP1251"), std::string::npos) << bad;
 }
 
 TEST(RawFiles, AtomicWriteKeepsOrSetsPermissions) {
@@ -117,7 +117,7 @@ TEST(PrivateFolders, AreMadeAndRefusedWhenOthersMayWriteOrNotThisUsers) {
         const fs::path shared = dir.path() / ("shared" + std::to_string(mode));
         fs::create_directories(shared);
         ::chmod(shared.c_str(), mode);
-        EXPECT_NE(message_of([&] { shell::ensure_private_dir(shared); }).find("other users may write"),
+        EXPECT_NE(message_of([&] { shell::ensure_private_dir(shared); }).find("могут писать другие пользователи"),
                   std::string::npos);
         EXPECT_EQ(mode_of(shared), mode);
     }
@@ -130,7 +130,7 @@ TEST(PrivateFolders, AreMadeAndRefusedWhenOthersMayWriteOrNotThisUsers) {
     test::ForeignFolder foreign(dir.path() / "foreign");
     ASSERT_FALSE(foreign.path().empty());
     const int before = mode_of(foreign.path());
-    EXPECT_NE(message_of([&] { shell::ensure_private_dir(foreign.path()); }).find("another user"), std::string::npos);
+    EXPECT_NE(message_of([&] { shell::ensure_private_dir(foreign.path()); }).find("другому пользователю"), std::string::npos);
     EXPECT_EQ(mode_of(foreign.path()), before);
 }
 

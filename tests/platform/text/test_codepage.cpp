@@ -43,7 +43,7 @@ TEST(CodePage, CharacterWithoutCodeIsAnError) {
         text::to_cp1251("цена 5€ 中");
         FAIL();
     } catch (const text::EncodingError& e) {
-        EXPECT_STREQ(e.what(), "character U+4E2D has no code in CP1251");
+        EXPECT_STREQ(e.what(), "у знака U+4E2D нет кода в кодировке CP1251");
     }
     EXPECT_THROW(text::to_cp866("€"), text::EncodingError);
     EXPECT_FALSE(text::representable("€", CodePage::Cp866));
@@ -55,7 +55,7 @@ TEST(CodePage, UnassignedByteIsAnError) {
         text::from_cp1251("a\x98z");
         FAIL();
     } catch (const text::EncodingError& e) {
-        EXPECT_STREQ(e.what(), "byte 0x98 has no character in CP1251");
+        EXPECT_STREQ(e.what(), "байт 0x98 не обозначает никакого знака в кодировке CP1251");
     }
 }
 
