@@ -339,8 +339,14 @@ void TForm_Main::Btn_NewZakClick(ui::Object&) {
     }
     const std::int64_t kod = made.order.kod;
 
-    ReloadOrders(kod);
-    Btn_OpenZakaz.Click();
+    // The list may still show a shift that another workstation has closed
+    // since it was read: then the order is in the open shift, and the sheet
+    // follows it there. The window opens only the order just made.
+    if (!ReloadOrders(kod)) {
+        Sheet_SmenaShow(Sheet_Smena);
+        LocateKod(Zakaz(), kod);
+    }
+    if (HasRow(Zakaz()) && ZakazKod() == kod) Btn_OpenZakaz.Click();
 
     person.Close();
     person.SQL = {"SELECT * FROM PERSON ORDER BY FIO"};

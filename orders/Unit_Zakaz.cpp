@@ -699,8 +699,6 @@ void TForm_Zakaz::BtnCloseClick(ui::Object&) {
     // close that wins the order gets one: a close lost to another
     // workstation leaves no job behind for an order receipted elsewhere.
     const bool queuedReceipt = fiscal && (printMode == 1 || printMode == 2) && sold;
-    if (Form_Section->CB_AutoPrint.Checked()) Form_Section->BtnOk.Click();
-    if (Form_Section->CB_AutoPrintLabel.Checked() && printing::StartLabelThread(kod)) Pause(150);
     // One unit: the order claimed (its row locked, still open), the audit
     // line, the receipt while that is uncommitted, then the close itself with
     // the shift's row (which every workstation's closes share, so it is taken
@@ -746,6 +744,10 @@ void TForm_Zakaz::BtnCloseClick(ui::Object&) {
         return;
     }
     if (receipted) core::fiscal::Confirmed(kod);
+    // The kitchen tickets and labels only once the order is paid and closed:
+    // a close that fails has printed nothing that the next close prints again.
+    if (Form_Section->CB_AutoPrint.Checked()) Form_Section->BtnOk.Click();
+    if (Form_Section->CB_AutoPrintLabel.Checked() && printing::StartLabelThread(kod)) Pause(150);
     if (queuedReceipt) PrintNotice();
     if (Form_VariantsPrint->CB_AutoPrint.Checked()) BtnPrintClick(*this);
     ReloadShiftLists(kod);

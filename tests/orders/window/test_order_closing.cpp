@@ -129,14 +129,15 @@ TEST_F(OrderClosing, ClientModeQueuesTheReceiptForThePrintServer) {
 TEST_F(OrderClosing, AClientCloseLostToAnotherWorkstationQueuesNoReceipt) {
     RegisterInUse();
     Form_VariantsPrint->RG_KS.ItemIndex(1);
-    // Another workstation closes the order while this close sends the kitchen tickets.
+    // Another workstation closes the order while this user answers the question.
     Form_Section->CB_AutoPrint.Checked(true);
-    const ui::NotifyEvent kitchen = Form_Section->BtnOk.OnClick;
-    Form_Section->BtnOk.OnClick = [&](ui::Object&) { Set("STATUS", "3"); };
+    host().onMessageBox = [&](const std::string& text) {
+        if (text == kCloseQuestion) Set("STATUS", "3");
+    };
     host().onModal<TForm_White>([](TForm_White& f) { f.ModalResult(ui::mrOk); });
     host().answerMessageBox(ui::IDOK, kCloseQuestion);
     w.BtnClose.Click();
-    Form_Section->BtnOk.OnClick = kitchen;
+    host().onMessageBox = nullptr;
     Form_Section->CB_AutoPrint.Checked(false);
     EXPECT_EQ(Queue(), "");
 }
@@ -309,6 +310,39 @@ TEST_F(RegisterClose, AFailureAtEachStepLeavesNoReceiptOpen) {
     EXPECT_EQ(OrderColumn("STATUS"), "3");
     EXPECT_EQ(ClosedReceipts(), receipts + 1);
     EXPECT_EQ(ReceiptOpen(), 0);
+}
+
+TEST_F(RegisterClose, KitchenTicketsAndLabelsWaitForTheReceiptThatPasses) {
+    Form_MyPrint->RGS(5).ItemIndex(0);
+    Form_MyPrint->PS(5).Caption("Этикетки");
+    Form_Section->CB_AutoPrint.Checked(true);
+    Form_Section->CB_AutoPrintLabel.Checked(true);
+    const std::string kod = std::to_string(Order());
+    auto kitchenLines = [&] {
+        int n = 0;
+        for (const std::string& l : NewLogLines()) n += l.rfind("Секции|", 0) == 0;
+        return n;
+    };
+    // Receipts that fail at their start, among their items and at their close.
+    for (const char* step : {"NewDocument", "Registration", "CloseCheck"}) {
+        SCOPED_TRACE(step);
+        printing::ServiceRequests().clear();
+        driver_->call("SimFailAt", step, 1, -3, "Нет бумаги");
+        CloseOrder();
+        printing::labels::WaitForWorkers();
+        EXPECT_EQ(OrderColumn("STATUS"), "1");
+        EXPECT_EQ(printing::ServiceRequests(), std::vector<std::string>{});
+        EXPECT_EQ(kitchenLines(), 0);
+        driver_->call("SimClearFailures");
+    }
+    CloseOrder();
+    printing::labels::WaitForWorkers();
+    EXPECT_EQ(OrderColumn("STATUS"), "3");
+    EXPECT_EQ(ClosedReceipts(), 1);
+    EXPECT_EQ(printing::ServiceRequests(), std::vector<std::string>{"Labels " + kod});
+    EXPECT_EQ(kitchenLines(), 1);
+    Form_Section->CB_AutoPrint.Checked(false);
+    Form_Section->CB_AutoPrintLabel.Checked(false);
 }
 
 TEST_F(RegisterClose, ALineOfNoPortionsIsNoItem) {
