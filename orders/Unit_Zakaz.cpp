@@ -101,6 +101,62 @@ bool ClaimOpenOrder(std::int64_t kod) {
     return open;
 }
 
+// A receipt of this workstation's register is announced in the database,
+// committed, before the register is asked for it: a workstation that dies
+// between the receipt and the close's commit leaves the mark behind, and no
+// other workstation then prints a second receipt for the order. Only the
+// workstation that made it goes on (its receipt notes know whether the
+// register closed the receipt); the close's own commit removes it.
+const char* const kReceiptMark = "ReceiptStarted";
+
+db::Query& ReceiptMarkStatement(const std::string& sql, std::int64_t kod) {
+    db::Query& q = WriteStatement({sql + " WHERE NAME_PARAM = :N AND FLOAT_PARAM = :K"});
+    q.ParamByName("N").AsString(kReceiptMark);
+    q.ParamByName("K").AsFloat(static_cast<double>(kod));
+    return q;
+}
+
+// In a unit: the mark removed.
+void DropReceiptMark(std::int64_t kod) {
+    db::Query& q = ReceiptMarkStatement("DELETE FROM MY_PARAM", kod);
+    q.ExecSQL();
+    q.Close();
+}
+
+// The order's mark made for this workstation, committed. Returns the other
+// workstation whose receipt of the order is unfinished (nothing written),
+// else empty; `gone` when the order is no longer open.
+std::string MarkReceipt(std::int64_t kod, bool& gone) {
+    const std::string me = text::utf8_prefix(core::fiscal::WorkstationName(), 250);
+    std::string other;
+    WriteUnit([&] {
+        other.clear();
+        gone = !ClaimOpenOrder(kod);
+        if (gone) return;
+        db::Query& q = ReceiptMarkStatement("SELECT STRING_PARAM FROM MY_PARAM", kod);
+        q.Open();
+        const bool marked = !q.IsEmpty();
+        for (q.First(); !q.Eof(); q.Next())
+            if (q.FieldByName("STRING_PARAM").AsString() != me) other = q.FieldByName("STRING_PARAM").AsString();
+        q.Close();
+        if (!other.empty()) {
+            Form_Base->TransactionWrite.Rollback();
+            return;
+        }
+        if (!marked) {
+            db::Query& w = WriteStatement({"INSERT INTO MY_PARAM (NAME_PARAM, FLOAT_PARAM, STRING_PARAM, DATE_PARAM)",
+                                           "VALUES (:N, :K, :S, CURRENT_TIMESTAMP)"});
+            w.ParamByName("N").AsString(kReceiptMark);
+            w.ParamByName("K").AsFloat(static_cast<double>(kod));
+            w.ParamByName("S").AsString(me);
+            w.ExecSQL();
+            w.Close();
+        }
+        Form_Base->TransactionWrite.Commit();
+    });
+    return other;
+}
+
 // The name cut or padded with dots to 16 characters, the amount right-aligned in 10.
 std::string PrtLine(const std::string& name, double amount) {
     std::u32string n = text::utf8_to_u32(name);
@@ -710,8 +766,17 @@ void TForm_Zakaz::BtnCloseClick(ui::Object&) {
     std::string failure;
     bool gone = false, receipted = false;
     try {
+        if (localReceipt) {
+            const std::string other = MarkReceipt(kod, gone);
+            if (!other.empty()) {
+                ui::ShowMessage("Чек заказа № " + OrderNumber() + " начат на рабочем месте «" + other +
+                                "» и не завершён. Закройте заказ на том рабочем месте: только там известно, "
+                                "пробит ли чек.");
+                return;
+            }
+        }
         const std::int64_t shift = Order().FieldByName("KOD_SMENA").AsInt64();
-        WriteUnit([&] {
+        if (!gone) WriteUnit([&] {
             failure.clear();
             gone = !ClaimOpenOrder(kod);
             if (gone) return;
@@ -726,8 +791,11 @@ void TForm_Zakaz::BtnCloseClick(ui::Object&) {
             if (queuedReceipt) InsertJob(20, kod);
             LockShiftRow(shift);
             CloseZakazProc(kod, 3);
+            if (localReceipt) DropReceiptMark(kod);
             Form_Base->TransactionWrite.Commit();
         });
+        // The register has printed nothing for the order: its mark goes.
+        if (localReceipt && !receipted && (gone || !failure.empty())) WriteUnit([&] { DropReceiptMark(kod); });
     } catch (const core::writer::Busy& e) {
         ui::ShowMessage(e.what());
         return;
