@@ -288,7 +288,21 @@ void TForm_Main::Accept_PZClick(ui::Object&) {
         [&](std::int64_t number) {
             return "Исполнение предварительного заказа,  № " + std::to_string(number) + ", обслуживает < " +
                    PersonName(person) + " >";
+        },
+        [&] {
+            // Still a pre-order: not deleted or accepted on another workstation meanwhile.
+            db::Query& q = orders::WriteStatement({"SELECT KOD_SMENA FROM ZAKAZ WHERE KOD = :K WITH LOCK"});
+            q.ParamByName("K").AsInt64(kod);
+            q.Open();
+            const bool preOrder = !q.IsEmpty() && q.FieldByName("KOD_SMENA").AsInt64() < 3;
+            q.Close();
+            return preOrder;
         });
+    if (made.gone) {
+        ReopenAt(orders, 0);
+        ui::ShowMessage("Предварительный заказ удалён или уже переведён в смену другим пользователем.");
+        return;
+    }
     if (!made.ok) {
         orders::Reopen(open);
         ui::ShowMessage("Необходимо сначала открыть смену !!!");

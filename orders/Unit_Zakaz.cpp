@@ -1,6 +1,8 @@
 #include "orders/Unit_Zakaz.h"
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cmath>
 #include <thread>
 
@@ -87,19 +89,6 @@ bool PrintedLine() { return Lines().FieldByName("PRINT_SECTION").AsInteger() > 0
 // Orders with nothing sold (no lines, or lines of no portions) are closed
 // without a receipt: the register refuses an empty one.
 bool HasLines(std::int64_t kod) { return printing::receipt::HasSoldLines(Form_Base->QRead1, kod); }
-
-// Inside a write unit: the order's row locked while it is still open.
-// False (and the unit rolled back) when another workstation closed or
-// deleted it meanwhile.
-bool ClaimOpenOrder(std::int64_t kod) {
-    db::Query& q = WriteStatement({"SELECT STATUS FROM ZAKAZ WHERE KOD = :K WITH LOCK"});
-    q.ParamByName("K").AsInt64(kod);
-    q.Open();
-    const bool open = !q.IsEmpty() && q.FieldByName("STATUS").AsInteger() <= 1;
-    q.Close();
-    if (!open) Form_Base->TransactionWrite.Rollback();
-    return open;
-}
 
 // A receipt of this workstation's register is announced in the database,
 // committed, before the register is asked for it: a workstation that dies
@@ -937,23 +926,29 @@ void TForm_Zakaz::ChooseMoney(bool markup) {
     const std::string amount = std::to_string(value);
     if (markup) Form_Prg2->Btn_Percent.Caption(value > 0 ? amount + " %" : "%");
 
-    core::writer::StartWrite(Form_Base->TransactionWrite);
-    db::Query& w = markup ? WriteStatement({"UPDATE ZAKAZ SET PERCENT_NACENKA = :PN, NAME_NACENKA = :NN WHERE KOD = :K"})
-                          : WriteStatement({"UPDATE ZAKAZ SET KASSA_SUMMA = :KS WHERE KOD = :K"});
-    if (markup) {
-        w.ParamByName("PN").AsInteger(value);
-        w.ParamByName("NN").AsString(name);
-    } else {
-        w.ParamByName("KS").AsFloat(static_cast<double>(value));
-    }
-    w.ParamByName("K").AsInt64(OrderKod());
-    w.ExecSQL();
-    w.Close();
     const std::string rub = Form_Main->E_Rub.Text();
-    Form_Main->WriteLog(kOrderArea, "Заказ № " + OrderNumber() +
-                                        (markup ? ". Добавлена наценка << " + name + " >> " + amount + "%"
-                                                : ". Добавлена скидка суммой << " + name + " >> " + amount + rub));
+    const std::string logText = "Заказ № " + OrderNumber() +
+                                (markup ? ". Добавлена наценка << " + name + " >> " + amount + "%"
+                                        : ". Добавлена скидка суммой << " + name + " >> " + amount + rub);
     table.Close();
+    const std::int64_t kod = OrderKod();
+    // The order may have been closed elsewhere while the dialog was open.
+    if (!WriteOrderUnit(kod, [&] {
+            db::Query& w =
+                markup ? WriteStatement({"UPDATE ZAKAZ SET PERCENT_NACENKA = :PN, NAME_NACENKA = :NN WHERE KOD = :K"})
+                       : WriteStatement({"UPDATE ZAKAZ SET KASSA_SUMMA = :KS WHERE KOD = :K"});
+            if (markup) {
+                w.ParamByName("PN").AsInteger(value);
+                w.ParamByName("NN").AsString(name);
+            } else {
+                w.ParamByName("KS").AsFloat(static_cast<double>(value));
+            }
+            w.ParamByName("K").AsInt64(kod);
+            w.ExecSQL();
+            w.Close();
+            Form_Main->WriteLog(kOrderArea, logText);
+        }))
+        return;
     ui::Button& button = markup ? static_cast<ui::Button&>(Btn_Nacenka) : static_cast<ui::Button&>(Btn_SkidSumm);
     if (value > 0) {
         button.Caption(markup ? "Наценка " + amount + "%" : "Скидка " + amount + rub);
@@ -971,15 +966,18 @@ void TForm_Zakaz::CB_EnableSkidkaMouseUp(ui::Object&, ui::MouseButton, ui::Shift
 void TForm_Zakaz::EnDisSkidka() {
     if (!CanEdit) return;
     const bool on = CB_EnableSkidka.Checked();
-    core::writer::StartWrite(Form_Base->TransactionWrite);
-    db::StoredProc& p = Form_Base->MyStoredProc;
-    p.StoredProcName = "EN_DIS_SKIDKA";
-    p.ParamByName("KOD_ZAKAZA").AsInt64(OrderKod());
-    p.ParamByName("ENABLE_DISABLE").AsInteger(on ? 1 : 0);
-    p.ExecProc();
-    Form_Main->WriteLog(kOrderArea, "Заказ № " + OrderNumber() + ", Обслуживает: " + Str(Order(), "FIO") +
-                                        ", Л/Сч " + Str(Order(), "FIO1") + ", Параметр \"Скидки разрешены\" " +
-                                        (on ? "Включен" : "ВЫключен"));
+    const std::int64_t kod = OrderKod();
+    const std::string logText = "Заказ № " + OrderNumber() + ", Обслуживает: " + Str(Order(), "FIO") + ", Л/Сч " +
+                                Str(Order(), "FIO1") + ", Параметр \"Скидки разрешены\" " + (on ? "Включен" : "ВЫключен");
+    if (!WriteOrderUnit(kod, [&] {
+            db::StoredProc& p = Form_Base->MyStoredProc;
+            p.StoredProcName = "EN_DIS_SKIDKA";
+            p.ParamByName("KOD_ZAKAZA").AsInt64(kod);
+            p.ParamByName("ENABLE_DISABLE").AsInteger(on ? 1 : 0);
+            p.ExecProc();
+            Form_Main->WriteLog(kOrderArea, logText);
+        }))
+        return;
     Reopen(Lines());
     ShowSumma();
 }
@@ -992,20 +990,27 @@ void TForm_Zakaz::BtnLSClick(ui::Object&) {
         if (!Confirm("Вы действительно желаете отключить заказ от лицевого счёта ?", "Лицевой счёт")) return;
         const std::int64_t kod = OrderKod();
         const std::string holder = Str(Order(), "FIO1");
-        core::writer::StartWrite(Form_Base->TransactionWrite);
-        db::Query& l = WriteStatement({"UPDATE ZAKAZ_STR SET PERCENT = 0, ENABLE_PERCENT = 0 WHERE KOD_ZAKAZ = :KZ"});
-        l.ParamByName("KZ").AsInt64(kod);
-        l.ExecSQL();
-        db::Query& o = WriteStatement({"UPDATE ZAKAZ SET KOD_LS = NULL, TIP_LS = 0, PERCENT = 0, FLAG_SKIDKA = 0, "
-                                       "KASSA_SUMMA = 0 WHERE KOD = :K"});
-        o.ParamByName("K").AsInt64(kod);
-        o.ExecSQL();
-        o.Close();
-        db::StoredProc& p = Form_Base->MyStoredProc;
-        p.StoredProcName = "UPDATE_ACTIVE_SMENA";
-        p.ParamByName("KOD_SMENA").AsInt64(Form_Base->QSmenaOpen.FieldByName("KOD").AsInt64());
-        p.ExecProc();
-        Form_Main->WriteLog(kOrderArea, "Заказ N:" + OrderNumber() + " освобождён от Л/Счёта \"" + holder + "\"");
+        const std::string logText = "Заказ N:" + OrderNumber() + " освобождён от Л/Счёта \"" + holder + "\"";
+        const std::int64_t shift = Form_Base->QSmenaOpen.FieldByName("KOD").AsInt64();
+        if (!WriteOrderUnit(kod, [&] {
+                db::Query& l =
+                    WriteStatement({"UPDATE ZAKAZ_STR SET PERCENT = 0, ENABLE_PERCENT = 0 WHERE KOD_ZAKAZ = :KZ"});
+                l.ParamByName("KZ").AsInt64(kod);
+                l.ExecSQL();
+                db::Query& o = WriteStatement({"UPDATE ZAKAZ SET KOD_LS = NULL, TIP_LS = 0, PERCENT = 0, "
+                                               "FLAG_SKIDKA = 0, KASSA_SUMMA = 0 WHERE KOD = :K"});
+                o.ParamByName("K").AsInt64(kod);
+                o.ExecSQL();
+                o.Close();
+                // The shift's totals change: behind its row, as every recomputation.
+                LockShiftRow(shift);
+                db::StoredProc& p = Form_Base->MyStoredProc;
+                p.StoredProcName = "UPDATE_ACTIVE_SMENA";
+                p.ParamByName("KOD_SMENA").AsInt64(shift);
+                p.ExecProc();
+                Form_Main->WriteLog(kOrderArea, logText);
+            }))
+            return;
         ReopenAt(Order(), kod);
         ReloadLines(kod);
         FormShow(*this);

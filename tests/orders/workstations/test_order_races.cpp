@@ -2,15 +2,22 @@
 // one (the test's own attachment), both on one database of the Firebird
 // server: what the other does lands between two steps of a user here.
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "core/Globals.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
 #include "orders/OrderData.h"
+#include "accounts/Unit_ToLS.h"
+#include "orders/Unit_Nacenka.h"
 #include "orders/Unit_NewZakaz.h"
+#include "orders/Unit_Vibor.h"
 #include "orders/Unit_Zakaz.h"
 #include "tests/orders/taking/order_fixture.h"
+#include "tests/orders/window/window_fixture.h"
 
 namespace {
 
@@ -66,5 +73,151 @@ TEST_P(NewOrderAfterShiftTurn, TheWindowOpensTheOrderJustMadeAndTheSheetFollows)
 INSTANTIATE_TEST_SUITE_P(Lists, NewOrderAfterShiftTurn,
                          ::testing::Values(TurnCase{"ClosedOrderListed", true}, TurnCase{"BasketOnly", false}),
                          [](const auto& i) { return std::string(i.param.name); });
+
+// ------------------------------------------------------------------ accepting a pre-order
+
+TEST_F(OrderRaces, APreOrderDeletedOrAcceptedElsewhereTakesNoNumber) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    const char* const question = "Перевести выбранный Вами предварительный заказ в смену?";
+    struct Case {
+        const char* name;
+        std::string elsewhere;  // what another workstation does while the question is read
+        const char* counterAfter;
+    };
+    exec("UPDATE SMENA SET NUMBER_ZAKAZ = 4");
+    for (const Case& c : {Case{"deleted", "DELETE FROM ZAKAZ WHERE KOD = :P", "4"},
+                          Case{"accepted", "UPDATE ZAKAZ SET KOD_SMENA = " + S(Shift()) + ", NUMBER_ZAKAZ = 5 WHERE KOD = :P", "5"}}) {
+        SCOPED_TRACE(c.name);
+        exec("INSERT INTO ZAKAZ (KOD, KOD_SMENA, KOD_MENU, KOD_PERSON, STATUS, NUMBER_ZAKAZ, INFO_ZAKAZ, DATE_OPEN, "
+             "TIME_OPEN) VALUES (GEN_ID(MY_GEN, 1), 2, " + S(Menu()) + ", " + S(AdminKod()) +
+             ", 1, 0, 'Банкет', '2024-03-15', '18:30:00')");
+        const std::string pre = one("SELECT MAX(KOD) FROM ZAKAZ");
+        Form_Main->PageControl1.ActivePage(&Form_Main->Sheet_Zakaz);
+        Form_Main->Sheet_ZakazShow(Form_Main->Sheet_Zakaz);
+        ASSERT_TRUE(orders::LocateKod(Form_Base->QZakaz, std::stoll(pre)));
+        std::string sql = c.elsewhere;
+        sql.replace(sql.find(":P"), 2, pre);
+        if (std::string(c.name) == "accepted") exec("UPDATE SMENA SET NUMBER_ZAKAZ = 5");
+        host().onMessageBox = [&](const std::string& text) {
+            if (text == question) exec(sql);
+        };
+        const std::int64_t mark = LogMark();
+        TakeMessages();
+        host().answerMessageBox(ui::IDOK, question);
+        Form_Main->Accept_PZ.Click();
+        host().onMessageBox = nullptr;
+        EXPECT_EQ(one("SELECT NUMBER_ZAKAZ FROM SMENA WHERE KOD = " + S(Shift())), c.counterAfter);
+        EXPECT_EQ(LogSince(mark), Rows{});
+        EXPECT_EQ(TakeMessages(), (std::vector<std::string>{
+                                      question, "Предварительный заказ удалён или уже переведён в смену другим пользователем."}));
+    }
+}
+
+// ------------------------------------------------------------------ the order window
+
+class WindowRaces : public test::OrderWindowTest {
+protected:
+    WindowRaces() : OrderWindowTest({}, test::TempDatabaseOptions::Server()) {}
+    TForm_Zakaz& w = *Form_Zakaz;
+    std::string Line(const char* dish) {
+        return one("SELECT KOD FROM ZAKAZ_STR WHERE KOD_ZAKAZ = " + S(Order()) + " AND NAME_BLUDO = '" + dish + "'");
+    }
+};
+
+TEST_F(WindowRaces, ADeletedLineGivesBackWhatItHeldNotWhatTheScreenShowed) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    const char* const question = "Вы действительно хотите удалить эту строчку из заказа ?";
+    const std::string dish = S(Dish(0));
+    struct Case {
+        const char* name;
+        std::vector<std::string> elsewhere;  // on the line shown with 2 portions, the dish with 10 left
+        const char* limitAfter;
+        std::size_t logLines;
+    };
+    const std::string line = Line("Борщ");
+    const std::vector<Case> cases = {
+        {"raised to 5 elsewhere",
+         {"UPDATE ZAKAZ_STR SET KOLVO = 5 WHERE KOD = " + line, "UPDATE MENU_STR SET LIMIT = 7 WHERE KOD = " + dish},
+         "12", 1},
+        {"deleted elsewhere",
+         {"DELETE FROM ZAKAZ_STR WHERE KOD = " + line, "UPDATE MENU_STR SET LIMIT = 12 WHERE KOD = " + dish},
+         "12", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("DELETE FROM ZAKAZ_STR WHERE KOD = " + line);
+        exec("INSERT INTO ZAKAZ_STR (KOD, KOD_ZAKAZ, KOD_BLUDO, NAME_BLUDO, PERCENT, ENABLE_PERCENT, CENA, KOLVO, "
+             "STATUS, SECTION, PRINT_SECTION) VALUES (" + line + ", " + S(Order()) + ", " + dish +
+             ", 'Борщ', 0, 0, 120, 2, 1, 1, 0)");
+        exec("UPDATE MENU_STR SET LIMIT = 10 WHERE KOD = " + dish);
+        Load();
+        ASSERT_TRUE(orders::LocateKod(Form_Base->QZakazStr, std::stoll(line)));
+        ASSERT_EQ(Form_Base->QZakazStr.FieldByName("KOLVO").AsFloat(), 2.0);
+        for (const std::string& sql : c.elsewhere) exec(sql);
+        const std::int64_t mark = LogMark();
+        host().answerMessageBox(ui::IDOK, question);
+        Form_Vibor->BtnDelete.Click();
+        EXPECT_EQ(one("SELECT LIMIT FROM MENU_STR WHERE KOD = " + dish), c.limitAfter);
+        EXPECT_EQ(LogSince(mark).size(), c.logLines);
+    }
+}
+
+TEST_F(WindowRaces, DialogsOfAnOrderClosedElsewhereWhileTheyWereOpenChangeNothing) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    exec("INSERT INTO MY_PARAM (NAME_PARAM, STRING_PARAM, INTEGER_PARAM) VALUES ('nacenka', 'Банкет', 10)");
+    exec("INSERT INTO MY_PARAM (NAME_PARAM, STRING_PARAM, INTEGER_PARAM) VALUES ('TableSkidkaSumma', 'Купон', 50)");
+    const std::int64_t ls = AddAccount("Петров");
+    const std::string closeElsewhere = "UPDATE ZAKAZ SET STATUS = 3 WHERE KOD = " + S(Order());
+    struct Case {
+        const char* name;
+        std::string kodLs;  // the order's account before
+        std::function<void()> act;
+    };
+    auto money = [&](bool markup, int value) {
+        host().expectModal<TForm_Nacenka>([=, this](TForm_Nacenka& n) {
+            exec(closeElsewhere);
+            (markup ? n.Q : n.Q1).Locate("INTEGER_PARAM", db::Value(value));
+            n.ModalResult(ui::mrOk);
+        });
+        (markup ? static_cast<ui::Button&>(w.Btn_Nacenka) : static_cast<ui::Button&>(w.Btn_SkidSumm)).Click();
+    };
+    const std::vector<Case> cases = {
+        {"markup", "NULL", [&] { money(true, 10); }},
+        {"sum discount", "NULL", [&] { money(false, 50); }},
+        {"attach to an account", "NULL",
+         [&] {
+             host().expectModal<TForm_ToLS>([&](TForm_ToLS& f) {
+                 exec(closeElsewhere);
+                 ASSERT_TRUE(f.QLS.Locate("KOD", db::Value(static_cast<long long>(ls))));
+                 f.BtnOK.Click();
+             });
+             w.BtnLS.Click();
+         }},
+        {"release from the account", S(ls),
+         [&] {
+             host().onMessageBox = [&](const std::string& text) {
+                 if (text == "Вы действительно желаете отключить заказ от лицевого счёта ?") exec(closeElsewhere);
+             };
+             host().answerMessageBox(ui::IDOK, "Вы действительно желаете отключить заказ от лицевого счёта ?");
+             w.BtnLS.Click();
+             host().onMessageBox = nullptr;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("UPDATE ZAKAZ SET STATUS = 1, PERCENT_NACENKA = 0, KASSA_SUMMA = 0, KOD_LS = " + c.kodLs +
+             " WHERE KOD = " + S(Order()));
+        Load();
+        const test::Rows before = rows("SELECT PERCENT_NACENKA, KASSA_SUMMA, KOD_LS, TIP_LS FROM ZAKAZ WHERE KOD = " + S(Order()));
+        const std::int64_t mark = LogMark();
+        TakeMessages();
+        c.act();
+        EXPECT_EQ(rows("SELECT PERCENT_NACENKA, KASSA_SUMMA, KOD_LS, TIP_LS FROM ZAKAZ WHERE KOD = " + S(Order())), before);
+        EXPECT_EQ(LogSince(mark), Rows{});
+        const std::vector<std::string> shown = TakeMessages();
+        EXPECT_NE(std::find(shown.begin(), shown.end(), "Заказ закрыт другим пользователем. Редактирование запрещено!"),
+                  shown.end());
+    }
+}
 
 }  // namespace
