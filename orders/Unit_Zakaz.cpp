@@ -201,9 +201,46 @@ void CloseZakazProc(std::int64_t kod, int status) {
     p.ExecProc();
 }
 
+// `list`'s row of key `kod` read again through `fresh` (the list's own
+// columns narrowed to that key); false when the list does not hold it.
+bool RefreshListRow(db::Query& list, db::Query& fresh, std::int64_t kod) {
+    if (!LocateKod(list, kod)) return false;
+    fresh.ParamByName("K").AsInt64(kod);
+    fresh.Open();
+    const bool found = !fresh.IsEmpty();
+    if (found) list.RefreshRow(fresh);
+    fresh.Close();
+    return found;
+}
+
+// After a close or a deferral: the order's row of the order list and its
+// shift's row of the shift list (its totals) read again by key, so that the
+// cost does not grow with the shift or with the years. The other rows are
+// read again where the lists are refreshed anyway: when a sheet is shown,
+// and by the opener when the order window closes.
 void ReloadShiftLists(std::int64_t kod) {
-    ReopenAt(Order(), kod);
-    Reopen(Form_Base->QSmena);
+    db::Query fresh(Form_Base->MyDB, Form_Base->TransactionRead);
+    SetOrderListHead(fresh);
+    fresh.SQL.Add("where Zakaz.KOD = :K");
+    const std::int64_t shift = Order().FieldByName("KOD_SMENA").AsInt64();
+    try {
+        if (!RefreshListRow(Order(), fresh, kod)) ReopenAt(Order(), kod);
+    } catch (const db::Error&) {
+        // A list of other columns than the shift sheet's: read it whole.
+        ReopenAt(Order(), kod);
+    }
+    db::Query& shifts = Form_Base->QSmena;
+    if (!shifts.Active()) return;
+    db::Query freshShift(Form_Base->MyDB, Form_Base->TransactionRead);
+    const db::StringList list = TForm_Base::ShiftListSQL(false);
+    // The list's columns without its order, narrowed to the shift.
+    for (std::size_t i = 0; i + 1 < list.Count(); ++i) freshShift.SQL.Add(list[i]);
+    freshShift.SQL.Add("where Smena.KOD = :K");
+    try {
+        RefreshListRow(shifts, freshShift, shift);
+    } catch (const db::Error&) {
+        Reopen(shifts);
+    }
 }
 
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }

@@ -17,6 +17,7 @@
 #include "orders/Unit_Zakaz.h"
 #include "platform/automation/object.h"
 #include "platform/fiscal_sim/fiscal_sim.h"
+#include "orders/OrderData.h"
 #include "platform/text/codepage.h"
 #include "printing/Labels.h"
 #include "printing/Printing_Services.h"
@@ -99,6 +100,42 @@ TEST_F(OrderClosing, RefusedClosesChangeNothing) {
         EXPECT_TRUE(NewLogLines().empty());
         Set("KASSA_SUMMA", "0");
     }
+}
+
+TEST_F(OrderClosing, TheCloseRereadsItsOrderAndShiftRowsAndLeavesTheRestToTheNextShow) {
+    const std::int64_t other = AddOrder(Shift(), 1, 8);
+    Load();
+    db::Query& list = Form_Base->QZakaz;
+    db::Query& shifts = Form_Base->QSmena;
+    orders::Reopen(shifts);
+    const int listed = list.RecordCount(), shiftsListed = shifts.RecordCount();
+    ASSERT_TRUE(orders::LocateKod(list, Order()));
+    // Another workstation renames the other order meanwhile.
+    exec("UPDATE ZAKAZ SET INFO_ZAKAZ = 'Стол 9' WHERE KOD = " + std::to_string(other));
+    host().answerMessageBox(ui::IDOK, kCloseQuestion);
+    w.BtnClose.Click();
+    ASSERT_EQ(OrderColumn("STATUS"), "3");
+
+    // The closed order's row and its shift's totals as the database has them now.
+    ASSERT_TRUE(orders::LocateKod(list, Order()));
+    EXPECT_EQ(list.FieldByName("STATUS").AsString(), "3");
+    EXPECT_EQ(list.FieldByName("DATE_CLOSE").AsString(), OrderColumn("DATE_CLOSE"));
+    EXPECT_EQ(list.FieldByName("KASSA").AsFloat(), std::stod(OrderColumn("KASSA")));
+    ASSERT_TRUE(orders::LocateKod(shifts, Shift()));
+    const test::Rows totals =
+        rows("SELECT KOLVO_ZAKAZOV, SUMMA_ZAKAZOV, KASSA FROM SMENA WHERE KOD = " + std::to_string(Shift()));
+    EXPECT_EQ((test::Rows{{shifts.FieldByName("KOLVO_ZAKAZOV").AsString(), shifts.FieldByName("SUMMA_ZAKAZOV").AsString(),
+                           shifts.FieldByName("KASSA").AsString()}}),
+              totals);
+    EXPECT_NE(totals[0][1], "0");
+    EXPECT_EQ(list.RecordCount(), listed);
+    EXPECT_EQ(shifts.RecordCount(), shiftsListed);
+    // The other rows are not read again by the close, but when the sheet is shown.
+    ASSERT_TRUE(orders::LocateKod(list, other));
+    EXPECT_EQ(list.FieldByName("INFO_ZAKAZ").AsString(), "Стол 1");
+    Form_Main->Sheet_SmenaShow(Form_Main->Sheet_Smena);
+    ASSERT_TRUE(orders::LocateKod(list, other));
+    EXPECT_EQ(list.FieldByName("INFO_ZAKAZ").AsString(), "Стол 9");
 }
 
 TEST_F(OrderClosing, FastFoodClosesWithoutAskingAndLeavesTheWindow) {
