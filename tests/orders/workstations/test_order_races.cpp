@@ -3,6 +3,8 @@
 // server: what the other does lands between two steps of a user here.
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,7 +13,11 @@
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
 #include "orders/OrderData.h"
+#include "accounts/Unit_LS.h"
+#include "accounts/Unit_TableInfoLS.h"
 #include "accounts/Unit_ToLS.h"
+#include "core/RecordWriter.h"
+#include "orders/Unit_Limit.h"
 #include "orders/Unit_Nacenka.h"
 #include "orders/Unit_NewZakaz.h"
 #include "orders/Unit_Vibor.h"
@@ -217,6 +223,118 @@ TEST_F(WindowRaces, DialogsOfAnOrderClosedElsewhereWhileTheyWereOpenChangeNothin
         const std::vector<std::string> shown = TakeMessages();
         EXPECT_NE(std::find(shown.begin(), shown.end(), "Заказ закрыт другим пользователем. Редактирование запрещено!"),
                   shown.end());
+    }
+}
+
+// ------------------------------------------------------------------ a row lost to another workstation
+
+// Another workstation holds a row (an uncommitted update of it) until a
+// statement of the program on that row waits for it, then commits: the
+// statement loses the row to a concurrent update, and its unit has to run
+// again to succeed.
+class RowHolder {
+public:
+    RowHolder(test::TempDatabase& t, const std::string& update, const std::string& waitingStatement)
+        : t_(t), db_(t.attach()), tr_(*db_), q_(*db_, tr_) {
+        tr_.Params = core::writer::WriteTransactionParams();
+        q_.SQL = {update};
+        q_.ExecSQL();
+        const std::string me = Attachment();
+        watcher_ = std::thread([this, me, waitingStatement] {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (std::chrono::steady_clock::now() < until &&
+                   t_.rows("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = " + me +
+                           " AND MON$STATE = 1 AND MON$SQL_TEXT STARTING WITH '" + waitingStatement + "'")
+                           .at(0)
+                           .at(0) == "0")
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            waited_ = std::chrono::steady_clock::now() < until;
+            tr_.Commit();
+        });
+    }
+    ~RowHolder() { Join(); }
+    // True once the program's statement was seen waiting for the row.
+    bool Join() {
+        if (watcher_.joinable()) watcher_.join();
+        return waited_;
+    }
+
+private:
+    static std::string Attachment() {
+        db::Query& q = orders::ReadStatement({"SELECT CURRENT_CONNECTION FROM RDB$DATABASE"});
+        const std::string id = q.Fields(0).AsString();
+        q.Close();
+        return id;
+    }
+    test::TempDatabase& t_;
+    std::unique_ptr<db::Database> db_;
+    db::Transaction tr_;
+    db::Query q_;
+    std::thread watcher_;
+    bool waited_ = false;
+};
+
+TEST_F(OrderRaces, SettingsStaffMenuAndAccountWritesRetryARowLostToAnotherWorkstation) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    const std::int64_t helper = AddPerson("Помощник", kStatusStaff);
+    const std::int64_t dish = AddDish("Борщ", 120, "5");
+    exec("INSERT INTO MY_PARAM (NAME_PARAM, STRING_PARAM) VALUES ('TableInfoLS', 'ООО Ромашка')");
+    const std::string info = one("SELECT MAX(KOD) FROM MY_PARAM");
+    struct Case {
+        const char* name;
+        std::string hold, waiting;  // the other workstation's update; the program's statement that waits for it
+        std::function<void()> act;
+        std::string check, after;
+    };
+    const std::vector<Case> cases = {
+        {"a setting", "UPDATE MY_PARAM SET INTEGER_PARAM = INTEGER_PARAM WHERE NAME_PARAM = 'SIMPLY_ZAK'",
+         "UPDATE MY_PARAM", [] { Form_Main->CB_SimplyZak.Checked(!Form_Main->CB_SimplyZak.Checked()); },
+         "SELECT INTEGER_PARAM FROM MY_PARAM WHERE NAME_PARAM = 'SIMPLY_ZAK'", "1"},
+        {"a member of staff deleted", "UPDATE PERSON SET FIO = FIO WHERE KOD = " + S(helper), "DELETE FROM PERSON",
+         [&] {
+             db::Query& people = Form_Base->QPerson;
+             orders::Reopen(people);
+             ASSERT_TRUE(orders::LocateKod(people, helper));
+             host().answerMessageBox(ui::IDOK, "Вы уверены что желаете удалить пользователя с логином \"Помощник\" ?");
+             Form_Main->Btn_DelUser.Click();
+         },
+         "SELECT COUNT(*) FROM PERSON WHERE KOD = " + S(helper), "0"},
+        {"a dish's limit cleared", "UPDATE MENU_STR SET NAME = NAME WHERE KOD = " + S(dish), "UPDATE MENU_STR",
+         [&] {
+             host().expectModal<TForm_Limit>([&](TForm_Limit& f) {
+                 ASSERT_TRUE(orders::LocateKod(f.QStr, dish));
+                 f.BtnClear.Click();
+                 f.ModalResult(ui::mrOk);
+             });
+             Form_Main->Btn_Limit.Click();
+         },
+         "SELECT COALESCE(LIMIT, -1) FROM MENU_STR WHERE KOD = " + S(dish), "-1"},
+        {"an account's pick-list line deleted", "UPDATE MY_PARAM SET STRING_PARAM = STRING_PARAM WHERE KOD = " + info,
+         "DELETE FROM MY_PARAM",
+         [&] {
+             host().expectModal<TForm_TableInfoLS>([&](TForm_TableInfoLS& f) {
+                 ASSERT_TRUE(orders::LocateKod(f.Q1, std::stoll(info)));
+                 host().answerMessageBox(ui::IDOK, "Вы действительно хотите удалить эту строку?");
+                 f.BtnDel.Click();
+                 f.BitBtn2.Click();
+             });
+             Form_LS->Btn_Table.Click();
+         },
+         "SELECT COUNT(*) FROM MY_PARAM WHERE KOD = " + info, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TakeMessages();
+        const std::int64_t mark = LogMark();
+        {
+            RowHolder other(database(), c.hold, c.waiting);
+            EXPECT_NO_THROW(c.act());
+            EXPECT_TRUE(other.Join()) << "the program's statement never waited for the row";
+        }
+        EXPECT_EQ(one(c.check), c.after);
+        // Only the path's own question, never a database error.
+        for (const std::string& m : TakeMessages()) EXPECT_EQ(m.find("?"), m.size() - 1) << m;
+        if (std::string(c.name) != "a dish's limit cleared") EXPECT_EQ(LogSince(mark).size(), 1u);
     }
 }
 
