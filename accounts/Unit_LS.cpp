@@ -166,14 +166,15 @@ void TForm_LS::Btn_TableClick(ui::Object&) {
 void TForm_LS::RadioGroup1Click(ui::Object&) {
     if (filling) return;
     TForm_Base& base = *Form_Base;
-    core::writer::StartWrite(base.TransactionWrite);
-    if (RadioGroup1.ItemIndex() == 1)
-        ExecWrite({"INSERT INTO MY_PARAM (NAME_PARAM) VALUES (:NP)"},
-                  [](db::Query& q) { q.ParamByName("NP").AsString("use_nac"); });
-    else
-        ExecWrite({"DELETE FROM MY_PARAM WHERE NAME_PARAM = :NP"},
-                  [](db::Query& q) { q.ParamByName("NP").AsString("use_nac"); });
-    base.TransactionWrite.Commit();
+    const bool on = RadioGroup1.ItemIndex() == 1;
+    core::writer::RunWriteUnit(base.TransactionWrite, [&] {
+        if (on)
+            ExecWrite({"INSERT INTO MY_PARAM (NAME_PARAM) VALUES (:NP)"},
+                      [](db::Query& q) { q.ParamByName("NP").AsString("use_nac"); });
+        else
+            ExecWrite({"DELETE FROM MY_PARAM WHERE NAME_PARAM = :NP"},
+                      [](db::Query& q) { q.ParamByName("NP").AsString("use_nac"); });
+    });
 }
 
 void TForm_LS::Btn_SaveClick(ui::Object&) {
@@ -232,20 +233,21 @@ void TForm_LS::Btn_SaveClick(ui::Object&) {
         if (IsNew || f.Name != "SUMMA") rec.Fields[rec.Count++] = f;
     SharedRecord = rec;
 
-    core::writer::StartWrite(Form_Base->TransactionWrite);
-    std::string log;
-    if (IsNew) {
-        SharedRecord.KOD = Form_Main->InsertRecord(SharedRecord);
-        log = "Создан новый лицевой счёт < ";
-    } else {
-        Form_Main->UpdateRecord(SharedRecord);
-        log = "Записаны изменения в лицевой счёт < ";
-    }
+    std::string log = IsNew ? "Создан новый лицевой счёт < " : "Записаны изменения в лицевой счёт < ";
     log += name + " > Паспорт: " + E_Pasport.Text() + ", Накопления: " + summa;
     if (!ScanCode.empty()) log += " Есть сканированый код";
     log += ", % скидки: " + percent + ", Тип Л/Сч: " + CB_TipLS.Text() + ", Тип скидки: " + CB_TipSkidki.Text();
     log += markup ? " вменённfz наценка " + nac + " " : std::string(" нет вменённой наценки ");
-    Form_Main->WriteLog(kAccountsArea, log);
+    const R_Record written = SharedRecord;
+    core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
+        // Each attempt from the record as it was built (an insert draws its key).
+        SharedRecord = written;
+        if (IsNew)
+            SharedRecord.KOD = Form_Main->InsertRecord(SharedRecord);
+        else
+            Form_Main->UpdateRecord(SharedRecord);
+        Form_Main->WriteLog(kAccountsArea, log);
+    });
 
     ls.Close();
     ls.Prepare();

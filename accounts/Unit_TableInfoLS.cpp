@@ -86,13 +86,14 @@ void TForm_TableInfoLS::BtnAddClick(ui::Object&) {
     s.Caption("Введите информацию длинной не более 100 смиволов");
     if (s.ShowModal() != ui::mrOk) return;
     const std::string line = s.Edit1.Text();
-    core::writer::StartWrite(Form_Base->TransactionWrite);
-    ExecWrite({"INSERT INTO MY_PARAM (NAME_PARAM, STRING_PARAM) VALUES (:NP, :SP)"}, [&](db::Query& q) {
-        q.ParamByName("NP").AsString(kInfoName);
-        q.ParamByName("SP").AsString(line);
+    core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
+        ExecWrite({"INSERT INTO MY_PARAM (NAME_PARAM, STRING_PARAM) VALUES (:NP, :SP)"}, [&](db::Query& q) {
+            q.ParamByName("NP").AsString(kInfoName);
+            q.ParamByName("SP").AsString(line);
+        });
+        Form_Main->WriteLog(kSettingsArea,
+                            "Добавлена строка << " + line + " >> в таблицу информации для лицевых счетов");
     });
-    Form_Main->WriteLog(kSettingsArea,
-                        "Добавлена строка << " + line + " >> в таблицу информации для лицевых счетов");
     Reopen(Q1);
 }
 
@@ -103,10 +104,11 @@ void TForm_TableInfoLS::BtnDelClick(ui::Object&) {
         return;
     const std::int64_t kod = Q1.FieldByName("KOD").AsInt64();
     const std::string line = Q1.FieldByName("STRING_PARAM").AsString();
-    core::writer::StartWrite(Form_Base->TransactionWrite);
-    ExecWrite({"DELETE FROM MY_PARAM WHERE KOD = :K"}, [&](db::Query& q) { q.ParamByName("K").AsInt64(kod); });
-    Form_Main->WriteLog(kSettingsArea,
-                        "Удалена строка << " + line + " >> из таблицы информации для лицевых счетов");
+    core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
+        ExecWrite({"DELETE FROM MY_PARAM WHERE KOD = :K"}, [&](db::Query& q) { q.ParamByName("K").AsInt64(kod); });
+        Form_Main->WriteLog(kSettingsArea,
+                            "Удалена строка << " + line + " >> из таблицы информации для лицевых счетов");
+    });
     Reopen(Q1);
 }
 

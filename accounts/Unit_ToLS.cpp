@@ -268,13 +268,10 @@ void TForm_ToLS::AttachToLS(db::Query& ls) {
     const std::string logText = "Заказ № " + z.FieldByName("NUMBER_ZAKAZ").AsString() + ", Обслуживает: " +
                                 z.FieldByName("FIO").AsString() + ", Сумма: " + w.L_Summa.Caption() +
                                 " прикреплён к Л/Сч: " + holder;
-    orders::WriteUnit([&] {
-        // The order's row first: a second workstation attaching or closing
-        // the same order waits here, bounded, instead of meeting us midway.
-        db::Query& lock = orders::WriteStatement({"SELECT KOD FROM ZAKAZ WHERE KOD = :K WITH LOCK"});
-        lock.ParamByName("K").AsInt64(order);
-        lock.Open();
-        lock.Close();
+    // The order's row first: a second workstation attaching or closing the
+    // same order waits here, bounded, instead of meeting us midway; one that
+    // closed it while this dialog was open leaves it unchanged.
+    if (!orders::WriteOrderUnit(order, [&] {
         db::StoredProc& p = Form_Base->MyStoredProc;
         p.StoredProcName = "TO_LS";
         p.ParamByName("KOD_LS").AsInt64(account);
@@ -292,7 +289,8 @@ void TForm_ToLS::AttachToLS(db::Query& ls) {
             u.Close();
         }
         Form_Main->WriteLog(kLogArea, logText);
-    });
+    }))
+        return;
 
     orders::ReopenAt(z, order);
     orders::Reopen(Form_Base->QZakazStr);

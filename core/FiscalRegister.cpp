@@ -55,6 +55,12 @@ void Save(const Notes& n) {
 
 }  // namespace
 
+std::string WorkstationName() {
+    char host[256] = {};
+    if (::gethostname(host, sizeof host - 1) != 0) host[0] = 0;
+    return std::string(host) + " " + shell::program_dir();
+}
+
 std::string DriverErrorText(automation::Object& d) {
     return "Проблемы с фискальным регистратором. Драйвер ККМ Сообщает об ошибке: \"" +
            d.get("ECRErrorDescription").to_string() + "\"";

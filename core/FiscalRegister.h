@@ -38,6 +38,10 @@ void ForgetClosing();
 // The order's close is committed (or the order is closed anyway).
 void Confirmed(std::int64_t orderKod);
 
+// This workstation as other workstations are told of it: the computer's
+// name and the program folder (both stay across restarts).
+std::string WorkstationName();
+
 // The driver's error box text.
 std::string DriverErrorText(automation::Object& driver);
 

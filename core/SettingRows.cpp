@@ -75,16 +75,11 @@ void Store(std::string_view key, core::settings::Column valueColumn, const Value
 }
 
 void WriteSetting(const std::function<void()>& write, std::string_view area, std::string_view text) {
-    db::Transaction& tr = Form_Base->TransactionWrite;
-    core::writer::StartWrite(tr);
-    try {
+    // A unit that lost a lock to another workstation runs again, as every writer's.
+    core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
         write();
-        if (area.empty()) tr.Commit();
-    } catch (...) {
-        core::writer::RollbackQuietly(&tr);
-        throw;
-    }
-    if (!area.empty()) Form_Main->WriteLog(area, text);
+        if (!area.empty()) Form_Main->WriteLog(area, text);
+    });
 }
 
 }  // namespace core::setting_rows

@@ -67,11 +67,12 @@ void TForm_IPTable::BitBtn2Click(ui::Object&) {
                                                ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDOK)
         return;
     const std::string address = QIPTable.FieldByName("STRING_PARAM").AsString();
-    core::writer::StartWrite(Form_Base->TransactionWrite);
-    ExecWrite({"DELETE FROM MY_PARAM WHERE NAME_PARAM = :N AND STRING_PARAM = :S"}, [&address](db::Query& w) {
-        w.ParamByName("N").AsString("iptable");
-        w.ParamByName("S").AsString(address);
+    core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
+        ExecWrite({"DELETE FROM MY_PARAM WHERE NAME_PARAM = :N AND STRING_PARAM = :S"}, [&address](db::Query& w) {
+            w.ParamByName("N").AsString("iptable");
+            w.ParamByName("S").AsString(address);
+        });
+        Form_Main->WriteLog("Настройки подключения", "Удалён доступный IP-адрес: " + address);
     });
-    Form_Main->WriteLog("Настройки подключения", "Удалён доступный IP-адрес: " + address);
     OpenList();
 }

@@ -235,17 +235,13 @@ void TForm_Main::Btn_DelLSClick(ui::Object&) {
                      kod))
         return ui::ShowMessage(kInOpenShiftsText);
 
-    core::writer::StartWrite(Form_Base->TransactionWrite);
-    try {
+    core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
         db::StoredProc& proc = Form_Base->MyStoredProc;
         proc.StoredProcName = "DEL_LS";
         proc.ParamByName("KOD_LS").AsInt64(kod);
         proc.ExecProc();
-    } catch (...) {
-        core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
-        throw;
-    }
-    WriteLog(kAccountsArea, "Удалён лицевой счёт " + name);
+        WriteLog(kAccountsArea, "Удалён лицевой счёт " + name);
+    });
     ls.Close();
     ls.Open();
 }
@@ -268,12 +264,13 @@ void TForm_Main::Btn_ClearLSClick(ui::Object&) {
 
     base.QLsZakaz.Close();
     base.QLsStr.Close();
-    core::writer::StartWrite(base.TransactionWrite);
-    const auto bindKey = [kod](db::Query& q) { q.ParamByName("K").AsInt64(kod); };
-    ExecWrite({"DELETE FROM ZAKAZ_STR", "WHERE KOD_ZAKAZ IN (SELECT KOD FROM ZAKAZ WHERE KOD_LS = :K)"}, bindKey);
-    ExecWrite({"DELETE FROM ZAKAZ WHERE KOD_LS = :K"}, bindKey);
-    ExecWrite({"UPDATE LS SET SUMMA = 0 WHERE KOD = :K"}, bindKey);
-    WriteLog(kAccountsArea, "Удалены заказы лицевого счёта <  " + name + "  >");
+    core::writer::RunWriteUnit(base.TransactionWrite, [&] {
+        const auto bindKey = [kod](db::Query& q) { q.ParamByName("K").AsInt64(kod); };
+        ExecWrite({"DELETE FROM ZAKAZ_STR", "WHERE KOD_ZAKAZ IN (SELECT KOD FROM ZAKAZ WHERE KOD_LS = :K)"}, bindKey);
+        ExecWrite({"DELETE FROM ZAKAZ WHERE KOD_LS = :K"}, bindKey);
+        ExecWrite({"UPDATE LS SET SUMMA = 0 WHERE KOD = :K"}, bindKey);
+        WriteLog(kAccountsArea, "Удалены заказы лицевого счёта <  " + name + "  >");
+    });
     ReopenAccounts(kod);
 }
 
@@ -293,13 +290,13 @@ void TForm_Main::BtnOpenZakClick(ui::Object&) {
     Form_Zakaz->ShowModal();
 
     // The order's totals follow its lines, in a transaction of their own.
-    core::writer::StartWrite(base.TransactionWrite);
-    ExecWrite({"UPDATE ZAKAZ SET",
-               "SUMMA = (SELECT COALESCE(SUM(SUMMA), 0) FROM ZAKAZ_STR WHERE KOD_ZAKAZ = :K),",
-               "NEW_SUMMA = (SELECT COALESCE(SUM(MY_SUMMA), 0) FROM ZAKAZ_STR WHERE KOD_ZAKAZ = :K)",
-               "WHERE KOD = :K"},
-              [kod](db::Query& q) { q.ParamByName("K").AsInt64(kod); });
-    base.TransactionWrite.Commit();
+    core::writer::RunWriteUnit(base.TransactionWrite, [&] {
+        ExecWrite({"UPDATE ZAKAZ SET",
+                   "SUMMA = (SELECT COALESCE(SUM(SUMMA), 0) FROM ZAKAZ_STR WHERE KOD_ZAKAZ = :K),",
+                   "NEW_SUMMA = (SELECT COALESCE(SUM(MY_SUMMA), 0) FROM ZAKAZ_STR WHERE KOD_ZAKAZ = :K)",
+                   "WHERE KOD = :K"},
+                  [kod](db::Query& q) { q.ParamByName("K").AsInt64(kod); });
+    });
 
     z.Close();
     base.QZakazStr.Close();

@@ -345,8 +345,7 @@ void TForm_Main::BitBtn4Click(ui::Object&) {
     // search hides; the line about the deletion itself stays.
     const LogFilter f = BuildFilter(*this);
     db::Query& q = Form_Base->QWrite1;
-    core::writer::StartWrite(Form_Base->TransactionWrite);
-    try {
+    core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
         q.Close();
         q.SetTransaction(Form_Base->TransactionWrite);
         q.SQL.Clear();
@@ -354,11 +353,8 @@ void TForm_Main::BitBtn4Click(ui::Object&) {
         for (const std::string& c : f.conditions) q.SQL.Add(c);
         f.bind(*this, q);
         q.ExecSQL();
-    } catch (...) {
-        core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
-        throw;
-    }
-    WriteLog("Протокол", "Удаление по условию: " + f.label);
+        WriteLog("Протокол", "Удаление по условию: " + f.label);
+    });
     q.Close();
     OpenLog();
     ui::ShowMessage("Выбранные записи удалены !");

@@ -340,9 +340,10 @@ void TForm_Main::Btn_DelUserClick(ui::Object&) {
             ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDOK)
         return;
 
-    core::writer::StartWrite(Form_Base->TransactionWrite);
-    ExecWrite({"DELETE FROM PERSON WHERE KOD = :K"}, [kod](db::Query& w) { w.ParamByName("K").AsInt64(kod); });
-    WriteLog("Настройка", "Удаление пользователя " + fio);
+    core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
+        ExecWrite({"DELETE FROM PERSON WHERE KOD = :K"}, [kod](db::Query& w) { w.ParamByName("K").AsInt64(kod); });
+        WriteLog("Настройка", "Удаление пользователя " + fio);
+    });
     q.Close();
     q.Open();
 }

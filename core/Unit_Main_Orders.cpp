@@ -151,18 +151,19 @@ void TForm_Main::Btn_reReadClick(ui::Object&) {
 void TForm_Main::M_SetupTableSmenaClick(ui::Object&) {
     Form_SetupSmena->ShowModal();
     const int choice = Form_SetupSmena->My_RG.ItemIndex();
-    StartWrite();
-    db::Query& del = WriteStatement({"DELETE FROM MY_PARAM WHERE NAME_PARAM = :NP"});
-    del.ParamByName("NP").AsString("TableSmenaSetup");
-    del.ExecSQL();
-    if (choice > 0) {
-        db::Query& ins = WriteStatement({"INSERT INTO MY_PARAM (NAME_PARAM, INTEGER_PARAM) VALUES (:NP, :IP)"});
-        ins.ParamByName("NP").AsString("TableSmenaSetup");
-        ins.ParamByName("IP").AsInteger(choice);
-        ins.ExecSQL();
-    }
-    const auto& items = Form_SetupSmena->My_RG.Items();
-    WriteLog("Окно смены", choice >= 0 && choice < items.Count() ? items[choice] : std::string());
+    WriteUnit([&] {
+        db::Query& del = WriteStatement({"DELETE FROM MY_PARAM WHERE NAME_PARAM = :NP"});
+        del.ParamByName("NP").AsString("TableSmenaSetup");
+        del.ExecSQL();
+        if (choice > 0) {
+            db::Query& ins = WriteStatement({"INSERT INTO MY_PARAM (NAME_PARAM, INTEGER_PARAM) VALUES (:NP, :IP)"});
+            ins.ParamByName("NP").AsString("TableSmenaSetup");
+            ins.ParamByName("IP").AsInteger(choice);
+            ins.ExecSQL();
+        }
+        const auto& items = Form_SetupSmena->My_RG.Items();
+        WriteLog("Окно смены", choice >= 0 && choice < items.Count() ? items[choice] : std::string());
+    });
 }
 
 void TForm_Main::Grid_ZakazySmenyMouseUp(ui::Object&) {
@@ -215,19 +216,20 @@ void TForm_Main::BtnSetupColorSelectionClick(ui::Object&) {
     SelectionColor = Form_ColorSelect->Edit1.Color();
     SelectionFontColor = Form_ColorSelect->Edit1.Font().Color();
     SelectionFontColorSet = true;
-    StartWrite();
-    db::Query& del = WriteStatement({"DELETE FROM MY_PARAM WHERE NAME_PARAM = :NP1 OR NAME_PARAM = :NP2"});
-    del.ParamByName("NP1").AsString("MySelColor");
-    del.ParamByName("NP2").AsString("MySelColorFont");
-    del.ExecSQL();
-    for (const auto& [name, colour] : {std::pair<const char*, std::int32_t>{"MySelColor", SelectionColor},
-                                       std::pair<const char*, std::int32_t>{"MySelColorFont", SelectionFontColor}}) {
-        db::Query& ins = WriteStatement({"INSERT INTO MY_PARAM (NAME_PARAM, FLOAT_PARAM) VALUES (:NP, :FP)"});
-        ins.ParamByName("NP").AsString(name);
-        ins.ParamByName("FP").AsFloat(colour);
-        ins.ExecSQL();
-    }
-    WriteLog("Настройки", "Изменён цвет подкраски выделенных строк смены");
+    WriteUnit([&] {
+        db::Query& del = WriteStatement({"DELETE FROM MY_PARAM WHERE NAME_PARAM = :NP1 OR NAME_PARAM = :NP2"});
+        del.ParamByName("NP1").AsString("MySelColor");
+        del.ParamByName("NP2").AsString("MySelColorFont");
+        del.ExecSQL();
+        for (const auto& [name, colour] : {std::pair<const char*, std::int32_t>{"MySelColor", SelectionColor},
+                                           std::pair<const char*, std::int32_t>{"MySelColorFont", SelectionFontColor}}) {
+            db::Query& ins = WriteStatement({"INSERT INTO MY_PARAM (NAME_PARAM, FLOAT_PARAM) VALUES (:NP, :FP)"});
+            ins.ParamByName("NP").AsString(name);
+            ins.ParamByName("FP").AsFloat(colour);
+            ins.ExecSQL();
+        }
+        WriteLog("Настройки", "Изменён цвет подкраски выделенных строк смены");
+    });
 }
 
 void TForm_Main::Btn_ChangeNameClick(ui::Object&) {
@@ -254,12 +256,13 @@ void TForm_Main::Btn_ChangeNameClick(ui::Object&) {
     Form_ChangeName->ComboBox1.Text(before);
     if (Form_ChangeName->ShowModal() != ui::mrOk) return;
     const std::string after = Form_ChangeName->ComboBox1.Text();
-    StartWrite();
-    db::Query& w = WriteStatement({"UPDATE ZAKAZ SET INFO_ZAKAZ = :I WHERE KOD = :K"});
-    w.ParamByName("I").AsString(after);
-    w.ParamByName("K").AsInt64(kod);
-    w.ExecSQL();
-    WriteLog(kShiftArea, "Замена назначения заказа с < " + before + " > на < " + after + " >");
+    WriteUnit([&] {
+        db::Query& w = WriteStatement({"UPDATE ZAKAZ SET INFO_ZAKAZ = :I WHERE KOD = :K"});
+        w.ParamByName("I").AsString(after);
+        w.ParamByName("K").AsInt64(kod);
+        w.ExecSQL();
+        WriteLog(kShiftArea, "Замена назначения заказа с < " + before + " > на < " + after + " >");
+    });
     ReloadOrders(kod);
 }
 
@@ -339,8 +342,14 @@ void TForm_Main::Btn_NewZakClick(ui::Object&) {
     }
     const std::int64_t kod = made.order.kod;
 
-    ReloadOrders(kod);
-    Btn_OpenZakaz.Click();
+    // The list may still show a shift that another workstation has closed
+    // since it was read: then the order is in the open shift, and the sheet
+    // follows it there. The window opens only the order just made.
+    if (!ReloadOrders(kod)) {
+        Sheet_SmenaShow(Sheet_Smena);
+        LocateKod(Zakaz(), kod);
+    }
+    if (HasRow(Zakaz()) && ZakazKod() == kod) Btn_OpenZakaz.Click();
 
     person.Close();
     person.SQL = {"SELECT * FROM PERSON ORDER BY FIO"};
@@ -397,38 +406,39 @@ void TForm_Main::Btn_DeleteZakazClick(ui::Object&) {
 
     const std::int64_t kod = ZakazKod();
     const std::string shift = Form_Base->QSmenaOpen.FieldByName("KOD").AsString();
-    StartWrite();
-    db::Query& b = WriteStatement({"SELECT KOD FROM ZAKAZ WHERE KOD_SMENA = " + shift + " AND NUMBER_ZAKAZ = 0"});
-    b.Open();
-    if (b.IsEmpty()) {
-        // Without the basket the lines would be lost with the order.
+    WriteUnit([&] {
+        db::Query& b = WriteStatement({"SELECT KOD FROM ZAKAZ WHERE KOD_SMENA = " + shift + " AND NUMBER_ZAKAZ = 0"});
+        b.Open();
+        if (b.IsEmpty()) {
+            // Without the basket the lines would be lost with the order.
+            b.Close();
+            core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
+            throw db::Error("the open shift has no basket order");
+        }
+        const std::string basket = b.FieldByName("KOD").AsString();
         b.Close();
-        core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
-        throw db::Error("the open shift has no basket order");
-    }
-    const std::string basket = b.FieldByName("KOD").AsString();
-    b.Close();
 
-    db::Query& mv = WriteStatement({"UPDATE ZAKAZ_STR SET KOD_ZAKAZ = " + basket + ", NAME_PARTNER = :NP",
-                                    "WHERE KOD_ZAKAZ = " + std::to_string(kod)});
-    mv.ParamByName("NP").AsString(
-        BasketNote(Zakaz().FieldByName("NUMBER_ZAKAZ").AsInt64(), ServerTime(), CurrentUserFio));
-    mv.ExecSQL();
-    db::StoredProc& p = Form_Base->MyStoredProc;
-    p.StoredProcName = "UPDATE_ZAKAZ";
-    p.ParamByName("KOD_ZAKAZA").AsString(basket);
-    p.ParamByName("KOD_SMENA").AsString(shift);
-    p.ExecProc();
-    p.StoredProcName = "DEL_ZAKAZ";
-    p.ParamByName("KOD_ZAKAZA").AsInt64(kod);
-    p.ExecProc();
+        db::Query& mv = WriteStatement({"UPDATE ZAKAZ_STR SET KOD_ZAKAZ = " + basket + ", NAME_PARTNER = :NP",
+                                        "WHERE KOD_ZAKAZ = " + std::to_string(kod)});
+        mv.ParamByName("NP").AsString(
+            BasketNote(Zakaz().FieldByName("NUMBER_ZAKAZ").AsInt64(), ServerTime(), CurrentUserFio));
+        mv.ExecSQL();
+        db::StoredProc& p = Form_Base->MyStoredProc;
+        p.StoredProcName = "UPDATE_ZAKAZ";
+        p.ParamByName("KOD_ZAKAZA").AsString(basket);
+        p.ParamByName("KOD_SMENA").AsString(shift);
+        p.ExecProc();
+        p.StoredProcName = "DEL_ZAKAZ";
+        p.ParamByName("KOD_ZAKAZA").AsInt64(kod);
+        p.ExecProc();
 
-    std::string log = "Удалён заказ № " + ZakazText("NUMBER_ZAKAZ") + ", Обслуживал " + ZakazText("FIO") +
-                      ", Сумма " + text::float_to_str(Zakaz().FieldByName("SUMMA").AsFloat()) + ", Скидка " +
-                      text::float_to_str(Zakaz().FieldByName("SKIDKA").AsFloat()) + ", Касса " +
-                      text::float_to_str(Zakaz().FieldByName("KASSA").AsFloat());
-    if (Zakaz().FieldByName("KOD_LS").AsInt64() > 0) log += " Был оформлен на Л/Счёт < " + ZakazText("FIO1") + " >";
-    WriteLog(kShiftArea, log);
+        std::string log = "Удалён заказ № " + ZakazText("NUMBER_ZAKAZ") + ", Обслуживал " + ZakazText("FIO") +
+                          ", Сумма " + text::float_to_str(Zakaz().FieldByName("SUMMA").AsFloat()) + ", Скидка " +
+                          text::float_to_str(Zakaz().FieldByName("SKIDKA").AsFloat()) + ", Касса " +
+                          text::float_to_str(Zakaz().FieldByName("KASSA").AsFloat());
+        if (Zakaz().FieldByName("KOD_LS").AsInt64() > 0) log += " Был оформлен на Л/Счёт < " + ZakazText("FIO1") + " >";
+        WriteLog(kShiftArea, log);
+    });
     Reopen(Zakaz());
 }
 

@@ -196,15 +196,11 @@ void TForm_Main::NewPZClick(ui::Object&) {
     Field(r, 5, "DATE_OPEN", 4).DateValue = date;
     Field(r, 6, "TIME_OPEN", 5).TimeValue = time;
     std::int64_t kod = 0;
-    core::writer::StartWrite(Form_Base->TransactionWrite);
-    try {
+    core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
         kod = InsertRecord(r);
         WriteLog(kPreOrderArea, "Предварительный заказ на " + text::date_to_str(date) + " / " + text::time_to_str(time) +
                                     ", заказ создал < " + PersonName(person) + " >");
-    } catch (...) {
-        core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
-        throw;
-    }
+    });
     ReopenAt(Form_Base->QZakaz, kod);
     Spis_PZ.Click();
 }
@@ -234,15 +230,11 @@ void TForm_Main::BtnEditCheyClick(ui::Object&) {
     Field(r, 0, "INFO_ZAKAZ", 1).StrValue = Form_PZ->Edit1.Text();
     Field(r, 1, "DATE_OPEN", 4).DateValue = date;
     Field(r, 2, "TIME_OPEN", 5).TimeValue = time;
-    core::writer::StartWrite(Form_Base->TransactionWrite);
-    try {
+    core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
         UpdateRecord(r);
         WriteLog(kPreOrderArea, "Изменение предварительного заказа на " + text::date_to_str(date) + " / " +
                                     text::time_to_str(time) + ", заказ изменял < " + CurrentUserFio + " >");
-    } catch (...) {
-        core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
-        throw;
-    }
+    });
     ReopenAt(orders, kod);
 }
 
@@ -289,7 +281,21 @@ void TForm_Main::Accept_PZClick(ui::Object&) {
         [&](std::int64_t number) {
             return "Исполнение предварительного заказа,  № " + std::to_string(number) + ", обслуживает < " +
                    PersonName(person) + " >";
+        },
+        [&] {
+            // Still a pre-order: not deleted or accepted on another workstation meanwhile.
+            db::Query& q = orders::WriteStatement({"SELECT KOD_SMENA FROM ZAKAZ WHERE KOD = :K WITH LOCK"});
+            q.ParamByName("K").AsInt64(kod);
+            q.Open();
+            const bool preOrder = !q.IsEmpty() && q.FieldByName("KOD_SMENA").AsInt64() < 3;
+            q.Close();
+            return preOrder;
         });
+    if (made.gone) {
+        ReopenAt(orders, 0);
+        ui::ShowMessage("Предварительный заказ удалён или уже переведён в смену другим пользователем.");
+        return;
+    }
     if (!made.ok) {
         orders::Reopen(open);
         ui::ShowMessage("Необходимо сначала открыть смену !!!");

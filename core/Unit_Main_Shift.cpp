@@ -170,17 +170,12 @@ void TForm_Main::Btn_SortClick(ui::Object&) {
     shifts.Open();
 
     // The order is kept for the next start; no audit line.
-    core::writer::StartWrite(Form_Base->TransactionWrite);
-    try {
+    core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
         db::Query& w = WriteStatement({descending ? "INSERT INTO MY_PARAM (NAME_PARAM) VALUES (:N)"
                                                   : "DELETE FROM MY_PARAM WHERE NAME_PARAM = :N"});
         w.ParamByName("N").AsString("sorting_desc");
         w.ExecSQL();
-        Form_Base->TransactionWrite.Commit();
-    } catch (...) {
-        core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
-        throw;
-    }
+    });
 
     // The totals window reopens its list itself.
     db::Query& totals = Form_Itogi->QSmenaI;
@@ -224,14 +219,9 @@ void TForm_Main::BtnNewSClick(ui::Object&) {
     QuickPanelLoaded = false;
     TouchPanelLoaded = false;
     Reopen(Form_Base->QSmenaOpen);
-    core::writer::StartWrite(Form_Base->TransactionWrite);
-    try {
+    core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
         core::shift_rules::EmptyPrintQueue(Writer, "Новая смена");
-        Form_Base->TransactionWrite.Commit();
-    } catch (...) {
-        core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
-        throw;
-    }
+    });
 }
 
 // ------------------------------------------------------------------ closing
@@ -370,19 +360,15 @@ void TForm_Main::BtnDelSClick(ui::Object&) {
                      "удаляться не будут ! Все остальные смены будут удалены. Продолжить удаление или отменить ?",
                      kDeleteCaption))
             return;
-        core::writer::StartWrite(Form_Base->TransactionWrite);
-        try {
+        core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
             db::StoredProc& proc = Form_Base->MyStoredProc;
             proc.StoredProcName = "DEL_SMENA_PERIOD";
             proc.ParamByName("ST").AsDateTime(start);
             proc.ParamByName("EN").AsDateTime(end);
             proc.ParamByName("STATUS").AsInteger(allClosed ? 20 : 30);
             proc.ExecProc();
-        } catch (...) {
-            core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
-            throw;
-        }
-        WriteLog(kChiefArea, "Удалены смены за период с " + LogDate(start) + " по " + LogDate(end));
+            WriteLog(kChiefArea, "Удалены смены за период с " + LogDate(start) + " по " + LogDate(end));
+        });
     } else {
         const int status = shifts.FieldByName("STATUS").AsInteger();
         if (status < 10) {
@@ -400,17 +386,13 @@ void TForm_Main::BtnDelSClick(ui::Object&) {
                                     Field(shifts, "DATE_OPEN") + ", Сумма: " + Field(shifts, "SUMMA_ZAKAZOV") +
                                     ", Скидка: " + Field(shifts, "SKIDKA") + ", Касса: " +
                                     Field(shifts, "NEW_SUMMA_ZAKAZOV");
-        core::writer::StartWrite(Form_Base->TransactionWrite);
-        try {
+        core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
             db::StoredProc& proc = Form_Base->MyStoredProc;
             proc.StoredProcName = "DEL_SMENA";
             proc.ParamByName("KOD_SMENA").AsInt64(shifts.FieldByName("KOD").AsInt64());
             proc.ExecProc();
-        } catch (...) {
-            core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
-            throw;
-        }
-        WriteLog(kChiefArea, logText);
+            WriteLog(kChiefArea, logText);
+        });
     }
     Reopen(shifts);
     if (!shifts.IsEmpty()) shifts.Last();
@@ -439,16 +421,12 @@ void TForm_Main::M_OtmSmenaClick(ui::Object&) {
                                 ", Сумма " + Field(shifts, "SUMMA_ZAKAZOV") + ", Скидка " + Field(shifts, "SKIDKA") +
                                 ", С Л/счетов " + Field(shifts, "TAKE_FROM_LS") + ", На Л/Счета " +
                                 Field(shifts, "SEND_TO_LS") + ", Касса " + Field(shifts, "KASSA");
-    core::writer::StartWrite(Form_Base->TransactionWrite);
-    try {
+    core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
         WriteStatement({"UPDATE SMENA SET STATUS = " + std::to_string(status + 10) + "  Where KOD = " +
                         std::to_string(kod)})
             .ExecSQL();
-    } catch (...) {
-        core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
-        throw;
-    }
-    WriteLog(kChiefArea, logText);
+        WriteLog(kChiefArea, logText);
+    });
     Reopen(shifts);
     LocateShift(kod);
 }
@@ -505,8 +483,7 @@ void TForm_Main::M_ChangeMenuClick(ui::Object&) {
     db::Query& list = Form_Base->QMenuSpisok;
     const std::int64_t menu = list.FieldByName("KOD").AsInt64();
     const std::int64_t menuMerov = list.FieldByName("KOD_MENU").AsInt64();
-    core::writer::StartWrite(Form_Base->TransactionWrite);
-    try {
+    core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
         db::Query& w = WriteStatement(
             {"UPDATE SMENA SET KOD_MENU = :KM, KOD_MENU_MEROV = :KC WHERE KOD = " + std::to_string(kod)});
         w.ParamByName("KM").AsInt64(menu);
@@ -516,11 +493,8 @@ void TForm_Main::M_ChangeMenuClick(ui::Object&) {
         db::Query& z = WriteStatement({"UPDATE ZAKAZ SET KOD_MENU = :KM WHERE KOD_SMENA = " + std::to_string(kod)});
         z.ParamByName("KM").AsInt64(menu);
         z.ExecSQL();
-    } catch (...) {
-        core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
-        throw;
-    }
-    WriteLog(kChiefArea, "Замена меню в открытой смене. Смена \"" + dateOpen + "\", нач.смены - \"" + chief + "\"");
+        WriteLog(kChiefArea, "Замена меню в открытой смене. Смена \"" + dateOpen + "\", нач.смены - \"" + chief + "\"");
+    });
 
     Reopen(shifts);
     shifts.Last();

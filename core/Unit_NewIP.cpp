@@ -48,8 +48,9 @@ void TForm_NewIP::BitBtn1Click(ui::Object&) {
     rec.Fields[1].FieldType = kFieldString;
     rec.Fields[1].StrValue = address;
     SharedRecord = rec;
-    core::writer::StartWrite(Form_Base->TransactionWrite);
-    Form_Main->InsertRecord(SharedRecord);
-    Form_Main->WriteLog("Настройки подключения", "Добавлен доступный IP-адрес: " + address);
+    core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
+        Form_Main->InsertRecord(SharedRecord);
+        Form_Main->WriteLog("Настройки подключения", "Добавлен доступный IP-адрес: " + address);
+    });
     ModalResult(ui::mrOk);
 }

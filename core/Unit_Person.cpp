@@ -272,12 +272,15 @@ void TForm_Person::BitBtn2Click(ui::Object&) {
     for (std::size_t i = 0; i < std::size(fields); ++i) rec.Fields[i] = fields[i];
     SharedRecord = rec;
 
-    core::writer::StartWrite(Form_Base->TransactionWrite);
     std::int64_t key = rec.KOD;
-    if (!editing) key = Form_Main->InsertRecord(SharedRecord);
-    else Form_Main->UpdateRecord(SharedRecord);
-    Form_Main->WriteLog("Персонал", "Изменены сведения о пользователе. Фио " + E_FIO.Text() + ", Логин " + login +
-                                        ", Статус " + CB_Status.Text());
+    const std::string logText =
+        "Изменены сведения о пользователе. Фио " + E_FIO.Text() + ", Логин " + login + ", Статус " + CB_Status.Text();
+    core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
+        SharedRecord = rec;
+        if (!editing) key = Form_Main->InsertRecord(SharedRecord);
+        else Form_Main->UpdateRecord(SharedRecord);
+        Form_Main->WriteLog("Персонал", logText);
+    });
 
     person.Close();
     person.Open();

@@ -1,9 +1,13 @@
 #include "orders/OrderData.h"
 
+#include <algorithm>
+
 #include "core/Globals.h"
 #include "core/RecordWriter.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
+#include "orders/OrderWindows.h"
+#include "orders/Unit_Zakaz.h"
 #include "platform/text/format.h"
 
 namespace orders {
@@ -43,11 +47,48 @@ void LockShiftRow(std::int64_t shiftKod) {
     q.Close();
 }
 
+bool ClaimOrder(std::int64_t kod, int maxStatus) {
+    db::Query& q = WriteStatement({"SELECT STATUS FROM ZAKAZ WHERE KOD = :K WITH LOCK"});
+    q.ParamByName("K").AsInt64(kod);
+    q.Open();
+    const bool ok = !q.IsEmpty() && q.FieldByName("STATUS").AsInteger() <= maxStatus;
+    q.Close();
+    if (!ok) Form_Base->TransactionWrite.Rollback();
+    return ok;
+}
+
+void OrderChangedElsewhere() {
+    if (Form_Zakaz && Form_Zakaz->CheckZakazStatus()) return;
+    Inform("Заказ закрыт или удалён другим пользователем. Изменения не сохранены.");
+}
+
+bool WriteOrderUnit(std::int64_t kod, const std::function<void()>& body) {
+    const int shown = std::max(1, OrderStatus());
+    bool gone = false;
+    try {
+        WriteUnit([&] {
+            gone = !ClaimOrder(kod, shown);
+            if (!gone) body();
+        });
+    } catch (const core::writer::Busy& e) {
+        ui::ShowMessage(e.what());
+        return false;
+    }
+    if (gone) OrderChangedElsewhere();
+    return !gone;
+}
+
 NewOrderResult CreateOrder(std::int64_t shiftKod, const std::function<std::int64_t(std::int64_t number)>& write,
-                           const std::function<std::string(std::int64_t number)>& logText) {
+                           const std::function<std::string(std::int64_t number)>& logText,
+                           const std::function<bool()>& claim) {
     NewOrderResult result;
     WriteUnit([&] {
         result = {};
+        if (claim && !claim()) {
+            result.gone = true;
+            Form_Base->TransactionWrite.Rollback();
+            return;
+        }
         // The shift row first, locked: a shift close or another new order on
         // another workstation waits for this unit or makes it run again.
         db::Query& num = WriteStatement({"Select KOD, NUMBER_ZAKAZ from SMENA where STATUS < 10 WITH LOCK"});
@@ -65,7 +106,7 @@ NewOrderResult CreateOrder(std::int64_t shiftKod, const std::function<std::int64
         upd.Close();
         const std::int64_t kod = write(n);
         Form_Main->WriteLog("Смена", logText(n));
-        result = {true, {kod, n}};
+        result = {true, false, {kod, n}};
     });
     return result;
 }

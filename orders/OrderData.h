@@ -33,6 +33,23 @@ void WriteUnit(const std::function<void()>& body);
 // after its work.
 void LockShiftRow(std::int64_t shiftKod);
 
+// Inside a write unit, first: the order's row locked while its status is
+// at most `maxStatus` (1: still open). False (and the unit rolled back) when
+// another workstation closed or deleted it meanwhile: a dialog that was open
+// all the while then writes nothing.
+bool ClaimOrder(std::int64_t kod, int maxStatus);
+inline bool ClaimOpenOrder(std::int64_t kod) { return ClaimOrder(kod, 1); }
+
+// After a unit found the order gone: the order window learns it as from its
+// own check (CheckZakazStatus), or is told so where that check does not run.
+void OrderChangedElsewhere();
+
+// One unit (WriteUnit) on the order the order window shows: its row claimed
+// first, at the status the window shows (or open), then `body`. False, with
+// nothing written and the window told, when the order was closed or deleted
+// elsewhere meanwhile, or when the unit lost every attempt (the user is told).
+bool WriteOrderUnit(std::int64_t kod, const std::function<void()>& body);
+
 // A new order of the shift, written as one unit: the shift row is locked
 // first, the shift must still be `shiftKod` and open, its counter
 // (SMENA.NUMBER_ZAKAZ) is read and written back raised by one, `write(number)`
@@ -45,13 +62,19 @@ struct NewOrder {
     std::int64_t kod = 0;
     std::int64_t number = 0;
 };
-// Nothing is written and `ok` is false when the shift is closed.
+// Nothing is written and `ok` is false when the shift is closed, or (`gone`)
+// when `claim` refused.
 struct NewOrderResult {
     bool ok = false;
+    bool gone = false;
     NewOrder order;
 };
+// `claim`, when given, runs first in the unit: it locks the row the order is
+// made from and says whether it may still become one (nothing is numbered
+// or written when it may not).
 NewOrderResult CreateOrder(std::int64_t shiftKod, const std::function<std::int64_t(std::int64_t number)>& write,
-                           const std::function<std::string(std::int64_t number)>& logText);
+                           const std::function<std::string(std::int64_t number)>& logText,
+                           const std::function<bool()>& claim = {});
 
 // The order list's columns and joins (orders without an account included),
 // without its condition: the shift sheet, the pre-order sheet and the

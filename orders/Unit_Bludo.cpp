@@ -9,6 +9,7 @@
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
 #include "orders/MenuRules.h"
+#include "orders/OrderData.h"
 #include "orders/Unit_EditCena.h"
 #include "orders/Unit_Klava.h"
 #include "platform/text/format.h"
@@ -188,20 +189,25 @@ void TForm_Bludo::BitBtn1Click(ui::Object&) {
     orders::menu::AddField(rec, "SECTION", kFieldInteger).IntValue = section;
     if (!NewDish && !HasRow(dishes)) return;
 
-    core::writer::StartWrite(Form_Base->TransactionWrite);
-    if (NewDish) {
-        const std::int64_t kod = orders::menu::NewKey(Form_Base->QRead1);
-        db::Query& q = core::writer::Statement(Form_Main->Writer, {"INSERT INTO MENU_STR (KOD) VALUES (:K)"});
-        q.ParamByName("K").AsInt64(kod);
-        q.ExecSQL();
-        orders::menu::AddField(rec, "KOD_BLUDO_MEROV_PROGRAM", kFieldInteger).IntValue = kod;
-        rec.KOD = kod;
-    } else {
-        rec.KOD = dishes.FieldByName("KOD").AsInt64();
-    }
-    Form_Main->UpdateRecord(rec);
-    Form_Main->WriteLog("Блюдо", std::string(NewDish ? "Создано новое блюдо < " : "Изменены характеристики блюда < ") +
-                                     E_Name.Text() + " >.  Выход: " + E_Vihod.Text() + ", Цена: " + E_Cena.Text() +
-                                     ", Макс. % скидки: " + E_PSkidka.Text() + ", Лимит: " + E_Limit.Text());
+    const std::string logText = std::string(NewDish ? "Создано новое блюдо < " : "Изменены характеристики блюда < ") +
+                                E_Name.Text() + " >.  Выход: " + E_Vihod.Text() + ", Цена: " + E_Cena.Text() +
+                                ", Макс. % скидки: " + E_PSkidka.Text() + ", Лимит: " + E_Limit.Text();
+    const R_Record fields = rec;
+    orders::WriteUnit([&] {
+        // Each attempt from the fields as entered (a new dish draws its key).
+        rec = fields;
+        if (NewDish) {
+            const std::int64_t kod = orders::menu::NewKey(Form_Base->QRead1);
+            db::Query& q = core::writer::Statement(Form_Main->Writer, {"INSERT INTO MENU_STR (KOD) VALUES (:K)"});
+            q.ParamByName("K").AsInt64(kod);
+            q.ExecSQL();
+            orders::menu::AddField(rec, "KOD_BLUDO_MEROV_PROGRAM", kFieldInteger).IntValue = kod;
+            rec.KOD = kod;
+        } else {
+            rec.KOD = dishes.FieldByName("KOD").AsInt64();
+        }
+        Form_Main->UpdateRecord(rec);
+        Form_Main->WriteLog("Блюдо", logText);
+    });
     ModalResult(ui::mrOk);
 }

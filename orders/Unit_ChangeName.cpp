@@ -37,11 +37,12 @@ void TForm_ChangeName::FormShow(ui::Object&) { CB_Smena.Enabled(CurrentUserStatu
 void TForm_ChangeName::CB_SmenaClick(ui::Object&) {
     if (!DataReady) return;
     const bool on = CB_Smena.Checked();
-    orders::StartWrite();
-    db::Query& w = orders::WriteStatement({on ? "INSERT INTO MY_PARAM (NAME_PARAM) VALUES (:NP)"
-                                              : "DELETE FROM MY_PARAM WHERE NAME_PARAM = :NP"});
-    w.ParamByName("NP").AsString("smenaklienta");
-    w.ExecSQL();
-    Form_Main->WriteLog("Настройки", on ? "Смене разрешено изменять владельца заказа"
-                                        : "Смене запрещено изменять владельца заказа");
+    orders::WriteUnit([&] {
+        db::Query& w = orders::WriteStatement({on ? "INSERT INTO MY_PARAM (NAME_PARAM) VALUES (:NP)"
+                                                  : "DELETE FROM MY_PARAM WHERE NAME_PARAM = :NP"});
+        w.ParamByName("NP").AsString("smenaklienta");
+        w.ExecSQL();
+        Form_Main->WriteLog("Настройки", on ? "Смене разрешено изменять владельца заказа"
+                                            : "Смене запрещено изменять владельца заказа");
+    });
 }

@@ -53,16 +53,17 @@ void TForm_EditCena::CheckBoxClick(ui::Object& Sender) {
     if (!DataReady || !Form_Base || !Form_Main) return;
     auto& box = dynamic_cast<ui::CheckBox&>(Sender);
     const std::string name = "EditCenaSection" + box.Name().substr(box.Name().size() - 1);
-    core::writer::StartWrite(Form_Base->TransactionWrite);
-    db::Query& q = Form_Base->QWrite1;
-    q.Close();
-    q.SetTransaction(Form_Base->TransactionWrite);
-    q.SQL = {box.Checked() ? "INSERT INTO MY_PARAM (NAME_PARAM) VALUES (:N)" : "DELETE FROM MY_PARAM WHERE NAME_PARAM = :N"};
-    q.ParamByName("N").AsString(name);
-    q.ExecSQL();
-    Form_Main->WriteLog("Настройки", std::string(box.Checked() ? "Добавлен параметр разрешающий менять цену меню для секции № "
-                                                               : "Удалён параметр разрешающий менять цену меню для секции № ") +
-                                         box.Caption());
+    core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
+        db::Query& q = Form_Base->QWrite1;
+        q.Close();
+        q.SetTransaction(Form_Base->TransactionWrite);
+        q.SQL = {box.Checked() ? "INSERT INTO MY_PARAM (NAME_PARAM) VALUES (:N)" : "DELETE FROM MY_PARAM WHERE NAME_PARAM = :N"};
+        q.ParamByName("N").AsString(name);
+        q.ExecSQL();
+        Form_Main->WriteLog("Настройки", std::string(box.Checked() ? "Добавлен параметр разрешающий менять цену меню для секции № "
+                                                                   : "Удалён параметр разрешающий менять цену меню для секции № ") +
+                                             box.Caption());
+    });
 }
 
 void TForm_EditCena::BitBtn2Click(ui::Object&) {

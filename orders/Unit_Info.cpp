@@ -33,8 +33,7 @@ void TForm_Info::BitBtn3Click(ui::Object&) {
                                                ui::MB_OKCANCEL) != ui::IDOK)
         return;
     db::Query& w = Form_Base->QWrite1;
-    core::writer::StartWrite(Form_Base->TransactionWrite);
-    try {
+    core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
         w.SetTransaction(Form_Base->TransactionWrite);
         w.SQL = {"UPDATE ZAKAZ SET MY_INFO = :I WHERE KOD = :K"};
         w.ParamByName("I").AsString(Memo1.Text());
@@ -44,9 +43,6 @@ void TForm_Info::BitBtn3Click(ui::Object&) {
                             "Изменения в информации предв. заказа № " + orders.FieldByName("NUMBER_ZAKAZ").AsString() +
                                 ", " + orders.FieldByName("INFO_ZAKAZ").AsString() + ", " +
                                 text::date_to_str(orders.FieldByName("DATE_OPEN").AsDateTime()));
-    } catch (...) {
-        core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
-        throw;
-    }
+    });
     BitBtn1.Click();
 }

@@ -66,13 +66,14 @@ void TForm_Itog::FormShow(ui::Object&) {
 void TForm_Itog::CB_PrtItogClick(ui::Object& Sender) {
     if (!DataReady) return;
     const bool on = CB_PrtItog.Checked();
-    StartWrite();
-    db::Query& w = WriteStatement({on ? "INSERT INTO MY_PARAM (NAME_PARAM) VALUES (:NP)"
-                                      : "DELETE FROM MY_PARAM WHERE NAME_PARAM = :NP"});
-    w.ParamByName("NP").AsString("SmenaPrtItog");
-    w.ExecSQL();
-    Form_Main->WriteLog("Настройки", on ? "Разрешено сотрудникам печатать итоги смены"
-                                        : "Запрещено сотрудникам печатать итоги смены");
+    core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
+        db::Query& w = WriteStatement({on ? "INSERT INTO MY_PARAM (NAME_PARAM) VALUES (:NP)"
+                                          : "DELETE FROM MY_PARAM WHERE NAME_PARAM = :NP"});
+        w.ParamByName("NP").AsString("SmenaPrtItog");
+        w.ExecSQL();
+        Form_Main->WriteLog("Настройки", on ? "Разрешено сотрудникам печатать итоги смены"
+                                            : "Запрещено сотрудникам печатать итоги смены");
+    });
     FormShow(Sender);
 }
 

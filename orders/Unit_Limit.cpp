@@ -141,15 +141,15 @@ void TForm_Limit::BtnClearClick(ui::Object&) {
 
 void TForm_Limit::WriteLimit(const db::Value& limit) {
     const std::int64_t kod = QStr.FieldByName("KOD").AsInt64();
-    StartWrite();
-    db::Query& w = WriteStatement({"UPDATE MENU_STR SET LIMIT = :K WHERE KOD = :KOD"});
-    if (limit.IsNull())
-        w.ParamByName("K").Clear();
-    else
-        w.ParamByName("K").AsFloat(std::get<double>(limit.get()));
-    w.ParamByName("KOD").AsInt64(kod);
-    w.ExecSQL();
-    Form_Base->TransactionWrite.Commit();
+    WriteUnit([&] {
+        db::Query& w = WriteStatement({"UPDATE MENU_STR SET LIMIT = :K WHERE KOD = :KOD"});
+        if (limit.IsNull())
+            w.ParamByName("K").Clear();
+        else
+            w.ParamByName("K").AsFloat(std::get<double>(limit.get()));
+        w.ParamByName("KOD").AsInt64(kod);
+        w.ExecSQL();
+    });
     ReopenAt(QStr, kod);
 }
 

@@ -11,6 +11,7 @@
 #include "core/Unit_Main.h"
 #include "core/Unit_Name.h"
 #include "orders/MenuRules.h"
+#include "orders/OrderData.h"
 #include "orders/Unit_Bludo.h"
 #include "orders/Unit_Searh.h"
 #include "orders/Unit_ShtrihKod.h"
@@ -50,8 +51,6 @@ bool RefusedInUse() {
     return true;
 }
 
-void StartWrite() { core::writer::StartWrite(Form_Base->TransactionWrite); }
-
 db::StoredProc& Proc(const std::string& name) {
     db::StoredProc& p = Form_Base->MyStoredProc;
     p.SetTransaction(Form_Base->TransactionWrite);
@@ -59,7 +58,6 @@ db::StoredProc& Proc(const std::string& name) {
     return p;
 }
 
-void Commit() { Form_Base->TransactionWrite.Commit(); }
 
 // Puts the cursor back on a row by its key; searching from the first row, the
 // last row stays current when the key is gone.
@@ -407,15 +405,17 @@ void TForm_Menu::BtnNewClick(ui::Object&) {
     d.Panel2.Visible(false);
     if (d.ShowModal() != ui::mrOk) return;
     const std::string name = core::forms::TextOf(d.Edit1, kMenuNameField);
-    StartWrite();
-    const std::int64_t kod = orders::menu::NewKey(Form_Base->QRead1);
-    db::Query& q = core::writer::Statement(Form_Main->Writer, {"Insert into SPISOK_MENU (KOD, NAME_MENU, DATE_MENU, STATUS) VALUES(:K, :N, :D, :S)"});
-    q.ParamByName("K").AsInt64(kod);
-    q.ParamByName("N").AsString(name);
-    q.ParamByName("D").AsDateTime(d.DateTimePicker1.Date());
-    q.ParamByName("S").AsInteger(orders::menu::kMadeHere);
-    q.ExecSQL();
-    Form_Main->WriteLog(kMenuArea, "Создано в ручную меню  < " + name + " >");
+    std::int64_t kod = 0;
+    orders::WriteUnit([&] {
+        kod = orders::menu::NewKey(Form_Base->QRead1);
+        db::Query& q = core::writer::Statement(Form_Main->Writer, {"Insert into SPISOK_MENU (KOD, NAME_MENU, DATE_MENU, STATUS) VALUES(:K, :N, :D, :S)"});
+        q.ParamByName("K").AsInt64(kod);
+        q.ParamByName("N").AsString(name);
+        q.ParamByName("D").AsDateTime(d.DateTimePicker1.Date());
+        q.ParamByName("S").AsInteger(orders::menu::kMadeHere);
+        q.ExecSQL();
+        Form_Main->WriteLog(kMenuArea, "Создано в ручную меню  < " + name + " >");
+    });
     OpenMenuList(0);
     LocateKey(Lists(), kod);
 }
@@ -433,11 +433,12 @@ void TForm_Menu::BtnDeleteClick(ui::Object&) {
                      text::date_to_str(Lists().FieldByName("DATE_MENU").AsDateTime()) + " ?",
                  "Удаление меню"))
         return;
-    StartWrite();
-    db::StoredProc& p = Proc("DEL_MENUSPIS_RECORD");
-    p.ParamByName("KODSPISOK").AsInt64(kod);
-    p.ExecProc();
-    Form_Main->WriteLog(kMenuArea, "Удалено меню  < " + name + " > от " + date);
+    orders::WriteUnit([&] {
+        db::StoredProc& p = Proc("DEL_MENUSPIS_RECORD");
+        p.ParamByName("KODSPISOK").AsInt64(kod);
+        p.ExecProc();
+        Form_Main->WriteLog(kMenuArea, "Удалено меню  < " + name + " > от " + date);
+    });
     OpenMenuList(0);
     OpenGroups(KeyOf(Lists()));
     if (HasRow(Groups())) OpenDishes(KeyOf(Groups()));
@@ -466,13 +467,14 @@ void TForm_Menu::BtnNewGRClick(ui::Object&) {
     if (!AskGroup("", "")) return;
     const std::string name = core::forms::TextOf(Form_Name->Edit1, kGroupNameField);
     const std::int32_t order = core::forms::IntOf(Form_Name->Edit2, kGroupOrderField);
-    StartWrite();
-    db::Query& q = core::writer::Statement(Form_Main->Writer, {"Insert into MENU_GROUP (KOD_SPISOK_MENU, NAME_GROUP, MY_SORT) VALUES(:KS, :N, :S)"});
-    q.ParamByName("KS").AsInt64(KeyOf(Lists()));
-    q.ParamByName("N").AsString(name);
-    q.ParamByName("S").AsInteger(order);
-    q.ExecSQL();
-    Form_Main->WriteLog(kMenuArea, "Создана группа < " + name + " > в меню  < " + ListName() + " > от " + ListDate());
+    orders::WriteUnit([&] {
+        db::Query& q = core::writer::Statement(Form_Main->Writer, {"Insert into MENU_GROUP (KOD_SPISOK_MENU, NAME_GROUP, MY_SORT) VALUES(:KS, :N, :S)"});
+        q.ParamByName("KS").AsInt64(KeyOf(Lists()));
+        q.ParamByName("N").AsString(name);
+        q.ParamByName("S").AsInteger(order);
+        q.ExecSQL();
+        Form_Main->WriteLog(kMenuArea, "Создана группа < " + name + " > в меню  < " + ListName() + " > от " + ListDate());
+    });
     OpenGroups(KeyOf(Lists()));
     if (HasRow(Groups())) OpenDishes(KeyOf(Groups()));
 }
@@ -484,14 +486,15 @@ void TForm_Menu::M_EditGrClick(ui::Object&) {
     if (!AskGroup(old, Groups().FieldByName("MY_SORT").AsString())) return;
     const std::string name = core::forms::TextOf(Form_Name->Edit1, kGroupNameField);
     const std::int32_t order = core::forms::IntOf(Form_Name->Edit2, kGroupOrderField);
-    StartWrite();
-    db::Query& q = core::writer::Statement(Form_Main->Writer, {"UPDATE MENU_GROUP SET NAME_GROUP = :N, MY_SORT = :S WHERE KOD = :K"});
-    q.ParamByName("N").AsString(name);
-    q.ParamByName("S").AsInteger(order);
-    q.ParamByName("K").AsInt64(kod);
-    q.ExecSQL();
-    Form_Main->WriteLog(kMenuArea, "Изменено имя группы < " + old + " на имя < " + name + " > в меню < " + ListName() +
-                                       " > от " + ListDate());
+    orders::WriteUnit([&] {
+        db::Query& q = core::writer::Statement(Form_Main->Writer, {"UPDATE MENU_GROUP SET NAME_GROUP = :N, MY_SORT = :S WHERE KOD = :K"});
+        q.ParamByName("N").AsString(name);
+        q.ParamByName("S").AsInteger(order);
+        q.ParamByName("K").AsInt64(kod);
+        q.ExecSQL();
+        Form_Main->WriteLog(kMenuArea, "Изменено имя группы < " + old + " на имя < " + name + " > в меню < " + ListName() +
+                                           " > от " + ListDate());
+    });
     ReopenGroupsAt(kod, 0);
 }
 
@@ -499,11 +502,12 @@ void TForm_Menu::BtnDelGRClick(ui::Object&) {
     if (!HasRow(Lists()) || !HasRow(Groups()) || RefusedReceived() || RefusedInUse()) return;
     if (!Confirm("Вы действительно хотите удалить эту группу блюд ?", "Удаление группы блюд")) return;
     const std::string name = Groups().FieldByName("NAME_GROUP").AsString();
-    StartWrite();
-    db::StoredProc& p = Proc("DEL_MENUGROUP_RECORD");
-    p.ParamByName("KODGROUP").AsInt64(KeyOf(Groups()));
-    p.ExecProc();
-    Form_Main->WriteLog(kMenuArea, "Удалена группа < " + name + " > в меню  < " + ListName() + " > от " + ListDate());
+    orders::WriteUnit([&] {
+        db::StoredProc& p = Proc("DEL_MENUGROUP_RECORD");
+        p.ParamByName("KODGROUP").AsInt64(KeyOf(Groups()));
+        p.ExecProc();
+        Form_Main->WriteLog(kMenuArea, "Удалена группа < " + name + " > в меню  < " + ListName() + " > от " + ListDate());
+    });
     OpenGroups(KeyOf(Lists()));
     Dishes().Close();
     if (HasRow(Groups())) OpenDishes(KeyOf(Groups()));
@@ -531,11 +535,12 @@ void TForm_Menu::BtnDelBLClick(ui::Object&) {
     if (!HasRow(Dishes()) || !HasRow(Groups()) || RefusedReceived() || RefusedInUse()) return;
     if (!Confirm("Вы действительно хотите удалить это блюдо ?", "Удаление блюд")) return;
     const std::string name = Dishes().FieldByName("NAME").AsString();
-    StartWrite();
-    db::Query& q = core::writer::Statement(Form_Main->Writer, {"DELETE FROM MENU_STR WHERE KOD = :K"});
-    q.ParamByName("K").AsInt64(KeyOf(Dishes()));
-    q.ExecSQL();
-    Form_Main->WriteLog(kMenuArea, "Удалено блюдо < " + name + " > из меню  < " + ListName() + " > от " + ListDate());
+    orders::WriteUnit([&] {
+        db::Query& q = core::writer::Statement(Form_Main->Writer, {"DELETE FROM MENU_STR WHERE KOD = :K"});
+        q.ParamByName("K").AsInt64(KeyOf(Dishes()));
+        q.ExecSQL();
+        Form_Main->WriteLog(kMenuArea, "Удалено блюдо < " + name + " > из меню  < " + ListName() + " > от " + ListDate());
+    });
     OpenDishes(KeyOf(Groups()));
 }
 
@@ -553,12 +558,12 @@ void TForm_Menu::ReopenGroupsAt(std::int64_t groupKod, std::int64_t dishKod) {
 
 void TForm_Menu::SetDishStatus(const char* status) {
     const std::int64_t kod = KeyOf(Dishes());
-    StartWrite();
-    db::Query& q = core::writer::Statement(Form_Main->Writer, {"UPDATE MENU_STR SET STATUS = :S WHERE KOD = :K"});
-    q.ParamByName("S").AsString(status);
-    q.ParamByName("K").AsInt64(kod);
-    q.ExecSQL();
-    Commit();
+    orders::WriteUnit([&] {
+        db::Query& q = core::writer::Statement(Form_Main->Writer, {"UPDATE MENU_STR SET STATUS = :S WHERE KOD = :K"});
+        q.ParamByName("S").AsString(status);
+        q.ParamByName("K").AsInt64(kod);
+        q.ExecSQL();
+    });
     ReopenDishesAt(kod);
 }
 
@@ -590,14 +595,14 @@ void TForm_Menu::SetShownDishesStatus(const char* status) {
     db::Query& d = Dishes();
     if (!HasRow(d)) return;
     const std::int64_t current = KeyOf(d);
-    StartWrite();
-    db::Query& q = core::writer::Statement(Form_Main->Writer, {"UPDATE MENU_STR SET STATUS = :S WHERE KOD = :K"});
-    for (int r = 0; r < d.RecordCount(); ++r) {
-        q.ParamByName("S").AsString(status);
-        q.ParamByName("K").AsInt64(d.FieldByName("KOD").AsInt64At(r));
-        q.ExecSQL();
-    }
-    Commit();
+    orders::WriteUnit([&] {
+        db::Query& q = core::writer::Statement(Form_Main->Writer, {"UPDATE MENU_STR SET STATUS = :S WHERE KOD = :K"});
+        for (int r = 0; r < d.RecordCount(); ++r) {
+            q.ParamByName("S").AsString(status);
+            q.ParamByName("K").AsInt64(d.FieldByName("KOD").AsInt64At(r));
+            q.ExecSQL();
+        }
+    });
     ReopenDishesAt(current);
 }
 
@@ -617,12 +622,12 @@ void TForm_Menu::BtnOpenThisGroupClick(ui::Object&) {
 void TForm_Menu::OpenCloseGroup(bool open) {
     if (!HasRow(Groups())) return;
     const std::int64_t group = KeyOf(Groups()), dish = KeyOf(Dishes());
-    StartWrite();
-    db::StoredProc& p = Proc("OPEN_CLOSE_GROUP");
-    p.ParamByName("KODGROUP").AsInt64(group);
-    p.ParamByName("MYSTATUS").AsString(open ? "1" : "0");
-    p.ExecProc();
-    Commit();
+    orders::WriteUnit([&] {
+        db::StoredProc& p = Proc("OPEN_CLOSE_GROUP");
+        p.ParamByName("KODGROUP").AsInt64(group);
+        p.ParamByName("MYSTATUS").AsString(open ? "1" : "0");
+        p.ExecProc();
+    });
     ReopenGroupsAt(group, dish);
 }
 
@@ -631,12 +636,12 @@ void TForm_Menu::BtnOpenGroupClick(ui::Object& s) { OpenCloseGroup(&s == &BtnOpe
 void TForm_Menu::OpenCloseAll(bool open) {
     if (!HasRow(Lists())) return;
     const std::int64_t group = KeyOf(Groups()), dish = KeyOf(Dishes());
-    StartWrite();
-    db::StoredProc& p = Proc("OPEN_CLOSE_ALL");
-    p.ParamByName("KODSPISOK").AsInt64(KeyOf(Lists()));
-    p.ParamByName("MYSTATUS").AsString(open ? "1" : "0");
-    p.ExecProc();
-    Commit();
+    orders::WriteUnit([&] {
+        db::StoredProc& p = Proc("OPEN_CLOSE_ALL");
+        p.ParamByName("KODSPISOK").AsInt64(KeyOf(Lists()));
+        p.ParamByName("MYSTATUS").AsString(open ? "1" : "0");
+        p.ExecProc();
+    });
     ReopenGroupsAt(group, dish);
 }
 
@@ -648,11 +653,12 @@ void TForm_Menu::BtnDelLClick(ui::Object&) {
     if (!HasRow(Dishes()) || !HasRow(Lists())) return;
     const std::int64_t kod = KeyOf(Dishes());
     const std::string name = Dishes().FieldByName("NAME").AsString();
-    StartWrite();
-    db::Query& q = core::writer::Statement(Form_Main->Writer, {"UPDATE MENU_STR SET LIMIT = NULL WHERE KOD = :K"});
-    q.ParamByName("K").AsInt64(kod);
-    q.ExecSQL();
-    Form_Main->WriteLog(kMenuArea, "Убран лимит с блюда < " + name + " > в меню < " + ListName() + " > от " + ListDate());
+    orders::WriteUnit([&] {
+        db::Query& q = core::writer::Statement(Form_Main->Writer, {"UPDATE MENU_STR SET LIMIT = NULL WHERE KOD = :K"});
+        q.ParamByName("K").AsInt64(kod);
+        q.ExecSQL();
+        Form_Main->WriteLog(kMenuArea, "Убран лимит с блюда < " + name + " > в меню < " + ListName() + " > от " + ListDate());
+    });
     ReopenDishesAt(kod);
 }
 
@@ -660,11 +666,12 @@ void TForm_Menu::BtnDelAllLClick(ui::Object&) {
     if (!HasRow(Lists())) return;
     if (!Confirm("Вы действительно хотите убрать лимиты со всех блюд в этом меню ?", "Удаление лимитов")) return;
     const std::int64_t group = KeyOf(Groups()), dish = KeyOf(Dishes());
-    StartWrite();
-    db::StoredProc& p = Proc("DELLIMIT");
-    p.ParamByName("KODSPISOK").AsInt64(KeyOf(Lists()));
-    p.ExecProc();
-    Form_Main->WriteLog(kMenuArea, "Убраны лимиты со всех блюд в меню < " + ListName() + " > от " + ListDate());
+    orders::WriteUnit([&] {
+        db::StoredProc& p = Proc("DELLIMIT");
+        p.ParamByName("KODSPISOK").AsInt64(KeyOf(Lists()));
+        p.ExecProc();
+        Form_Main->WriteLog(kMenuArea, "Убраны лимиты со всех блюд в меню < " + ListName() + " > от " + ListDate());
+    });
     ReopenGroupsAt(group, dish);
 }
 
@@ -676,12 +683,13 @@ void TForm_Menu::N1Click(ui::Object&) {
     Form_ShtrihKod->Edit1.Text(old);
     if (Form_ShtrihKod->ShowModal() != ui::mrOk) return;
     const std::string code = Form_ShtrihKod->Edit1.Text();
-    StartWrite();
-    db::Query& q = core::writer::Statement(Form_Main->Writer, {"UPDATE MENU_STR SET S_KOD = :SK WHERE KOD = :K"});
-    q.ParamByName("SK").AsString(code);
-    q.ParamByName("K").AsInt64(kod);
-    q.ExecSQL();
-    Form_Main->WriteLog(kMenuArea, "Продукт < " + name + " > замена штрихкода с " + old + " на " + code);
+    orders::WriteUnit([&] {
+        db::Query& q = core::writer::Statement(Form_Main->Writer, {"UPDATE MENU_STR SET S_KOD = :SK WHERE KOD = :K"});
+        q.ParamByName("SK").AsString(code);
+        q.ParamByName("K").AsInt64(kod);
+        q.ExecSQL();
+        Form_Main->WriteLog(kMenuArea, "Продукт < " + name + " > замена штрихкода с " + old + " на " + code);
+    });
     ReopenDishesAt(kod);
     if (GridStr.CanFocus()) GridStr.SetFocus();
 }

@@ -80,16 +80,17 @@ void TForm_Monitor::CheckBoxClick(ui::Object& Sender) {
             if (!on) Edit1.Text("");
         }
         if (!DataReady) return;
-        StartWrite();
-        if (on) {
-            db::Query& w = WriteStatement({"INSERT INTO MY_PARAM (NAME_PARAM) VALUES (:NP)"});
-            w.ParamByName("NP").AsString(s.key);
-            w.ExecSQL();
-        } else {
-            DeleteParam(s.key);
-            if (&box == &CheckBox3) DeleteParam("limit_min2");
-        }
-        Form_Main->WriteLog("Настройки", on ? s.on : s.off);
+        core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
+            if (on) {
+                db::Query& w = WriteStatement({"INSERT INTO MY_PARAM (NAME_PARAM) VALUES (:NP)"});
+                w.ParamByName("NP").AsString(s.key);
+                w.ExecSQL();
+            } else {
+                DeleteParam(s.key);
+                if (&box == &CheckBox3) DeleteParam("limit_min2");
+            }
+            Form_Main->WriteLog("Настройки", on ? s.on : s.off);
+        });
         return;
     }
 }
@@ -113,14 +114,15 @@ void TForm_Monitor::BitBtn1Click(ui::Object&) {
         if (!text::try_str_to_float(t, value))
             return refuse("В поле минимального лимита должно быть положительное число !");
     }
-    StartWrite();
-    DeleteParam("limit_min2");
-    if (minimum) {
-        db::Query& w = WriteStatement({"INSERT INTO MY_PARAM (NAME_PARAM, FLOAT_PARAM) VALUES (:NP, :FP)"});
-        w.ParamByName("NP").AsString("limit_min2");
-        w.ParamByName("FP").AsFloat(value);
-        w.ExecSQL();
-    }
-    Form_Main->WriteLog("Настройки", minimum ? "Минимальный лимит = " + Edit1.Text() : "Можно вводить любые лимиты");
+    core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
+        DeleteParam("limit_min2");
+        if (minimum) {
+            db::Query& w = WriteStatement({"INSERT INTO MY_PARAM (NAME_PARAM, FLOAT_PARAM) VALUES (:NP, :FP)"});
+            w.ParamByName("NP").AsString("limit_min2");
+            w.ParamByName("FP").AsFloat(value);
+            w.ExecSQL();
+        }
+        Form_Main->WriteLog("Настройки", minimum ? "Минимальный лимит = " + Edit1.Text() : "Можно вводить любые лимиты");
+    });
     ModalResult(ui::mrOk);
 }

@@ -63,13 +63,14 @@ void AddRow(const Table& t, db::Query& list) {
     d.Tag(t.kind);
     if (d.ShowModal() != ui::mrOk) return;
     const std::string name = d.Edit1.Text(), value = d.Edit2.Text();
-    core::writer::StartWrite(Form_Base->TransactionWrite);
-    db::Query& q = core::writer::Statement(Form_Main->Writer, {"INSERT INTO MY_PARAM (NAME_PARAM, STRING_PARAM, INTEGER_PARAM) VALUES (:N, :S, :I)"});
-    q.ParamByName("N").AsString(t.param);
-    q.ParamByName("S").AsString(name);
-    q.ParamByName("I").AsString(value);
-    q.ExecSQL();
-    Form_Main->WriteLog(kSettingsArea, t.added + name + " >> " + value + Unit(t));
+    core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
+        db::Query& q = core::writer::Statement(Form_Main->Writer, {"INSERT INTO MY_PARAM (NAME_PARAM, STRING_PARAM, INTEGER_PARAM) VALUES (:N, :S, :I)"});
+        q.ParamByName("N").AsString(t.param);
+        q.ParamByName("S").AsString(name);
+        q.ParamByName("I").AsString(value);
+        q.ExecSQL();
+        Form_Main->WriteLog(kSettingsArea, t.added + name + " >> " + value + Unit(t));
+    });
     Reopen(list);
 }
 
@@ -79,11 +80,12 @@ void DeleteRow(const Table& t, db::Query& list) {
     if (name == t.protectedName) return;
     if (!Confirm(t.confirm, t.confirmCaption)) return;
     const std::string value = list.FieldByName("INTEGER_PARAM").AsString();
-    core::writer::StartWrite(Form_Base->TransactionWrite);
-    db::Query& q = core::writer::Statement(Form_Main->Writer, {"DELETE FROM MY_PARAM WHERE KOD = :K"});
-    q.ParamByName("K").AsInt64(list.FieldByName("KOD").AsInt64());
-    q.ExecSQL();
-    Form_Main->WriteLog(kSettingsArea, t.deleted + name + " >> " + value + Unit(t));
+    core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
+        db::Query& q = core::writer::Statement(Form_Main->Writer, {"DELETE FROM MY_PARAM WHERE KOD = :K"});
+        q.ParamByName("K").AsInt64(list.FieldByName("KOD").AsInt64());
+        q.ExecSQL();
+        Form_Main->WriteLog(kSettingsArea, t.deleted + name + " >> " + value + Unit(t));
+    });
     Reopen(list);
 }
 
@@ -151,13 +153,13 @@ void TForm_Nacenka::FormShow(ui::Object&) {
     Reopen(Q1);
     if (!Q1.IsEmpty()) return;
     // The table of discounts by sum always offers "no discount".
-    core::writer::StartWrite(Form_Base->TransactionWrite);
-    db::Query& w = core::writer::Statement(Form_Main->Writer, {"INSERT INTO MY_PARAM (NAME_PARAM, STRING_PARAM, INTEGER_PARAM) VALUES (:NP, :SP, :IP)"});
-    w.ParamByName("NP").AsString("TableSkidkaSumma");
-    w.ParamByName("SP").AsString(kNoSumDiscount);
-    w.ParamByName("IP").AsInteger(0);
-    w.ExecSQL();
-    Form_Base->TransactionWrite.Commit();
+    core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
+        db::Query& w = core::writer::Statement(Form_Main->Writer, {"INSERT INTO MY_PARAM (NAME_PARAM, STRING_PARAM, INTEGER_PARAM) VALUES (:NP, :SP, :IP)"});
+        w.ParamByName("NP").AsString("TableSkidkaSumma");
+        w.ParamByName("SP").AsString(kNoSumDiscount);
+        w.ParamByName("IP").AsInteger(0);
+        w.ExecSQL();
+    });
     Reopen(Q1);
 }
 
@@ -170,10 +172,11 @@ void TForm_Nacenka::CB_EnabledSkidSummClick(ui::Object&) {
     // Start-up sets the box from the table.
     if (!DataReady || !Form_Base || !Form_Main) return;
     const bool on = CB_EnabledSkidSumm.Checked();
-    core::writer::StartWrite(Form_Base->TransactionWrite);
-    db::Query& q = core::writer::Statement(Form_Main->Writer, 
-        {on ? "INSERT INTO MY_PARAM (NAME_PARAM) VALUES (:N)" : "DELETE FROM MY_PARAM WHERE NAME_PARAM = :N"});
-    q.ParamByName("N").AsString("EnabledSkidSumm");
-    q.ExecSQL();
-    Form_Main->WriteLog(kSettingsArea, on ? "Разрешить скидки суммой" : "Запретить скидки суммой");
+    core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
+        db::Query& q = core::writer::Statement(Form_Main->Writer, 
+            {on ? "INSERT INTO MY_PARAM (NAME_PARAM) VALUES (:N)" : "DELETE FROM MY_PARAM WHERE NAME_PARAM = :N"});
+        q.ParamByName("N").AsString("EnabledSkidSumm");
+        q.ExecSQL();
+        Form_Main->WriteLog(kSettingsArea, on ? "Разрешить скидки суммой" : "Запретить скидки суммой");
+    });
 }

@@ -321,15 +321,11 @@ void TForm_Prg::SetupPress(int n) {
     if (find.Tag() == 100) {
         find.Tag(0);
         if (s.DishCode != 0) {
-            core::writer::StartWrite(Form_Base->TransactionWrite);
-            try {
+            core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
                 orders::panels::DeleteButtonRow(Form_Main->Writer, key);
                 Form_Main->WriteLog(orders::panels::kAuditArea,
                                     "Очищено значение < " + key + " > с кнопки № " + std::to_string(n));
-            } catch (...) {
-                core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
-                throw;
-            }
+            });
         }
         ClearButton(n);
         return;
@@ -350,16 +346,12 @@ void TForm_Prg::SetupPress(int n) {
         }
     }
     const ui::Color colour = find.Panel1.Color();
-    core::writer::StartWrite(Form_Base->TransactionWrite);
-    try {
+    core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
         // Also a stored row whose dish is not in today's menu: one row per button.
         orders::panels::DeleteButtonRow(Form_Main->Writer, key);
         orders::panels::InsertButtonRow(Form_Main->Writer, key, code, name, n, colour);
         Form_Main->WriteLog(orders::panels::kAuditArea, "Назначено блюдо < " + name + " > для кнопки № " + std::to_string(n));
-    } catch (...) {
-        core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
-        throw;
-    }
+    });
     // Shown only once it is stored, so a failed write leaves the button as it was.
     s.LineKey = 0;
     s.Quantity = 0;
@@ -431,14 +423,9 @@ void TForm_Prg::Btn_KvoClick(ui::Object&) {
     else
         w.SQL = {"INSERT INTO MY_PARAM (NAME_PARAM) VALUES (:NP)"};
     w.ParamByName("NP").AsString("panelkvo");
-    core::writer::StartWrite(Form_Base->TransactionWrite);
-    try {
+    core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
         w.ExecSQL();
-        Form_Base->TransactionWrite.Commit();
-    } catch (...) {
-        core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
-        throw;
-    }
+    });
     // The switch and its caption change only once the row is stored.
     AskQuantity = !AskQuantity;
     Btn_Kvo.Caption(AskQuantity ? "Панель кол-во ВКЛ." : "Панель кол-во ВЫКЛ.");
@@ -451,12 +438,12 @@ void TForm_Prg::Btn_ClearClick(ui::Object&) {
         return;
     Cleared = true;
     Form_Wait->Show();
-    core::writer::StartWrite(Form_Base->TransactionWrite);
     try {
-        for (int n = 1; n <= ButtonCount; ++n) orders::panels::DeleteButtonRow(Form_Main->Writer, QuickPanelKey(n));
-        Form_Main->WriteLog(orders::panels::kAuditArea, "Панель выбора 405 очищена от настроенных значений");
+        core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
+            for (int n = 1; n <= ButtonCount; ++n) orders::panels::DeleteButtonRow(Form_Main->Writer, QuickPanelKey(n));
+            Form_Main->WriteLog(orders::panels::kAuditArea, "Панель выбора 405 очищена от настроенных значений");
+        });
     } catch (...) {
-        core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
         Form_Wait->Hide();
         throw;
     }

@@ -535,17 +535,13 @@ void TForm_Prg2::Btn_OpenClick(ui::Object&) {
                            text::format_float("", orders.FieldByName("KASSA").AsFloat());
         if (orders.FieldByName("KOD_LS").AsInt64() > 0)
             text += " Был оформлен на Л/Счёт < " + orders.FieldByName("FIO1").AsString() + " >";
-        core::writer::StartWrite(Form_Base->TransactionWrite);
-        try {
+        core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
             db::StoredProc& proc = Form_Base->MyStoredProc;
             proc.StoredProcName = "DEL_ZAKAZ";
             proc.ParamByName("KOD_ZAKAZA").AsInt64(kod);
             proc.ExecProc();
             Form_Main->WriteLog("Смена", text);
-        } catch (...) {
-            core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
-            throw;
-        }
+        });
         orders.Close();
         orders.Open();
     }
@@ -654,8 +650,7 @@ void TForm_Prg2::Btn_FontClick(ui::Object&) {
     if (!FontDialog1.Execute()) return;
     const ui::Font& f = FontDialog1.Font();
     db::Query& w = Form_Base->QWrite1;
-    core::writer::StartWrite(Form_Base->TransactionWrite);
-    try {
+    core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
         w.SetTransaction(Form_Base->TransactionWrite);
         w.SQL = {"DELETE FROM MY_PARAM WHERE NAME_PARAM >= :S1 AND NAME_PARAM <= :S2"};
         w.ParamByName("S1").AsString("prg2_f1");
@@ -677,11 +672,7 @@ void TForm_Prg2::Btn_FontClick(ui::Object&) {
             w.ParamByName("S1").AsString(name);
             w.ExecSQL();
         }
-        Form_Base->TransactionWrite.Commit();
-    } catch (...) {
-        core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
-        throw;
-    }
+    });
     ApplyFont(f);
 }
 
@@ -702,18 +693,13 @@ bool TForm_Prg2::SetupPress(int n) {
     // Updates one column of the cell's row in its own committed transaction.
     auto updateRow = [&](const char* sql, const char* param, const std::function<void(db::Param&)>& value) {
         db::Query& w = Form_Base->QWrite1;
-        core::writer::StartWrite(Form_Base->TransactionWrite);
-        try {
+        core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
             w.SetTransaction(Form_Base->TransactionWrite);
             w.SQL = {sql};
             value(w.ParamByName(param));
             w.ParamByName("N").AsString(key);
             w.ExecSQL();
-            Form_Base->TransactionWrite.Commit();
-        } catch (...) {
-            core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
-            throw;
-        }
+        });
     };
 
     bool clear = false;
@@ -772,15 +758,11 @@ bool TForm_Prg2::SetupPress(int n) {
     core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
     if (clear) {
         if (s.DishCode != 0) {
-            core::writer::StartWrite(Form_Base->TransactionWrite);
-            try {
+            core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
                 orders::panels::DeleteButtonRow(Form_Main->Writer, key);
                 Form_Main->WriteLog(orders::panels::kAuditArea,
                                     "Очищено значение < " + s.DishName + " > с кнопки № " + std::to_string(n));
-            } catch (...) {
-                core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
-                throw;
-            }
+            });
         }
         s = CellState{};
         c.memo->Text("");
@@ -802,17 +784,13 @@ bool TForm_Prg2::SetupPress(int n) {
         const std::string name = find.QStr.FieldByName("NAME").AsString();
         const std::string price = PriceTextOf(find.QStr.FieldByName("CENA").AsFloat());
         const ui::Color colour = find.Panel1.Color();
-        core::writer::StartWrite(Form_Base->TransactionWrite);
-        try {
+        core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
             // Also a stored row whose dish is not in today's menu: one row per cell.
             orders::panels::DeleteButtonRow(Form_Main->Writer, key);
             orders::panels::InsertButtonRow(Form_Main->Writer, key, code, name, n, colour);
             Form_Main->WriteLog(orders::panels::kAuditArea,
                                 "Назначено блюдо < " + name + " > для кнопки № " + std::to_string(n));
-        } catch (...) {
-            core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
-            throw;
-        }
+        });
         s = CellState{};
         s.DishCode = code;
         s.DishName = name;

@@ -61,19 +61,14 @@ namespace {
 // END_TIME of the line, then the list again on the same line.
 void StoreServingTime(db::Query& lines, const text::DateTime* moment) {
     const std::int64_t kod = lines.FieldByName("KOD").AsInt64();
-    core::writer::StartWrite(Form_Base->TransactionWrite);
-    db::Query& w = orders::WriteStatement({moment ? "UPDATE ZAKAZ_STR SET END_TIME = :ET WHERE KOD = :K"
-                                                    : "UPDATE ZAKAZ_STR SET END_TIME = NULL WHERE KOD = :K"});
-    if (moment) w.ParamByName("ET").AsDateTime(*moment);
-    w.ParamByName("K").AsInt64(kod);
-    try {
+    orders::WriteUnit([&] {
+        db::Query& w = orders::WriteStatement({moment ? "UPDATE ZAKAZ_STR SET END_TIME = :ET WHERE KOD = :K"
+                                                        : "UPDATE ZAKAZ_STR SET END_TIME = NULL WHERE KOD = :K"});
+        if (moment) w.ParamByName("ET").AsDateTime(*moment);
+        w.ParamByName("K").AsInt64(kod);
         w.ExecSQL();
         w.Close();
-        Form_Base->TransactionWrite.Commit();
-    } catch (...) {
-        core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
-        throw;
-    }
+    });
     orders::ReopenAt(lines, kod);
 }
 

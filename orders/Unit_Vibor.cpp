@@ -364,7 +364,6 @@ void TForm_Vibor::BtnDeleteClick(ui::Object&) {
 
     const std::int64_t lineKod = line.FieldByName("KOD").AsInt64();
     const std::string dish = line.FieldByName("NAME_BLUDO").AsString();
-    const double kolvo = line.FieldByName("KOLVO").AsFloat();
     const std::int64_t dishKod = line.FieldByName("KOD_BLUDO").AsInt64();
 
     if (Form_Main->CB_PrintDel.Checked() && printed && !ItogiShowing()) {
@@ -388,16 +387,30 @@ void TForm_Vibor::BtnDeleteClick(ui::Object&) {
                                    : Form_Base->QSmenaOpen.FieldByName("KOD").AsInt64();
     const std::int64_t orderNumber = Zakaz().FieldByName("NUMBER_ZAKAZ").AsInt64();
     const std::string note = BasketNote(orderNumber, ServerTime(), CurrentUserFio);
+    const std::int64_t orderKod = Zakaz().FieldByName("KOD").AsInt64();
+    double deleted = 0.0;
+    bool lineGone = false;
     // Every workstation moves its deleted lines into the one basket order.
     WriteUnit([&] {
+        // The dish's row, then the line's, in the order the line writer takes
+        // them: the quantity given back to the limit is the line's as locked,
+        // not the one on the screen, which another workstation may have changed.
+        const std::optional<double> left = LockedLimit(dishKod);
         {
-            db::Query& w =
-                WriteStatement({"UPDATE MENU_STR SET LIMIT = LIMIT + :D WHERE KOD = :K AND LIMIT IS NOT NULL"});
-            w.ParamByName("D").AsFloat(kolvo);
-            w.ParamByName("K").AsInt64(dishKod);
-            w.ExecSQL();
-            w.Close();
+            db::Query& l = WriteStatement({"SELECT KOLVO FROM ZAKAZ_STR WHERE KOD = :K AND KOD_ZAKAZ = :KZ WITH LOCK"});
+            l.ParamByName("K").AsInt64(lineKod);
+            l.ParamByName("KZ").AsInt64(orderKod);
+            l.Open();
+            lineGone = l.IsEmpty();
+            deleted = lineGone ? 0.0 : l.FieldByName("KOLVO").AsFloat();
+            l.Close();
         }
+        if (lineGone) {
+            // Deleted elsewhere meanwhile, its portions already given back.
+            Form_Base->TransactionWrite.Rollback();
+            return;
+        }
+        if (left) ConsumeLimit(dishKod, -deleted);
         db::Query& b = WriteStatement({"SELECT KOD FROM ZAKAZ WHERE KOD_SMENA = :KS AND NUMBER_ZAKAZ = 0"});
         b.ParamByName("KS").AsInt64(shift);
         b.Open();
@@ -428,7 +441,7 @@ void TForm_Vibor::BtnDeleteClick(ui::Object&) {
             d.Close();
         }
         Form_Main->WriteLog(kArea, LogHead() + ". Удалена строка: < " + dish + " > Количество = " +
-                                       text::float_to_str(kolvo));
+                                       text::float_to_str(deleted));
     });
     Reopen(Lines());
     if (QGroup.Active()) OpenDishes();

@@ -1,6 +1,8 @@
 #include "orders/Unit_Zakaz.h"
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cmath>
 #include <thread>
 
@@ -89,17 +91,60 @@ bool PrintedLine() { return Lines().FieldByName("PRINT_SECTION").AsInteger() > 0
 // without a receipt: the register refuses an empty one.
 bool HasLines(std::int64_t kod) { return printing::receipt::HasSoldLines(Form_Base->QRead1, kod); }
 
-// Inside a write unit: the order's row locked while it is still open.
-// False (and the unit rolled back) when another workstation closed or
-// deleted it meanwhile.
-bool ClaimOpenOrder(std::int64_t kod) {
-    db::Query& q = WriteStatement({"SELECT STATUS FROM ZAKAZ WHERE KOD = :K WITH LOCK"});
-    q.ParamByName("K").AsInt64(kod);
-    q.Open();
-    const bool open = !q.IsEmpty() && q.FieldByName("STATUS").AsInteger() <= 1;
+// A receipt of this workstation's register is announced in the database,
+// committed, before the register is asked for it: a workstation that dies
+// between the receipt and the close's commit leaves the mark behind, and no
+// other workstation then prints a second receipt for the order. Only the
+// workstation that made it goes on (its receipt notes know whether the
+// register closed the receipt); the close's own commit removes it.
+const char* const kReceiptMark = "ReceiptStarted";
+
+db::Query& ReceiptMarkStatement(const std::string& sql, std::int64_t kod) {
+    db::Query& q = WriteStatement({sql + " WHERE NAME_PARAM = :N AND FLOAT_PARAM = :K"});
+    q.ParamByName("N").AsString(kReceiptMark);
+    q.ParamByName("K").AsFloat(static_cast<double>(kod));
+    return q;
+}
+
+// In a unit: the mark removed.
+void DropReceiptMark(std::int64_t kod) {
+    db::Query& q = ReceiptMarkStatement("DELETE FROM MY_PARAM", kod);
+    q.ExecSQL();
     q.Close();
-    if (!open) Form_Base->TransactionWrite.Rollback();
-    return open;
+}
+
+// The order's mark made for this workstation, committed. Returns the other
+// workstation whose receipt of the order is unfinished (nothing written),
+// else empty; `gone` when the order is no longer open.
+std::string MarkReceipt(std::int64_t kod, bool& gone) {
+    const std::string me = text::utf8_prefix(core::fiscal::WorkstationName(), 250);
+    std::string other;
+    WriteUnit([&] {
+        other.clear();
+        gone = !ClaimOpenOrder(kod);
+        if (gone) return;
+        db::Query& q = ReceiptMarkStatement("SELECT STRING_PARAM FROM MY_PARAM", kod);
+        q.Open();
+        const bool marked = !q.IsEmpty();
+        for (q.First(); !q.Eof(); q.Next())
+            if (q.FieldByName("STRING_PARAM").AsString() != me) other = q.FieldByName("STRING_PARAM").AsString();
+        q.Close();
+        if (!other.empty()) {
+            Form_Base->TransactionWrite.Rollback();
+            return;
+        }
+        if (!marked) {
+            db::Query& w = WriteStatement({"INSERT INTO MY_PARAM (NAME_PARAM, FLOAT_PARAM, STRING_PARAM, DATE_PARAM)",
+                                           "VALUES (:N, :K, :S, CURRENT_TIMESTAMP)"});
+            w.ParamByName("N").AsString(kReceiptMark);
+            w.ParamByName("K").AsFloat(static_cast<double>(kod));
+            w.ParamByName("S").AsString(me);
+            w.ExecSQL();
+            w.Close();
+        }
+        Form_Base->TransactionWrite.Commit();
+    });
+    return other;
 }
 
 // The name cut or padded with dots to 16 characters, the amount right-aligned in 10.
@@ -157,9 +202,46 @@ void CloseZakazProc(std::int64_t kod, int status) {
     p.ExecProc();
 }
 
+// `list`'s row of key `kod` read again through `fresh` (the list's own
+// columns narrowed to that key); false when the list does not hold it.
+bool RefreshListRow(db::Query& list, db::Query& fresh, std::int64_t kod) {
+    if (!LocateKod(list, kod)) return false;
+    fresh.ParamByName("K").AsInt64(kod);
+    fresh.Open();
+    const bool found = !fresh.IsEmpty();
+    if (found) list.RefreshRow(fresh);
+    fresh.Close();
+    return found;
+}
+
+// After a close or a deferral: the order's row of the order list and its
+// shift's row of the shift list (its totals) read again by key, so that the
+// cost does not grow with the shift or with the years. The other rows are
+// read again where the lists are refreshed anyway: when a sheet is shown,
+// and by the opener when the order window closes.
 void ReloadShiftLists(std::int64_t kod) {
-    ReopenAt(Order(), kod);
-    Reopen(Form_Base->QSmena);
+    db::Query fresh(Form_Base->MyDB, Form_Base->TransactionRead);
+    SetOrderListHead(fresh);
+    fresh.SQL.Add("where Zakaz.KOD = :K");
+    const std::int64_t shift = Order().FieldByName("KOD_SMENA").AsInt64();
+    try {
+        if (!RefreshListRow(Order(), fresh, kod)) ReopenAt(Order(), kod);
+    } catch (const db::Error&) {
+        // A list of other columns than the shift sheet's: read it whole.
+        ReopenAt(Order(), kod);
+    }
+    db::Query& shifts = Form_Base->QSmena;
+    if (!shifts.Active()) return;
+    db::Query freshShift(Form_Base->MyDB, Form_Base->TransactionRead);
+    const db::StringList list = TForm_Base::ShiftListSQL(false);
+    // The list's columns without its order, narrowed to the shift.
+    for (std::size_t i = 0; i + 1 < list.Count(); ++i) freshShift.SQL.Add(list[i]);
+    freshShift.SQL.Add("where Smena.KOD = :K");
+    try {
+        RefreshListRow(shifts, freshShift, shift);
+    } catch (const db::Error&) {
+        Reopen(shifts);
+    }
 }
 
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
@@ -703,8 +785,6 @@ void TForm_Zakaz::BtnCloseClick(ui::Object&) {
     // close that wins the order gets one: a close lost to another
     // workstation leaves no job behind for an order receipted elsewhere.
     const bool queuedReceipt = fiscal && (printMode == 1 || printMode == 2) && sold;
-    if (Form_Section->CB_AutoPrint.Checked()) Form_Section->BtnOk.Click();
-    if (Form_Section->CB_AutoPrintLabel.Checked() && printing::StartLabelThread(kod)) Pause(150);
     // One unit: the order claimed (its row locked, still open), the audit
     // line, the receipt while that is uncommitted, then the close itself with
     // the shift's row (which every workstation's closes share, so it is taken
@@ -716,8 +796,17 @@ void TForm_Zakaz::BtnCloseClick(ui::Object&) {
     std::string failure;
     bool gone = false, receipted = false;
     try {
+        if (localReceipt) {
+            const std::string other = MarkReceipt(kod, gone);
+            if (!other.empty()) {
+                ui::ShowMessage("Чек заказа № " + OrderNumber() + " начат на рабочем месте «" + other +
+                                "» и не завершён. Закройте заказ на том рабочем месте: только там известно, "
+                                "пробит ли чек.");
+                return;
+            }
+        }
         const std::int64_t shift = Order().FieldByName("KOD_SMENA").AsInt64();
-        WriteUnit([&] {
+        if (!gone) WriteUnit([&] {
             failure.clear();
             gone = !ClaimOpenOrder(kod);
             if (gone) return;
@@ -732,8 +821,11 @@ void TForm_Zakaz::BtnCloseClick(ui::Object&) {
             if (queuedReceipt) InsertJob(20, kod);
             LockShiftRow(shift);
             CloseZakazProc(kod, 3);
+            if (localReceipt) DropReceiptMark(kod);
             Form_Base->TransactionWrite.Commit();
         });
+        // The register has printed nothing for the order: its mark goes.
+        if (localReceipt && !receipted && (gone || !failure.empty())) WriteUnit([&] { DropReceiptMark(kod); });
     } catch (const core::writer::Busy& e) {
         ui::ShowMessage(e.what());
         return;
@@ -750,6 +842,10 @@ void TForm_Zakaz::BtnCloseClick(ui::Object&) {
         return;
     }
     if (receipted) core::fiscal::Confirmed(kod);
+    // The kitchen tickets and labels only once the order is paid and closed:
+    // a close that fails has printed nothing that the next close prints again.
+    if (Form_Section->CB_AutoPrint.Checked()) Form_Section->BtnOk.Click();
+    if (Form_Section->CB_AutoPrintLabel.Checked() && printing::StartLabelThread(kod)) Pause(150);
     if (queuedReceipt) PrintNotice();
     if (Form_VariantsPrint->CB_AutoPrint.Checked()) BtnPrintClick(*this);
     ReloadShiftLists(kod);
@@ -871,23 +967,29 @@ void TForm_Zakaz::ChooseMoney(bool markup) {
     const std::string amount = std::to_string(value);
     if (markup) Form_Prg2->Btn_Percent.Caption(value > 0 ? amount + " %" : "%");
 
-    core::writer::StartWrite(Form_Base->TransactionWrite);
-    db::Query& w = markup ? WriteStatement({"UPDATE ZAKAZ SET PERCENT_NACENKA = :PN, NAME_NACENKA = :NN WHERE KOD = :K"})
-                          : WriteStatement({"UPDATE ZAKAZ SET KASSA_SUMMA = :KS WHERE KOD = :K"});
-    if (markup) {
-        w.ParamByName("PN").AsInteger(value);
-        w.ParamByName("NN").AsString(name);
-    } else {
-        w.ParamByName("KS").AsFloat(static_cast<double>(value));
-    }
-    w.ParamByName("K").AsInt64(OrderKod());
-    w.ExecSQL();
-    w.Close();
     const std::string rub = Form_Main->E_Rub.Text();
-    Form_Main->WriteLog(kOrderArea, "Заказ № " + OrderNumber() +
-                                        (markup ? ". Добавлена наценка << " + name + " >> " + amount + "%"
-                                                : ". Добавлена скидка суммой << " + name + " >> " + amount + rub));
+    const std::string logText = "Заказ № " + OrderNumber() +
+                                (markup ? ". Добавлена наценка << " + name + " >> " + amount + "%"
+                                        : ". Добавлена скидка суммой << " + name + " >> " + amount + rub);
     table.Close();
+    const std::int64_t kod = OrderKod();
+    // The order may have been closed elsewhere while the dialog was open.
+    if (!WriteOrderUnit(kod, [&] {
+            db::Query& w =
+                markup ? WriteStatement({"UPDATE ZAKAZ SET PERCENT_NACENKA = :PN, NAME_NACENKA = :NN WHERE KOD = :K"})
+                       : WriteStatement({"UPDATE ZAKAZ SET KASSA_SUMMA = :KS WHERE KOD = :K"});
+            if (markup) {
+                w.ParamByName("PN").AsInteger(value);
+                w.ParamByName("NN").AsString(name);
+            } else {
+                w.ParamByName("KS").AsFloat(static_cast<double>(value));
+            }
+            w.ParamByName("K").AsInt64(kod);
+            w.ExecSQL();
+            w.Close();
+            Form_Main->WriteLog(kOrderArea, logText);
+        }))
+        return;
     ui::Button& button = markup ? static_cast<ui::Button&>(Btn_Nacenka) : static_cast<ui::Button&>(Btn_SkidSumm);
     if (value > 0) {
         button.Caption(markup ? "Наценка " + amount + "%" : "Скидка " + amount + rub);
@@ -905,15 +1007,18 @@ void TForm_Zakaz::CB_EnableSkidkaMouseUp(ui::Object&, ui::MouseButton, ui::Shift
 void TForm_Zakaz::EnDisSkidka() {
     if (!CanEdit) return;
     const bool on = CB_EnableSkidka.Checked();
-    core::writer::StartWrite(Form_Base->TransactionWrite);
-    db::StoredProc& p = Form_Base->MyStoredProc;
-    p.StoredProcName = "EN_DIS_SKIDKA";
-    p.ParamByName("KOD_ZAKAZA").AsInt64(OrderKod());
-    p.ParamByName("ENABLE_DISABLE").AsInteger(on ? 1 : 0);
-    p.ExecProc();
-    Form_Main->WriteLog(kOrderArea, "Заказ № " + OrderNumber() + ", Обслуживает: " + Str(Order(), "FIO") +
-                                        ", Л/Сч " + Str(Order(), "FIO1") + ", Параметр \"Скидки разрешены\" " +
-                                        (on ? "Включен" : "ВЫключен"));
+    const std::int64_t kod = OrderKod();
+    const std::string logText = "Заказ № " + OrderNumber() + ", Обслуживает: " + Str(Order(), "FIO") + ", Л/Сч " +
+                                Str(Order(), "FIO1") + ", Параметр \"Скидки разрешены\" " + (on ? "Включен" : "ВЫключен");
+    if (!WriteOrderUnit(kod, [&] {
+            db::StoredProc& p = Form_Base->MyStoredProc;
+            p.StoredProcName = "EN_DIS_SKIDKA";
+            p.ParamByName("KOD_ZAKAZA").AsInt64(kod);
+            p.ParamByName("ENABLE_DISABLE").AsInteger(on ? 1 : 0);
+            p.ExecProc();
+            Form_Main->WriteLog(kOrderArea, logText);
+        }))
+        return;
     Reopen(Lines());
     ShowSumma();
 }
@@ -926,20 +1031,27 @@ void TForm_Zakaz::BtnLSClick(ui::Object&) {
         if (!Confirm("Вы действительно желаете отключить заказ от лицевого счёта ?", "Лицевой счёт")) return;
         const std::int64_t kod = OrderKod();
         const std::string holder = Str(Order(), "FIO1");
-        core::writer::StartWrite(Form_Base->TransactionWrite);
-        db::Query& l = WriteStatement({"UPDATE ZAKAZ_STR SET PERCENT = 0, ENABLE_PERCENT = 0 WHERE KOD_ZAKAZ = :KZ"});
-        l.ParamByName("KZ").AsInt64(kod);
-        l.ExecSQL();
-        db::Query& o = WriteStatement({"UPDATE ZAKAZ SET KOD_LS = NULL, TIP_LS = 0, PERCENT = 0, FLAG_SKIDKA = 0, "
-                                       "KASSA_SUMMA = 0 WHERE KOD = :K"});
-        o.ParamByName("K").AsInt64(kod);
-        o.ExecSQL();
-        o.Close();
-        db::StoredProc& p = Form_Base->MyStoredProc;
-        p.StoredProcName = "UPDATE_ACTIVE_SMENA";
-        p.ParamByName("KOD_SMENA").AsInt64(Form_Base->QSmenaOpen.FieldByName("KOD").AsInt64());
-        p.ExecProc();
-        Form_Main->WriteLog(kOrderArea, "Заказ N:" + OrderNumber() + " освобождён от Л/Счёта \"" + holder + "\"");
+        const std::string logText = "Заказ N:" + OrderNumber() + " освобождён от Л/Счёта \"" + holder + "\"";
+        const std::int64_t shift = Form_Base->QSmenaOpen.FieldByName("KOD").AsInt64();
+        if (!WriteOrderUnit(kod, [&] {
+                db::Query& l =
+                    WriteStatement({"UPDATE ZAKAZ_STR SET PERCENT = 0, ENABLE_PERCENT = 0 WHERE KOD_ZAKAZ = :KZ"});
+                l.ParamByName("KZ").AsInt64(kod);
+                l.ExecSQL();
+                db::Query& o = WriteStatement({"UPDATE ZAKAZ SET KOD_LS = NULL, TIP_LS = 0, PERCENT = 0, "
+                                               "FLAG_SKIDKA = 0, KASSA_SUMMA = 0 WHERE KOD = :K"});
+                o.ParamByName("K").AsInt64(kod);
+                o.ExecSQL();
+                o.Close();
+                // The shift's totals change: behind its row, as every recomputation.
+                LockShiftRow(shift);
+                db::StoredProc& p = Form_Base->MyStoredProc;
+                p.StoredProcName = "UPDATE_ACTIVE_SMENA";
+                p.ParamByName("KOD_SMENA").AsInt64(shift);
+                p.ExecProc();
+                Form_Main->WriteLog(kOrderArea, logText);
+            }))
+            return;
         ReopenAt(Order(), kod);
         ReloadLines(kod);
         FormShow(*this);

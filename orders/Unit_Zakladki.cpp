@@ -52,8 +52,7 @@ void TForm_Zakladki::BitBtn1Click(ui::Object&) {
     const bool touch = TouchPanelInUse();
     const std::string prefix = touch ? "2akladka" : "zakladka";
     db::Query& w = Form_Base->QWrite1;
-    core::writer::StartWrite(Form_Base->TransactionWrite);
-    try {
+    core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
         w.SetTransaction(Form_Base->TransactionWrite);
         w.SQL = {touch ? "DELETE FROM MY_PARAM WHERE NAME_PARAM >= '2akladka1' AND NAME_PARAM <= '2akladka9'"
                        : "DELETE FROM MY_PARAM WHERE NAME_PARAM >= 'zakladka1' AND NAME_PARAM <= 'zakladka9'"};
@@ -66,11 +65,7 @@ void TForm_Zakladki::BitBtn1Click(ui::Object&) {
             w.ParamByName("S").AsString(name);
             w.ExecSQL();
         }
-        Form_Base->TransactionWrite.Commit();
-    } catch (...) {
-        core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
-        throw;
-    }
+    });
     // The tabs change once the names are stored.
     for (int k = 1; k <= 9; ++k) {
         const std::string name = EditAt(k).Text();

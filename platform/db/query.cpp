@@ -581,6 +581,32 @@ void Query::SetRecNo(int recNo) {
     q.scrolled();
 }
 
+void Query::RefreshRow(const Query& fresh) {
+    detail::QueryImpl& q = *impl_;
+    const detail::QueryImpl& f = *fresh.impl_;
+    q.requireActive();
+    f.requireActive();
+    if (q.cur < 0 || f.cur < 0) throw Error("no row to refresh");
+    if (q.resultCols != f.resultCols) throw Error("the fresh row has other columns");
+    for (std::size_t i = 0; i < q.resultCols; ++i)
+        if (q.cols[i].name != f.cols[i].name || q.cols[i].type != f.cols[i].type)
+            throw Error("the fresh row has other columns");
+    const std::size_t row = static_cast<std::size_t>(q.cur) * q.cols.size();
+    const std::size_t from = static_cast<std::size_t>(f.cur) * f.cols.size();
+    for (std::size_t i = 0; i < q.resultCols; ++i) q.cells[row + i] = f.cells[from + i];
+    if (OnCalcFields && !q.calcDefs.empty()) {
+        q.calcRow = q.cur;
+        try {
+            OnCalcFields(*this);
+        } catch (...) {
+            q.calcRow = -1;
+            throw;
+        }
+        q.calcRow = -1;
+    }
+    q.notify(DatasetEvent::DataChanged);
+}
+
 bool Query::Locate(std::string_view fieldName, const Value& value, unsigned options) {
     auto& q = *impl_;
     q.requireActive();

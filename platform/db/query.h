@@ -199,6 +199,12 @@ public:
     void SetRecNo(int recNo);
     int RecordCount() const;
     bool Locate(std::string_view fieldName, const Value& value, unsigned options = 0);
+    // The current row's result columns replaced by the current row of
+    // `fresh`, an open query of the same columns (the same text narrowed to
+    // one key, say): one row brought up to date without reading the others
+    // again. Its calculated columns are computed again and bound controls
+    // are told. Throws when either has no row or the columns differ.
+    void RefreshRow(const Query& fresh);
 
     // Grids: rows are 0-based.
     int rowCount() const { return RecordCount(); }

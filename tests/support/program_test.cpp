@@ -1,16 +1,40 @@
 #include "tests/support/program_test.h"
 
+#include <cstdlib>
+
+#include "core/Connection.h"
 #include "core/Globals.h"
 #include "core/StaffPassword.h"
 #include "core/Unit_Main.h"
 #include "core/Unit_Util.h"
+#include "platform/registry/registry.h"
 #include "platform/text/codepage.h"
 #include "platform/text/datetime.h"
 
 namespace test {
 
-ProgramTest::ProgramTest(Start start, const BeforeStart& beforeStart) : start_(start) {
-    home.WriteNetFile(t.path());
+namespace {
+
+TempDatabaseOptions Reachable(TempDatabaseOptions o) {
+    if (o.where == Where::Server && !TempDatabase::ServerAvailable()) o.where = Where::Embedded;
+    return o;
+}
+
+}  // namespace
+
+ProgramTest::ProgramTest(Start start, const BeforeStart& beforeStart) : ProgramTest(start, beforeStart, {}) {}
+
+ProgramTest::ProgramTest(Start start, const BeforeStart& beforeStart, TempDatabaseOptions options)
+    : t(Reachable(std::move(options))), start_(start) {
+    if (t.connectionString() != t.path()) {
+        home.WriteNetFile(t.connectionString(), "Net-IP");
+        const char* password = std::getenv("VORLANTO_TEST_SERVER_PASSWORD");
+        registry::current_user()
+            .create(core::connection::kDefaultPasswordKey)
+            .write_string(core::connection::kDefaultPasswordValue, password ? password : "");
+    } else {
+        home.WriteNetFile(t.path());
+    }
     if (beforeStart) beforeStart(home);
     StartProgram();
     const std::string admin = one("SELECT KOD FROM PERSON WHERE LOGIN = 'Администратор'");

@@ -52,6 +52,11 @@ public:
     using BeforeStart = std::function<void(ProgramHome&)>;
 
     explicit ProgramTest(Start start = Start::Full, const BeforeStart& beforeStart = {});
+    // The same over a database made with `options`. A database on the
+    // Firebird server falls back to an embedded one when the run has no
+    // server (the test then skips itself with VORLANTO_SKIP_WITHOUT_SERVER);
+    // the program reaches it as a networked workstation does.
+    ProgramTest(Start start, const BeforeStart& beforeStart, TempDatabaseOptions options);
     ~ProgramTest() override;
 
     TempDatabase t;

@@ -12,7 +12,7 @@ namespace {
 std::string S(std::int64_t v) { return std::to_string(v); }
 }  // namespace
 
-OrderTest::OrderTest() : ProgramTest(Start::Sheets) {
+OrderTest::OrderTest(TempDatabaseOptions options) : ProgramTest(Start::Sheets, {}, std::move(options)) {
     // The windows' own datasets read through the data module, as at start-up.
     BindFormDatasets(Form_Base->MyDB, Form_Base->TransactionRead);
     menu_ = AddMenuList("Обед", 1, "2024-03-01", 77);

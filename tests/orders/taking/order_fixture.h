@@ -13,7 +13,8 @@ namespace test {
 
 class OrderTest : public ProgramTest {
 public:
-    OrderTest();
+    // On an embedded database, or made with `options` (a server one: see ProgramTest).
+    explicit OrderTest(TempDatabaseOptions options = {});
 
     std::int64_t Shift() const { return shift_; }
     std::int64_t Menu() const { return menu_; }

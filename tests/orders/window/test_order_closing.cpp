@@ -17,6 +17,7 @@
 #include "orders/Unit_Zakaz.h"
 #include "platform/automation/object.h"
 #include "platform/fiscal_sim/fiscal_sim.h"
+#include "orders/OrderData.h"
 #include "platform/text/codepage.h"
 #include "printing/Labels.h"
 #include "printing/Printing_Services.h"
@@ -101,6 +102,42 @@ TEST_F(OrderClosing, RefusedClosesChangeNothing) {
     }
 }
 
+TEST_F(OrderClosing, TheCloseRereadsItsOrderAndShiftRowsAndLeavesTheRestToTheNextShow) {
+    const std::int64_t other = AddOrder(Shift(), 1, 8);
+    Load();
+    db::Query& list = Form_Base->QZakaz;
+    db::Query& shifts = Form_Base->QSmena;
+    orders::Reopen(shifts);
+    const int listed = list.RecordCount(), shiftsListed = shifts.RecordCount();
+    ASSERT_TRUE(orders::LocateKod(list, Order()));
+    // Another workstation renames the other order meanwhile.
+    exec("UPDATE ZAKAZ SET INFO_ZAKAZ = 'Стол 9' WHERE KOD = " + std::to_string(other));
+    host().answerMessageBox(ui::IDOK, kCloseQuestion);
+    w.BtnClose.Click();
+    ASSERT_EQ(OrderColumn("STATUS"), "3");
+
+    // The closed order's row and its shift's totals as the database has them now.
+    ASSERT_TRUE(orders::LocateKod(list, Order()));
+    EXPECT_EQ(list.FieldByName("STATUS").AsString(), "3");
+    EXPECT_EQ(list.FieldByName("DATE_CLOSE").AsString(), OrderColumn("DATE_CLOSE"));
+    EXPECT_EQ(list.FieldByName("KASSA").AsFloat(), std::stod(OrderColumn("KASSA")));
+    ASSERT_TRUE(orders::LocateKod(shifts, Shift()));
+    const test::Rows totals =
+        rows("SELECT KOLVO_ZAKAZOV, SUMMA_ZAKAZOV, KASSA FROM SMENA WHERE KOD = " + std::to_string(Shift()));
+    EXPECT_EQ((test::Rows{{shifts.FieldByName("KOLVO_ZAKAZOV").AsString(), shifts.FieldByName("SUMMA_ZAKAZOV").AsString(),
+                           shifts.FieldByName("KASSA").AsString()}}),
+              totals);
+    EXPECT_NE(totals[0][1], "0");
+    EXPECT_EQ(list.RecordCount(), listed);
+    EXPECT_EQ(shifts.RecordCount(), shiftsListed);
+    // The other rows are not read again by the close, but when the sheet is shown.
+    ASSERT_TRUE(orders::LocateKod(list, other));
+    EXPECT_EQ(list.FieldByName("INFO_ZAKAZ").AsString(), "Стол 1");
+    Form_Main->Sheet_SmenaShow(Form_Main->Sheet_Smena);
+    ASSERT_TRUE(orders::LocateKod(list, other));
+    EXPECT_EQ(list.FieldByName("INFO_ZAKAZ").AsString(), "Стол 9");
+}
+
 TEST_F(OrderClosing, FastFoodClosesWithoutAskingAndLeavesTheWindow) {
     Form_Main->CB_FastFood.Checked(true);
     w.ModalResult(ui::mrNone);
@@ -129,14 +166,15 @@ TEST_F(OrderClosing, ClientModeQueuesTheReceiptForThePrintServer) {
 TEST_F(OrderClosing, AClientCloseLostToAnotherWorkstationQueuesNoReceipt) {
     RegisterInUse();
     Form_VariantsPrint->RG_KS.ItemIndex(1);
-    // Another workstation closes the order while this close sends the kitchen tickets.
+    // Another workstation closes the order while this user answers the question.
     Form_Section->CB_AutoPrint.Checked(true);
-    const ui::NotifyEvent kitchen = Form_Section->BtnOk.OnClick;
-    Form_Section->BtnOk.OnClick = [&](ui::Object&) { Set("STATUS", "3"); };
+    host().onMessageBox = [&](const std::string& text) {
+        if (text == kCloseQuestion) Set("STATUS", "3");
+    };
     host().onModal<TForm_White>([](TForm_White& f) { f.ModalResult(ui::mrOk); });
     host().answerMessageBox(ui::IDOK, kCloseQuestion);
     w.BtnClose.Click();
-    Form_Section->BtnOk.OnClick = kitchen;
+    host().onMessageBox = nullptr;
     Form_Section->CB_AutoPrint.Checked(false);
     EXPECT_EQ(Queue(), "");
 }
@@ -309,6 +347,39 @@ TEST_F(RegisterClose, AFailureAtEachStepLeavesNoReceiptOpen) {
     EXPECT_EQ(OrderColumn("STATUS"), "3");
     EXPECT_EQ(ClosedReceipts(), receipts + 1);
     EXPECT_EQ(ReceiptOpen(), 0);
+}
+
+TEST_F(RegisterClose, KitchenTicketsAndLabelsWaitForTheReceiptThatPasses) {
+    Form_MyPrint->RGS(5).ItemIndex(0);
+    Form_MyPrint->PS(5).Caption("Этикетки");
+    Form_Section->CB_AutoPrint.Checked(true);
+    Form_Section->CB_AutoPrintLabel.Checked(true);
+    const std::string kod = std::to_string(Order());
+    auto kitchenLines = [&] {
+        int n = 0;
+        for (const std::string& l : NewLogLines()) n += l.rfind("Секции|", 0) == 0;
+        return n;
+    };
+    // Receipts that fail at their start, among their items and at their close.
+    for (const char* step : {"NewDocument", "Registration", "CloseCheck"}) {
+        SCOPED_TRACE(step);
+        printing::ServiceRequests().clear();
+        driver_->call("SimFailAt", step, 1, -3, "Нет бумаги");
+        CloseOrder();
+        printing::labels::WaitForWorkers();
+        EXPECT_EQ(OrderColumn("STATUS"), "1");
+        EXPECT_EQ(printing::ServiceRequests(), std::vector<std::string>{});
+        EXPECT_EQ(kitchenLines(), 0);
+        driver_->call("SimClearFailures");
+    }
+    CloseOrder();
+    printing::labels::WaitForWorkers();
+    EXPECT_EQ(OrderColumn("STATUS"), "3");
+    EXPECT_EQ(ClosedReceipts(), 1);
+    EXPECT_EQ(printing::ServiceRequests(), std::vector<std::string>{"Labels " + kod});
+    EXPECT_EQ(kitchenLines(), 1);
+    Form_Section->CB_AutoPrint.Checked(false);
+    Form_Section->CB_AutoPrintLabel.Checked(false);
 }
 
 TEST_F(RegisterClose, ALineOfNoPortionsIsNoItem) {

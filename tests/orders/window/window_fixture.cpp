@@ -11,7 +11,8 @@ namespace {
 std::string S(std::int64_t v) { return std::to_string(v); }
 }  // namespace
 
-OrderWindowTest::OrderWindowTest(const BeforeStart& beforeStart) : ProgramTest(Start::Sheets, beforeStart) {
+OrderWindowTest::OrderWindowTest(const BeforeStart& beforeStart, TempDatabaseOptions options)
+    : ProgramTest(Start::Sheets, beforeStart, std::move(options)) {
     menu_ = AddMenuList("Обед", 1);
     exec("INSERT INTO MENU_GROUP (KOD_SPISOK_MENU, NAME_GROUP, MY_SORT, KOD_PARTNER_MEROV_PROGRAM, STATUS) VALUES (" +
          S(menu_) + ", 'Горячее', 1, 0, '1')");

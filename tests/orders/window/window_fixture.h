@@ -12,7 +12,7 @@ namespace test {
 
 class OrderWindowTest : public ProgramTest {
 public:
-    explicit OrderWindowTest(const BeforeStart& beforeStart = {});
+    explicit OrderWindowTest(const BeforeStart& beforeStart = {}, TempDatabaseOptions options = {});
     ~OrderWindowTest() override;
 
     std::int64_t Shift() const { return shift_; }

@@ -153,6 +153,56 @@ TEST(Workstations, KilledDuringClosesNoHalfCloseNoSecondReceipt) {
     if (!::testing::Test::HasFailure()) fs::remove_all(root);
 }
 
+// A waiter's workstation dies right after its register closed the receipt,
+// before the close's commit; another workstation then closes the same order.
+// The order gets one receipt: the other workstation refuses, naming the first,
+// and the first finishes its close without a second receipt when it is back.
+TEST(Workstations, ACloseKilledAfterItsReceiptIsFinishedOnlyWhereItBegan) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    test::TempDatabase db(test::TempDatabaseOptions::Server());
+    const load::Setup setup = load::Prepare(db, 1);
+    const std::string root = TempRoot();
+    ASSERT_FALSE(root.empty());
+    const std::string waiter = std::to_string(setup.waiters[0]);
+    const std::string dish = std::to_string(setup.dishes[load::kLimitedDishes]);
+    db.exec("UPDATE SMENA SET NUMBER_ZAKAZ = 1");
+    db.exec("INSERT INTO ZAKAZ (KOD, KOD_SMENA, KOD_MENU, KOD_PERSON, STATUS, NUMBER_ZAKAZ, INFO_ZAKAZ, DATE_OPEN, "
+            "TIME_OPEN, SUMMA, NEW_SUMMA) SELECT GEN_ID(MY_GEN, 1), KOD, KOD_MENU, " + waiter +
+            ", 1, 1, 'Стол 2', CURRENT_DATE, CURRENT_TIME, 120, 120 FROM SMENA");
+    const std::string order = db.rows("SELECT KOD FROM ZAKAZ WHERE NUMBER_ZAKAZ = 1").at(0).at(0);
+    db.exec("INSERT INTO ZAKAZ_STR (KOD, KOD_ZAKAZ, KOD_BLUDO, NAME_BLUDO, CENA, KOLVO, PERCENT, ENABLE_PERCENT, "
+            "STATUS) VALUES (GEN_ID(MY_GEN, 1), " + order + ", " + dish + ", 'Чай', 60, 2, 0, 0, 1)");
+    auto status = [&] { return db.rows("SELECT STATUS FROM ZAKAZ WHERE KOD = " + order).at(0).at(0); };
+
+    // Workstation A: killed the moment its register has closed the receipt.
+    ::setenv("VORLANTO_WS_KILL_AFTER", "CloseCheck", 1);
+    load::Process a = load::Start(Self(), kChild, root, "waiter", 0, setup.waiters[0], db.connectionString(), 0);
+    ::unsetenv("VORLANTO_WS_KILL_AFTER");
+    ASSERT_EQ(load::Wait(a), -SIGKILL) << a.out;
+    ASSERT_EQ(load::ClosedReceipts(a.home), 1);
+    EXPECT_EQ(status(), "1");
+
+    // Workstation B, with a register of its own, closes the order.
+    load::Process b = load::Start(Self(), kChild, root, "waiter", 1, setup.waiters[0], db.connectionString(), 0);
+    ASSERT_EQ(load::Wait(b), 0) << b.out;
+    EXPECT_EQ(load::ClosedReceipts(b.home), 0);
+    EXPECT_EQ(status(), "1");
+    const load::Seen seenB = load::Read(b.out);
+    ASSERT_EQ(seenB.messages.size(), 1u);
+    EXPECT_EQ(seenB.messages[0].rfind("Чек заказа № 1 начат на рабочем месте «", 0), 0u) << seenB.messages[0];
+    EXPECT_NE(seenB.messages[0].find(a.home), std::string::npos) << seenB.messages[0];
+
+    // A, started again, finishes its close without a second receipt.
+    a = load::Start(Self(), kChild, root, "waiter", 0, setup.waiters[0], db.connectionString(), 0);
+    ASSERT_EQ(load::Wait(a), 0) << a.out;
+    EXPECT_EQ(status(), "3");
+    EXPECT_EQ(load::ClosedReceipts(a.home) + load::ClosedReceipts(b.home), 1);
+    EXPECT_FALSE(load::ReceiptOpen(a.home));
+    EXPECT_EQ(db.rows("SELECT COUNT(*) FROM MY_PARAM WHERE FLOAT_PARAM = " + order), (test::Rows{{"0"}}));
+    EXPECT_EQ(Join(load::Violations(db, setup)), "");
+    if (!::testing::Test::HasFailure()) fs::remove_all(root);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

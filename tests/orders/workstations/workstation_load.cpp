@@ -1,5 +1,6 @@
 #include "tests/orders/workstations/workstation_load.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -135,6 +136,25 @@ int AnsweringHost::messageBox(const std::string& text, const std::string&, unsig
 bool IsWorkstationProcess() { return !Env("VORLANTO_WS_ROLE").empty(); }
 
 namespace {
+
+// The register driver of a workstation that dies the moment one of the
+// driver's methods has returned ($VORLANTO_WS_KILL_AFTER names it).
+class DyingDriver : public automation::Object {
+public:
+    DyingDriver(automation::ObjectPtr inner, std::string member) : inner_(std::move(inner)), member_(std::move(member)) {}
+
+protected:
+    automation::DispId do_id_of_name(std::string_view name) override { return inner_->id_of_name(name); }
+    automation::Variant do_invoke(automation::DispId id, unsigned flags, automation::Args& args) override {
+        automation::Variant result = inner_->invoke(id, flags, args.span());
+        if (id == inner_->id_of_name(member_)) ::raise(SIGKILL);
+        return result;
+    }
+
+private:
+    automation::ObjectPtr inner_;
+    std::string member_;
+};
 
 struct Workstation {
     std::ofstream out;
@@ -304,7 +324,12 @@ int RunWorkstationProcess() {
     if (!chief) Form_MyPrint->RG_FR.ItemIndex(1);
     Form_VariantsPrint->RG_KS.ItemIndex(0);
     DataReady = true;
-    if (!chief) FiscalDriver = automation::Variant(automation::create_object("AddIn.FiscalPrinter"));
+    if (!chief) {
+        automation::ObjectPtr driver = automation::create_object("AddIn.FiscalPrinter");
+        if (const std::string member = Env("VORLANTO_WS_KILL_AFTER"); !member.empty())
+            driver = automation::make_object<DyingDriver>(driver, member);
+        FiscalDriver = automation::Variant(driver);
+    }
     try {
         chief ? w.Chief(host) : w.Waiter(host);
     } catch (const std::exception& e) {

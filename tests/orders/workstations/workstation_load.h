@@ -11,6 +11,8 @@
 //   line K / moved K    an order line written / deleted into the basket
 //   closed K MS         order K closed, the close took MS milliseconds
 //   msg TEXT            a message box the user would have seen
+// A waiter started with VORLANTO_WS_KILL_AFTER=<driver method> kills itself
+// the moment its register has carried out that method.
 
 #include <sys/types.h>
 

@@ -292,3 +292,54 @@ TEST(QueryRowView, PlainReadsSeeTheViewedRowOnly) {
     q.Open();  // reopening forgets a view left behind
     EXPECT_EQ(q.FieldByName("A").AsInteger(), 10);
 }
+
+namespace {
+
+struct Counting : db::DatasetObserver {
+    int changed = 0;
+    void DatasetChanged(db::Query&, db::DatasetEvent e) override { changed += e == db::DatasetEvent::DataChanged; }
+};
+
+TEST_F(QueryTest, RefreshRowBringsOneRowUpToDateAndItsCalculatedColumns) {
+    q.AddCalcField("REST", db::FieldType::Float);
+    q.OnCalcFields = [](db::Query& r) {
+        r.FieldByName("REST").AsFloat(r.FieldByName("SUMMA").AsFloat() - r.FieldByName("KASSA").AsFloat());
+    };
+    open("SELECT KOD, FIO, SUMMA, KASSA FROM P ORDER BY KOD");
+    Counting seen;
+    q.addObserver(&seen);
+    t.exec("UPDATE P SET FIO = 'Сидоров', KASSA = 10 WHERE KOD = 2");
+    t.exec("UPDATE P SET FIO = 'Другой' WHERE KOD = 3");
+    db::Transaction committed{t.db()};
+    committed.Params = {"read_committed", "rec_version", "nowait"};
+    db::Query fresh{t.db(), committed};
+    fresh.SQL = {"SELECT KOD, FIO, SUMMA, KASSA FROM P WHERE KOD = :K"};
+    fresh.ParamByName("K").AsInt64(2);
+    fresh.Open();
+    ASSERT_TRUE(q.Locate("KOD", db::Value(2)));
+    q.RefreshRow(fresh);
+    EXPECT_EQ(seen.changed, 1);
+    EXPECT_EQ(q.RecNo(), 2);
+    EXPECT_EQ(q.FieldByName("FIO").AsString(), "Сидоров");
+    EXPECT_EQ(q.FieldByName("REST").AsFloat(), 190.0);
+    q.Next();
+    EXPECT_EQ(q.FieldByName("FIO").AsString(), "Петров") << "only the current row is read again";
+    q.removeObserver(&seen);
+
+    // Another shape, or nothing to take the row from, is refused and changes nothing.
+    struct Case {
+        const char* name, *sql;
+    } cases[] = {{"other columns", "SELECT KOD, FIO, KASSA, SUMMA FROM P WHERE KOD = 3"},
+                 {"fewer columns", "SELECT KOD, FIO, SUMMA FROM P WHERE KOD = 3"},
+                 {"no row", "SELECT KOD, FIO, SUMMA, KASSA FROM P WHERE KOD = 99"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh.SQL = {c.sql};
+        fresh.Open();
+        EXPECT_THROW(q.RefreshRow(fresh), db::Error);
+        EXPECT_EQ(q.FieldByName("FIO").AsString(), "Петров");
+        fresh.Close();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,341 @@
+// Races of order taking between this workstation (the program) and another
+// one (the test's own attachment), both on one database of the Firebird
+// server: what the other does lands between two steps of a user here.
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/Globals.h"
+#include "core/Unit_Base.h"
+#include "core/Unit_Main.h"
+#include "orders/OrderData.h"
+#include "accounts/Unit_LS.h"
+#include "accounts/Unit_TableInfoLS.h"
+#include "accounts/Unit_ToLS.h"
+#include "core/RecordWriter.h"
+#include "orders/Unit_Limit.h"
+#include "orders/Unit_Nacenka.h"
+#include "orders/Unit_NewZakaz.h"
+#include "orders/Unit_Vibor.h"
+#include "orders/Unit_Zakaz.h"
+#include "tests/orders/taking/order_fixture.h"
+#include "tests/orders/window/window_fixture.h"
+
+namespace {
+
+using test::Rows;
+
+std::string S(std::int64_t v) { return std::to_string(v); }
+
+class OrderRaces : public test::OrderTest {
+protected:
+    OrderRaces() : OrderTest(test::TempDatabaseOptions::Server()) {}
+};
+
+// ------------------------------------------------------------------ a new order after the shift turned
+
+struct TurnCase {
+    const char* name;
+    bool closedOrderInOldList;  // else only the old shift's basket is listed
+};
+
+class NewOrderAfterShiftTurn : public OrderRaces, public ::testing::WithParamInterface<TurnCase> {};
+
+TEST_P(NewOrderAfterShiftTurn, TheWindowOpensTheOrderJustMadeAndTheSheetFollows) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    const std::int64_t old = GetParam().closedOrderInOldList ? AddOrderFor(AdminKod(), 1, 3) : Basket();
+    ShowList(old);
+    ASSERT_TRUE(orders::LocateKod(Form_Base->QZakaz, old));
+    // Another workstation closes the shift and opens the next one.
+    exec("UPDATE SMENA SET STATUS = 10 WHERE KOD = " + S(Shift()));
+    const std::int64_t next = AddShift(1, "2024-03-15", Menu());
+
+    std::string shown;
+    bool editable = false;
+    host().expectModal<TForm_NewZakaz>([](TForm_NewZakaz& d) { d.BitBtn1.Click(); });
+    host().expectModal<TForm_Zakaz>([&](TForm_Zakaz& z) {
+        shown = Form_Base->QZakaz.FieldByName("KOD").AsString();
+        editable = z.CanEdit;
+        z.ModalResult(ui::mrOk);
+    });
+    Form_Main->Btn_NewZak.Click();
+
+    const std::string made = one("SELECT KOD FROM ZAKAZ WHERE KOD_SMENA = " + S(next) + " AND NUMBER_ZAKAZ = 1");
+    ASSERT_FALSE(made.empty());
+    EXPECT_EQ(shown, made);
+    EXPECT_TRUE(editable);
+    // The sheet lists the open shift's orders now.
+    EXPECT_TRUE(orders::LocateKod(Form_Base->QZakaz, std::stoll(made)));
+    EXPECT_FALSE(orders::LocateKod(Form_Base->QZakaz, old));
+    EXPECT_EQ(Form_Base->QSmenaOpen.FieldByName("KOD").AsInt64(), next);
+    // The old shift's orders are as they were.
+    EXPECT_EQ(rows("SELECT STATUS FROM ZAKAZ WHERE KOD = " + S(old)), (Rows{{GetParam().closedOrderInOldList ? "3" : "0"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, NewOrderAfterShiftTurn,
+                         ::testing::Values(TurnCase{"ClosedOrderListed", true}, TurnCase{"BasketOnly", false}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// ------------------------------------------------------------------ accepting a pre-order
+
+TEST_F(OrderRaces, APreOrderDeletedOrAcceptedElsewhereTakesNoNumber) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    const char* const question = "Перевести выбранный Вами предварительный заказ в смену?";
+    struct Case {
+        const char* name;
+        std::string elsewhere;  // what another workstation does while the question is read
+        const char* counterAfter;
+    };
+    exec("UPDATE SMENA SET NUMBER_ZAKAZ = 4");
+    for (const Case& c : {Case{"deleted", "DELETE FROM ZAKAZ WHERE KOD = :P", "4"},
+                          Case{"accepted", "UPDATE ZAKAZ SET KOD_SMENA = " + S(Shift()) + ", NUMBER_ZAKAZ = 5 WHERE KOD = :P", "5"}}) {
+        SCOPED_TRACE(c.name);
+        exec("INSERT INTO ZAKAZ (KOD, KOD_SMENA, KOD_MENU, KOD_PERSON, STATUS, NUMBER_ZAKAZ, INFO_ZAKAZ, DATE_OPEN, "
+             "TIME_OPEN) VALUES (GEN_ID(MY_GEN, 1), 2, " + S(Menu()) + ", " + S(AdminKod()) +
+             ", 1, 0, 'Банкет', '2024-03-15', '18:30:00')");
+        const std::string pre = one("SELECT MAX(KOD) FROM ZAKAZ");
+        Form_Main->PageControl1.ActivePage(&Form_Main->Sheet_Zakaz);
+        Form_Main->Sheet_ZakazShow(Form_Main->Sheet_Zakaz);
+        ASSERT_TRUE(orders::LocateKod(Form_Base->QZakaz, std::stoll(pre)));
+        std::string sql = c.elsewhere;
+        sql.replace(sql.find(":P"), 2, pre);
+        if (std::string(c.name) == "accepted") exec("UPDATE SMENA SET NUMBER_ZAKAZ = 5");
+        host().onMessageBox = [&](const std::string& text) {
+            if (text == question) exec(sql);
+        };
+        const std::int64_t mark = LogMark();
+        TakeMessages();
+        host().answerMessageBox(ui::IDOK, question);
+        Form_Main->Accept_PZ.Click();
+        host().onMessageBox = nullptr;
+        EXPECT_EQ(one("SELECT NUMBER_ZAKAZ FROM SMENA WHERE KOD = " + S(Shift())), c.counterAfter);
+        EXPECT_EQ(LogSince(mark), Rows{});
+        EXPECT_EQ(TakeMessages(), (std::vector<std::string>{
+                                      question, "Предварительный заказ удалён или уже переведён в смену другим пользователем."}));
+    }
+}
+
+// ------------------------------------------------------------------ the order window
+
+class WindowRaces : public test::OrderWindowTest {
+protected:
+    WindowRaces() : OrderWindowTest({}, test::TempDatabaseOptions::Server()) {}
+    TForm_Zakaz& w = *Form_Zakaz;
+    std::string Line(const char* dish) {
+        return one("SELECT KOD FROM ZAKAZ_STR WHERE KOD_ZAKAZ = " + S(Order()) + " AND NAME_BLUDO = '" + dish + "'");
+    }
+};
+
+TEST_F(WindowRaces, ADeletedLineGivesBackWhatItHeldNotWhatTheScreenShowed) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    const char* const question = "Вы действительно хотите удалить эту строчку из заказа ?";
+    const std::string dish = S(Dish(0));
+    struct Case {
+        const char* name;
+        std::vector<std::string> elsewhere;  // on the line shown with 2 portions, the dish with 10 left
+        const char* limitAfter;
+        std::size_t logLines;
+    };
+    const std::string line = Line("Борщ");
+    const std::vector<Case> cases = {
+        {"raised to 5 elsewhere",
+         {"UPDATE ZAKAZ_STR SET KOLVO = 5 WHERE KOD = " + line, "UPDATE MENU_STR SET LIMIT = 7 WHERE KOD = " + dish},
+         "12", 1},
+        {"deleted elsewhere",
+         {"DELETE FROM ZAKAZ_STR WHERE KOD = " + line, "UPDATE MENU_STR SET LIMIT = 12 WHERE KOD = " + dish},
+         "12", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("DELETE FROM ZAKAZ_STR WHERE KOD = " + line);
+        exec("INSERT INTO ZAKAZ_STR (KOD, KOD_ZAKAZ, KOD_BLUDO, NAME_BLUDO, PERCENT, ENABLE_PERCENT, CENA, KOLVO, "
+             "STATUS, SECTION, PRINT_SECTION) VALUES (" + line + ", " + S(Order()) + ", " + dish +
+             ", 'Борщ', 0, 0, 120, 2, 1, 1, 0)");
+        exec("UPDATE MENU_STR SET LIMIT = 10 WHERE KOD = " + dish);
+        Load();
+        ASSERT_TRUE(orders::LocateKod(Form_Base->QZakazStr, std::stoll(line)));
+        ASSERT_EQ(Form_Base->QZakazStr.FieldByName("KOLVO").AsFloat(), 2.0);
+        for (const std::string& sql : c.elsewhere) exec(sql);
+        const std::int64_t mark = LogMark();
+        host().answerMessageBox(ui::IDOK, question);
+        Form_Vibor->BtnDelete.Click();
+        EXPECT_EQ(one("SELECT LIMIT FROM MENU_STR WHERE KOD = " + dish), c.limitAfter);
+        EXPECT_EQ(LogSince(mark).size(), c.logLines);
+    }
+}
+
+TEST_F(WindowRaces, DialogsOfAnOrderClosedElsewhereWhileTheyWereOpenChangeNothing) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    exec("INSERT INTO MY_PARAM (NAME_PARAM, STRING_PARAM, INTEGER_PARAM) VALUES ('nacenka', 'Банкет', 10)");
+    exec("INSERT INTO MY_PARAM (NAME_PARAM, STRING_PARAM, INTEGER_PARAM) VALUES ('TableSkidkaSumma', 'Купон', 50)");
+    const std::int64_t ls = AddAccount("Петров");
+    const std::string closeElsewhere = "UPDATE ZAKAZ SET STATUS = 3 WHERE KOD = " + S(Order());
+    struct Case {
+        const char* name;
+        std::string kodLs;  // the order's account before
+        std::function<void()> act;
+    };
+    auto money = [&](bool markup, int value) {
+        host().expectModal<TForm_Nacenka>([=, this](TForm_Nacenka& n) {
+            exec(closeElsewhere);
+            (markup ? n.Q : n.Q1).Locate("INTEGER_PARAM", db::Value(value));
+            n.ModalResult(ui::mrOk);
+        });
+        (markup ? static_cast<ui::Button&>(w.Btn_Nacenka) : static_cast<ui::Button&>(w.Btn_SkidSumm)).Click();
+    };
+    const std::vector<Case> cases = {
+        {"markup", "NULL", [&] { money(true, 10); }},
+        {"sum discount", "NULL", [&] { money(false, 50); }},
+        {"attach to an account", "NULL",
+         [&] {
+             host().expectModal<TForm_ToLS>([&](TForm_ToLS& f) {
+                 exec(closeElsewhere);
+                 ASSERT_TRUE(f.QLS.Locate("KOD", db::Value(static_cast<long long>(ls))));
+                 f.BtnOK.Click();
+             });
+             w.BtnLS.Click();
+         }},
+        {"release from the account", S(ls),
+         [&] {
+             host().onMessageBox = [&](const std::string& text) {
+                 if (text == "Вы действительно желаете отключить заказ от лицевого счёта ?") exec(closeElsewhere);
+             };
+             host().answerMessageBox(ui::IDOK, "Вы действительно желаете отключить заказ от лицевого счёта ?");
+             w.BtnLS.Click();
+             host().onMessageBox = nullptr;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("UPDATE ZAKAZ SET STATUS = 1, PERCENT_NACENKA = 0, KASSA_SUMMA = 0, KOD_LS = " + c.kodLs +
+             " WHERE KOD = " + S(Order()));
+        Load();
+        const test::Rows before = rows("SELECT PERCENT_NACENKA, KASSA_SUMMA, KOD_LS, TIP_LS FROM ZAKAZ WHERE KOD = " + S(Order()));
+        const std::int64_t mark = LogMark();
+        TakeMessages();
+        c.act();
+        EXPECT_EQ(rows("SELECT PERCENT_NACENKA, KASSA_SUMMA, KOD_LS, TIP_LS FROM ZAKAZ WHERE KOD = " + S(Order())), before);
+        EXPECT_EQ(LogSince(mark), Rows{});
+        const std::vector<std::string> shown = TakeMessages();
+        EXPECT_NE(std::find(shown.begin(), shown.end(), "Заказ закрыт другим пользователем. Редактирование запрещено!"),
+                  shown.end());
+    }
+}
+
+// ------------------------------------------------------------------ a row lost to another workstation
+
+// Another workstation holds a row (an uncommitted update of it) until a
+// statement of the program on that row waits for it, then commits: the
+// statement loses the row to a concurrent update, and its unit has to run
+// again to succeed.
+class RowHolder {
+public:
+    RowHolder(test::TempDatabase& t, const std::string& update, const std::string& waitingStatement)
+        : t_(t), db_(t.attach()), tr_(*db_), q_(*db_, tr_) {
+        tr_.Params = core::writer::WriteTransactionParams();
+        q_.SQL = {update};
+        q_.ExecSQL();
+        const std::string me = Attachment();
+        watcher_ = std::thread([this, me, waitingStatement] {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (std::chrono::steady_clock::now() < until &&
+                   t_.rows("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = " + me +
+                           " AND MON$STATE = 1 AND MON$SQL_TEXT STARTING WITH '" + waitingStatement + "'")
+                           .at(0)
+                           .at(0) == "0")
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            waited_ = std::chrono::steady_clock::now() < until;
+            tr_.Commit();
+        });
+    }
+    ~RowHolder() { Join(); }
+    // True once the program's statement was seen waiting for the row.
+    bool Join() {
+        if (watcher_.joinable()) watcher_.join();
+        return waited_;
+    }
+
+private:
+    static std::string Attachment() {
+        db::Query& q = orders::ReadStatement({"SELECT CURRENT_CONNECTION FROM RDB$DATABASE"});
+        const std::string id = q.Fields(0).AsString();
+        q.Close();
+        return id;
+    }
+    test::TempDatabase& t_;
+    std::unique_ptr<db::Database> db_;
+    db::Transaction tr_;
+    db::Query q_;
+    std::thread watcher_;
+    bool waited_ = false;
+};
+
+TEST_F(OrderRaces, SettingsStaffMenuAndAccountWritesRetryARowLostToAnotherWorkstation) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    const std::int64_t helper = AddPerson("Помощник", kStatusStaff);
+    const std::int64_t dish = AddDish("Борщ", 120, "5");
+    exec("INSERT INTO MY_PARAM (NAME_PARAM, STRING_PARAM) VALUES ('TableInfoLS', 'ООО Ромашка')");
+    const std::string info = one("SELECT MAX(KOD) FROM MY_PARAM");
+    struct Case {
+        const char* name;
+        std::string hold, waiting;  // the other workstation's update; the program's statement that waits for it
+        std::function<void()> act;
+        std::string check, after;
+    };
+    const std::vector<Case> cases = {
+        {"a setting", "UPDATE MY_PARAM SET INTEGER_PARAM = INTEGER_PARAM WHERE NAME_PARAM = 'SIMPLY_ZAK'",
+         "UPDATE MY_PARAM", [] { Form_Main->CB_SimplyZak.Checked(!Form_Main->CB_SimplyZak.Checked()); },
+         "SELECT INTEGER_PARAM FROM MY_PARAM WHERE NAME_PARAM = 'SIMPLY_ZAK'", "1"},
+        {"a member of staff deleted", "UPDATE PERSON SET FIO = FIO WHERE KOD = " + S(helper), "DELETE FROM PERSON",
+         [&] {
+             db::Query& people = Form_Base->QPerson;
+             orders::Reopen(people);
+             ASSERT_TRUE(orders::LocateKod(people, helper));
+             host().answerMessageBox(ui::IDOK, "Вы уверены что желаете удалить пользователя с логином \"Помощник\" ?");
+             Form_Main->Btn_DelUser.Click();
+         },
+         "SELECT COUNT(*) FROM PERSON WHERE KOD = " + S(helper), "0"},
+        {"a dish's limit cleared", "UPDATE MENU_STR SET NAME = NAME WHERE KOD = " + S(dish), "UPDATE MENU_STR",
+         [&] {
+             host().expectModal<TForm_Limit>([&](TForm_Limit& f) {
+                 ASSERT_TRUE(orders::LocateKod(f.QStr, dish));
+                 f.BtnClear.Click();
+                 f.ModalResult(ui::mrOk);
+             });
+             Form_Main->Btn_Limit.Click();
+         },
+         "SELECT COALESCE(LIMIT, -1) FROM MENU_STR WHERE KOD = " + S(dish), "-1"},
+        {"an account's pick-list line deleted", "UPDATE MY_PARAM SET STRING_PARAM = STRING_PARAM WHERE KOD = " + info,
+         "DELETE FROM MY_PARAM",
+         [&] {
+             host().expectModal<TForm_TableInfoLS>([&](TForm_TableInfoLS& f) {
+                 ASSERT_TRUE(orders::LocateKod(f.Q1, std::stoll(info)));
+                 host().answerMessageBox(ui::IDOK, "Вы действительно хотите удалить эту строку?");
+                 f.BtnDel.Click();
+                 f.BitBtn2.Click();
+             });
+             Form_LS->Btn_Table.Click();
+         },
+         "SELECT COUNT(*) FROM MY_PARAM WHERE KOD = " + info, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TakeMessages();
+        const std::int64_t mark = LogMark();
+        {
+            RowHolder other(database(), c.hold, c.waiting);
+            EXPECT_NO_THROW(c.act());
+            EXPECT_TRUE(other.Join()) << "the program's statement never waited for the row";
+        }
+        EXPECT_EQ(one(c.check), c.after);
+        // Only the path's own question, never a database error.
+        for (const std::string& m : TakeMessages()) EXPECT_EQ(m.find("?"), m.size() - 1) << m;
+        if (std::string(c.name) != "a dish's limit cleared") EXPECT_EQ(LogSince(mark).size(), 1u);
+    }
+}
+
+}  // namespace
