@@ -1,0 +1,97 @@
+#pragma once
+// Where each word of a PDF stands (pdftotext -bbox) and the document's
+// title (pdfinfo): what a printed page shows and how a viewer names it.
+
+#include <cstdio>
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace test {
+
+struct PdfWord {
+    int page = 0;
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    std::string text;
+};
+
+inline std::string PdfShell(const std::string& command) {
+    std::string out;
+    if (FILE* f = ::popen((command + " 2>&1").c_str(), "r")) {
+        char buf[4096];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+        ::pclose(f);
+    }
+    return out;
+}
+
+// Every word of every page in reading order; the entities pdftotext writes
+// for & < > " are turned back.
+inline std::vector<PdfWord> PdfWords(const std::filesystem::path& pdf) {
+    std::vector<PdfWord> out;
+    std::istringstream in(PdfShell("pdftotext -bbox '" + pdf.string() + "' -"));
+    std::string l;
+    int page = 0;
+    while (std::getline(in, l)) {
+        if (l.find("<page ") != std::string::npos) ++page;
+        const auto at = l.find("<word ");
+        if (at == std::string::npos) continue;
+        PdfWord w;
+        w.page = page;
+        if (std::sscanf(l.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &w.xMin, &w.yMin,
+                        &w.xMax, &w.yMax) != 4)
+            continue;
+        const auto b = l.find('>', at) + 1, e = l.find("</word>");
+        if (e == std::string::npos) continue;
+        const std::string raw = l.substr(b, e - b);
+        for (std::size_t i = 0; i < raw.size(); ++i) {
+            static const std::pair<const char*, char> entities[] = {
+                {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}};
+            bool replaced = false;
+            for (const auto& [name, c] : entities)
+                if (raw.compare(i, std::char_traits<char>::length(name), name) == 0) {
+                    w.text += c;
+                    i += std::char_traits<char>::length(name) - 1;
+                    replaced = true;
+                    break;
+                }
+            if (!replaced) w.text += raw[i];
+        }
+        out.push_back(w);
+    }
+    return out;
+}
+
+// The words on the line of `word` (the first one so spelled), left to right.
+inline std::vector<PdfWord> PdfLineOf(const std::vector<PdfWord>& words, const std::string& word) {
+    std::vector<PdfWord> line;
+    const PdfWord* anchor = nullptr;
+    for (const PdfWord& w : words)
+        if (w.text == word) {
+            anchor = &w;
+            break;
+        }
+    if (!anchor) return line;
+    for (const PdfWord& w : words)
+        if (w.page == anchor->page && w.yMin < anchor->yMax && anchor->yMin < w.yMax) line.push_back(w);
+    std::sort(line.begin(), line.end(), [](const PdfWord& a, const PdfWord& b) { return a.xMin < b.xMin; });
+    return line;
+}
+
+// The "Title:" line of pdfinfo, as the viewer shows it.
+inline std::string PdfTitle(const std::filesystem::path& pdf) {
+    std::istringstream in(PdfShell("pdfinfo '" + pdf.string() + "'"));
+    std::string l;
+    while (std::getline(in, l))
+        if (l.rfind("Title:", 0) == 0) {
+            const auto v = l.find_first_not_of(' ', 6);
+            return v == std::string::npos ? std::string() : l.substr(v);
+        }
+    return {};
+}
+
+}  // namespace test
