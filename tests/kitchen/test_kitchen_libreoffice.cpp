@@ -4,10 +4,12 @@
 // template print that fails keeps its lines; the deletion notice.
 
 #include "tests/support/pdf_text.h"
+#include "tests/support/pdf_words.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 #include <string>
 
 #include "core/Unit_Base.h"
@@ -82,6 +84,7 @@ TEST_F(KitchenTemplate, EachSectionPrintsOnItsOwnPrinterAndWhatPrintedIsMarked) 
         {2, Way::Printer, Way::None, Way::Printer, "1 0 1"},
     };
     const char* dishes[3] = {"Борщ", "Чай", "Салат"};
+    const char* quantities[3] = {"2", "1", "1.5"};  // as the office program shows the cells
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.marks) + " variant " + std::to_string(c.variant));
         exec("UPDATE ZAKAZ_STR SET PRINT_SECTION = 0");
@@ -104,6 +107,11 @@ TEST_F(KitchenTemplate, EachSectionPrintsOnItsOwnPrinterAndWhatPrintedIsMarked) 
                 EXPECT_NE(text.find(dishes[n - 1]), std::string::npos) << text;
                 for (int other = 0; other < 3; ++other)
                     if (other != n - 1) EXPECT_EQ(text.find(dishes[other]), std::string::npos) << text;
+                // Nothing on the page but the template's own texts and the
+                // ticket's data: no page header or footer of the office program.
+                std::vector<std::string> held = {"№", "Наименование блюда", "Кол-во", "7 Стол 3 10.03.2024 12:34",
+                                                 fio, "Первые блюда", "1", dishes[n - 1], quantities[n - 1]};
+                EXPECT_EQ(test::PdfWordsNotHeld(test::PdfWords(Pdf(n)), held), std::vector<std::string>{});
             } else {
                 EXPECT_FALSE(fs::exists(Pdf(n)));
             }

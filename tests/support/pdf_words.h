@@ -82,6 +82,45 @@ inline std::vector<PdfWord> PdfLineOf(const std::vector<PdfWord>& words, const s
     return line;
 }
 
+// The words of a page that the page's sources do not hold: a word passes
+// when it is made of pieces of the held texts, each piece a word of one or
+// a part of one at least two characters long (cells that overlap run their
+// texts together into one word).
+inline std::vector<std::string> PdfWordsNotHeld(const std::vector<PdfWord>& words, const std::vector<std::string>& held) {
+    // Characters, not bytes: a piece never splits one.
+    auto starts = [](const std::string& t, std::size_t i) {
+        return i == t.size() || (static_cast<unsigned char>(t[i]) & 0xC0) != 0x80;
+    };
+    auto chars = [&](const std::string& p) {
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < p.size(); ++i) n += starts(p, i);
+        return n;
+    };
+    std::vector<std::string> whole;
+    for (const std::string& h : held) {
+        std::istringstream in(h);
+        for (std::string w; in >> w;) whole.push_back(w);
+    }
+    auto piece = [&](const std::string& p) {
+        if (std::find(whole.begin(), whole.end(), p) != whole.end()) return true;
+        for (const std::string& h : held)
+            if (chars(p) >= 2 && h.find(p) != std::string::npos) return true;
+        return false;
+    };
+    std::vector<std::string> out;
+    for (const PdfWord& w : words) {
+        const std::string& t = w.text;
+        std::vector<bool> reach(t.size() + 1, false);
+        reach[0] = true;
+        for (std::size_t i = 0; i < t.size(); ++i)
+            if (reach[i])
+                for (std::size_t j = i + 1; j <= t.size(); ++j)
+                    if (starts(t, j) && !reach[j] && piece(t.substr(i, j - i))) reach[j] = true;
+        if (!reach[t.size()]) out.push_back(t);
+    }
+    return out;
+}
+
 // The "Title:" line of pdfinfo, as the viewer shows it.
 inline std::string PdfTitle(const std::filesystem::path& pdf) {
     std::istringstream in(PdfShell("pdfinfo '" + pdf.string() + "'"));
