@@ -24,6 +24,7 @@
 #include "printing/Unit_Section.h"
 #include "printing/Unit_VariantsPrint.h"
 #include "tests/kitchen/kitchen_fixture.h"
+#include "tests/kitchen/kitchen_template.h"
 #include "tests/platform/office/office_test_support.h"
 #include "tests/support/gui_environment.h"
 
@@ -41,27 +42,7 @@ protected:
 
     KitchenTemplate() {
         office::register_office_classes();
-        const fs::path workbook = dir.file("1SECTION.xls");
-        core::schema::upgrade::MakeSectionWorkbook(workbook);
-        TForm_Base& b = *Form_Base;
-        b.TransactionWrite.StartTransaction();
-        db::Query& w = b.QWrite1;
-        w.Close();
-        w.SQL = {"INSERT INTO PRINT_FORMS (KOD, OBRAZ, KOD_SPISKA, NAME_SHABLON, HEAD_YX, TAIL_YX, START_LINE, END_LINE,",
-                 "UNICNAME, SHABLON, SETKA, DEFAUL, ZOOM) VALUES (8601, 1, 6, 'Кухня', 'C3', 'C4', 'A', 'C', 8601, :S, 0,",
-                 "1, 100)"};
-        w.ParamByName("S").AsBytes(shell::read_file(workbook));
-        w.ExecSQL();
-        w.Close();
-        b.TransactionWrite.Commit();
-        struct Var {
-            const char *name, *loc, *from, *to;
-        } vars[] = {{"num_z", "3", "A1", "C1"}, {"oficiant", "3", "A2", "C2"}, {"gruppa", "1", "B", "B"},
-                    {"num", "0", "A4", "A4"},   {"name", "0", "B4", "B4"},     {"kolvo", "0", "C4", "C4"}};
-        for (const Var& v : vars)
-            exec(std::string("INSERT INTO PRINT_VARIABLES (KOD_FORMA, NAMEVAR, NAME, ENABLED, LOCATION, X_START, X_END, "
-                             "STATIC_TYPE, MERGEE, WRAPP, MY_HORIZONTAL_ALIGNMENT, MY_FONT, SETKA) VALUES (8601, '") +
-                 v.name + "', '" + v.name + "', 1, " + v.loc + ", '" + v.from + "', '" + v.to + "', 0, 0, 0, 0, 0, 0)");
+        kitchen_test::InsertKitchenTemplate(dir.file("1SECTION.xls"));
         exec("UPDATE MENU_GROUP SET NAME_GROUP = 'Первые блюда' WHERE KOD = " + std::to_string(Group()));
         exec("UPDATE ZAKAZ_STR SET NAME_GROUP = 'Первые блюда'");
         for (int n = 1; n <= 3; ++n) print::add_pdf_printer("Кухня " + std::to_string(n), Pdf(n));

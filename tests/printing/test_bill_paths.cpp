@@ -178,17 +178,7 @@ TEST_F(BillPaths, DirectBillHeadingsStandOverTheirValues) {
         ASSERT_EQ(texts, c.headings);
         // "Борщ" 2 x 120: number, name, quantity, price and sum.
         const std::vector<test::PdfWord> values = test::PdfLineOf(words, "Борщ");
-        ASSERT_EQ(values.size(), headings.size());
-        // A wide heading may reach over the next column; none starts over
-        // the values of the column before it.
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            SCOPED_TRACE(values[i].text);
-            for (std::size_t k = i; k < headings.size(); ++k) {
-                const bool over = headings[k].xMin <= values[i].xMax && values[i].xMin <= headings[k].xMax;
-                EXPECT_EQ(over, k == i) << headings[k].text << " " << headings[k].xMin << "-" << headings[k].xMax
-                                        << " over " << values[i].xMin << "-" << values[i].xMax;
-            }
-        }
+        EXPECT_EQ(test::PdfHeadingsNotOver(headings, values), std::vector<std::string>{});
         EXPECT_EQ(test::PdfTitle(pdf), "Заказ № 7");
     }
     print::remove_pdf_printer("Счета");

@@ -121,6 +121,28 @@ inline std::vector<std::string> PdfWordsNotHeld(const std::vector<PdfWord>& word
     return out;
 }
 
+// Where a table's headings and one row of its values fail to stand in
+// columns: heading i must lie over value i, and no later heading over it
+// (a wide heading may reach over the next column). Empty when they do.
+inline std::vector<std::string> PdfHeadingsNotOver(const std::vector<PdfWord>& headings,
+                                                   const std::vector<PdfWord>& values) {
+    std::vector<std::string> out;
+    if (headings.size() != values.size()) {
+        out.push_back(std::to_string(headings.size()) + " headings over " + std::to_string(values.size()) + " values");
+        return out;
+    }
+    for (std::size_t i = 0; i < values.size(); ++i)
+        for (std::size_t k = i; k < headings.size(); ++k) {
+            const bool over = headings[k].xMin <= values[i].xMax && values[i].xMin <= headings[k].xMax;
+            if (over != (k == i))
+                out.push_back("\"" + headings[k].text + "\" " + std::to_string(headings[k].xMin) + "-" +
+                              std::to_string(headings[k].xMax) + (over ? " over " : " not over ") + "\"" +
+                              values[i].text + "\" " + std::to_string(values[i].xMin) + "-" +
+                              std::to_string(values[i].xMax));
+        }
+    return out;
+}
+
 // The "Title:" line of pdfinfo, as the viewer shows it.
 inline std::string PdfTitle(const std::filesystem::path& pdf) {
     std::istringstream in(PdfShell("pdfinfo '" + pdf.string() + "'"));
