@@ -272,10 +272,10 @@ protected:
     }
     // Closes the order the order window shows, confirming the question.
     void closeOrder() {
-        std::string question;
-        answerBox(QStringLiteral("OK"), &question);
+        asked_[0].clear();
+        answerBox(QStringLiteral("OK"), &asked_[0]);
         click(Form_Zakaz->BtnClose);
-        EXPECT_EQ(question, "После закрытия заказа корректировки в нём будут недоступны. Продолжить?");
+        EXPECT_EQ(asked_[0], "После закрытия заказа корректировки в нём будут недоступны. Продолжить?");
     }
 
     // The steps every day takes. A menu with one group of dishes, each with
@@ -315,15 +315,15 @@ protected:
     // A shift on `menu`, the administrator its chief; the question asked.
     std::string openShift(const QString& menu) {
         openSheet(Form_Main->Sheet_Boss);
-        std::string question;
-        whenShown(*Form_NewSmena, [&, this] {
+        asked_[3].clear();
+        whenShown(*Form_NewSmena, [=, this] {
             clickRow(Form_NewSmena->GridSpisok, menu);
             clickRow(Form_NewSmena->JvDBGrid1, QStringLiteral("Администратор"));
-            answerBox(QStringLiteral("OK"), &question);
+            answerBox(QStringLiteral("OK"), &asked_[3]);
             click(Form_NewSmena->BitBtn1);
         });
         click(Form_Main->BtnNewS);
-        return question;
+        return asked_[3];
     }
     // A waiter who takes the money too.
     void addWaiter(const QString& fio, const QString& login, const QString& password) {
@@ -357,11 +357,12 @@ protected:
         const std::string x = "X-ОТЧЁТ СМЕНА " + std::to_string(shift) + ": ЧЕКОВ " + std::to_string(receipts) +
                               ", ПРОДАЖИ " + sales;
         EXPECT_NE(Journal().find(x), std::string::npos) << x << " not in\n" << Journal();
-        std::string confirm, zQuestion;
-        answerBox(QStringLiteral("OK"), &confirm, [&, this] { answerBox(QStringLiteral("OK"), &zQuestion); });
+        asked_[1].clear();
+        asked_[2].clear();
+        answerBox(QStringLiteral("OK"), &asked_[1], [this] { answerBox(QStringLiteral("OK"), &asked_[2]); });
         click(Form_Main->BtnCloseS);
-        EXPECT_EQ(confirm, "Подтвердите закрытие смены !");
-        EXPECT_EQ(zQuestion, "Выдать Z-отчёт (закрытие смены на кассовом аппарате) ???");
+        EXPECT_EQ(asked_[1], "Подтвердите закрытие смены !");
+        EXPECT_EQ(asked_[2], "Выдать Z-отчёт (закрытие смены на кассовом аппарате) ???");
         EXPECT_EQ(one("SELECT STATUS FROM SMENA WHERE KOD = (SELECT MAX(KOD) FROM SMENA)"), "11");
         EXPECT_NE(Journal().find("Z-ОТЧЁТ СМЕНА " + std::to_string(shift)), std::string::npos) << Journal();
         EXPECT_NE(Journal().find("СМЕНА " + std::to_string(shift) + " ЗАКРЫТА"), std::string::npos) << Journal();
@@ -370,6 +371,9 @@ protected:
     std::string name_;
     std::unique_ptr<qttest::QtProgram> program_;
     std::unique_ptr<qttest::Watchdog> watchdog_;
+    // What the message boxes of the shared steps asked: a box that comes
+    // late, after a failed step, still finds its answer's place.
+    std::string asked_[4];
 };
 
 }  // namespace qtday
