@@ -207,7 +207,10 @@ TEST_F(RestaurantDay, TwoTablesWithAKitchenFromTheMenuToTheZReport) {
         whenShown(*Form_Zakaz, [&, this] {
             addDishes({QStringLiteral("Борщ"), QStringLiteral("Чай")});
             expectOrderGridShowsItsLines();
+            // One more soup: the row picked, 1 typed, "+".
             clickRow(Form_Zakaz->GridStrZakaz, QStringLiteral("Борщ"));
+            QTest::keyClick(widget(Form_Zakaz->GridStrZakaz), Qt::Key_1);
+            EXPECT_EQ(Form_Zakaz->E_Klava.Text(), "1");
             click(Form_Zakaz->BtnAddPorc);
             EXPECT_EQ(one("SELECT SUM(KOLVO) FROM ZAKAZ_STR WHERE NAME_BLUDO = 'Борщ'"), "2");
             expectOrderGridShowsItsLines();
