@@ -136,7 +136,8 @@ void TForm_Menu::PrintMenuDirect() {
     const int W = 210 - 2 * margin;
     print::Printer& printer = print::printer();
     const double scale = Round(printer.page_width() * Form_PrintParam->WidthScale() / 100.0) / 210.0;
-    const int partnerX = Round(W * 0.40), yieldX = Round(W * 0.75), priceX = Round(W * 0.90);
+    const std::vector<int> columns = Form_PrintParam->MenuColumns();
+    const int partnerX = Round(W * 0.40), yieldX = columns[1], priceX = columns[2];
     const int nameWidth = Round(Round(W * 0.72) * scale);
     const ui::Font& font = Form_PrintParam->FontDialog1.Font();
     const int size = font.Size();
@@ -154,7 +155,7 @@ void TForm_Menu::PrintMenuDirect() {
             ++line;
         }
         ++line;
-        Form_PrintParam->PrintLine(0, line, size, Form_DesignMenu->E_T.Text(), true);
+        Form_PrintParam->PrintCaption(columns, line, size, Form_DesignMenu->E_T.Text(), true);
         ++line;
 
         WalkMenu(

@@ -46,7 +46,7 @@ void Draw(print::Printer& printer, db::Query& order) {
     put(0, line, order.FieldByName("DATE_OPEN").AsString() + " №" + Str(order, "NUMBER_ZAKAZ"), ruled);
     line += 2;
     if (design.CB_Tab.Checked()) {
-        put(0, line, design.E_Tab.Text(), ruled);
+        pp.PrintCaption({0, N, qty, price, S}, line, size, design.E_Tab.Text(), ruled);
         ++line;
     }
 

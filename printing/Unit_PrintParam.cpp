@@ -30,6 +30,29 @@ struct Geometry {
     int L, T;  // left and top margins in dots
 };
 
+// The headings of a caption line: the texts between runs of two or more
+// spaces, single spaces kept inside a heading.
+std::vector<std::string> Headings(const std::string& caption) {
+    std::vector<std::string> out;
+    for (std::size_t i = caption.find_first_not_of(' '); i != std::string::npos;) {
+        const std::size_t end = caption.find("  ", i);
+        out.push_back(caption.substr(i, end == std::string::npos ? end : end - i));
+        i = end == std::string::npos ? end : caption.find_first_not_of(' ', end);
+    }
+    // Only the last heading can end in a single space.
+    if (!out.empty() && out.back().back() == ' ') out.back().pop_back();
+    return out;
+}
+
+// Calls put(x, text, last) for each heading at its column, or once for the
+// whole caption at the left margin.
+template <class Put>
+void PutCaption(const std::vector<int>& columns, const std::string& caption, Put put) {
+    const std::vector<std::string> headings = Headings(caption);
+    if (headings.size() != columns.size()) return put(0, caption, true);
+    for (std::size_t i = 0; i < columns.size(); ++i) put(columns[i], headings[i], i + 1 == columns.size());
+}
+
 }  // namespace
 
 TForm_PrintParam::TForm_PrintParam() : ui::Form("Form_PrintParam") {
@@ -211,9 +234,20 @@ void TForm_PrintParam::PrintLine(int x, int& line, int height, const std::string
         line = 1;
         // The printed menu repeats its table caption on every page.
         if (Form_Menu && Form_Menu->Showing() && Form_DesignMenu) {
-            draw(0, Form_DesignMenu->E_T.Text(), true);
+            PutCaption(MenuColumns(), Form_DesignMenu->E_T.Text(), draw);
             line = 2;
         }
     }
     draw(x, text, underline);
+}
+
+void TForm_PrintParam::PrintCaption(const std::vector<int>& columns, int& line, int height,
+                                    const std::string& caption, bool underline) {
+    PutCaption(columns, caption,
+               [&](int at, const std::string& s, bool last) { PrintLine(at, line, height, s, underline && last); });
+}
+
+std::vector<int> TForm_PrintParam::MenuColumns() const {
+    const int W = 210 - 2 * LeftMargin();
+    return {0, R(W * 0.75), R(W * 0.90)};
 }

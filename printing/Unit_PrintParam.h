@@ -3,6 +3,7 @@
 // every directly printed document uses.
 
 #include <string>
+#include <vector>
 
 #include "platform/ui/ui.h"
 
@@ -61,6 +62,15 @@ public:
     // millimetres; `underline` draws a rule under the line. The caller
     // begins and ends the document and advances the counter.
     void PrintLine(int x, int& line, int height, const std::string& text, bool underline);
+    // A table caption typed as one line, its headings apart by runs of two
+    // or more spaces: the spaces of a proportional font are narrower than
+    // the column steps, so each heading is put at its own column when the
+    // caption has one heading a column; any other caption goes as typed at
+    // the left margin. The rule, if any, is drawn once.
+    void PrintCaption(const std::vector<int>& columns, int& line, int height, const std::string& caption,
+                      bool underline);
+    // The columns of the printed menu's table: name, yield and price.
+    std::vector<int> MenuColumns() const;
 
     // The page geometry, the counters' values.
     int LeftMargin() const { return OWidth.Position(); }   // mm

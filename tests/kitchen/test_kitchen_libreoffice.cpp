@@ -4,10 +4,12 @@
 // template print that fails keeps its lines; the deletion notice.
 
 #include "tests/support/pdf_text.h"
+#include "tests/support/pdf_words.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 #include <string>
 
 #include "core/Unit_Base.h"
@@ -22,6 +24,7 @@
 #include "printing/Unit_Section.h"
 #include "printing/Unit_VariantsPrint.h"
 #include "tests/kitchen/kitchen_fixture.h"
+#include "tests/kitchen/kitchen_template.h"
 #include "tests/platform/office/office_test_support.h"
 #include "tests/support/gui_environment.h"
 
@@ -39,27 +42,7 @@ protected:
 
     KitchenTemplate() {
         office::register_office_classes();
-        const fs::path workbook = dir.file("1SECTION.xls");
-        core::schema::upgrade::MakeSectionWorkbook(workbook);
-        TForm_Base& b = *Form_Base;
-        b.TransactionWrite.StartTransaction();
-        db::Query& w = b.QWrite1;
-        w.Close();
-        w.SQL = {"INSERT INTO PRINT_FORMS (KOD, OBRAZ, KOD_SPISKA, NAME_SHABLON, HEAD_YX, TAIL_YX, START_LINE, END_LINE,",
-                 "UNICNAME, SHABLON, SETKA, DEFAUL, ZOOM) VALUES (8601, 1, 6, 'Кухня', 'C3', 'C4', 'A', 'C', 8601, :S, 0,",
-                 "1, 100)"};
-        w.ParamByName("S").AsBytes(shell::read_file(workbook));
-        w.ExecSQL();
-        w.Close();
-        b.TransactionWrite.Commit();
-        struct Var {
-            const char *name, *loc, *from, *to;
-        } vars[] = {{"num_z", "3", "A1", "C1"}, {"oficiant", "3", "A2", "C2"}, {"gruppa", "1", "B", "B"},
-                    {"num", "0", "A4", "A4"},   {"name", "0", "B4", "B4"},     {"kolvo", "0", "C4", "C4"}};
-        for (const Var& v : vars)
-            exec(std::string("INSERT INTO PRINT_VARIABLES (KOD_FORMA, NAMEVAR, NAME, ENABLED, LOCATION, X_START, X_END, "
-                             "STATIC_TYPE, MERGEE, WRAPP, MY_HORIZONTAL_ALIGNMENT, MY_FONT, SETKA) VALUES (8601, '") +
-                 v.name + "', '" + v.name + "', 1, " + v.loc + ", '" + v.from + "', '" + v.to + "', 0, 0, 0, 0, 0, 0)");
+        kitchen_test::InsertKitchenTemplate(dir.file("1SECTION.xls"));
         exec("UPDATE MENU_GROUP SET NAME_GROUP = 'Первые блюда' WHERE KOD = " + std::to_string(Group()));
         exec("UPDATE ZAKAZ_STR SET NAME_GROUP = 'Первые блюда'");
         for (int n = 1; n <= 3; ++n) print::add_pdf_printer("Кухня " + std::to_string(n), Pdf(n));
@@ -82,6 +65,7 @@ TEST_F(KitchenTemplate, EachSectionPrintsOnItsOwnPrinterAndWhatPrintedIsMarked) 
         {2, Way::Printer, Way::None, Way::Printer, "1 0 1"},
     };
     const char* dishes[3] = {"Борщ", "Чай", "Салат"};
+    const char* quantities[3] = {"2", "1", "1.5"};  // as the office program shows the cells
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.marks) + " variant " + std::to_string(c.variant));
         exec("UPDATE ZAKAZ_STR SET PRINT_SECTION = 0");
@@ -104,6 +88,11 @@ TEST_F(KitchenTemplate, EachSectionPrintsOnItsOwnPrinterAndWhatPrintedIsMarked) 
                 EXPECT_NE(text.find(dishes[n - 1]), std::string::npos) << text;
                 for (int other = 0; other < 3; ++other)
                     if (other != n - 1) EXPECT_EQ(text.find(dishes[other]), std::string::npos) << text;
+                // Nothing on the page but the template's own texts and the
+                // ticket's data: no page header or footer of the office program.
+                std::vector<std::string> held = {"№", "Наименование блюда", "Кол-во", "7 Стол 3 10.03.2024 12:34",
+                                                 fio, "Первые блюда", "1", dishes[n - 1], quantities[n - 1]};
+                EXPECT_EQ(test::PdfWordsNotHeld(test::PdfWords(Pdf(n)), held), std::vector<std::string>{});
             } else {
                 EXPECT_FALSE(fs::exists(Pdf(n)));
             }

@@ -7,6 +7,7 @@
 
 // The design window first: <cmath> (through Qt) names e M_E.
 #include "tests/support/pdf_text.h"
+#include "tests/support/pdf_words.h"
 #include "printing/Unit_DesignZak.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +134,53 @@ TEST_F(BillPaths, DirectBillOnAPdfPrinter) {
     // The directly drawn bill keeps no marks.
     EXPECT_EQ(Marks(), "11");
     EXPECT_TRUE(Messages().empty());
+    print::remove_pdf_printer("Счета");
+}
+
+// Each heading of the table caption over its column's values, read back
+// from the page, for captions spaced as typed by hand; the title the
+// viewer shows is the bill's own.
+TEST_F(BillPaths, DirectBillHeadingsStandOverTheirValues) {
+    const fs::path pdf = dir / "bill.pdf";
+    print::add_pdf_printer("Счета", pdf);
+    print::select_printer("Счета");
+    Form_VariantsPrint->RadioGroup1.ItemIndex(1);
+    Form_DesignZak->CB_Tab.Checked(true);
+    struct Case {
+        const char* caption;
+        std::vector<std::string> headings;
+    };
+    const std::vector<Case> cases = {
+        {"N   Наименование                                 К-во     Цена       Сумма",
+         {"N", "Наименование", "К-во", "Цена", "Сумма"}},
+        {"№  Блюдо  Кол.  Цена за шт.  Итого", {"№", "Блюдо", "Кол.", "Цена за шт.", "Итого"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        Form_DesignZak->E_Tab.Text(c.caption);
+        Bill();
+        ASSERT_TRUE(Messages().empty()) << Messages().back();
+        const std::vector<test::PdfWord> words = test::PdfWords(pdf);
+        // The caption's words, joined back into its headings by their line.
+        std::vector<test::PdfWord> headings;
+        for (const test::PdfWord& w : test::PdfLineOf(words, c.headings[1])) {
+            const bool sameHeading = !headings.empty() && w.xMin - headings.back().xMax < w.yMax - w.yMin &&
+                                     c.headings[headings.size() - 1].find(headings.back().text + " " + w.text) == 0;
+            if (sameHeading) {
+                headings.back().text += " " + w.text;
+                headings.back().xMax = w.xMax;
+            } else {
+                headings.push_back(w);
+            }
+        }
+        std::vector<std::string> texts;
+        for (const test::PdfWord& h : headings) texts.push_back(h.text);
+        ASSERT_EQ(texts, c.headings);
+        // "Борщ" 2 x 120: number, name, quantity, price and sum.
+        const std::vector<test::PdfWord> values = test::PdfLineOf(words, "Борщ");
+        EXPECT_EQ(test::PdfHeadingsNotOver(headings, values), std::vector<std::string>{});
+        EXPECT_EQ(test::PdfTitle(pdf), "Заказ № 7");
+    }
     print::remove_pdf_printer("Счета");
 }
 

@@ -124,6 +124,21 @@ TEST_F(DirectPrint, APrintedMenuRepeatsItsCaptionOnANewPage) {
     EXPECT_EQ(Ops(Op::Kind::Line).size(), 1u);
 }
 
+// A caption with a heading a column puts each heading at its column on
+// the new page too (name 0, yield 142 and price 171 mm at margins 10).
+TEST_F(DirectPrint, TheMenusCaptionOnANewPageStandsInItsColumns) {
+    Form_DesignMenu->E_T.Text("Блюдо      Выход     Цена");
+    Form_Menu->Show();
+    rec->begin_doc();
+    int line = 46;
+    Form_PrintParam->PrintLine(0, line, 6, "Компот", false);
+    rec->end_doc();
+    std::vector<std::pair<std::string, int>> placed;
+    for (const Op& op : Ops(Op::Kind::TextOut)) placed.emplace_back(op.text, op.x1 - 236);
+    EXPECT_EQ(placed, (std::vector<std::pair<std::string, int>>{{"Блюдо", 0}, {"Выход", 3354}, {"Цена", 4039}, {"Компот", 0}}));
+    EXPECT_EQ(Ops(Op::Kind::Line).size(), 1u);
+}
+
 // The columns at 122 and 164 mm; a name wider than its column goes on over
 // the next lines and only its last line is ruled.
 TEST_F(DirectPrint, TheBillsColumnsAndALongDishName) {

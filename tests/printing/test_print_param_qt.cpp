@@ -41,6 +41,7 @@
 #include "tests/platform/ui_qt/qt_fixture.h"
 #include "tests/platform/ui_qt/qt_script.h"
 #include "tests/support/pdf_text.h"
+#include "tests/support/pdf_words.h"
 #include "tests/support/program.h"
 #include "tests/support/temp_database.h"
 
@@ -51,16 +52,7 @@ namespace {
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-std::string Shell(const std::string& command) {
-    std::string out;
-    if (FILE* f = ::popen((command + " 2>&1").c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-        ::pclose(f);
-    }
-    return out;
-}
+using test::PdfShell;
 
 // --- the font dialog, as a user works it ----------------------------------------
 
@@ -123,18 +115,8 @@ struct Word {
 // The first place of each word on the first page (pdftotext -bbox).
 std::map<std::string, Word> Words(const fs::path& pdf) {
     std::map<std::string, Word> out;
-    std::istringstream in(Shell("pdftotext -f 1 -l 1 -bbox '" + pdf.string() + "' -"));
-    std::string l;
-    while (std::getline(in, l)) {
-        double x0, y0, x1, y1;
-        const auto at = l.find("<word ");
-        if (at == std::string::npos) continue;
-        if (std::sscanf(l.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &x0, &y0, &x1, &y1) != 4)
-            continue;
-        const auto b = l.find('>', at) + 1, e = l.find("</word>");
-        if (e == std::string::npos) continue;
-        out.emplace(l.substr(b, e - b), Word{x0, y0});
-    }
+    for (const test::PdfWord& w : test::PdfWords(pdf))
+        if (w.page == 1) out.emplace(w.text, Word{w.xMin, w.yMin});
     return out;
 }
 
@@ -142,7 +124,7 @@ std::map<std::string, Word> Words(const fs::path& pdf) {
 // stretch spans more than half the page width.
 int Rules(const fs::path& pdf) {
     const fs::path base = pdf.parent_path() / (pdf.stem().string() + "-page");
-    Shell("pdftoppm -f 1 -l 1 -r 100 -gray -singlefile '" + pdf.string() + "' '" + base.string() + "'");
+    PdfShell("pdftoppm -f 1 -l 1 -r 100 -gray -singlefile '" + pdf.string() + "' '" + base.string() + "'");
     std::ifstream in(base.string() + ".pgm", std::ios::binary);
     std::string magic;
     int w = 0, h = 0, max = 0;
@@ -225,7 +207,7 @@ struct PrintParamQt : ::testing::Test {
         EXPECT_NEAR(borsch.x, Pt(R(p.left * h) + R(R(W * 4 / 100.0) * h)), 1.5);
         EXPECT_NEAR(borsch.y, Pt(R(p.top * v) + R(p.pitch * line * v)), 4);
         EXPECT_NEAR(tea.y - borsch.y, Pt(R(p.pitch * (line + 1) * v) - R(p.pitch * line * v)), 1);
-        EXPECT_NE(Shell("pdffonts '" + pdf.string() + "'").find(p.font), std::string::npos) << p.font;
+        EXPECT_NE(PdfShell("pdffonts '" + pdf.string() + "'").find(p.font), std::string::npos) << p.font;
         // The date, the table caption, each dish, the sum and the total.
         EXPECT_EQ(Rules(pdf), p.lines ? 6 : 0);
     }

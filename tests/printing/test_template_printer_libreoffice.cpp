@@ -3,6 +3,7 @@
 // printer that is not the default); the PDF read back with pdftotext.
 
 #include "tests/support/pdf_text.h"
+#include "tests/support/pdf_words.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/Globals.h"
 #include "core/Unit_Base.h"
@@ -76,6 +79,13 @@ TEST_F(TemplatePrinter, TheBillGoesToTheChosenPrinterInBothDialects) {
         const std::string text = test::PdfText(chosen);
         EXPECT_NE(text.find("Борщ"), std::string::npos) << text;
         EXPECT_FALSE(fs::exists(other));
+        // Nothing but the template's texts and the bill's data: no page
+        // header or footer of the office program.
+        const std::vector<std::string> held = {
+            "Кафе «Ромашка»", "№", "Наименование", "Цена", "Дата", "Спасибо за визит!", "10.03.2024, №7",
+            "2", "Борщ", "120,00 руб.", "240", "1", "Чай", "30,00 руб.", "30", "ИТОГО", "270",
+            "Сумма: Двести семьдесят руб. 0 коп."};
+        EXPECT_EQ(test::PdfWordsNotHeld(test::PdfWords(chosen), held), std::vector<std::string>{});
     }
 }
 

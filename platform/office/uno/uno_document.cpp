@@ -4,6 +4,8 @@
 #include <com/sun/star/awt/XWindow2.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/beans/XPropertySetInfo.hpp>
+#include <com/sun/star/container/XEnumeration.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/container/XNamed.hpp>
@@ -13,8 +15,10 @@
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/Locale.hpp>
+#include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/sheet/CellFlags.hpp>
 #include <com/sun/star/sheet/FormulaResult.hpp>
+#include <com/sun/star/sheet/XHeaderFooterContent.hpp>
 #include <com/sun/star/sheet/XSheetOperation.hpp>
 #include <com/sun/star/sheet/XCellRangeData.hpp>
 #include <com/sun/star/sheet/XCellRangeMovement.hpp>
@@ -29,6 +33,7 @@
 #include <com/sun/star/table/XTableColumns.hpp>
 #include <com/sun/star/table/XTableRows.hpp>
 #include <com/sun/star/text/XText.hpp>
+#include <com/sun/star/text/XTextField.hpp>
 #include <com/sun/star/util/CloseVetoException.hpp>
 #include <com/sun/star/util/NumberFormat.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
@@ -71,6 +76,43 @@ table::CellRangeAddress range_address(const Range& r) {
     return a;
 }
 
+// One page header or footer as the office program fills it in a document
+// of its own: nothing left and right, and in the centre one field whose
+// service name ends in `field` (the sheet name, the page number), after at
+// most one word (its "Page ").
+bool office_default(const Any& content, const char* field) {
+    Reference<sheet_ns::XHeaderFooterContent> c(content, UNO_QUERY);
+    if (!c.is() || !c->getLeftText()->getString().isEmpty() || !c->getRightText()->getString().isEmpty())
+        return false;
+    Reference<container::XEnumerationAccess> paragraphs(c->getCenterText(), UNO_QUERY);
+    if (!paragraphs.is()) return false;
+    OUString words;
+    int fields = 0;
+    for (auto p = paragraphs->createEnumeration(); p->hasMoreElements();) {
+        Reference<container::XEnumerationAccess> portions(p->nextElement(), UNO_QUERY);
+        if (!portions.is()) return false;
+        for (auto e = portions->createEnumeration(); e->hasMoreElements();) {
+            Reference<beans::XPropertySet> portion(e->nextElement(), UNO_QUERY_THROW);
+            OUString type;
+            portion->getPropertyValue("TextPortionType") >>= type;
+            if (type == "Text") {
+                words += Reference<css::text::XTextRange>(portion, UNO_QUERY_THROW)->getString();
+                continue;
+            }
+            if (type != "TextField") return false;
+            Reference<css::lang::XServiceInfo> info(portion->getPropertyValue("TextField"), UNO_QUERY);
+            if (!info.is()) return false;
+            bool kind = false;
+            for (const OUString& name : info->getSupportedServiceNames())
+                kind = kind || name.toAsciiLowerCase().endsWith(OUString::createFromAscii(field).toAsciiLowerCase());
+            if (!kind) return false;
+            ++fields;
+        }
+    }
+    const OUString word = words.trim();
+    return fields == 1 && word.indexOf(' ') < 0;
+}
+
 }  // namespace
 
 template <typename F>
@@ -100,6 +142,36 @@ UnoDocument::UnoDocument(UnoBackend* backend, Reference<css::lang::XComponent> c
     Reference<table::XColumnRowRange> crr(sheet(0), UNO_QUERY_THROW);
     rows_ = crr->getRows()->getCount();
     cols_ = crr->getColumns()->getCount();
+    drop_office_page_texts();
+}
+
+// A new document of the office program, and a workbook saved from one,
+// carries its default page header (the sheet name) and footer ("Page" and
+// the number), which nobody who made the workbook typed and which a
+// template must not print: they are switched off, any other header or
+// footer is the workbook's own and stays.
+void UnoDocument::drop_office_page_texts() {
+    Reference<css::util::XModifiable> modifiable(component_, UNO_QUERY);
+    const bool modified = modifiable.is() && modifiable->isModified();
+    for (const std::string& name : page_styles()) {
+        Reference<beans::XPropertySet> ps = page_style(name);
+        const struct {
+            const char *on, *shared, *right, *left, *field;
+        } parts[] = {
+            {"HeaderIsOn", "HeaderIsShared", "RightPageHeaderContent", "LeftPageHeaderContent", ".SheetName"},
+            {"FooterIsOn", "FooterIsShared", "RightPageFooterContent", "LeftPageFooterContent", ".PageNumber"}};
+        auto get = [&](const char* property) { return ps->getPropertyValue(OUString::createFromAscii(property)); };
+        for (const auto& part : parts) {
+            bool on = false, shared = true;
+            get(part.on) >>= on;
+            get(part.shared) >>= shared;
+            // Left pages have a content of their own only when not shared.
+            if (on && office_default(get(part.right), part.field) &&
+                (shared || office_default(get(part.left), part.field)))
+                ps->setPropertyValue(OUString::createFromAscii(part.on), Any(false));
+        }
+    }
+    if (modifiable.is() && !modified) modifiable->setModified(false);
 }
 
 UnoDocument::~UnoDocument() {

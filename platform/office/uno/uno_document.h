@@ -109,6 +109,7 @@ private:
     void queue_value(const Address& a, Pending p);
     void change_lines(int sheet, bool rows, int index, int count, bool insert);
     void transfer(const Range& from, const Address& to, bool move);
+    void drop_office_page_texts();
     void flush();
     void flush_values();
     void flush_props();

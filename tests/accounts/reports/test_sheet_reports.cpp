@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "printing/Unit_PrintParam.h"
+#include "tests/support/pdf_words.h"
+
 #include <map>
 
 #include "accounts/Report_Services.h"
@@ -111,6 +114,25 @@ TEST_F(SheetReports, WaitersOnAPdfPrinter) {
     }
     const std::string total = LineWith(Money(all.kassa));
     EXPECT_NE(total.find(Money(all.summa)), std::string::npos) << PrintedText();
+}
+
+// Each heading of the printed table over its column's values, read back
+// from the page: a waiter's row (the name one word here) under them. Text
+// 4 mm high: at the initial 6 mm the bold "Наценка" is wider than its
+// column and runs into "Касса".
+TEST_F(SheetReports, WaiterHeadingsStandOverTheirValues) {
+    Form_PrintParam->FontDialog1.Font().Size(4);
+    PrintToPdf();
+    Variant(1);
+    Period("10.05.2024", "12.05.2024", 1);
+    d.BtnOK.Click();
+    ASSERT_TRUE(Printed());
+    const std::vector<test::PdfWord> words = test::PdfWords(pdf_);
+    const std::vector<test::PdfWord> headings = test::PdfLineOf(words, "Ф.И.О.");
+    std::vector<std::string> texts;
+    for (const test::PdfWord& h : headings) texts.push_back(h.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Ф.И.О.", "Заказов", "Сумма", "Скидка", "Наценка", "Касса"}));
+    EXPECT_EQ(test::PdfHeadingsNotOver(headings, test::PdfLineOf(words, kWaiters[1])), std::vector<std::string>{});
 }
 
 TEST_F(SheetReports, WaitersOfAnEmptyPeriodMakeNoSheet) {

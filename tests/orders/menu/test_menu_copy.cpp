@@ -99,9 +99,19 @@ TEST_F(MenuCopy, DirectPrintShowsOpenGroupsAndDishesUnderTheirPartners) {
         m.BtnPrint.Click();
         EXPECT_EQ(Groups().FieldByName("KOD").AsInt64(), other);
     });
-    EXPECT_EQ(rec.texts(), (std::vector<std::string>{"Кафе", "Меню", "Блюдо   Выход   Цена", "Кухня", "Горячее", "200",
-                                                     "120р. 50к.", "Борщ", "Бар", "Бар", "200", "29к.", "Чай",
+    EXPECT_EQ(rec.texts(), (std::vector<std::string>{"Кафе", "Меню", "Блюдо", "Выход", "Цена", "Кухня", "Горячее",
+                                                     "200", "120р. 50к.", "Борщ", "Бар", "Бар", "200", "29к.", "Чай",
                                                      "Приятного аппетита"}));
+    // Each heading of the caption starts where its column's values start.
+    auto x = [&](const std::string& t) {
+        for (const print::Op& op : rec.ops())
+            if (op.kind == print::Op::Kind::TextOut && op.text == t) return op.x1;
+        ADD_FAILURE() << "no text " << t;
+        return -1;
+    };
+    EXPECT_EQ(x("Блюдо"), x("Борщ"));
+    EXPECT_EQ(x("Выход"), x("200"));
+    EXPECT_EQ(x("Цена"), x("120р. 50к."));
     print::set_printer(nullptr);
     Form_VariantsPrint->RadioGroup1.ItemIndex(0);
 }

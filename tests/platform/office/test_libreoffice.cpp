@@ -6,6 +6,10 @@
 #include <csignal>
 #include <dirent.h>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
 #include "platform/office/libreoffice.h"
@@ -54,6 +58,64 @@ TEST_F(LibreOfficeOutput, PdfExportHasTheTexts) {
     d->store_to(file_url(path), {{"FilterName", "calc_pdf_Export"}});
     expect_in_order(pdf_text(path), {"Заказ № 15", "Борщ украинский", "Итого: 1 250,00"});
     d->close();
+}
+
+// A page shows the workbook's own header and footer and never the ones the
+// office program puts into a new document by itself (the sheet name above,
+// "Page" and the number below): a new document, a workbook saved with them,
+// and a workbook whose header and footer were made its own (the saved
+// file's header and footer texts changed in place).
+TEST_F(LibreOfficeOutput, PagesCarryOnlyTheWorkbooksOwnHeaderAndFooter) {
+    const std::string saved = dir_.file("книга.xls"), own = dir_.file("своя.xls");
+    {
+        // Saved with the office program's own header and footer on, as a
+        // workbook made before they were switched off holds them.
+        auto d = filled();
+        for (const char* on : {"HeaderIsOn", "FooterIsOn"}) d->set_page_style_property(d->sheet_page_style(0), on, true);
+        d->store_to(file_url(saved), {{"FilterName", "MS Excel 97"}});
+        d->close();
+    }
+    std::string bytes;
+    {
+        std::ifstream in(saved, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    // Same lengths, so the file stays whole: the sheet-name field becomes
+    // the text "AB", the footer gets a second field and text of its own.
+    int changed = 0;
+    for (auto [from, to] : {std::pair{"&A\x15", "AB\x15"}, std::pair{"Page &P", "No &P&P"}})
+        for (std::size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + 1)) {
+            bytes.replace(at, std::string(to).size(), to);
+            ++changed;
+        }
+    ASSERT_GE(changed, 2);
+    std::ofstream(own, std::ios::binary) << bytes;
+
+    struct Case {
+        const char* what;
+        std::function<std::shared_ptr<office::Document>()> open;
+        std::vector<std::string> shown, hidden;
+    };
+    const std::vector<Case> cases = {
+        {"a new document", [&] { return filled(); }, {"Заказ № 15"}, {"Sheet1", "Page"}},
+        {"a workbook saved with them",
+         [&] { return office::libreoffice().load(file_url(saved), {{"Hidden", true}}); },
+         {"Заказ № 15"},
+         {"Sheet1", "Page"}},
+        {"a workbook with its own", [&] { return office::libreoffice().load(file_url(own), {{"Hidden", true}}); },
+         {"Заказ № 15", "AB", "No 11"},
+         {"Sheet1", "Page"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto d = c.open();
+        const std::string path = dir_.file("страницы.pdf");
+        d->store_to(file_url(path), {{"FilterName", "calc_pdf_Export"}});
+        d->close();
+        const std::string text = pdf_text(path);
+        for (const std::string& t : c.shown) EXPECT_NE(text.find(t), std::string::npos) << t << "\n" << text;
+        for (const std::string& t : c.hidden) EXPECT_EQ(text.find(t), std::string::npos) << t << "\n" << text;
+    }
 }
 
 // The soffice processes this test process started (their pipe names carry
