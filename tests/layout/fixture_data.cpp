@@ -1,6 +1,7 @@
 #include "tests/layout/fixture_data.h"
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <QApplication>
@@ -109,6 +110,16 @@ void FillDatabase(test::TempDatabase& db) {
 
     // A pre-order for tomorrow: it belongs to no shift yet.
     addOrder(2, admin, 1, 0, "Юбилей Смирновых", "CURRENT_DATE + 1", "18:00:00", 0, {{0, "10"}, {4, "10"}});
+
+    // A template of the first template list, with two variables.
+    db.exec("INSERT INTO PRINT_FORMS (OBRAZ, KOD_SPISKA, NAME_SHABLON, HEAD_YX, TAIL_YX, START_LINE, END_LINE, SETKA,"
+            " DEFAUL, ZOOM, UNICNAME) SELECT 0, KOD_SPISOK, 'Меню на день', 'A1', 'A12', '5', '6', 0, 1, 100, 1"
+            " FROM PRINT_SPISOK WHERE KOD = (SELECT MIN(KOD) FROM PRINT_SPISOK)");
+    const long long form = last("PRINT_FORMS");
+    for (auto [var, name, column] : {std::tuple{"NAME", "Наименование блюда", "A"}, {"CENA", "Цена", "D"}})
+        db.exec(std::string("INSERT INTO PRINT_VARIABLES (KOD_FORMA, NAMEVAR, NAME, ENABLED, LOCATION, X_START, X_END)"
+                            " VALUES (") + S(form) + ", '" + var + "', '" + name + "', 1, 1, '" + column + "', '" +
+                column + "')");
 
     // Table names, the cumulative-discount table, print jobs and the log.
     db.exec("INSERT INTO MY_PARAM (NAME_PARAM, MEMO_PARAM) VALUES ('NAME_CLIENT', 'Стол 1' || ASCII_CHAR(13) ||"
