@@ -93,7 +93,7 @@ void FillDatabase(test::TempDatabase& db) {
     db.exec("INSERT INTO SMENA (KOD, STATUS, DATE_OPEN, TIME_OPEN, DATE_CLOSE, TIME_CLOSE, KOD_PERSON, KOD_MENU,"
             " KOD_MENU_MEROV, KOLVO_ZAKAZOV, SUMMA_ZAKAZOV, NEW_SUMMA_ZAKAZOV, TAKE_FROM_LS, SEND_TO_LS, NUMBER_ZAKAZ,"
             " REAL_KASSA) VALUES (GEN_ID(MY_GEN, 1), 3, CURRENT_DATE - 1, '09:00:00', CURRENT_DATE - 1, '23:00:00', " +
-            S(admin) + ", " + S(menu) + ", 0, 1, 1961.5, 1961.5, 0, 0, 1, 1961.5)");
+            S(admin) + ", " + S(menu) + ", 0, 1, 1980.5, 1980.5, 0, 0, 1, 1980.5)");
     const long long closedShift = last("SMENA");
     addOrder(closedShift, waiter, 3, 1, "Стол 2", "CURRENT_DATE - 1", "13:10:00", 0, {{3, "4"}, {2, "2"}, {4, "2"}});
 
