@@ -1,6 +1,7 @@
 #include "tests/layout/fixture_data.h"
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <QApplication>
@@ -92,7 +93,7 @@ void FillDatabase(test::TempDatabase& db) {
     db.exec("INSERT INTO SMENA (KOD, STATUS, DATE_OPEN, TIME_OPEN, DATE_CLOSE, TIME_CLOSE, KOD_PERSON, KOD_MENU,"
             " KOD_MENU_MEROV, KOLVO_ZAKAZOV, SUMMA_ZAKAZOV, NEW_SUMMA_ZAKAZOV, TAKE_FROM_LS, SEND_TO_LS, NUMBER_ZAKAZ,"
             " REAL_KASSA) VALUES (GEN_ID(MY_GEN, 1), 3, CURRENT_DATE - 1, '09:00:00', CURRENT_DATE - 1, '23:00:00', " +
-            S(admin) + ", " + S(menu) + ", 0, 1, 1961.5, 1961.5, 0, 0, 1, 1961.5)");
+            S(admin) + ", " + S(menu) + ", 0, 1, 1980.5, 1980.5, 0, 0, 1, 1980.5)");
     const long long closedShift = last("SMENA");
     addOrder(closedShift, waiter, 3, 1, "Стол 2", "CURRENT_DATE - 1", "13:10:00", 0, {{3, "4"}, {2, "2"}, {4, "2"}});
 
@@ -109,6 +110,16 @@ void FillDatabase(test::TempDatabase& db) {
 
     // A pre-order for tomorrow: it belongs to no shift yet.
     addOrder(2, admin, 1, 0, "Юбилей Смирновых", "CURRENT_DATE + 1", "18:00:00", 0, {{0, "10"}, {4, "10"}});
+
+    // A template of the first template list, with two variables.
+    db.exec("INSERT INTO PRINT_FORMS (OBRAZ, KOD_SPISKA, NAME_SHABLON, HEAD_YX, TAIL_YX, START_LINE, END_LINE, SETKA,"
+            " DEFAUL, ZOOM, UNICNAME) SELECT 0, KOD_SPISOK, 'Меню на день', 'A1', 'A12', '5', '6', 0, 1, 100, 1"
+            " FROM PRINT_SPISOK WHERE KOD = (SELECT MIN(KOD) FROM PRINT_SPISOK)");
+    const long long form = last("PRINT_FORMS");
+    for (auto [var, name, column] : {std::tuple{"NAME", "Наименование блюда", "A"}, {"CENA", "Цена", "D"}})
+        db.exec(std::string("INSERT INTO PRINT_VARIABLES (KOD_FORMA, NAMEVAR, NAME, ENABLED, LOCATION, X_START, X_END)"
+                            " VALUES (") + S(form) + ", '" + var + "', '" + name + "', 1, 1, '" + column + "', '" +
+                column + "')");
 
     // Table names, the cumulative-discount table, print jobs and the log.
     db.exec("INSERT INTO MY_PARAM (NAME_PARAM, MEMO_PARAM) VALUES ('NAME_CLIENT', 'Стол 1' || ASCII_CHAR(13) ||"

@@ -24,16 +24,23 @@
 #include "core/Unit_Base.h"
 #include "accounts/Unit_Itogi.h"
 #include "accounts/Unit_LSSmena.h"
+#include "accounts/Unit_ToLS.h"
 #include "core/Unit_Main.h"
 #include "core/Unit_NewSmena.h"
+#include "core/Unit_User.h"
 #include "core/Unit_Util.h"
+#include "orders/Unit_Itog.h"
 #include "orders/Unit_Limit.h"
 #include "orders/Unit_Menu.h"
+#include "orders/Unit_NewZakaz.h"
 #include "orders/Unit_Sdacha.h"
 #include "orders/Unit_Time.h"
 #include "orders/Unit_Vibor.h"
 #include "orders/Unit_Zakaz.h"
 #include "platform/text/format.h"
+#include "printing/Unit_Print.h"
+#include "printing/Unit_PrintTurn.h"
+#include "printing/Unit_VariantsPrint.h"
 #include "platform/ui/query_source.h"
 #include "tests/layout/fixture_data.h"
 #include "tests/platform/ui_qt/qt_program.h"
@@ -207,6 +214,11 @@ TEST_F(Display, EveryGridShowsItsDatasetAndAmountsTheirFormat) {
          {&Form_NewSmena->GridSpisok, &Form_NewSmena->GridGroup, &Form_NewSmena->GridStr, &Form_NewSmena->JvDBGrid1}},
         {&m.Sheet_Smena, Form_Limit, [&] { m.Btn_Limit.Click(); }, {&Form_Limit->Grid_Group, &Form_Limit->Grid_Str}},
         {&m.Sheet_Smena, Form_LSSmena, [&] { m.Btn_LS.Click(); }, {&Form_LSSmena->GridLS}},
+        {&m.Sheet_Smena, Form_NewZakaz, [&] { m.Btn_NewZak.Click(); }, {&Form_NewZakaz->GridPerson}},
+        {&m.Sheet_Log, Form_User, [&] { m.BitBtn3.Click(); }, {&Form_User->Grid_User}},
+        // The template editor, as the settings sheet opens it after the print variants.
+        {&m.Sheet_Setup, Form_Print, [] { Form_Print->ShowModal(); },
+         {&Form_Print->GridSpis, &Form_Print->GridForms, &Form_Print->GridVar}},
     };
     for (const WindowCase& w : windows) {
         sheet(*w.page);
@@ -217,7 +229,26 @@ TEST_F(Display, EveryGridShowsItsDatasetAndAmountsTheirFormat) {
             }
         });
     }
+    // The print queue, from the print variants window.
+    sheet(m.Sheet_Setup);
+    inModal(*Form_VariantsPrint, [&] { m.BtnShab.Click(); }, [&] {
+        inModal(*Form_PrintTurn, [] { Form_VariantsPrint->BtnClearTurn.Click(); }, [&] { grid(Form_PrintTurn->Grid1); });
+    });
+
+    // The running totals of the open shift: the sums as their plain text.
     sheet(m.Sheet_Smena);
+    inModal(*Form_Itog, [&] { m.Button_Itogi.Click(); }, [&] {
+        const std::string shift = p.db.rows("SELECT KOD FROM SMENA WHERE STATUS < 3").at(0).at(0);
+        TForm_Itog& w = *Form_Itog;
+        const ui::Edit* all[] = {&w.Edit1, &w.Edit2, &w.Edit3, &w.Edit4};
+        const ui::Edit* closed[] = {&w.Edit5, &w.Edit6, &w.Edit7, &w.Edit8};
+        for (auto [edits, where] : {std::pair{all, "KOD_SMENA = " + shift + " AND STATUS > 0"},
+                                    std::pair{closed, "KOD_SMENA_CLOSE = " + shift}}) {
+            const test::Rows r = p.db.rows("SELECT SUM(SUMMA), SUM(SKIDKA), SUM(SUMMA_NACENKA), SUM(KASSA) FROM ZAKAZ WHERE " +
+                                           where);
+            for (int i = 0; i < 4; ++i) label(*edits[i], text::float_to_str(std::stod(r.at(0).at(static_cast<std::size_t>(i)))));
+        }
+    });
 
     // The first open order, opened from the shift sheet with its button;
     // in it the dish choice, the serving times and the change window.
@@ -251,6 +282,7 @@ TEST_F(Display, EveryGridShowsItsDatasetAndAmountsTheirFormat) {
             grid(Form_Vibor->GridStrZakaz);
         });
         inModal(*Form_Time, [&] { z.BitBtn1.Click(); }, [&] { grid(Form_Time->GridStrZakaz); });
+        inModal(*Form_ToLS, [&] { z.BtnLS.Click(); }, [&] { grid(Form_ToLS->GridLS); });
         inModal(*Form_Sdacha, [&] { z.Btn_Sdacha.Click(); }, [&] {
             // The amount due beside the change.
             bool shown = false;
@@ -261,6 +293,7 @@ TEST_F(Display, EveryGridShowsItsDatasetAndAmountsTheirFormat) {
     });
 
     for (const std::string& a : watchdog.answered()) ADD_FAILURE() << "left open and answered: " << a;
+
 }
 
 }  // namespace
