@@ -152,6 +152,31 @@ IndexReport EnsureLookupIndices(db::Database& database) {
     return report;
 }
 
+void EnsureServerTables(db::Database& database) {
+    static constexpr std::string_view kTable = "ACTIONS_TAKEN";
+    try {
+        db::Transaction tr(database);
+        tr.Params = {"read", "read_committed", "rec_version", "nowait"};
+        tr.StartTransaction();
+        db::Query q(database, tr);
+        q.SQL = {"SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :T"};
+        q.ParamByName("T").AsString(std::string(kTable));
+        q.Open();
+        const bool present = q.Fields(0).AsInt64() > 0;
+        q.Close();
+        tr.Commit();
+        if (present) return;
+        const std::string head = "CREATE TABLE " + std::string(kTable) + " ";
+        for (const std::string& stmt : Statements(SchemaSql())) {
+            const auto at = stmt.find(head);
+            if (at != std::string::npos) run_ddl(database, stmt.substr(at));
+        }
+    } catch (const db::Error&) {
+        // Another workstation making it at the same moment, or the table
+        // held: the next start tries again.
+    }
+}
+
 std::vector<std::string> Statements(std::string_view sql) { return db::Script::Split(sql); }
 
 void Apply(db::Database& database) {

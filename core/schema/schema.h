@@ -59,6 +59,12 @@ struct IndexReport {
 // without them works, only slower.
 IndexReport EnsureLookupIndices(db::Database& database);
 
+// Gives a database of an earlier program the print server's own table
+// (ACTIONS_TAKEN of SchemaSql) when it lacks it. Never throws: a server on
+// such a database takes no job until the table is there (the next start
+// tries again).
+void EnsureServerTables(db::Database& database);
+
 struct CreateOptions {
     int pageSize = 8192;
     bool forcedWrites = true;   // tests switch it off for speed
