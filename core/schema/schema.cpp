@@ -153,23 +153,22 @@ IndexReport EnsureLookupIndices(db::Database& database) {
 }
 
 void EnsureServerTables(db::Database& database) {
-    static constexpr std::string_view kTable = "ACTIONS_TAKEN";
+    static const std::regex def(R"(CREATE\s+TABLE\s+(\w+))", std::regex::icase);
     try {
-        db::Transaction tr(database);
-        tr.Params = {"read", "read_committed", "rec_version", "nowait"};
-        tr.StartTransaction();
-        db::Query q(database, tr);
-        q.SQL = {"SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :T"};
-        q.ParamByName("T").AsString(std::string(kTable));
-        q.Open();
-        const bool present = q.Fields(0).AsInt64() > 0;
-        q.Close();
-        tr.Commit();
-        if (present) return;
-        const std::string head = "CREATE TABLE " + std::string(kTable) + " ";
-        for (const std::string& stmt : Statements(SchemaSql())) {
-            const auto at = stmt.find(head);
-            if (at != std::string::npos) run_ddl(database, stmt.substr(at));
+        for (const std::string& stmt : Statements(ServerTableSql())) {
+            std::smatch m;
+            if (!std::regex_search(stmt, m, def)) continue;
+            db::Transaction tr(database);
+            tr.Params = {"read", "read_committed", "rec_version", "nowait"};
+            tr.StartTransaction();
+            db::Query q(database, tr);
+            q.SQL = {"SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :T"};
+            q.ParamByName("T").AsString(m[1].str());
+            q.Open();
+            const bool present = q.Fields(0).AsInt64() > 0;
+            q.Close();
+            tr.Commit();
+            if (!present) run_ddl(database, stmt);
         }
     } catch (const db::Error&) {
         // Another workstation making it at the same moment, or the table
@@ -192,6 +191,11 @@ void Apply(db::Database& database) {
     for (const LookupIndex& ix : LookupIndices()) {
         tr.StartTransaction();
         execute(database, tr, ix.sql);
+        tr.Commit();
+    }
+    for (const std::string& stmt : Statements(ServerTableSql())) {
+        tr.StartTransaction();
+        execute(database, tr, stmt);
         tr.Commit();
     }
     tr.StartTransaction();
