@@ -168,8 +168,9 @@ const JobStarter* StarterOf(int kind) {
 }
 
 // A job this server took and did not finish (it was stopped in it), carried
-// out again, or left to a person when its order is gone or it was tried
-// kMaxJobTries times. True when it was there (the tick is then done).
+// out again, or left to a person when its order is gone or when it
+// stopped the server at each of its kMaxJobStarts starts. True when it was
+// there (the tick is then done).
 bool ResumeUnfinished(TForm_Base& b, bool& started) {
     db::Query& q = b.QRThr1;
     q.Close();
@@ -197,7 +198,8 @@ bool ResumeUnfinished(TForm_Base& b, bool& started) {
     q.Close();
 
     const JobStarter* start = StarterOf(job.kind);
-    if (orderGone || tries >= kMaxJobTries || !start) {
+    // TRIES counts the starts again; the first start makes one more.
+    if (orderGone || tries + 1 >= kMaxJobStarts || !start) {
         FinishJob(b, job.kod, LeftJobText(job.kind, job.orderKod, job.orderNumber));
         return true;
     }

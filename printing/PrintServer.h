@@ -17,9 +17,9 @@
 // finds a job of its own there was stopped in the middle of it: the tick
 // carries it out again before it takes a new one, as a repeat (a receipt
 // asks the register and its notes first and is never registered twice; the
-// kitchen tickets carry the repeat mark). A job that keeps stopping the
-// server is left to a person after kMaxJobTries with an audit line naming
-// the order.
+// kitchen tickets carry the repeat mark). A job that has stopped the server
+// at each of its kMaxJobStarts starts is left to a person, with an audit
+// line naming the order.
 //
 // The workers of the job kinds stand in one table, kJobKinds in
 // PrintServer.cpp: a kind, its audit text and the function that starts its
@@ -51,9 +51,9 @@ struct Job {
     bool repeat = false;      // carried out again after the server stopped in it
 };
 
-// How often a job is started again after the server stopped in it before
-// it is left to a person.
-inline constexpr int kMaxJobTries = 3;
+// How often a job is started (the first time and again after the server
+// stopped in it) before a stop in it leaves it to a person.
+inline constexpr int kMaxJobStarts = 3;
 
 // Starts a worker for the job on its thread; from then until its end is
 // handled the server takes no job.
@@ -89,7 +89,7 @@ std::string UnknownJobText(int kind, const std::string& orderNumber);
 // A job taken again after the server stopped in it.
 std::string RepeatJobText(int kind, const std::string& orderNumber);
 // A job left to a person: its order is gone, or it stopped the server
-// kMaxJobTries times.
+// kMaxJobStarts times.
 std::string LeftJobText(int kind, std::int64_t orderKod, const std::string& orderNumber);
 
 // This server's name in ACTIONS_TAKEN: its host and program folder, where

@@ -268,8 +268,8 @@ TEST_F(PrintServer, AReceiptJobTheServerWasStoppedInIsFinishedWithExactlyOneRece
 // its order is gone, or it stopped the server every time it was tried; the
 // jobs another server took are that server's own.
 TEST_F(PrintServer, ATakenJobThatCannotBeFinishedIsLeftToAPersonAndAnotherServersJobsAreLeftAlone) {
-    using printing::printserver::kMaxJobTries;
-    LeaveTaken(9001, 20, Order(), kMaxJobTries);
+    // Started kMaxJobStarts times, stopped each time.
+    LeaveTaken(9001, 20, Order(), printing::printserver::kMaxJobStarts - 1);
     LeaveTaken(9002, 10, 424242);
     LeaveTaken(9003, 20, Order(), 0, "другой:/сервер/");
     Tick();

@@ -404,7 +404,7 @@ void RunKills(const KillRun& k) {
     });
 
     // A job is killed at most twice running (the server leaves a job after
-    // kMaxJobTries): after a kill that may have hit the first job of its
+    // kMaxJobStarts): after a kill that may have hit the first job of its
     // run (the one taken again), the next run's kill comes later than that.
     std::mt19937 rng(k.seed);
     std::vector<std::string> rules;
