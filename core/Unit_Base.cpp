@@ -399,6 +399,7 @@ bool TForm_Base::VersionGate() {
         // A database of an earlier program at this version lacks the lookup
         // indices (one that cannot get them now works, only slower).
         core::schema::EnsureLookupIndices(MyDB);
+        core::schema::EnsureServerTables(MyDB);
         return true;
     }
     if (!core::schema::upgrade::BelowCurrentVersion(v)) return true;

@@ -5,6 +5,7 @@
 #include "core/FiscalRegister.h"
 #include "core/Globals.h"
 #include "core/Unit_Base.h"
+#include "printing/PrintServer.h"
 #include "printing/Printing_Services.h"
 #include "printing/Unit_MyPrint.h"
 #include "printing/Unit_VariantsPrint.h"
@@ -111,7 +112,9 @@ struct Steps {
         }
         d.put("TypeClose", 0);
         core::fiscal::NoteClosing(kod);
+        printing::printserver::StopPoint("closing");
         if (!ok(d.call("CloseCheck"))) return false;
+        printing::printserver::StopPoint("closed");
         d.put("DeviceEnabled", false);
         return true;
     }

@@ -240,7 +240,10 @@ JobResult RunJob(const Job& job, const std::function<void(int)>& step) {
     // One ticket on the printer of section `n`; empty when it printed.
     auto ticket = [&](int n, const std::vector<Line>& lines) -> Failure {
         const SectionSetup& x = s.section(n);
-        const std::vector<std::string> names = Names(lines, false, s.upper, !job.server);
+        std::vector<Line> marked = lines;
+        if (job.repeat)
+            for (Line& l : marked) l.printSection = std::max(l.printSection, 1);
+        const std::vector<std::string> names = Names(marked, false, s.upper, !job.server);
         if (x.mode != 0) return PrintSerial(*job.port, x.slot, SerialTicket(x.slot, job.header, names, lines, job.now));
         try {
             printing::template_engine::Engine e(s.dialect, *job.oo);
@@ -256,12 +259,12 @@ JobResult RunJob(const Job& job, const std::function<void(int)>& step) {
     for (int n = 1; n <= kSections; ++n) {
         const SectionSetup& x = s.section(n);
         const bool chosen = job.server ? x.mode != 1 : s.print[n - 1] && x.mode != 1;
-        // The server's job also settles the lines of sections that print nowhere.
-        if (chosen || (job.server && x.mode == 1)) {
+        // An unavailable section's lines stay unsent: nothing printed them.
+        if (chosen) {
             const std::vector<Line> lines =
                 ReadLines(*job.lines, SectionStatement(job.order, n, chosen && s.all[n - 1]), s.byKod);
             Failure f;
-            if (chosen && !lines.empty() && !x.monitor) f = ticket(n, lines);
+            if (!lines.empty() && !x.monitor) f = ticket(n, lines);
             if (f.empty()) AddUnsent(r.sent, lines);
             else r.failures.push_back(f);
         }

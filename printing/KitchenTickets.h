@@ -109,6 +109,9 @@ struct Job {
     // The print server's job prints every available section whatever the
     // section boxes say, and upper-cases names before their mark.
     bool server = false;
+    // The job is carried out again after the server stopped in it: every
+    // line carries the repeat mark, as it may have printed already.
+    bool repeat = false;
     db::Query* lines = nullptr;   // reads the lines
     db::Query* form = nullptr;    // the template's queries
     db::Query* vars = nullptr;

@@ -1,5 +1,10 @@
 #include "printing/PrintServer.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
 #include <exception>
 #include <map>
 #include <vector>
@@ -9,6 +14,8 @@
 #include "core/ShiftRules.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Net.h"
+#include "platform/shell/shell.h"
+#include "platform/text/codepage.h"
 #include "platform/text/format.h"
 #include "printing/Unit_PrintTurn.h"
 #include "printing/Unit_ThreadECR.h"
@@ -31,8 +38,17 @@ const std::map<int, JobKind> kJobKinds = {
     {30, {"В очередь поставлена печать секций заказа № ", &StartJob<ThreadSection>}},
 };
 
-// The lines the last kitchen job sent, marked by the next tick.
+// The lines the last kitchen job sent, marked by the next tick, and that
+// job's key in ACTIONS_TAKEN, which goes with the marks.
 std::vector<std::int64_t> g_kitchenLines;
+std::int64_t g_kitchenJob = 0;
+
+// A worker of the server has started and its end is not yet handled.
+bool g_busy = false;
+
+const char* KindText(int kind) {
+    return kind == 10 ? "печать бланка" : kind == 20 ? "печать чека" : kind == 30 ? "печать секций" : "задание";
+}
 
 // The server's audit lines go through its own write transaction, so that
 // they commit with the job's deletion and apart from the shared one.
@@ -72,18 +88,26 @@ void MarkKitchenLines(TForm_Base& b) {
             w.ExecSQL();
         }
         w.Close();
+        if (g_kitchenJob > 0) {
+            w.SQL = {"DELETE FROM ACTIONS_TAKEN WHERE KOD = :J"};
+            w.ParamByName("J").AsInt64(g_kitchenJob);
+            w.ExecSQL();
+            w.Close();
+        }
+        t.Commit();
         b.PendingKitchenOrder = 0;
         g_kitchenLines.clear();
-        t.Commit();
+        g_kitchenJob = 0;
     } catch (...) {
         Rollback(t);
         throw;
     }
 }
 
-// The job's row deleted with its audit line, in one commit. False when the
-// row was gone already (another server took it meanwhile): then nothing runs.
-bool TakeJob(TForm_Base& b, const Job& job, const std::string& auditText) {
+// The job's row deleted with its audit line, in one commit, and for a job
+// that runs, moved to the server's own table. False when the row was gone
+// already (another server took it meanwhile): then nothing runs.
+bool TakeJob(TForm_Base& b, const Job& job, const std::string& auditText, bool runs) {
     db::Transaction& t = b.TransactionThrStart;
     db::Query& w = b.QWThr1;
     try {
@@ -96,6 +120,18 @@ bool TakeJob(TForm_Base& b, const Job& job, const std::string& auditText) {
             t.Rollback();
             return false;
         }
+        w.Close();
+        if (runs) {
+            w.SQL = {"INSERT INTO ACTIONS_TAKEN (KOD, KOD_ACTION, KOD_ZAKAZ, KOD_PERSON, PRINT_SERVER)",
+                     "VALUES (:K, :A, :Z, :P, :S)"};
+            w.ParamByName("K").AsInt64(job.kod);
+            w.ParamByName("A").AsInteger(job.kind);
+            w.ParamByName("Z").AsInt64(job.orderKod);
+            w.ParamByName("P").AsInt64(job.personKod);
+            w.ParamByName("S").AsString(ServerName());
+            w.ExecSQL();
+            w.Close();
+        }
         core::writer::AppendLog(ServerWriter(b, t, w), kServerArea, auditText);
         t.Commit();
         return true;
@@ -105,23 +141,161 @@ bool TakeJob(TForm_Base& b, const Job& job, const std::string& auditText) {
     }
 }
 
+// The job's record goes: its worker has ended. Left in place when the
+// database refuses; the job is then carried out again.
+void FinishJob(TForm_Base& b, std::int64_t jobKod, const std::string& auditText = {}) {
+    if (jobKod <= 0) return;
+    db::Transaction& t = b.TransactionThrStart;
+    db::Query& w = b.QWThr1;
+    try {
+        Restart(t);
+        w.Close();
+        w.SQL = {"DELETE FROM ACTIONS_TAKEN WHERE KOD = :J"};
+        w.ParamByName("J").AsInt64(jobKod);
+        w.ExecSQL();
+        w.Close();
+        if (!auditText.empty()) core::writer::AppendLog(ServerWriter(b, t, w), kServerArea, auditText);
+        t.Commit();
+    } catch (const std::exception&) {
+        w.Close();
+        Rollback(t);
+    }
+}
+
+const JobStarter* StarterOf(int kind) {
+    const auto k = kJobKinds.find(kind);
+    return k == kJobKinds.end() ? nullptr : &k->second.start;
+}
+
+// A job this server took and did not finish (it was stopped in it), carried
+// out again, or left to a person when its order is gone or when it
+// stopped the server at each of its kMaxJobStarts starts. True when it was
+// there (the tick is then done).
+bool ResumeUnfinished(TForm_Base& b, bool& started) {
+    db::Query& q = b.QRThr1;
+    q.Close();
+    q.SQL = {"SELECT FIRST 1 T.KOD, T.KOD_ACTION, T.KOD_ZAKAZ, T.KOD_PERSON, T.TRIES, ZAKAZ.NUMBER_ZAKAZ, PERSON.FIO",
+             "FROM ACTIONS_TAKEN T",
+             "LEFT OUTER JOIN ZAKAZ ON ZAKAZ.KOD = T.KOD_ZAKAZ",
+             "LEFT OUTER JOIN PERSON ON PERSON.KOD = T.KOD_PERSON",
+             "WHERE T.PRINT_SERVER = :S ORDER BY T.KOD"};
+    q.ParamByName("S").AsString(ServerName());
+    q.Open();
+    if (q.IsEmpty()) {
+        q.Close();
+        return false;
+    }
+    Job job;
+    job.kod = q.FieldByName("KOD").AsInt64();
+    job.kind = q.FieldByName("KOD_ACTION").AsInteger();
+    job.orderKod = q.FieldByName("KOD_ZAKAZ").AsInt64();
+    job.personKod = q.FieldByName("KOD_PERSON").AsInt64();
+    job.repeat = true;
+    const int tries = q.FieldByName("TRIES").AsInteger();
+    const bool orderGone = q.FieldByName("NUMBER_ZAKAZ").IsNull();
+    if (!orderGone) job.orderNumber = q.FieldByName("NUMBER_ZAKAZ").AsString();
+    job.requester = q.FieldByName("FIO").IsNull() ? std::string() : q.FieldByName("FIO").AsString();
+    q.Close();
+
+    const JobStarter* start = StarterOf(job.kind);
+    // TRIES counts the starts again; the first start makes one more.
+    if (orderGone || tries + 1 >= kMaxJobStarts || !start) {
+        FinishJob(b, job.kod, LeftJobText(job.kind, job.orderKod, job.orderNumber));
+        return true;
+    }
+    b.Timer_Start.Enabled(false);
+    db::Transaction& t = b.TransactionThrStart;
+    db::Query& w = b.QWThr1;
+    try {
+        Restart(t);
+        w.Close();
+        w.SQL = {"UPDATE ACTIONS_TAKEN SET TRIES = TRIES + 1 WHERE KOD = :J"};
+        w.ParamByName("J").AsInt64(job.kod);
+        w.ExecSQL();
+        w.Close();
+        core::writer::AppendLog(ServerWriter(b, t, w), kServerArea, RepeatJobText(job.kind, job.orderNumber));
+        t.Commit();
+    } catch (...) {
+        Rollback(t);
+        throw;
+    }
+    StopPoint("resumed");
+    started = (*start)(b, job);
+    if (!started) FinishJob(b, job.kod);
+    return true;
+}
+
 }  // namespace
+
+std::string RepeatJobText(int kind, const std::string& orderNumber) {
+    return std::string("Повторно после остановки сервера печати: ") + KindText(kind) + " заказа № " + orderNumber;
+}
+
+std::string LeftJobText(int kind, std::int64_t orderKod, const std::string& orderNumber) {
+    const std::string order = orderNumber.empty() ? "(код заказа " + std::to_string(orderKod) + ", заказ удалён)"
+                                                  : "№ " + orderNumber + " (код заказа " + std::to_string(orderKod) + ")";
+    return std::string("Не выполнена после остановки сервера печати ") + KindText(kind) + " заказа " + order +
+           ": выполните вручную";
+}
+
+std::string ServerName() {
+    char host[256] = {};
+    if (::gethostname(host, sizeof host - 1) != 0) host[0] = 0;
+    return text::utf8_prefix(std::string(host) + ":" + shell::program_dir(), 250);
+}
+
+void StopPoint(const char* name) {
+    struct Rule {
+        std::string name;
+        int at = 0;
+    };
+    static const Rule rule = [] {
+        Rule r;
+        const char* v = std::getenv("VORLANTO_PRINTSERVER_STOP");
+        if (!v) return r;
+        const std::string s = v;
+        const auto colon = s.rfind(':');
+        if (colon == std::string::npos) return r;
+        r.name = s.substr(0, colon);
+        r.at = std::atoi(s.c_str() + colon + 1);
+        return r;
+    }();
+    static std::atomic<int> seen{0};
+    if (rule.at <= 0 || rule.name != name) return;
+    if (seen.fetch_add(1) + 1 == rule.at) ::kill(::getpid(), SIGKILL);
+}
+
+bool WorkerRunning() { return g_busy; }
+
+void Launch(std::unique_ptr<PrintWorker> w, const Job& job) {
+    w->Snapshot = TakePrintSettingsSnapshot();
+    w->Outcome.orderNumber = job.orderNumber;
+    w->Outcome.jobKod = job.kod;
+    w->Outcome.fromServer = true;
+    w->Repeat = job.repeat;
+    g_busy = true;
+    StartPrintWorker(std::move(w));
+}
 
 std::string UnknownJobText(int kind, const std::string& orderNumber) {
     return "Удалено задание неизвестного вида " + std::to_string(kind) + " заказа № " + orderNumber;
 }
 
 std::string FailedJobText(const PrintJobOutcome& o) {
-    const char* what = o.kind == 10 ? "печать бланка" : o.kind == 20 ? "печать чека" : o.kind == 30 ? "печать секций"
-                                                                                                    : "задание";
-    return std::string("Не выполнена ") + what + " заказа № " + o.orderNumber + ": " + o.failure;
+    return std::string("Не выполнена ") + KindText(o.kind) + " заказа № " + o.orderNumber + ": " + o.failure;
 }
 
 void ServerTick(TForm_Base& b) {
-    if (!DataReady) return;
+    // One job at a time: a tick while a worker runs (the timer armed again
+    // meanwhile) waits for that worker's end.
+    if (!DataReady || g_busy) return;
     bool started = false;
     try {
         MarkKitchenLines(b);
+        if (ResumeUnfinished(b, started)) {
+            if (!started) b.Timer_Start.Enabled(true);
+            return;
+        }
         db::Query& q = b.QRThr1;
         q.Close();
         q.SQL = {"SELECT ACTIONS_TURN.*, ZAKAZ.NUMBER_ZAKAZ, ZAKAZ.SUMMA, ZAKAZ.SKIDKA, ZAKAZ.KASSA, PERSON.FIO",
@@ -157,9 +331,11 @@ void ServerTick(TForm_Base& b) {
         const auto kind = kJobKinds.find(job.kind);
         if (kind == kJobKinds.end()) {
             // Written by an outside client: dropped with a trace, the queue goes on.
-            TakeJob(b, job, UnknownJobText(job.kind, job.orderNumber));
-        } else if (TakeJob(b, job, kind->second.auditText + amounts)) {
+            TakeJob(b, job, UnknownJobText(job.kind, job.orderNumber), false);
+        } else if (TakeJob(b, job, kind->second.auditText + amounts, true)) {
+            StopPoint("taken");
             started = kind->second.start(b, job);
+            if (!started) FinishJob(b, job.kod);
         }
     } catch (const std::exception&) {
         // A failing statement of the tick (the database gone for a moment)
@@ -223,10 +399,8 @@ bool StartPrintThread(TForm_Base& b, const Job& job) {
 void WorkerCompleted(const PrintJobOutcome& o) {
     TForm_Base* b = Form_Base;
     if (!b) return;
-    if (o.kitchenOrder > 0) {
-        b->PendingKitchenOrder = o.kitchenOrder;
-        g_kitchenLines = o.kitchenLines;
-    }
+    if (o.fromServer) g_busy = false;
+    StopPoint("ended");
     // Re-armed first: a log that cannot be written does not stop the server.
     // Not while the queue viewer or the network settings show: they re-arm
     // when they close.
@@ -239,11 +413,22 @@ void WorkerCompleted(const PrintJobOutcome& o) {
     } else {
         b->ArmPrintServer(false);
     }
-    if (!o.failed) return;
+    const std::string failure = o.failed ? FailedJobText(o) : std::string();
+    if (o.kitchenOrder > 0) {
+        // The kitchen job's record goes with its lines' marks, at the next tick.
+        b->PendingKitchenOrder = o.kitchenOrder;
+        g_kitchenLines = o.kitchenLines;
+        g_kitchenJob = o.jobKod;
+    } else if (o.jobKod > 0) {
+        // The record and the failure's trace in one commit.
+        FinishJob(*b, o.jobKod, failure);
+        return;
+    }
+    if (failure.empty()) return;
     db::Transaction& t = b->TransactionThrStart;
     try {
         Restart(t);
-        core::writer::AppendLog(ServerWriter(*b, t, b->QWThr1), kServerArea, FailedJobText(o));
+        core::writer::AppendLog(ServerWriter(*b, t, b->QWThr1), kServerArea, failure);
         t.Commit();
     } catch (const std::exception&) {
         Rollback(t);

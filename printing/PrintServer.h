@@ -1,10 +1,25 @@
 #pragma once
 // The print server: the workstation in print mode 2 carries out the jobs
 // that the others queue in ACTIONS_TURN, one at a time. The data module's
-// timers call in here: Timer_Start (2000 ms) takes the oldest pending job,
-// deletes it with its audit line in one commit and starts the job's worker;
-// TimerClearTurn (20000 ms) drops jobs three minutes old. The worker's end
-// comes back through WorkerCompleted, which logs a failure and re-arms.
+// timers call in here: Timer_Start (2000 ms) takes the oldest pending job
+// and starts the job's worker; TimerClearTurn (20000 ms) drops jobs three
+// minutes old. The worker's end comes back through WorkerCompleted, which
+// logs a failure and re-arms.
+//
+// One job at a time: while a worker of the server runs, the tick does
+// nothing, however often the timers are armed meanwhile (the viewer, the
+// network window, the print-mode setting, a close on this workstation).
+//
+// A job is finished exactly once, across crashes: the commit that takes a
+// job moves it from the queue to the server's own table ACTIONS_TAKEN (with
+// its audit line), and the job leaves that table only when its worker has
+// ended (a kitchen job with its lines' marks). A server that starts and
+// finds a job of its own there was stopped in the middle of it: the tick
+// carries it out again before it takes a new one, as a repeat (a receipt
+// asks the register and its notes first and is never registered twice; the
+// kitchen tickets carry the repeat mark). A job that has stopped the server
+// at each of its kMaxJobStarts starts is left to a person, with an audit
+// line naming the order.
 //
 // The workers of the job kinds stand in one table, kJobKinds in
 // PrintServer.cpp: a kind, its audit text and the function that starts its
@@ -16,6 +31,7 @@
 // kitchen worker's end names the lines it sent; the next tick marks those.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "printing/PrintWorker.h"
@@ -32,7 +48,18 @@ struct Job {
     int kind = 0;
     std::string requester;    // PERSON.FIO of KOD_PERSON
     std::string orderNumber;  // ZAKAZ.NUMBER_ZAKAZ
+    bool repeat = false;      // carried out again after the server stopped in it
 };
+
+// How often a job is started (the first time and again after the server
+// stopped in it) before a stop in it leaves it to a person.
+inline constexpr int kMaxJobStarts = 3;
+
+// Starts a worker for the job on its thread; from then until its end is
+// handled the server takes no job.
+void Launch(std::unique_ptr<PrintWorker> worker, const Job& job);
+// A worker of the server runs (main thread).
+bool WorkerRunning();
 
 // Starts the worker of a job; false when none was started (the server then
 // goes on at its next tick).
@@ -40,10 +67,7 @@ using JobStarter = bool (*)(TForm_Base& base, const Job& job);
 
 template <class Worker>
 bool StartJob(TForm_Base&, const Job& job) {
-    auto w = std::make_unique<Worker>(job.requester, job.orderKod, job.kind, job.personKod);
-    w->Snapshot = TakePrintSettingsSnapshot();
-    w->Outcome.orderNumber = job.orderNumber;
-    StartPrintWorker(std::move(w));
+    Launch(std::make_unique<Worker>(job.requester, job.orderKod, job.kind, job.personKod), job);
     return true;
 }
 
@@ -62,5 +86,19 @@ void WorkerCompleted(const PrintJobOutcome& outcome);
 // The audit texts of the server.
 std::string FailedJobText(const PrintJobOutcome& outcome);
 std::string UnknownJobText(int kind, const std::string& orderNumber);
+// A job taken again after the server stopped in it.
+std::string RepeatJobText(int kind, const std::string& orderNumber);
+// A job left to a person: its order is gone, or it stopped the server
+// kMaxJobStarts times.
+std::string LeftJobText(int kind, std::int64_t orderKod, const std::string& orderNumber);
+
+// This server's name in ACTIONS_TAKEN: its host and program folder, where
+// its register and receipt notes are.
+std::string ServerName();
+
+// A named point of the server's work where a test may have the process
+// stopped dead (VORLANTO_PRINTSERVER_STOP="name:n" kills it the n-th time
+// the point is passed); nothing otherwise.
+void StopPoint(const char* name);
 
 }  // namespace printing::printserver

@@ -50,6 +50,8 @@ struct PrintJobOutcome {
     std::string failure;       // the reason, for the server's log
     std::int64_t kitchenOrder = 0;  // a kitchen worker's order, for PendingKitchenOrder
     std::vector<std::int64_t> kitchenLines;  // the lines its tickets sent: only these are marked
+    std::int64_t jobKod = 0;   // the job's key in ACTIONS_TAKEN (0: none)
+    bool fromServer = false;   // started by the server (printserver::Launch)
 };
 
 class PrintWorker {
@@ -63,6 +65,9 @@ public:
     PrintSettingsSnapshot Snapshot;
     PrintJobOutcome Outcome;
     const std::string Requester;
+    // The job is carried out again after the server stopped in it: what it
+    // prints may have printed already.
+    bool Repeat = false;
 
     // The job; runs on the worker's thread. A failure is set with Fail() or
     // thrown.

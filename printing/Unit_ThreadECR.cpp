@@ -77,6 +77,7 @@ void ThreadECR::Execute() {
             Fail(failure);
             return;
         }
+        printing::printserver::StopPoint("registered");
         w.SQL = {kWriteLogLine1, kWriteLogLine2};
         w.ParamByName("KL").AsString(std::to_string(s.serverUserKod));
         w.ParamByName("NP").AsString(text::utf8_prefix(s.serverUserFio, kLogPersonWidth));

@@ -1,5 +1,7 @@
 #include "printing/Unit_ThreadSection.h"
 
+#include "printing/PrintServer.h"
+
 ThreadSection::ThreadSection(std::string requester, std::int64_t orderKod, int kind, std::int64_t personKod)
     : PrintWorker(std::move(requester), orderKod, kind, personKod), Settings(printing::kitchen::TakeSettings()) {}
 
@@ -16,13 +18,15 @@ void ThreadSection::Execute() {
     job.order = Outcome.orderKod;
     job.header = printing::kitchen::ReadHeader(lines, job.order);
     job.server = true;
+    job.repeat = Repeat;
     job.lines = &lines;
     job.form = &form;
     job.vars = &vars;
     job.port = &port;
     job.oo = &oo;
     job.now = text::now();
-    const printing::kitchen::JobResult r = printing::kitchen::RunJob(job);
+    const printing::kitchen::JobResult r =
+        printing::kitchen::RunJob(job, [](int) { printing::printserver::StopPoint("section"); });
     Outcome.kitchenLines = r.sent;
     std::string failures;
     for (const printing::kitchen::Failure& f : r.failures) failures += (failures.empty() ? "" : "; ") + f;

@@ -152,6 +152,30 @@ IndexReport EnsureLookupIndices(db::Database& database) {
     return report;
 }
 
+void EnsureServerTables(db::Database& database) {
+    static const std::regex def(R"(CREATE\s+TABLE\s+(\w+))", std::regex::icase);
+    try {
+        for (const std::string& stmt : Statements(ServerTableSql())) {
+            std::smatch m;
+            if (!std::regex_search(stmt, m, def)) continue;
+            db::Transaction tr(database);
+            tr.Params = {"read", "read_committed", "rec_version", "nowait"};
+            tr.StartTransaction();
+            db::Query q(database, tr);
+            q.SQL = {"SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :T"};
+            q.ParamByName("T").AsString(m[1].str());
+            q.Open();
+            const bool present = q.Fields(0).AsInt64() > 0;
+            q.Close();
+            tr.Commit();
+            if (!present) run_ddl(database, stmt);
+        }
+    } catch (const db::Error&) {
+        // Another workstation making it at the same moment, or the table
+        // held: the next start tries again.
+    }
+}
+
 std::vector<std::string> Statements(std::string_view sql) { return db::Script::Split(sql); }
 
 void Apply(db::Database& database) {
@@ -167,6 +191,11 @@ void Apply(db::Database& database) {
     for (const LookupIndex& ix : LookupIndices()) {
         tr.StartTransaction();
         execute(database, tr, ix.sql);
+        tr.Commit();
+    }
+    for (const std::string& stmt : Statements(ServerTableSql())) {
+        tr.StartTransaction();
+        execute(database, tr, stmt);
         tr.Commit();
     }
     tr.StartTransaction();

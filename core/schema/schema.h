@@ -19,6 +19,7 @@ inline constexpr std::string_view kVersionName = "5.7.10 Retail";
 std::string_view SchemaSql();  // tables, keys, index, generator, triggers, procedures
 std::string_view SeedSql();    // the rows a new database starts with
 std::string_view IndexSql();   // the lookup indices on the growing tables
+std::string_view ServerTableSql();  // the program's own tables beyond version 59
 
 // A database that cannot be created: the path exists already, the engine
 // refused, or a statement of the schema failed (its text is named).
@@ -30,7 +31,8 @@ public:
 // The statements of a schema text, in order, without terminators.
 std::vector<std::string> Statements(std::string_view sql);
 
-// Runs the schema, then the seed rows, on an open, empty database. Every
+// Runs the schema, the lookup indices and the program's own tables, then
+// the seed rows, on an open, empty database. Every
 // definition is committed on its own (a later statement may use it); the
 // rows go in one transaction.
 void Apply(db::Database& database);
@@ -58,6 +60,12 @@ struct IndexReport {
 // A database with all of them is left untouched. Never throws: a database
 // without them works, only slower.
 IndexReport EnsureLookupIndices(db::Database& database);
+
+// Gives a database of an earlier program the tables of ServerTableSql (the
+// print server's ACTIONS_TAKEN) when it lacks them. Never throws: a server
+// on such a database takes no job until the table is there (the next start
+// tries again).
+void EnsureServerTables(db::Database& database);
 
 struct CreateOptions {
     int pageSize = 8192;

@@ -15,7 +15,9 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <chrono>
 #include <mutex>
+#include <thread>
 #include <optional>
 #include <sstream>
 
@@ -455,6 +457,9 @@ private:
     }
 
     int close_check() {
+        // The paper takes its time; the receipt stays open meanwhile.
+        if (const char* d = std::getenv("VORLANTO_FISCAL_DELAY_MS"); d && *d)
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(d)));
         return operate("CloseCheck", true,
             [&](State& s) {
                 if (!s.receipt_open) return kNoReceipt;

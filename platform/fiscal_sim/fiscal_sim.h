@@ -22,6 +22,8 @@
 //             DeviceEnabled makes the call return and store the code as its
 //             result; "!Member:..." (or a rule on any other property, or
 //             SimRaiseAt) makes the call raise an automation error instead.
+//   delay     $VORLANTO_FISCAL_DELAY_MS: CloseCheck takes that many
+//             milliseconds before it closes the receipt (a slow printer).
 //
 // Journal lines are "dd.mm.yyyy hh:nn:ss text" in UTF-8, amounts with a point
 // and two decimals; the clock is text::now().

@@ -1,8 +1,9 @@
 // The print server's kitchen job, its worker started as the server starts
 // it: every available section prints whatever the dialog's boxes say, names
 // upper-cased before their mark; the server's next tick marks the lines the
-// worker sent and not a line added while it ran; a ticket that did not
-// print is logged on the server and its lines stay unsent.
+// worker sent and not a line added while it ran, nor a line of a section
+// that is unavailable; a ticket that did not print is logged on the server
+// and its lines stay unsent.
 
 #include <gtest/gtest.h>
 
@@ -27,8 +28,9 @@ class ServerJob : public KitchenTest {
 protected:
     // The job of the order taken and its worker started; `meanwhile` runs
     // while the worker prints, before its end reaches the main thread.
-    void Run(const std::function<void()>& meanwhile = {}) {
+    void Run(const std::function<void()>& meanwhile = {}, bool repeat = false) {
         printing::printserver::Job job;
+        job.repeat = repeat;
         job.orderKod = Order();
         job.kind = 30;
         job.personKod = AdminKod();
@@ -57,8 +59,8 @@ TEST_F(ServerJob, EveryAvailableSectionPrintsAndOnlyWhatItSentIsMarked) {
         EXPECT_EQ(Ticket(salad), Header() + Row("< R > САЛАТ", Qty(1.5)) + End());
         late = AddLine(Order(), Dish(0), "Хлеб", 5, 1);
     });
-    // Section 2 prints nowhere: its line counts as settled, as the server's marking always did.
-    EXPECT_EQ(Marks(), "1 1 1");
+    // Section 2 is unavailable: nothing printed its line, so it stays unsent.
+    EXPECT_EQ(Marks(), "1 0 1");
     EXPECT_EQ(one("SELECT PRINT_SECTION FROM ZAKAZ_STR WHERE KOD = " + std::to_string(late)), "0");
 }
 
@@ -69,10 +71,25 @@ TEST_F(ServerJob, ATicketThatDidNotPrintIsLoggedAndItsLinesWait) {
     const std::string port = off->slave();
     off->close_master();
     Run();
-    EXPECT_EQ(Marks(), "0 1 1");
+    // Section 3 is unavailable here: its line stays unsent as well.
+    EXPECT_EQ(Marks(), "0 1 0");
     EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(NewLogLines().back(), "Сервер печати|Не выполнена печать секций заказа № 7: Ошибка соединения с портом " +
                                         port + " ! Проверте правильность выбора порта и скорости обмена.");
+}
+
+// The job carried out again after the server stopped in it: the lines may
+// have printed already, so each carries the repeat mark; they are marked
+// sent once.
+TEST_F(ServerJob, AJobCarriedOutAgainMarksEveryLineAsARepeat) {
+    PtyPair soup, salad;
+    Section(1, Way::Serial, &soup);
+    Section(3, Way::Serial, &salad);
+    Run([&] {
+        EXPECT_EQ(Ticket(soup), Header() + Row("< R > Борщ", Qty(2)) + End());
+        EXPECT_EQ(Ticket(salad), Header() + Row("< R > Салат", Qty(1.5)) + End());
+    }, true);
+    EXPECT_EQ(Marks(), "1 0 1");
 }
 
 }  // namespace

@@ -1,11 +1,17 @@
 // The print server on the headless host's virtual clock: the tick takes the
 // oldest job, deletes it with its audit line and runs its worker on the
 // register simulator; the worker's end re-arms the server whatever happened;
-// the clean-up drops stale jobs; the kitchen hand-over marks lines.
+// one worker at a time whatever arms the timers; a job the server was
+// stopped in is carried out again, once, at the next start; the clean-up
+// drops stale jobs; the kitchen hand-over marks lines.
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -16,6 +22,8 @@
 #include "core/ShiftRules.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
+#include "core/Unit_Net.h"
+#include "printing/FiscalReceipt.h"
 #include "printing/PrintServer.h"
 #include "printing/Template_Services.h"
 #include "printing/PrintWorker.h"
@@ -76,10 +84,24 @@ protected:
                ", Сумма: 270,00, Скидка: 0,00, Касса: 270,00";
     }
     std::string Record() { return std::string(kArea) + "|" + ReceiptRecordText(Order(), "7"); }
-    std::int64_t SecondOrder() {
-        const std::int64_t o = AddOrder(Shift(), 3, 8);
+    std::int64_t SecondOrder(int number = 8) {
+        const std::int64_t o = AddOrder(Shift(), 3, number);
         AddLine(o, Dish(1), "Чай", 30, 2);
         return o;
+    }
+    // A job of this server's (or another's) left taken and unfinished, as a
+    // server stopped dead in it leaves it.
+    void LeaveTaken(std::int64_t kod, int kind, std::int64_t order, int tries = 0,
+                    const std::string& server = printing::printserver::ServerName()) {
+        exec("INSERT INTO ACTIONS_TAKEN (KOD, KOD_ACTION, KOD_ZAKAZ, KOD_PERSON, PRINT_SERVER, TRIES) VALUES (" +
+             S(kod) + ", " + S(kind) + ", " + S(order) + ", " + S(AdminKod()) + ", '" + server + "', " + S(tries) + ")");
+    }
+    int TakenJobs() { return std::stoi(rows("SELECT COUNT(*) FROM ACTIONS_TAKEN").at(0).at(0)); }
+    int Cancelled() {
+        int n = 0;
+        std::ifstream in(journal_);
+        for (std::string l; std::getline(in, l);) n += l.ends_with(" АННУЛИРОВАН");
+        return n;
     }
     std::int64_t logMark_ = 0;
 };
@@ -143,6 +165,155 @@ TEST_F(PrintServer, AFailureAtEachStepIsLoggedLeavesNoReceiptOpenAndTheRetryRegi
         EXPECT_EQ(std::count(after.begin(), after.end(), Record()), 1);
         EXPECT_FALSE(core::fiscal::ReceiptRegistered(Order()));
     }
+}
+
+// Everything that arms the server while a slow receipt prints: the tick that
+// follows starts no second worker on the register (which would cancel the
+// open receipt); the next job waits for the first one's end.
+TEST_F(PrintServer, OneWorkerAtATimeWhateverArmsTheServer) {
+    struct Case {
+        const char* what;
+        std::function<void()> arm;
+    };
+    const std::vector<Case> cases = {
+        {"the viewer shown and hidden", [] { Form_PrintTurn->Show(); Form_PrintTurn->Hide(); }},
+        {"the network window shown and hidden", [] { Form_Net->Show(); Form_Net->Hide(); }},
+        {"\"Сервер\" chosen again", [] { Form_VariantsPrint->RG_KSClick(Form_VariantsPrint->RG_KS); }},
+        {"the server armed", [] { Form_Base->ArmPrintServer(true); }},
+    };
+    ::setenv("VORLANTO_FISCAL_DELAY_MS", "1000", 1);
+    int number = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::remove(journal_.c_str());
+        const std::int64_t first = SecondOrder(number++), second = SecondOrder(number++);
+        Queue(20, first);
+        Queue(20, second);
+        host().advance(2000);  // the first receipt's worker starts and prints for a second
+        c.arm();
+        host().advance(2000);
+        EXPECT_EQ(rows("SELECT KOD_ZAKAZ FROM ACTIONS_TURN"), (test::Rows{{S(second)}}));
+        WaitForPrintWorkers();
+        host().advance(0);
+        Tick();
+        EXPECT_EQ(Jobs(), 0);
+        EXPECT_EQ(Closed(), 2);
+        EXPECT_EQ(Cancelled(), 0);
+        EXPECT_EQ(driver_->get("CheckState").to_int32(), 0);
+    }
+    ::unsetenv("VORLANTO_FISCAL_DELAY_MS");
+}
+
+// The server was stopped dead in a receipt job, at each moment that leaves
+// the register in another state: the next tick carries the job out again
+// before any other, asking the register and its notes, and the order has
+// exactly one receipt.
+TEST_F(PrintServer, AReceiptJobTheServerWasStoppedInIsFinishedWithExactlyOneReceipt) {
+    struct Case {
+        const char* moment;
+        std::function<void(std::int64_t order)> before;
+        int cancelled;
+    };
+    automation::Object& d = *driver_;
+    const std::vector<Case> cases = {
+        {"before the receipt began", [](std::int64_t) {}, 0},
+        {"with the receipt open, before CloseCheck",
+         [&](std::int64_t order) {
+             d.put("DeviceEnabled", true);
+             d.put("Mode", 1);
+             d.call("NewDocument");
+             d.put("Name", "Чай");
+             d.put("Price", 30.0);
+             d.put("Quantity", 2.0);
+             d.put("Department", 0);
+             d.call("Registration");
+             core::fiscal::NoteClosing(order);
+         },
+         1},
+        {"after CloseCheck, before the record",
+         [&](std::int64_t order) {
+             printing::receipt::ReceiptOptions o;
+             std::string failure;
+             ASSERT_TRUE(printing::receipt::RegisterReceipt(d, order, printing::receipt::ReceiptVariant::PrintServer, o,
+                                                            Form_Base->QRead1, failure))
+                 << failure;
+         },
+         0},
+    };
+    int number = 30;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.moment);
+        ::remove(journal_.c_str());
+        exec("DELETE FROM MY_LOG WHERE KOD > " + S(logMark_));
+        const std::int64_t order = SecondOrder(number);
+        c.before(order);
+        LeaveTaken(9000 + number, 20, order, 1);
+        const std::int64_t queued = Queue(20, Order());
+        Tick();
+        EXPECT_EQ(TakenJobs(), 0);
+        EXPECT_EQ(rows("SELECT KOD FROM ACTIONS_TURN"), (test::Rows{{S(queued)}}));
+        EXPECT_EQ(Closed(), 1);
+        EXPECT_EQ(Cancelled(), c.cancelled);
+        EXPECT_EQ(Log(), (std::vector<std::string>{
+                             std::string(kArea) + "|" + printing::printserver::RepeatJobText(20, S(number)),
+                             std::string(kArea) + "|" + ReceiptRecordText(order, S(number))}));
+        EXPECT_FALSE(core::fiscal::ReceiptRegistered(order));
+        EXPECT_TRUE(base().Timer_Start.Enabled());
+        exec("DELETE FROM ACTIONS_TURN");
+        ++number;
+    }
+}
+
+// A job that cannot be finished is left to a person with the order named:
+// its order is gone, or it stopped the server every time it was tried; the
+// jobs another server took are that server's own.
+TEST_F(PrintServer, ATakenJobThatCannotBeFinishedIsLeftToAPersonAndAnotherServersJobsAreLeftAlone) {
+    // Started kMaxJobStarts times, stopped each time.
+    LeaveTaken(9001, 20, Order(), printing::printserver::kMaxJobStarts - 1);
+    LeaveTaken(9002, 10, 424242);
+    LeaveTaken(9003, 20, Order(), 0, "другой:/сервер/");
+    Tick();
+    Tick();
+    Tick();
+    EXPECT_EQ(Closed(), 0);
+    EXPECT_EQ(rows("SELECT KOD FROM ACTIONS_TAKEN"), (test::Rows{{"9003"}}));
+    EXPECT_EQ(Log(), (std::vector<std::string>{
+                         std::string(kArea) + "|" + printing::printserver::LeftJobText(20, Order(), "7"),
+                         std::string(kArea) + "|" + printing::printserver::LeftJobText(10, 424242, "")}));
+    EXPECT_EQ(Log()[0], std::string(kArea) + "|Не выполнена после остановки сервера печати печать чека заказа № 7 (код заказа " +
+                            S(Order()) + "): выполните вручную");
+    EXPECT_TRUE(base().Timer_Start.Enabled());
+}
+
+// A job's record stays while its worker runs and goes with its end (a
+// kitchen job's with its lines' marks, at the next tick).
+TEST_F(PrintServer, ATakenJobIsRecordedUntilItsWorkerHasEnded) {
+    ::setenv("VORLANTO_FISCAL_DELAY_MS", "500", 1);
+    const std::int64_t job = Queue(20, Order());
+    host().advance(2000);
+    EXPECT_EQ(rows("SELECT KOD, KOD_ACTION, KOD_ZAKAZ, TRIES FROM ACTIONS_TAKEN"),
+              (test::Rows{{S(job), "20", S(Order()), "0"}}));
+    EXPECT_EQ(Jobs(), 0);
+    WaitForPrintWorkers();
+    host().advance(0);
+    ::unsetenv("VORLANTO_FISCAL_DELAY_MS");
+    EXPECT_EQ(TakenJobs(), 0);
+    EXPECT_EQ(Closed(), 1);
+
+    const test::Rows lines = rows("SELECT KOD FROM ZAKAZ_STR WHERE KOD_ZAKAZ = " + S(Order()) + " ORDER BY KOD");
+    LeaveTaken(9100, 30, Order());
+    PrintJobOutcome o;
+    o.orderKod = o.kitchenOrder = Order();
+    o.kind = 30;
+    o.jobKod = 9100;
+    o.fromServer = true;
+    o.kitchenLines = {std::stoll(lines[0][0])};
+    printing::printserver::WorkerCompleted(o);
+    EXPECT_EQ(TakenJobs(), 1);
+    Tick();
+    EXPECT_EQ(TakenJobs(), 0);
+    EXPECT_EQ(rows("SELECT PRINT_SECTION FROM ZAKAZ_STR WHERE KOD_ZAKAZ = " + S(Order()) + " ORDER BY KOD"),
+              (test::Rows{{"1"}, {"0"}}));
 }
 
 TEST_F(PrintServer, AReceiptJobOnAServerWithoutTheRegisterIsDroppedWithATrace) {

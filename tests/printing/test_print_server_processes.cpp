@@ -1,20 +1,33 @@
-// Two program processes on one database of the Firebird server: a
-// workstation in client print mode closes orders, each queueing its
-// receipt; a workstation in server print mode carries the jobs out on the
-// register simulator. Then the same with the server killed (SIGKILL) in the
-// middle and started again on the same program folder and register.
+// Program processes on one database of the Firebird server: workstations
+// in client print mode close orders, each queueing its receipt (and, in the
+// kill runs, its bill and kitchen tickets first); a workstation in server
+// print mode carries the jobs out on the register simulator and on serial
+// printers (pseudo-terminals the test reads). Then the same with the server
+// killed (SIGKILL) again and again and started again on the same program
+// folder and register: at random moments of its jobs, chosen by a named
+// point of its work (VORLANTO_PRINTSERVER_STOP) so that each start costs a
+// kill, and with the queue viewer opened and closed during jobs and a
+// register that takes its time over each receipt.
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
+#include <random>
+#include <regex>
+#include <set>
 #include <thread>
 
 #include "core/Connection.h"
@@ -29,8 +42,11 @@
 #include "platform/registry/registry.h"
 #include "platform/ui/headless.h"
 #include "platform/text/format.h"
+#include "printing/PrintServer.h"
 #include "printing/PrintWorker.h"
 #include "printing/Unit_MyPrint.h"
+#include "printing/Unit_PrintTurn.h"
+#include "printing/Unit_Section.h"
 #include "printing/Unit_VariantsPrint.h"
 #include "printing/Unit_White.h"
 #include "tests/orders/workstations/workstation_load.h"
@@ -62,10 +78,14 @@ void LogIn(std::int64_t person) {
     me.Close();
 }
 
-// Closes VORLANTO_PS_ORDERS orders, the i-th with i + 1 portions of the
-// first dish without a limit, so every order has a total of its own.
+// Closes VORLANTO_PS_ORDERS orders, the i-th with VORLANTO_PS_FIRST + i + 1
+// portions of the first dish without a limit, so every order has a total of
+// its own. With VORLANTO_PS_ALL_JOBS each order queues its bill and its
+// kitchen tickets before its close queues the receipt.
 int Client(Quiet& host, std::ofstream& out) {
     const int orders = std::stoi(Env("VORLANTO_PS_ORDERS"));
+    const int first = Env("VORLANTO_PS_FIRST").empty() ? 0 : std::stoi(Env("VORLANTO_PS_FIRST"));
+    const bool allJobs = !Env("VORLANTO_PS_ALL_JOBS").empty();
     std::int64_t dish = 0;
     {
         db::Query& q = orders::ReadStatement({"SELECT MIN(KOD) FROM MENU_STR WHERE LIMIT IS NULL"});
@@ -80,10 +100,14 @@ int Client(Quiet& host, std::ofstream& out) {
         d.ParamByName("K").AsInt64(dish);
         d.Open();
         std::int64_t key = 0;
-        Form_Vibor->SetZakazStr(d, key, static_cast<double>(n + 1));
+        Form_Vibor->SetZakazStr(d, key, static_cast<double>(first + n + 1));
         d.Close();
         z.ShowSumma();
         const std::int64_t kod = Form_Base->QZakaz.FieldByName("KOD").AsInt64();
+        if (allJobs) {
+            z.BtnPrintClick(z);
+            Form_Section->BtnOkClick(*Form_Section);
+        }
         z.BtnCloseClick(z);
         db::Query& q = orders::ReadStatement({"SELECT STATUS, KASSA FROM ZAKAZ WHERE KOD = :K"},
                                              [&](db::Query& r) { r.ParamByName("K").AsInt64(kod); });
@@ -103,22 +127,44 @@ int Client(Quiet& host, std::ofstream& out) {
     return 0;
 }
 
-// Runs the print server until the stop file is there and the queue is empty.
+// Runs the print server until the stop file is there and no job is left,
+// queued or taken. Kitchen tickets go to the serial printer of section 1 on
+// VORLANTO_PS_KITCHEN_PORT (the other sections are unavailable), bills to
+// the serial bill printer on VORLANTO_PS_BILL_PORT, when they are set; with
+// VORLANTO_PS_VIEWER the queue viewer is opened and closed while a job runs.
 int Server(Quiet& host, std::ofstream& out) {
     const std::string stop = Env("VORLANTO_WS_PAUSE");
+    const bool viewer = !Env("VORLANTO_PS_VIEWER").empty();
     DataReady = false;
     Form_MyPrint->RG_FR.ItemIndex(1);
     Form_VariantsPrint->RG_KS.ItemIndex(2);
+    if (const std::string kitchen = Env("VORLANTO_PS_KITCHEN_PORT"); !kitchen.empty()) {
+        Form_MyPrint->RGS(1).ItemIndex(2);
+        Form_MyPrint->Slot(1).port = kitchen;
+        for (int n = 2; n <= 5; ++n) Form_MyPrint->RGS(n).ItemIndex(1);
+    }
+    if (const std::string bills = Env("VORLANTO_PS_BILL_PORT"); !bills.empty()) {
+        Form_VariantsPrint->CBCom.Checked(true);
+        Form_MyPrint->Slot(6).port = bills;
+        ComPacingThreshold = 1 << 20;  // no pauses for the printer's buffer
+    }
     DataReady = true;
     Form_Base->ArmPrintServer(true);
     out << "serving" << std::endl;
     const auto until = Clock::now() + std::chrono::seconds(std::stoi(Env("VORLANTO_WS_SECONDS")));
     while (Clock::now() < until) {
         host.advance(2000);
+        if (viewer && printing::printserver::WorkerRunning()) {
+            Form_PrintTurn->Show();
+            host.advance(2000);
+            Form_PrintTurn->Hide();
+            host.advance(2000);
+        }
         WaitForPrintWorkers();
         host.advance(0);
         if (fs::exists(stop)) {
-            db::Query& q = orders::ReadStatement({"SELECT COUNT(*) FROM ACTIONS_TURN"});
+            db::Query& q = orders::ReadStatement(
+                {"SELECT (SELECT COUNT(*) FROM ACTIONS_TURN) + (SELECT COUNT(*) FROM ACTIONS_TAKEN) FROM RDB$DATABASE"});
             const bool empty = q.Fields(0).AsInteger() == 0;
             q.Close();
             if (empty) return 0;
@@ -183,15 +229,17 @@ std::map<std::int64_t, std::string> ClosedOrders(const std::string& out) {
 }
 
 struct TwoWorkstations {
+    explicit TwoWorkstations(int clients = 1) : setup(load::Prepare(db, clients)) {}
     test::TempDatabase db{test::TempDatabaseOptions::Server()};
-    load::Setup setup = load::Prepare(db, 1);
+    load::Setup setup;
     std::string root = TempRoot();
     std::string stop = root + "/pause";
 
-    load::Process Start(const char* role, int orders) {
+    load::Process Start(const char* role, int orders, int index = 0) {
         ::setenv("VORLANTO_PS_ORDERS", std::to_string(orders).c_str(), 1);
         const bool server = std::string(role) == "printserver";
-        return load::Start(Self(), kChild, root, role, 0, server ? setup.waiters.back() : setup.waiters[0],
+        return load::Start(Self(), kChild, root, role, index,
+                           server ? setup.waiters.back() : setup.waiters.at(static_cast<std::size_t>(index)),
                            db.connectionString(), 240);
     }
     // Every receipt of the server's register, by total.
@@ -199,12 +247,6 @@ struct TwoWorkstations {
         std::map<std::string, int> m;
         for (const std::string& t : test::ClosedReceiptTotals(server.home + "journal.txt")) ++m[t];
         return m;
-    }
-    bool Taken(const std::string& number) {
-        return db.rows("SELECT COUNT(*) FROM MY_LOG WHERE ARM = 'Сервер печати' AND TEXT STARTING WITH "
-                       "'В очередь поставлена печать чека заказа № " + number + ",'")
-                   .at(0)
-                   .at(0) != "0";
     }
     std::string Number(std::int64_t kod) {
         return db.rows("SELECT NUMBER_ZAKAZ FROM ZAKAZ WHERE KOD = " + std::to_string(kod)).at(0).at(0);
@@ -231,7 +273,7 @@ TEST(PrintServerProcesses, FiftyReceiptsQueuedByAClientAreRegisteredOnceEach) {
     if (!::testing::Test::HasFailure()) fs::remove_all(r.root);
 }
 
-TEST(PrintServerProcesses, AServerKilledAndStartedAgainDoublesNoReceiptAndLosesNoneWithoutATrace) {
+TEST(PrintServerProcesses, AServerKilledAndStartedAgainDoublesNoReceiptAndLosesNone) {
     VORLANTO_SKIP_WITHOUT_SERVER();
     TwoWorkstations r;
     ASSERT_FALSE(r.root.empty());
@@ -255,14 +297,200 @@ TEST(PrintServerProcesses, AServerKilledAndStartedAgainDoublesNoReceiptAndLosesN
     for (const auto& [kod, total] : closed) {
         SCOPED_TRACE("order " + std::to_string(kod) + ", total " + total);
         const auto it = receipts.find(total);
-        const int n = it == receipts.end() ? 0 : it->second;
-        EXPECT_LE(n, 1);
-        // Not registered: its job was taken by the server that was killed.
-        if (n == 0) EXPECT_TRUE(r.Taken(r.Number(kod)));
+        EXPECT_EQ(it == receipts.end() ? 0 : it->second, 1);
     }
     EXPECT_EQ(r.db.rows("SELECT COUNT(*) FROM ACTIONS_TURN"), (test::Rows{{"0"}}));
+    EXPECT_EQ(r.db.rows("SELECT COUNT(*) FROM ACTIONS_TAKEN"), (test::Rows{{"0"}}));
     EXPECT_FALSE(load::ReceiptOpen(server.home));
     if (!::testing::Test::HasFailure()) fs::remove_all(r.root);
+}
+
+// ------------------------------------------------------------------ the kill runs
+
+// A serial printer on a pseudo-terminal: everything the program sends to
+// it, kept. The test holds the terminal's other end open, so a printer
+// process that dies leaves it usable for the next one.
+class SerialPrinter {
+public:
+    SerialPrinter() {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        char name[128] = {};
+        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0 ||
+            ::ptsname_r(master_, name, sizeof name) != 0)
+            throw std::runtime_error("cannot make a pseudo-terminal");
+        port_ = name;
+        hold_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+        reader_ = std::thread([this] {
+            char buf[4096];
+            while (!stop_) {
+                pollfd p{master_, POLLIN, 0};
+                if (::poll(&p, 1, 50) <= 0 || !(p.revents & POLLIN)) continue;
+                const ssize_t n = ::read(master_, buf, sizeof buf);
+                if (n <= 0) continue;
+                std::lock_guard lock(m_);
+                text_.append(buf, static_cast<std::size_t>(n));
+            }
+        });
+    }
+    ~SerialPrinter() {
+        stop_ = true;
+        reader_.join();
+        ::close(hold_);
+        ::close(master_);
+    }
+    const std::string& port() const { return port_; }
+    // How often each order number appears where `pattern` (one group, the
+    // number) finds it.
+    std::map<std::string, int> Numbers(const std::regex& pattern) {
+        std::lock_guard lock(m_);
+        std::map<std::string, int> m;
+        for (std::sregex_iterator it(text_.begin(), text_.end(), pattern), end; it != end; ++it) ++m[(*it)[1]];
+        return m;
+    }
+
+private:
+    int master_ = -1, hold_ = -1;
+    std::string port_;
+    std::mutex m_;
+    std::string text_;
+    std::atomic<bool> stop_{false};
+    std::thread reader_;
+};
+
+// The named points of the server's work where a server is stopped dead, each
+// passed once a job unless said (a point listed twice is chosen twice as often):
+// after the commit that takes a job, before its worker starts; after the
+// commit that takes an unfinished job again; after each kitchen section
+// (five a kitchen job); with a receipt open before CloseCheck; after
+// CloseCheck; after the receipt, before its record commits; at the worker's
+// end, before its record goes.
+const char* const kPoints[] = {"taken", "taken", "taken", "resumed", "section", "closing",
+                               "closed", "registered", "ended", "ended"};
+
+struct KillRun {
+    int clients = 2, ordersEach = 10;
+    int kills = 10;
+    bool viewer = false;
+    int receiptMs = 0;  // the register's time over a receipt
+    unsigned seed = 1;
+};
+
+// Clients queue receipts, bills and kitchen jobs while the print server is
+// killed `kills` times at named points and started again; then a last
+// server finishes what is left. Every closed order with sold lines has
+// exactly one receipt kept on the register, every bill and ticket printed
+// at least once, every job taken (logged) once and every line marked sent,
+// nothing left in the queue or the server's own record, no receipt open,
+// no job left to a person.
+void RunKills(const KillRun& k) {
+    TwoWorkstations r(k.clients + 1);
+    ASSERT_FALSE(r.root.empty());
+    SerialPrinter kitchen, bills;
+    ::setenv("VORLANTO_PS_KITCHEN_PORT", kitchen.port().c_str(), 1);
+    ::setenv("VORLANTO_PS_BILL_PORT", bills.port().c_str(), 1);
+    ::setenv("VORLANTO_PS_ALL_JOBS", "1", 1);
+    if (k.viewer) ::setenv("VORLANTO_PS_VIEWER", "1", 1);
+    if (k.receiptMs > 0) ::setenv("VORLANTO_FISCAL_DELAY_MS", std::to_string(k.receiptMs).c_str(), 1);
+    std::vector<load::Process> clients;
+    for (int i = 0; i < k.clients; ++i) {
+        ::setenv("VORLANTO_PS_FIRST", std::to_string(i * k.ordersEach).c_str(), 1);
+        clients.push_back(r.Start("printclient", k.ordersEach, i));
+    }
+    ::unsetenv("VORLANTO_PS_FIRST");
+    std::vector<int> clientExits(clients.size(), -1);
+    std::thread waiter([&] {
+        for (std::size_t i = 0; i < clients.size(); ++i) clientExits[i] = load::Wait(clients[i]);
+        std::ofstream(r.stop) << "stop";
+    });
+
+    // A job is killed at most twice running (the server leaves a job after
+    // kMaxJobStarts): after a kill that may have hit the first job of its
+    // run (the one taken again), the next run's kill comes later than that.
+    std::mt19937 rng(k.seed);
+    std::vector<std::string> rules;
+    int kills = 0, serverExit = 0;
+    bool mayHitFirst = true;
+    load::Process server;
+    while (true) {
+        std::string rule;
+        if (kills < k.kills) {
+            std::string point = kills == 0 ? "taken" : kPoints[rng() % std::size(kPoints)];
+            const bool safe = mayHitFirst;
+            if (safe && point == "resumed") point = "ended";
+            const bool section = point == "section";
+            const int lo = safe ? (section ? 6 : 2) : 1, hi = section ? 7 : 2;
+            // Each run takes at most one job again, first.
+            const int at = point == "resumed" ? 1 : lo + static_cast<int>(rng() % static_cast<unsigned>(hi - lo + 1));
+            mayHitFirst = at == 1 || point == "resumed" || (section && at <= 5);
+            rule = point + ":" + std::to_string(at);
+            ::setenv("VORLANTO_PRINTSERVER_STOP", rule.c_str(), 1);
+        } else {
+            ::unsetenv("VORLANTO_PRINTSERVER_STOP");
+        }
+        server = r.Start("printserver", 0);
+        const auto started = Clock::now();
+        serverExit = load::Wait(server);
+        rules.push_back(rule + "(" +
+                        std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count()) +
+                        " ms)");
+        if (serverExit != -SIGKILL || rule.empty()) break;
+        ++kills;
+    }
+    waiter.join();
+    for (const char* v : {"VORLANTO_PRINTSERVER_STOP", "VORLANTO_PS_KITCHEN_PORT", "VORLANTO_PS_BILL_PORT",
+                          "VORLANTO_PS_ALL_JOBS", "VORLANTO_PS_VIEWER", "VORLANTO_FISCAL_DELAY_MS"})
+        ::unsetenv(v);
+    std::string history;
+    for (const std::string& rule : rules) history += rule + " ";
+    SCOPED_TRACE("kill points: " + history);
+
+    EXPECT_EQ(serverExit, 0) << server.out;
+    EXPECT_EQ(kills, k.kills);
+    for (std::size_t i = 0; i < clients.size(); ++i) EXPECT_EQ(clientExits[i], 0) << clients[i].out;
+
+    std::map<std::int64_t, std::string> closed;
+    for (const load::Process& c : clients)
+        for (const auto& [kod, total] : ClosedOrders(c.out)) closed[kod] = total;
+    EXPECT_EQ(closed.size(), static_cast<std::size_t>(k.clients * k.ordersEach));
+    const std::map<std::string, int> receipts = r.Receipts(server);
+    std::map<std::string, int> expected;
+    for (const auto& [kod, total] : closed) ++expected[total];
+    EXPECT_EQ(receipts, expected);
+    EXPECT_FALSE(load::ReceiptOpen(server.home));
+
+    const std::map<std::string, int> billed = bills.Numbers(std::regex(", N(\\d+)"));
+    const std::map<std::string, int> ticketed = kitchen.Numbers(std::regex("(?:^|\\n)N(\\d+) "));
+    for (const auto& [kod, total] : closed) {
+        const std::string number = r.Number(kod);
+        SCOPED_TRACE("order " + std::to_string(kod) + " № " + number);
+        EXPECT_TRUE(billed.count(number));
+        EXPECT_TRUE(ticketed.count(number));
+        for (const char* opening : {"В очередь поставлена печать бланка заказа № ",
+                                    "В очередь поставлена печать секций заказа № ",
+                                    "В очередь поставлена печать чека заказа № "})
+            EXPECT_EQ(r.db.rows("SELECT COUNT(*) FROM MY_LOG WHERE ARM = 'Сервер печати' AND TEXT STARTING WITH '" +
+                                std::string(opening) + number + ",'"),
+                      (test::Rows{{"1"}}))
+                << opening;
+        EXPECT_EQ(r.db.rows("SELECT COUNT(*) FROM ZAKAZ_STR WHERE KOD_ZAKAZ = " + std::to_string(kod) +
+                            " AND PRINT_SECTION < 1"),
+                  (test::Rows{{"0"}}));
+    }
+    EXPECT_EQ(r.db.rows("SELECT COUNT(*) FROM MY_LOG WHERE ARM = 'Сервер печати' AND TEXT STARTING WITH 'Не выполнена'"),
+              (test::Rows{{"0"}}));
+    EXPECT_EQ(r.db.rows("SELECT (SELECT COUNT(*) FROM ACTIONS_TURN) + (SELECT COUNT(*) FROM ACTIONS_TAKEN) FROM RDB$DATABASE"),
+              (test::Rows{{"0"}}));
+    if (!::testing::Test::HasFailure()) fs::remove_all(r.root);
+}
+
+TEST(PrintServerProcesses, KilledAtRandomMomentsOfItsJobsTheServerFinishesEveryJobExactlyOnce) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    RunKills({.clients = 2, .ordersEach = 40, .kills = 80, .seed = 20261218});
+}
+
+TEST(PrintServerProcesses, KilledWithTheViewerOpenedAndClosedDuringJobsAndASlowRegister) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    RunKills({.clients = 1, .ordersEach = 16, .kills = 20, .viewer = true, .receiptMs = 2000, .seed = 7});
 }
 
 }  // namespace

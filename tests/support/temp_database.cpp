@@ -49,7 +49,8 @@ std::string unique_file_name() {
 // each and rename it into place (the same content, whichever wins).
 std::string schema_template(const std::string& dir) {
     std::uint64_t h = 1469598103934665603ULL;  // FNV-1a over every text of the schema
-    for (std::string_view text : {core::schema::SchemaSql(), core::schema::IndexSql(), core::schema::SeedSql()})
+    for (std::string_view text : {core::schema::SchemaSql(), core::schema::IndexSql(), core::schema::ServerTableSql(),
+                                  core::schema::SeedSql()})
         for (unsigned char c : text) h = (h ^ c) * 1099511628211ULL;
     char name[64];
     std::snprintf(name, sizeof name, "vt-schema-%016llx.fdb", static_cast<unsigned long long>(h));

@@ -99,7 +99,10 @@ Result Upgrade(const UpgradeContext& ctx, UpgradeHost& host, int version) {
     }
     r = RunSteps(ctx, host, version, kCurrentVersion);
     // Failures are left for the next start: the indices only speed lookups.
-    if (r.outcome == Outcome::Done) core::schema::EnsureLookupIndices(*ctx.MyDB);
+    if (r.outcome == Outcome::Done) {
+        core::schema::EnsureLookupIndices(*ctx.MyDB);
+        core::schema::EnsureServerTables(*ctx.MyDB);
+    }
     return r;
 }
 

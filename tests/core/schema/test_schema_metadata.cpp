@@ -1,8 +1,9 @@
 // A new database holds exactly the objects of schema version 59: every table
 // with its columns, types, defaults and computed formulas, the keys, the
 // indices, the generator, the triggers and the procedures with their
-// parameters. The expected lists are written from the schema's description,
-// not from our SQL.
+// parameters; beyond them only the program's own lookup indices and the
+// print server's record of its taken jobs. The expected lists are written
+// from the schema's description, not from our SQL.
 
 #include <gtest/gtest.h>
 
@@ -162,6 +163,10 @@ std::map<std::string, Columns> expected_columns() {
           "KOD_ACTION INTEGER DEFAULT 0 NOT NULL", "KOD_ZAKAZ BIGINT DEFAULT 0 NOT NULL",
           "KOD_PERSON BIGINT DEFAULT 0 NOT NULL",
           computed("FLG_DEL BIGINT", "CAST((CURRENT_TIMESTAMP - START_TIME)*1440 AS BIGINT)")}},
+        // The program's own: the jobs a print server has taken and not finished.
+        {"ACTIONS_TAKEN",
+         {"KOD BIGINT NOT NULL", "KOD_ACTION INTEGER NOT NULL", "KOD_ZAKAZ BIGINT NOT NULL",
+          "KOD_PERSON BIGINT NOT NULL", "PRINT_SERVER VARCHAR(250) NOT NULL", "TRIES INTEGER DEFAULT 0 NOT NULL"}},
         {"PRINT_SPISOK", {"KOD BIGINT NOT NULL", "KOD_SPISOK INTEGER", "NAME_SPISOK VARCHAR(100)"}},
         {"PRINT_FORMS",
          {"KOD BIGINT NOT NULL", "OBRAZ SMALLINT", "KOD_SPISKA BIGINT", "NAME_SHABLON VARCHAR(100)",
@@ -222,7 +227,7 @@ TEST_F(SchemaMetadata, TextColumnsAreWin1251ExceptTheOrderText) {
 
 TEST_F(SchemaMetadata, KeysIndexAndNoOtherConstraints) {
     test::Rows expected;
-    for (const char* table : {"ACTIONS_TURN", "LS", "MENU_GROUP", "MENU_STR", "MY_LOG", "MY_PARAM", "PERSON",
+    for (const char* table : {"ACTIONS_TAKEN", "ACTIONS_TURN", "LS", "MENU_GROUP", "MENU_STR", "MY_LOG", "MY_PARAM", "PERSON",
                               "PRINT_FORMS", "PRINT_SPISOK", "PRINT_VARIABLES", "SKIDKA_NAKOPL", "SMENA",
                               "SPISOK_MENU", "ZAKAZ", "ZAKAZ_STR"})
         expected.push_back({table, "PRIMARY KEY", std::string("PK_") + table, "KOD"});

@@ -1,6 +1,7 @@
 // Two workstations and the lookup indices: one that finds a table in use
 // neither waits nor stops its start-up, and two starting together make each
-// index once.
+// index once; and the print server's own table, made once by two starting
+// together.
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,23 @@ TEST(LookupIndicesOnServer, TwoWorkstationsStartingTogetherMakeEachIndexOnce) {
     const core::schema::IndexReport after = core::schema::EnsureLookupIndices(t.db());
     EXPECT_TRUE(after.created.empty());
     EXPECT_TRUE(after.failed.empty());
+}
+
+TEST(ServerTablesOnServer, TwoWorkstationsStartingTogetherMakeTheTableOnceAndNeitherFails) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    test::TempDatabase t(test::TempDatabaseOptions::Server().WithSchema(test::OldSchema(59)));
+    const std::string count = "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'ACTIONS_TAKEN'";
+    ASSERT_EQ(t.rows(count), (Rows{{"0"}}));
+    std::unique_ptr<db::Database> other = t.attach();
+    std::thread second([&] { core::schema::EnsureServerTables(*other); });
+    core::schema::EnsureServerTables(t.db());
+    second.join();
+    // One that both had to leave is made at the next start.
+    core::schema::EnsureServerTables(t.db());
+    EXPECT_EQ(t.rows(count), (Rows{{"1"}}));
+    t.exec("INSERT INTO ACTIONS_TAKEN (KOD, KOD_ACTION, KOD_ZAKAZ, KOD_PERSON, PRINT_SERVER) VALUES (1, 20, 2, 3, 'x')");
+    core::schema::EnsureServerTables(*other);
+    EXPECT_EQ(t.rows("SELECT KOD, TRIES FROM ACTIONS_TAKEN"), (Rows{{"1", "0"}}));
 }
 
 }  // namespace

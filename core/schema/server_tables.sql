@@ -1,0 +1,23 @@
+/* The program's own tables beyond schema version 59: a new database gets
+   them with the schema, a database of an earlier program at start-up and
+   after its upgrade (no reader of the version-59 tables sees them, so no
+   version number marks them).  One statement each. */
+
+/* The print server's own record of the jobs it has taken from ACTIONS_TURN
+   and not yet finished (the job's key, what it is, and which server took
+   it: host and program folder, where its register and receipt notes are).
+   A job moves here in the commit that takes it and goes when its worker has
+   ended, so a server started after a crash knows what it had left undone.
+   A table of its own: the queue keeps the shape its writers (the
+   workstations and the Android clients) know, and the queue's clean-ups
+   (a shift opened or closed, the viewer, the three-minute limit) cannot
+   drop a job the server has already begun.  TRIES counts the restarts. */
+CREATE TABLE ACTIONS_TAKEN (
+  KOD          BIGINT NOT NULL,
+  KOD_ACTION   INTEGER NOT NULL,
+  KOD_ZAKAZ    BIGINT NOT NULL,
+  KOD_PERSON   BIGINT NOT NULL,
+  PRINT_SERVER VARCHAR(250) NOT NULL,
+  TRIES        INTEGER DEFAULT 0 NOT NULL,
+  CONSTRAINT PK_ACTIONS_TAKEN PRIMARY KEY (KOD)
+);
