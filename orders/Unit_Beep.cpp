@@ -48,15 +48,11 @@ void TForm_Beep::Timer1Timer(ui::Object&) {
     // The alert's own transaction: the shared write transaction of a user's
     // action in progress is left alone.
     db::Transaction& tr = Form_Base->TransactionBeep;
-    core::writer::StartWrite(tr);
-    try {
+    // Every workstation's alert marks the same rows: one that loses them runs again.
+    core::writer::RunWriteUnit(tr, [&] {
         QW.SetTransaction(tr);
         QW.ExecSQL();
-        tr.Commit();
-    } catch (...) {
-        core::writer::RollbackQuietly(&tr);
-        throw;
-    }
+    });
     BeepCount = 0;
     if (!Showing()) Show();
     Panel1.Caption(text::time_to_str(text::now()));

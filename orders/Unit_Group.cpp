@@ -88,12 +88,15 @@ void TForm_Group::Btn_OkClick(ui::Object&) {
     };
     std::vector<Placed> placed;
     const ui::Color colour = Btn_Color.Color();
-    core::writer::StartWrite(Form_Base->TransactionWrite);
-    try {
+    const int first = i;
+    core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
+        // Each attempt from the first dish and the starting button.
+        placed.clear();
+        int b = first;
         // A group longer than the buttons left from the starting one fills up
         // to the last button; there is no position beyond it.
-        for (; !dishes.Eof() && i <= TForm_Prg::ButtonCount; dishes.Next(), ++i) {
-            const int n = ButtonNumber(i);
+        for (dishes.First(); !dishes.Eof() && b <= TForm_Prg::ButtonCount; dishes.Next(), ++b) {
+            const int n = ButtonNumber(b);
             const std::string key = QuickPanelKey(n);
             // Also a row whose dish is not in today's menu: one row per button.
             orders::panels::DeleteButtonRow(Form_Main->Writer, key);
@@ -103,10 +106,7 @@ void TForm_Group::Btn_OkClick(ui::Object&) {
             placed.push_back({n, code, name});
         }
         Form_Main->WriteLog(orders::panels::kAuditArea, "Групповое заполнение панели");
-    } catch (...) {
-        core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
-        throw;
-    }
+    });
     dishes.Close();
     // The buttons show the fill once it is stored.
     for (const Placed& p : placed) Form_Prg->AssignFromFill(p.n, p.code, p.name, colour);

@@ -199,6 +199,12 @@ TEST_F(WindowRaces, DialogsOfAnOrderClosedElsewhereWhileTheyWereOpenChangeNothin
              });
              w.BtnLS.Click();
          }},
+        {"discounts switched", S(ls),
+         [&] {
+             exec(closeElsewhere);
+             w.CB_EnableSkidka.Checked(!w.CB_EnableSkidka.Checked());
+             w.EnDisSkidka();
+         }},
         {"release from the account", S(ls),
          [&] {
              host().onMessageBox = [&](const std::string& text) {
@@ -214,11 +220,13 @@ TEST_F(WindowRaces, DialogsOfAnOrderClosedElsewhereWhileTheyWereOpenChangeNothin
         exec("UPDATE ZAKAZ SET STATUS = 1, PERCENT_NACENKA = 0, KASSA_SUMMA = 0, KOD_LS = " + c.kodLs +
              " WHERE KOD = " + S(Order()));
         Load();
-        const test::Rows before = rows("SELECT PERCENT_NACENKA, KASSA_SUMMA, KOD_LS, TIP_LS FROM ZAKAZ WHERE KOD = " + S(Order()));
+        const std::string state = "SELECT Z.PERCENT_NACENKA, Z.KASSA_SUMMA, Z.KOD_LS, Z.TIP_LS, (SELECT MIN(S.ENABLE_PERCENT) "
+                                  "FROM ZAKAZ_STR S WHERE S.KOD_ZAKAZ = Z.KOD) FROM ZAKAZ Z WHERE Z.KOD = " + S(Order());
+        const test::Rows before = rows(state);
         const std::int64_t mark = LogMark();
         TakeMessages();
         c.act();
-        EXPECT_EQ(rows("SELECT PERCENT_NACENKA, KASSA_SUMMA, KOD_LS, TIP_LS FROM ZAKAZ WHERE KOD = " + S(Order())), before);
+        EXPECT_EQ(rows(state), before);
         EXPECT_EQ(LogSince(mark), Rows{});
         const std::vector<std::string> shown = TakeMessages();
         EXPECT_NE(std::find(shown.begin(), shown.end(), "Заказ закрыт другим пользователем. Редактирование запрещено!"),
