@@ -132,7 +132,11 @@ protected:
     void addDishes(const std::vector<QString>& dishes) {
         whenShown(*Form_Vibor, [=, this] {
             ASSERT_TRUE(qttest::waitFor([] { return Form_Vibor->QStr.Active() && Form_Vibor->QStr.RecordCount() == 2; }));
-            for (const QString& d : dishes) clickRow(Form_Vibor->Grid_Str, d, true);
+            // The order window's grid, under the dish choice, follows each add.
+            for (const QString& d : dishes) {
+                clickRow(Form_Vibor->Grid_Str, d, true);
+                expectOrderGridShowsItsLines();
+            }
             click(Form_Vibor->BtnExit);
         });
         click(Form_Zakaz->Btn_Add);
@@ -299,6 +303,8 @@ TEST_F(RestaurantDay, TwoTablesWithAKitchenFromTheMenuToTheZReport) {
             closeOrder();
             const std::string kitchen = test::PdfText(newest("кухня"));
             EXPECT_NE(kitchen.find("Стол 2"), std::string::npos) << kitchen;
+            // Nothing of this order is cooked in section 1.
+            EXPECT_EQ(ticket(pty), "");
             click(Form_Zakaz->BtnExit);
         });
         click(Form_NewZakaz->BitBtn1);
