@@ -158,10 +158,10 @@ Image DecodeBitmap(std::string_view bytes, const std::string& what) {
 
     if (compression == kRle8 || compression == kRle4) {
         // Pixels not written by the runs stay transparent black, as the
-        // classic loaders leave them.
-        // The position never leaves the picture: a run past the right edge
-        // stops at it, a delta past an edge is refused. Every step takes at
-        // least two bytes, so the work stays within the file's size.
+        // classic loaders leave them. The position never leaves the picture:
+        // a run past the right edge stops at it, a delta past an edge is
+        // refused. Every step takes at least two bytes, so the work stays
+        // within the file's size.
         std::size_t at = offBits;
         int x = 0, row = 0;
         while (row < height) {

@@ -13,12 +13,16 @@
 #include <mutex>
 #include <sstream>
 
+#include "platform/shell/files.h"
+
 namespace registry {
 
 namespace {
 
 constexpr const char* kHeader = "VORLANTO-REGISTRY 1";
 constexpr std::size_t kMaxKeyName = 255;
+// A user's settings tree holds some hundred values: far less than this.
+constexpr std::size_t kMaxTreeBytes = std::size_t{16} << 20;
 
 // --- names -------------------------------------------------------------------
 
@@ -481,18 +485,13 @@ private:
         if (!id.present) {
             root = Node{};
         } else {
-            Fd fd(::open(data.c_str(), O_RDONLY | O_CLOEXEC));
-            if (fd.get() < 0) throw Error("Не удалось открыть файл реестра " + data.string() + ": " + error_text(errno));
+            // Only a regular file of a settings tree's size: a FIFO or a
+            // device planted there is refused, never waited on or read on.
             std::string text;
-            char buf[65536];
-            while (true) {
-                ssize_t n = ::read(fd.get(), buf, sizeof buf);
-                if (n < 0) {
-                    if (errno == EINTR) continue;
-                    throw Error("Не удалось прочитать файл реестра " + data.string() + ": " + error_text(errno));
-                }
-                if (n == 0) break;
-                text.append(buf, static_cast<std::size_t>(n));
+            try {
+                text = shell::read_file(data, kMaxTreeBytes);
+            } catch (const shell::FileError& e) {
+                throw Error(std::string("Не удалось прочитать файл реестра ") + e.what());
             }
             root = Parser(data, text).parse();
         }

@@ -70,7 +70,7 @@ std::string read_file(const std::filesystem::path& path, std::size_t max_bytes) 
     if (::fstat(f.fd, &st) != 0) fail_errno(path, "не удалось прочитать");
     if (!S_ISREG(st.st_mode)) fail(path, "это не обычный файл");
     auto too_large = [&] {
-        fail(path, "файл больше " + std::to_string(max_bytes) + " байт, столько такой файл не занимает");
+        fail(path, "файл больше " + std::to_string(max_bytes) + " байт: для такого файла это слишком много");
     };
     if (static_cast<std::uint64_t>(st.st_size) > max_bytes) too_large();
     std::string out;

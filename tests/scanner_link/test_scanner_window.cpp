@@ -155,6 +155,38 @@ TEST_F(ScannerTest, APortReaderScansACardTwiceForTheStaffEditor) {
     Form_Main->Btn_NewUser.Click();
 }
 
+TEST_F(ScannerTest, ACodeNoCardCanHoldIsRefusedWithItsReason) {
+    struct Case {
+        std::string code;
+        const char* signal;
+    };
+    const Case cases[] = {
+        {std::string(99, '4'), "Код карточки слишком длинный !"},
+        {std::string(70000, '4'), "Код карточки слишком длинный !"},
+        {"44\u4E2D", "Код карточки содержит недопустимые символы !"},
+    };
+    host().expectModal<TForm_Person>([&](TForm_Person& p) {
+        host().expectModal<TForm_Scan>([&](TForm_Scan& s) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(c.signal + std::to_string(c.code.size()));
+                Scan(c.code);
+                Scan(c.code);
+                EXPECT_EQ(Unwrapped(s.Label1.Caption()), c.signal);
+                EXPECT_EQ(s.Label1.Color(), ui::clRed);
+                EXPECT_EQ(s.Edit1.Text() + s.Edit2.Text(), "");
+                EXPECT_EQ(s.ModalResult(), ui::mrNone);
+                host().advance(1500);
+            }
+            s.ModalResult(ui::mrCancel);
+        });
+        host().click(p.BtnScanCode);
+        EXPECT_EQ(p.ScanCode, "");
+        p.ModalResult(ui::mrCancel);
+    });
+    Form_Main->Btn_NewUser.Click();
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+}
+
 TEST_F(ScannerTest, AWedgeReadEndsHalfASecondAfterItsLastCharacter) {
     Form_ComOrKey->RG_Interface.ItemIndex(1);
     const auto typeSlowly = [&](TForm_Scan& s, const std::string& code, int gap) {

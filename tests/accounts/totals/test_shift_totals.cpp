@@ -150,6 +150,22 @@ TEST_F(ShiftTotals, CorrectionIsRefusedSilentlyForNonAdministratorsAndEmptyNumbe
     }
 }
 
+TEST_F(ShiftTotals, ADoubleClickOnAnOrderCorrectsItOnlyWhereTheCorrectionButtonIsEnabled) {
+    FixtureOrder& closed = OrderNo(1);
+    for (const int status : {kStatusAdmin, kStatusChief, kStatusCashier, kStatusStaff}) {
+        SCOPED_TRACE(status);
+        LogInAs(AdminKod(), status, "Администратор");
+        const std::size_t modals = host().modalLog().size();
+        InWindow([&](TForm_Itogi& w) {
+            ASSERT_TRUE(w.QZakazI.Locate("KOD", db::Value(static_cast<long long>(closed.kod))));
+            if (w.BtnEdit.Enabled()) host().expectModal<TForm_Zakaz>([](TForm_Zakaz& z) { z.ModalResult(ui::mrCancel); });
+            EXPECT_EQ(w.BtnEdit.Enabled(), status == kStatusAdmin);
+            w.GridZakazDblClick(w.GridZakaz);
+        });
+        EXPECT_EQ(host().modalLog().size() - modals, status == kStatusAdmin ? 2u : 1u);
+    }
+}
+
 TEST_F(ShiftTotals, MovingThroughTheShiftsLoadsTheOrdersOnce350msAfterTheLastMove) {
     InWindow([&](TForm_Itogi& w) {
         EXPECT_EQ(ListedNumbers().size(), 5u);

@@ -26,6 +26,7 @@
 #include "core/FiscalRegister.h"
 #include "core/TemplateCache.h"
 #include "platform/picture/picture.h"
+#include "platform/registry/registry.h"
 #include "platform/shell/files.h"
 #include "platform/shell/shell.h"
 #include "tests/support/jpeg.h"
@@ -189,6 +190,17 @@ TEST(CraftedFiles, EndWithTheirRussianMessageWithinTheirBoundsAndLeaveTheFiles) 
     auto readNet = [&](const fs::path& target) {
         return [=, &planted] { core::connection::ReadNetFile(planted(target, "Net.txt")); };
     };
+    // The settings tree: its folder under this test's own XDG_CONFIG_HOME.
+    const fs::path config = d.dir / "config";
+    fs::create_directories(config / "vorlanto-registry");
+    auto readSettings = [&](const fs::path& target) {
+        return [=, &planted] {
+            const fs::path tree = planted(target, "HKCU.reg");
+            fs::rename(tree, config / "vorlanto-registry" / "HKCU.reg");
+            ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+            registry::current_user().open("Software");
+        };
+    };
     const Bytes delta = DeltaPastTheEdge(), scans20k = ManyScans(20'000), scans100k = ManyScans(100'000);
 
     struct Case {
@@ -209,6 +221,9 @@ TEST(CraftedFiles, EndWithTheirRussianMessageWithinTheirBoundsAndLeaveTheFiles) 
         {"the zero device as Net.txt", readNet("/dev/zero"), "это не обычный файл"},
         {"a 1 GB sparse file as logo.bmp", loadLogo(sparse), "файл больше"},
         {"a 1 GB sparse file as Net.txt", readNet(sparse), "файл больше"},
+        {"a FIFO as HKCU.reg", readSettings(fifo), "это не обычный файл"},
+        {"the zero device as HKCU.reg", readSettings("/dev/zero"), "это не обычный файл"},
+        {"a 1 GB sparse file as HKCU.reg", readSettings(sparse), "файл больше"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -9,6 +9,7 @@
 #include "tests/support/foreign_folder.h"
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 using automation::ObjectPtr;
@@ -103,6 +104,24 @@ protected:
 };
 
 const std::vector<Item> kOrder = {{"Борщ", 150, 2}, {"Чай", 35.5, 1}, {"Наценка 10%", 33.55, 1}};
+
+TEST_F(FiscalSimTest, ALinkPlantedAtTheStatesTemporaryNameIsNeverWrittenThrough) {
+    std::filesystem::create_directories(journal_.parent_path());
+    ::chmod(journal_.parent_path().c_str(), 0700);
+    const std::filesystem::path victim = home_.dir() / "victim.txt";
+    { std::ofstream(victim) << "the user's own file\n"; }
+    const std::string state = journal_.string() + ".state";
+    for (const std::string& link : {state + ".tmp", state + ".tmp" + std::to_string(::getpid())})
+        std::filesystem::create_symlink(victim, link);
+    ObjectPtr d = automation::create_object("AddIn.FiscalPrinter");
+    ASSERT_EQ(register_receipt(d, kOrder, 0), 0);
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's own file\n");
+    std::ifstream saved(state);
+    std::string header;
+    std::getline(saved, header);
+    EXPECT_EQ(header, "VORLANTO-FISCAL-SIM 1");
+}
 
 TEST_F(FiscalSimTest, OrderReceiptLeavesJournalAndTotals) {
     ObjectPtr d = automation::create_object("AddIn.FiscalPrinter");
