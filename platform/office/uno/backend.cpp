@@ -125,6 +125,7 @@ void UnoBackend::start_locked(const LaunchOptions& options) {
     prepare_profile(options.profile_dir);
     static std::atomic<int> counter{0};
     const std::string pipe = "vorlanto_" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
+    pipe_ = pipe;
     headless_ = options.display != LaunchOptions::Display::Windowed;
     std::vector<std::string> args;
     if (headless_) args.push_back("--headless");
@@ -238,6 +239,17 @@ void UnoBackend::end_office(bool keep) {
 
 void UnoBackend::discard_process() {
     process_.stop();
+    // An office that ended by itself removed the socket of its pipe; one
+    // that was killed or crashed left it in the system's folder of pipes.
+    if (!pipe_.empty()) {
+        for (const char* dir : {"/tmp", "/var/tmp"}) {
+            const std::string socket = std::string(dir) + "/OSL_PIPE_" + std::to_string(::getuid()) + "_" + pipe_;
+            struct stat st {};
+            if (::lstat(socket.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == ::getuid())
+                ::unlink(socket.c_str());
+        }
+        pipe_.clear();
+    }
     if (temp_dir_.empty()) return;
     std::error_code ec;
     std::filesystem::remove_all(temp_dir_, ec);

@@ -63,6 +63,7 @@ private:
     bool headless_ = true;
     std::string log_path_;
     std::string temp_dir_;  // TMPDIR of the running soffice, removed after it ends
+    std::string pipe_;      // the name soffice accepts the bridge on
     css::uno::Reference<css::uno::XComponentContext> local_;
     css::uno::Reference<css::uno::XComponentContext> remote_;
     css::uno::Reference<css::frame::XDesktop2> desktop_;
