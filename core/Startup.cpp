@@ -79,15 +79,6 @@ void CatchStopSignals() {
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &sa, nullptr);
 }
 
-void PrepareBoundedExit() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    if (::pipe2(stop_pipe, O_CLOEXEC) == 0) std::thread(Watchdog).detach();
-    db::KeepClientFromSignals(&OnClientSignal);
-    CatchStopSignals();
-}
-
 // Detach first, then the library: never the other way round, never on two threads.
 void EndDatabase() {
     if (Form_Base) {
@@ -102,6 +93,15 @@ void EndDatabase() {
 }  // namespace
 
 bool StopRequested() { return stop_requested.load(); }
+
+void PrepareBoundedExit() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    if (::pipe2(stop_pipe, O_CLOEXEC) == 0) std::thread(Watchdog).detach();
+    db::KeepClientFromSignals(&OnClientSignal);
+    CatchStopSignals();
+}
 
 void CreateProgramWindows(ui::Application& app) {
     CreateAllForms(app);

@@ -46,6 +46,10 @@ Start StartProgram(ui::Application& app, const WindowCreator& create = CreatePro
 
 // After SIGTERM, SIGINT or SIGHUP the program ends within this time.
 inline constexpr std::chrono::milliseconds kExitBound{1500};
+// From here on a stop signal only asks for the end (see RunProgram), and a
+// watchdog bounds it. main() calls it first, so that a signal during the
+// toolkit's start-up is an orderly end too; RunProgram calls it as well.
+void PrepareBoundedExit();
 // A stop signal has come; the message loop ends at its next turn.
 bool StopRequested();
 

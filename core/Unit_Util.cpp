@@ -29,9 +29,9 @@ void require_seed_length(std::string_view s, const char* what) {
 
 TForm_Util::TForm_Util()
     : ui::Form("Form_Util"), card_code_seed_(kCardCodeSeed), password_file_key_(kPasswordFileKey) {
-    // The pre-order lines reload once the list stops moving.
-    TimerPZ.Interval(400);
+    // The pre-order lines' debounce: a one-shot wait after the list's last step.
     TimerPZ.Enabled(false);
+    TimerPZ.Interval(400);
 }
 
 const std::vector<std::string_view>& TForm_Util::GridFontControls() {

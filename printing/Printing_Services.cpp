@@ -12,14 +12,21 @@ std::vector<std::string>& ServiceRequests() {
     return requests;
 }
 
+void RecordServiceRequest(std::string request) {
+    std::vector<std::string>& requests = ServiceRequests();
+    if (requests.size() >= kKeptServiceRequests)
+        requests.erase(requests.begin(), requests.end() - (kKeptServiceRequests - 1));
+    requests.push_back(std::move(request));
+}
+
 bool StartLabelThread(std::int64_t orderKod) {
     if (!printing::labels::StartLabelsAtClose(orderKod)) return false;
-    ServiceRequests().push_back("Labels " + std::to_string(orderKod));
+    RecordServiceRequest("Labels " + std::to_string(orderKod));
     return true;
 }
 
 void PrintBillHere(db::Query& order, int copies) {
-    ServiceRequests().push_back("Bill " + order.FieldByName("KOD").AsString());
+    RecordServiceRequest("Bill " + order.FieldByName("KOD").AsString());
     printing::bills::PrintHere(order, copies);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // What order taking needs of the printing subsystem: the label worker at an
-// order's close, and the bill on this workstation; both record the request
-// as well, so the callers' steps can be followed.
+// order's close, and the bill on this workstation; both note the request
+// as well (the last few only), so the callers' steps can be followed.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,7 +24,10 @@ bool StartLabelThread(std::int64_t orderKod);
 // (print mode 0); the serial printer prints it `copies` times (0: once).
 void PrintBillHere(db::Query& order, int copies);
 
-// "Labels <kod>" and "Bill <kod>" for every request so far.
+// "Labels <kod>" and "Bill <kod>" of the latest requests, oldest first: a
+// program that runs for months keeps no more than these.
+inline constexpr std::size_t kKeptServiceRequests = 16;
 std::vector<std::string>& ServiceRequests();
+void RecordServiceRequest(std::string request);
 
 }  // namespace printing

@@ -35,7 +35,7 @@ public:
 };
 
 Services& services();
-// nullptr puts the stand-in back.
+// nullptr puts the template engine back.
 void set_services(std::unique_ptr<Services> s);
 
 // The services of a print worker, made on the main thread for its job: the

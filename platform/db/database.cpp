@@ -298,6 +298,7 @@ void Database::Close() {
     if (!impl_->handle) return;
     closeClients();
     ISC_STATUS_ARRAY st;
+    detail::forget_interrupted_call();
     isc_detach_database(st, &impl_->handle);
     impl_->handle = 0;
     detail::check(st);
@@ -316,6 +317,7 @@ void Database::Drop() {
     if (!impl_->handle) throw Error("the database is not connected");
     closeClients();
     ISC_STATUS_ARRAY st;
+    detail::forget_interrupted_call();
     isc_drop_database(st, &impl_->handle);
     detail::check(st);
     impl_->handle = 0;
@@ -346,6 +348,7 @@ void Database::Create(const std::string& name, const std::string& user, const st
     isc_create_database(st, 0, name.c_str(), &h, static_cast<short>(dpb.size()), dpb.data(), 0);
     if (local) ::umask(oldMask);
     detail::check(st);
+    detail::forget_interrupted_call();
     isc_detach_database(st, &h);
     detail::check(st);
     if (local && ::chmod(name.c_str(), static_cast<mode_t>(options.fileMode) & 0660) != 0) {

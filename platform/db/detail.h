@@ -3,6 +3,7 @@
 
 #include <ibase.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <mutex>
 #include <set>
@@ -26,6 +27,14 @@ inline void check(const ISC_STATUS* status, std::string_view context = {}) {
 std::string lenient_from_cp1251(std::string_view bytes);
 // UTF-8 to CP1251 for the server; what names the value in the error.
 std::string to_server(std::string_view utf8, std::string_view what);
+
+// The embedded engine (3.0.11) spins for ever in a detach, a drop or its
+// shutdown when errno holds EINTR as the call begins: it retries a system
+// call that succeeded because errno, which it did not clear, still says
+// "interrupted". A stop signal that interrupted the event loop's poll
+// leaves exactly that value on the main thread. So errno is cleared right
+// before each of these calls.
+inline void forget_interrupted_call() { errno = 0; }
 
 // --- clients: objects that must hear when their database or transaction goes
 

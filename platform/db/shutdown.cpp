@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+#include "platform/db/detail.h"
+
 namespace db {
 namespace {
 
@@ -25,6 +27,9 @@ void KeepClientFromSignals(void (*onSignal)()) {
     fb_shutdown_callback(st, on_shutdown, fb_shut_confirmation, nullptr);
 }
 
-bool ShutdownClient(unsigned timeoutMs) { return fb_shutdown(timeoutMs, fb_shutrsn_exit_called) == 0; }
+bool ShutdownClient(unsigned timeoutMs) {
+    detail::forget_interrupted_call();
+    return fb_shutdown(timeoutMs, fb_shutrsn_exit_called) == 0;
+}
 
 }  // namespace db

@@ -122,6 +122,18 @@ TEST_F(BillPaths, ATemplateBillWithNoCopyPrintedIsNotMarked) {
     EXPECT_TRUE(BillLines().empty());
 }
 
+// The program notes its bill requests for the callers' steps, but a
+// workstation that prints all day does not keep every one of them.
+TEST_F(BillPaths, ManyBillsKeepOnlyTheLatestRequests) {
+    Form_Main->CB_NoCopy.Checked(false);
+    host().onModal<TForm_KolCopy>([](TForm_KolCopy& k) { k.BitBtn2.Click(); });
+    printing::ServiceRequests().clear();
+    const std::size_t bills = printing::kKeptServiceRequests * 3;
+    for (std::size_t i = 0; i < bills; ++i) Bill();
+    const std::vector<std::string> kept(printing::kKeptServiceRequests, "Bill " + std::to_string(Order()));
+    EXPECT_EQ(printing::ServiceRequests(), kept);
+}
+
 TEST_F(BillPaths, DirectBillOnAPdfPrinter) {
     const fs::path pdf = dir / "bill.pdf";
     print::add_pdf_printer("Счета", pdf);

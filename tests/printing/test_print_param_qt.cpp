@@ -221,7 +221,8 @@ TEST_F(PrintParamQt, EveryValueSetByClicksIsStoredAndPrinted) {
     TForm_DesignZak& dz = *Form_DesignZak;
     TForm_DesignMenu& dm = *Form_DesignMenu;
     const fs::path dir = home.Path();
-    // The first PDF printer is the default; the window chooses the second.
+    // The test's own printers, whatever the machine's default: the first is
+    // the current one, the window chooses the second.
     print::add_pdf_printer("Черновик", dir / "draft.pdf");
     print::add_pdf_printer("Прямая", dir / "direct.pdf");
     struct Remove {
@@ -230,6 +231,7 @@ TEST_F(PrintParamQt, EveryValueSetByClicksIsStoredAndPrinted) {
             print::remove_pdf_printer("Прямая");
         }
     } remove;
+    print::select_printer("Черновик");
     ASSERT_EQ(print::printer().name(), "Черновик");
 
     // Before: the page of a first start.
@@ -335,6 +337,7 @@ TEST_F(PrintParamQt, APrinterGoneFromTheListIsRefused) {
     TForm_PrintParam& pp = *Form_PrintParam;
     print::add_pdf_printer("Черновик", home.File("draft.pdf"));
     print::add_pdf_printer("Ушедший", home.File("gone.pdf"));
+    print::select_printer("Черновик");  // not the machine's default
     ASSERT_EQ(print::printer().name(), "Черновик");
     std::vector<std::string> boxes;
     qttest::Script s(a);

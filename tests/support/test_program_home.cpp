@@ -4,6 +4,8 @@
 // one test read or write another's (or the user's) files.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -24,6 +26,8 @@ void SetEnv(const char* name, const std::optional<std::string>& v) {
 
 struct Case {
     const char* name;
+    // Test names and failure reports show the case by its name.
+    friend void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
     std::optional<std::string> before;
 };
 

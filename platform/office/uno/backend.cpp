@@ -16,6 +16,8 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -123,6 +125,7 @@ void UnoBackend::start_locked(const LaunchOptions& options) {
     prepare_profile(options.profile_dir);
     static std::atomic<int> counter{0};
     const std::string pipe = "vorlanto_" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
+    pipe_ = pipe;
     headless_ = options.display != LaunchOptions::Display::Windowed;
     std::vector<std::string> args;
     if (headless_) args.push_back("--headless");
@@ -130,7 +133,18 @@ void UnoBackend::start_locked(const LaunchOptions& options) {
     args.push_back("-env:UserInstallation=" + file_url(options.profile_dir));
     args.push_back("--accept=pipe,name=" + pipe + ";urp;StarOffice.ComponentContext");
     log_path_ = options.profile_dir + "/soffice.log";
-    process_.start(program, args, {"SAL_ENABLE_FILE_LOCKING=1"}, log_path_);
+    // soffice keeps its working files (lu*.tmp) under TMPDIR and leaves them
+    // when it does not end by itself: a folder of its own, removed after it.
+    const char* tmp = std::getenv("TMPDIR");
+    std::string temp = std::string(tmp && *tmp ? tmp : "/tmp") + "/vorlanto-office-XXXXXX";
+    if (!::mkdtemp(temp.data())) throw Error("LibreOffice cannot be started: no temporary folder in " + temp);
+    temp_dir_ = temp;
+    try {
+        process_.start(program, args, {"SAL_ENABLE_FILE_LOCKING=1", "TMPDIR=" + temp_dir_}, log_path_);
+    } catch (const Error&) {
+        discard_process();
+        throw;
+    }
 
     Reference<css::bridge::XUnoUrlResolver> resolver = css::bridge::UnoUrlResolver::create(local_);
     const OUString url = ustr("uno:pipe,name=" + pipe + ";urp;StarOffice.ComponentContext");
@@ -138,7 +152,7 @@ void UnoBackend::start_locked(const LaunchOptions& options) {
     for (;;) {
         if (!process_.alive()) {
             int code = process_.exit_status();
-            process_.stop();
+            discard_process();
             throw Error("LibreOffice ended while starting (exit code " + std::to_string(code) + ")" + log_tail(log_path_));
         }
         try {
@@ -146,11 +160,11 @@ void UnoBackend::start_locked(const LaunchOptions& options) {
             break;
         } catch (const css::connection::NoConnectException&) {
         } catch (const Exception& e) {
-            process_.stop();
+            discard_process();
             throw Error("cannot connect to LibreOffice: " + utf8(e.Message));
         }
         if (std::chrono::steady_clock::now() > deadline) {
-            process_.stop();
+            discard_process();
             throw Error("LibreOffice did not start within " + std::to_string(options.start_timeout_ms / 1000) +
                         " s" + log_tail(log_path_));
         }
@@ -160,7 +174,7 @@ void UnoBackend::start_locked(const LaunchOptions& options) {
         desktop_ = css::frame::Desktop::create(remote_);
     } catch (const Exception& e) {
         remote_.clear();
-        process_.stop();
+        discard_process();
         throw Error("LibreOffice does not answer: " + utf8(e.Message));
     }
     {
@@ -193,17 +207,53 @@ void UnoBackend::stop() {
     }
     docs.clear();
     std::lock_guard lock(mutex_);
-    desktop_.clear();
-    remote_.clear();
-    connected_ = false;
-    process_.stop(keep);
+    end_office(keep);
 }
 
-void UnoBackend::stop_locked() {
+void UnoBackend::stop_locked() { end_office(false); }
+
+void UnoBackend::end_office(bool keep) {
+    // Asked, soffice closes its pipes (their sockets in /tmp go) and its
+    // temporary files; ended by a signal it leaves them behind. The signal
+    // stays for an office that does not answer or does not end.
+    if (!keep && desktop_.is() && !connection_lost && process_.alive()) {
+        try {
+            desktop_->terminate();
+        } catch (const Exception&) {
+            // The bridge goes with the office: a lost reply is the usual end.
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (process_.alive() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     desktop_.clear();
     remote_.clear();
     connected_ = false;
+    if (keep) {
+        process_.stop(true);
+        temp_dir_.clear();  // still soffice's; it runs on with the user's documents
+    } else {
+        discard_process();
+    }
+}
+
+void UnoBackend::discard_process() {
     process_.stop();
+    // An office that ended by itself removed the socket of its pipe; one
+    // that was killed or crashed left it in the system's folder of pipes.
+    if (!pipe_.empty()) {
+        for (const char* dir : {"/tmp", "/var/tmp"}) {
+            const std::string socket = std::string(dir) + "/OSL_PIPE_" + std::to_string(::getuid()) + "_" + pipe_;
+            struct stat st {};
+            if (::lstat(socket.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == ::getuid())
+                ::unlink(socket.c_str());
+        }
+        pipe_.clear();
+    }
+    if (temp_dir_.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(temp_dir_, ec);
+    temp_dir_.clear();
 }
 
 const Converter& UnoBackend::converter() { return *converter_; }

@@ -50,6 +50,11 @@ public:
 private:
     void start_locked(const LaunchOptions& options);
     void stop_locked();
+    // Ends soffice: asked to terminate, awaited, then its guard; with `keep`
+    // it runs on for the documents the user looks at.
+    void end_office(bool keep);
+    // soffice and its guard gone: its temporary folder goes too.
+    void discard_process();
     void bootstrap_local(const std::string& program_dir);
 
     std::mutex mutex_;
@@ -57,6 +62,8 @@ private:
     std::atomic<bool> connected_{false};
     bool headless_ = true;
     std::string log_path_;
+    std::string temp_dir_;  // TMPDIR of the running soffice, removed after it ends
+    std::string pipe_;      // the name soffice accepts the bridge on
     css::uno::Reference<css::uno::XComponentContext> local_;
     css::uno::Reference<css::uno::XComponentContext> remote_;
     css::uno::Reference<css::frame::XDesktop2> desktop_;

@@ -172,6 +172,27 @@ TEST_F(PreOrders, ExportingAnEmptyPreOrderIsRefused) {
     EXPECT_EQ(Messages(), std::vector<std::string>{"Заказ пустой !"});
 }
 
+TEST_F(PreOrders, ScrollingTheListReloadsTheLinesOnlyOnceItHasStoodStillFor400Ms) {
+    AddPreOrder(2, "2024-03-20", "Первый");
+    const std::int64_t second = AddPreOrder(2, "2024-03-21", "Второй");
+    ShowSheet();
+    host().advance(400);
+    ASSERT_TRUE(Form_Main->GridPZS.Enabled());
+    ASSERT_TRUE(Form_Base->QZakaz.Locate("KOD", db::Value(static_cast<long long>(second))));
+    // Each step of the list restarts the wait; the lines come 400 ms after the last.
+    for (const int wait : {250, 399}) {
+        SCOPED_TRACE(wait);
+        EXPECT_FALSE(Form_Main->GridPZS.Enabled());
+        EXPECT_EQ(Form_Main->GridPZS.Color(), ui::clBtnFace);
+        host().advance(wait);
+        if (wait == 250) Form_Base->QZakaz.First();
+    }
+    EXPECT_FALSE(Form_Main->GridPZS.Enabled());
+    host().advance(1);
+    EXPECT_TRUE(Form_Main->GridPZS.Enabled());
+    EXPECT_EQ(Form_Main->GridPZS.Color(), ui::clWindow);
+}
+
 TEST_F(PreOrders, TheSheetsButtonsFollowTheUsersStatus) {
     struct Case {
         int status;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 #include <string>
 
@@ -15,6 +17,8 @@ namespace office_test {
 
 struct OfficeKind {
     std::string name;
+    // Test names and failure reports show the case by its name.
+    friend void PrintTo(const OfficeKind& c, std::ostream* os) { *os << c.name; }
     std::function<office::Office&()> office;
     bool real = false;  // LibreOffice: formulas are calculated, files are files
 };

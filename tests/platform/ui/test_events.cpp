@@ -31,6 +31,8 @@ struct Sheet : ui::Form {
 // runs once for a new value and not at all for the value held already.
 struct FiringCase {
     const char* name;
+    // Test names and failure reports show the case by its name.
+    friend void PrintTo(const FiringCase& c, std::ostream* os) { *os << c.name; }
     std::function<void(Sheet&, ui::NotifyEvent)> bind;
     std::function<void(Sheet&)> writeNew;
     std::function<void(Sheet&)> writeSame;
@@ -71,6 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
 // The classic framework fires nothing for these writes from code, only for the user's.
 struct SilentCase {
     const char* name;
+    // Test names and failure reports show the case by its name.
+    friend void PrintTo(const SilentCase& c, std::ostream* os) { *os << c.name; }
     std::function<void(Sheet&, ui::NotifyEvent)> bind;
     std::function<void(Sheet&)> write;
     std::function<bool(Sheet&)> userDoes;

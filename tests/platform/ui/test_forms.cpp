@@ -204,6 +204,8 @@ TEST_F(Forms, MessageBoxesAreAnsweredFromTheQueueAndRecorded) {
 
 struct BadBox {
     const char* name;
+    // Test names and failure reports show the case by its name.
+    friend void PrintTo(const BadBox& c, std::ostream* os) { *os << c.name; }
     std::function<void(ui::HeadlessHost&)> script;
     unsigned flags;
     const char* failure;

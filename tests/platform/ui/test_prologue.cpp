@@ -50,6 +50,8 @@ TEST_F(UiTest, CentringOverTheMainWindow) {
 
 struct ScreenCase {
     const char* name;
+    // Test names and failure reports show the case by its name.
+    friend void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
     ui::Size screen;
     bool scaleForms;
     ui::Rect dialog;  // after the prologue, over a main window of the screen's size at (0, 0)
