@@ -52,7 +52,12 @@ std::vector<DishSales> ReadSales(const TForm_StatisticB& f) {
              "SUMMA FROM ZAKAZ",
              "INNER JOIN ZAKAZ_STR ON ZAKAZ_STR.KOD_ZAKAZ = ZAKAZ.KOD", "WHERE ZAKAZ_STR.KOD_BLUDO_MEROV = :KB",
              d.PeriodMode() ? "AND ZAKAZ.DATE_CLOSE >= :DS AND ZAKAZ.DATE_CLOSE <= :DE" : "AND ZAKAZ.KOD_SMENA = :KS",
-             "GROUP BY 1, 2", "ORDER BY 1, 2"},
+             "GROUP BY 1, 2",
+             // The period's (or shift's) orders, each with its lines of the
+             // dish: never the dish's lines of every year.
+             std::string("PLAN JOIN (ZAKAZ INDEX (") + (d.PeriodMode() ? "ZAKAZ_DATE_CLOSE" : "ZAKAZ_KOD_SMENA") +
+                 "), ZAKAZ_STR INDEX (ZAKAZ_STR_BLUDO_ZAKAZ))",
+             "ORDER BY 1, 2"},
             [&](db::Query& q) {
                 q.ParamByName("KB").AsInt64(code);
                 if (d.PeriodMode()) {

@@ -159,6 +159,7 @@ public:
     void forget() { handle_ = 0; }  // the attachment is gone, and the handle with it
 
     int type() const { return type_; }
+    std::string plan();
     bool isSelect() const { return type_ == isc_info_sql_stmt_select || type_ == isc_info_sql_stmt_select_for_upd; }
     const std::vector<Column>& inputs() const { return inputs_; }
     const std::vector<Column>& outputs() const { return outputs_; }

@@ -460,6 +460,11 @@ void Query::UnPrepare() {
     impl_->prepared = false;
 }
 
+std::string Query::Plan() {
+    impl_->prepare();
+    return impl_->stmt.plan();
+}
+
 void Query::Open() {
     auto& q = *impl_;
     if (q.active) return;

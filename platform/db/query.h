@@ -179,6 +179,9 @@ public:
     void Prepare();
     bool Prepared() const;
     void UnPrepare();
+    // The engine's plan of the statement (prepared first when it is not):
+    // which index or natural scan reads each table.
+    std::string Plan();
     void Open();
     void Close();
     void ExecSQL();   // a statement with RETURNING: its outputs become the one row

@@ -208,6 +208,24 @@ void Statement::free() {
     outputs_.clear();
 }
 
+std::string Statement::plan() {
+    if (!handle_) throw Error("no statement prepared");
+    ISC_STATUS_ARRAY st;
+    const char item = isc_info_sql_get_plan;
+    std::vector<char> res(4096);
+    for (;;) {
+        isc_dsql_sql_info(st, &handle_, 1, &item, static_cast<short>(res.size()), res.data());
+        check(st);
+        if (res[0] != isc_info_truncated || res.size() >= 32768) break;
+        res.assign(res.size() * 2, 0);
+    }
+    if (res[0] != isc_info_sql_get_plan) return {};
+    const int len = isc_vax_integer(res.data() + 1, 2);
+    std::string plan(res.data() + 3, static_cast<std::size_t>(len));
+    const auto b = plan.find_first_not_of("\r\n ");
+    return b == std::string::npos ? std::string() : lenient_from_cp1251(plan.substr(b));
+}
+
 void Statement::prepare(Database& db, Transaction& tr, const std::string& sql) {
     free();
     if (sql.size() > 65535) throw Error("statement text longer than 64 KB");

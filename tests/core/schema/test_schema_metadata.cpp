@@ -252,12 +252,14 @@ TEST_F(SchemaMetadata, KeysIndexAndNoOtherConstraints) {
                           {"MENU_STR_KOD_MENU", "MENU_STR", "KOD_MENU", "0"},
                           {"MENU_STR_KOD_MENU_GROUP", "MENU_STR", "KOD_MENU_GROUP", "0"},
                           {"MY_LOG_DATE", "MY_LOG", "DATE_L", "0"},
+                          {"SMENA_DATE_OPEN", "SMENA", "DATE_OPEN", "0"},
                           {"ZAKAZ_DATE_CLOSE", "ZAKAZ", "DATE_CLOSE", "0"},
                           {"ZAKAZ_DATE_OPEN", "ZAKAZ", "DATE_OPEN", "0"},
                           {"ZAKAZ_KOD_LS", "ZAKAZ", "KOD_LS", "0"},
                           {"ZAKAZ_KOD_SMENA", "ZAKAZ", "KOD_SMENA", "0"},
                           {"ZAKAZ_KOD_SMENA_CLOSE", "ZAKAZ", "KOD_SMENA_CLOSE", "0"},
-                          {"ZAKAZ_STR_KOD_BLUDO_MEROV", "ZAKAZ_STR", "KOD_BLUDO_MEROV", "0"},
+                          {"ZAKAZ_STR_BLUDO_ZAKAZ", "ZAKAZ_STR", "KOD_BLUDO_MEROV", "0"},
+                          {"ZAKAZ_STR_BLUDO_ZAKAZ", "ZAKAZ_STR", "KOD_ZAKAZ", "0"},
                           {"ZAKAZ_STR_KOD_ZAKAZ", "ZAKAZ_STR", "KOD_ZAKAZ", "0"},
                           {"ZAKAZ_STR_KOD_ZAKAZ", "ZAKAZ_STR", "KOD", "0"}}));
 }
