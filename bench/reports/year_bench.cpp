@@ -31,6 +31,7 @@
 #include "core/Startup.h"
 #include "core/Unit_Base.h"
 #include "core/schema/schema.h"
+#include <vector>
 #include "platform/office/classes.h"
 #include "platform/print/printer.h"
 #include "platform/shell/files.h"
@@ -80,10 +81,22 @@ fs::path Cached(const std::string& what, int first, int count) {
     fs::remove(tmp);
     BuildDatabase(tmp, first, count);
     if (what == "fresh") {
+        // Every index measured, as a freshly analysed database has them.
         db::Database d(tmp.string());
         d.Params = {"user_name=SYSDBA", "lc_ctype=WIN1251"};
         d.Open();
-        core::schema::RefreshIndexStatistics(d);
+        db::Transaction tr(d);
+        db::Query q(d, tr);
+        q.SQL = {"SELECT TRIM(RDB$INDEX_NAME) AS N FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"};
+        q.Open();
+        std::vector<std::string> names;
+        for (; !q.Eof(); q.Next()) names.push_back(q.FieldByName("N").AsString());
+        q.Close();
+        for (const std::string& n : names) {
+            q.SQL = {"SET STATISTICS INDEX " + n};
+            q.ExecSQL();
+        }
+        tr.Commit();
         d.Close();
     }
     fs::rename(tmp, path);
@@ -201,22 +214,23 @@ void BM_HandWritten(benchmark::State& state) {
     p.Use(kFresh);
     const int type = static_cast<int>(state.range(0)), days = static_cast<int>(state.range(1));
     p.Select(days);
-    const std::string shifts = days == 0 ? "ZAKAZ.KOD_SMENA_CLOSE = :KS"
-                                         : "ZAKAZ.KOD_SMENA_CLOSE IN (SELECT KOD FROM SMENA WHERE DATE_OPEN"
-                                           " BETWEEN :DS AND :DE)";
+    const std::string shifts = days == 0 ? "SMENA.KOD = :KS" : "SMENA.DATE_OPEN BETWEEN :DS AND :DE";
+    const std::string orders = "FROM SMENA JOIN ZAKAZ ON ZAKAZ.KOD_SMENA_CLOSE = SMENA.KOD";
     std::vector<db::StringList> sql;
     if (type == 0) {
         sql.push_back({"SELECT ZAKAZ_STR.NAME_PARTNER, ZAKAZ_STR.NAME_GROUP, ZAKAZ_STR.NAME_BLUDO, SUM(ZAKAZ_STR.KOLVO),"
-                       " SUM(ZAKAZ_STR.SUMMA), SUM(ZAKAZ_STR.MY_SUMMA), SUM(ZAKAZ_STR.SKIDKA) FROM ZAKAZ JOIN ZAKAZ_STR"
-                       " ON ZAKAZ_STR.KOD_ZAKAZ = ZAKAZ.KOD WHERE " + shifts +
+                       " SUM(ZAKAZ_STR.SUMMA), SUM(ZAKAZ_STR.MY_SUMMA), SUM(ZAKAZ_STR.SKIDKA) " + orders +
+                       " JOIN ZAKAZ_STR ON ZAKAZ_STR.KOD_ZAKAZ = ZAKAZ.KOD WHERE " + shifts +
                        " AND ZAKAZ.STATUS > 2 GROUP BY 1, 2, 3 ORDER BY 1, 2, 3"});
-        sql.push_back({"SELECT SUM(IIF(STATUS > 2, 1, 0)), SUM(SUMMA_NACENKA), SUM(KASSA_SUMMA),"
-                       " SUM(IIF(SUMMA > 0 AND KASSA_SUMMA > 0, 1, 0)), SUM(IIF(SUMMA > 0 AND KASSA_SUMMA > 0, SUMMA, 0)),"
-                       " SUM(IIF(SUMMA > 0 AND KASSA_SUMMA > 0, SKIDKA, 0)), SUM(IIF(KASSA_SUMMA < 0, 1, 0)),"
-                       " SUM(IIF(KASSA_SUMMA < 0, KASSA_SUMMA, 0)) FROM ZAKAZ WHERE " + shifts});
+        sql.push_back({"SELECT SUM(IIF(ZAKAZ.STATUS > 2, 1, 0)), SUM(ZAKAZ.SUMMA_NACENKA), SUM(ZAKAZ.KASSA_SUMMA),"
+                       " SUM(IIF(ZAKAZ.SUMMA > 0 AND ZAKAZ.KASSA_SUMMA > 0, 1, 0)),"
+                       " SUM(IIF(ZAKAZ.SUMMA > 0 AND ZAKAZ.KASSA_SUMMA > 0, ZAKAZ.SUMMA, 0)),"
+                       " SUM(IIF(ZAKAZ.SUMMA > 0 AND ZAKAZ.KASSA_SUMMA > 0, ZAKAZ.SKIDKA, 0)),"
+                       " SUM(IIF(ZAKAZ.KASSA_SUMMA < 0, 1, 0)),"
+                       " SUM(IIF(ZAKAZ.KASSA_SUMMA < 0, ZAKAZ.KASSA_SUMMA, 0)) " + orders + " WHERE " + shifts});
     } else if (type == 1) {
         sql.push_back({"SELECT COUNT(ZAKAZ.KOD), SUM(ZAKAZ.SUMMA), SUM(ZAKAZ.SKIDKA), SUM(ZAKAZ.SUMMA_NACENKA),"
-                       " SUM(ZAKAZ.KASSA), PERSON.LOGIN, PERSON.FIO FROM ZAKAZ JOIN PERSON ON PERSON.KOD ="
+                       " SUM(ZAKAZ.KASSA), PERSON.LOGIN, PERSON.FIO " + orders + " JOIN PERSON ON PERSON.KOD ="
                        " ZAKAZ.KOD_PERSON WHERE " + shifts +
                        " AND ZAKAZ.STATUS > 2 GROUP BY PERSON.LOGIN, PERSON.FIO ORDER BY PERSON.LOGIN, PERSON.FIO"});
     } else {

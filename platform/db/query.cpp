@@ -68,6 +68,9 @@ struct QueryImpl : DatabaseClient, TransactionClient {
 
     void textChanged() {
         self.Close();
+        if (self.KeepPrepared && prepared && stmt.prepared() && db() && db()->Connected() &&
+            stmt.attachment() == db_handle(*db()))
+            keep_cached(*db(), serverText, stmt);
         stmt.free();
         prepared = false;
         paramsParsed = false;
@@ -101,7 +104,8 @@ struct QueryImpl : DatabaseClient, TransactionClient {
         ready();
         if (prepared) return;
         if (serverText.find_first_not_of(" \t\r\n") == std::string::npos) throw Error("the statement text is empty");
-        stmt.prepare(*db(), *tr(), serverText);
+        stmt.free();
+        if (!self.KeepPrepared || !take_cached(*db(), serverText, stmt)) stmt.prepare(*db(), *tr(), serverText);
         prepared = true;
         layoutValid = false;
         countPending = false;
@@ -486,6 +490,8 @@ void Query::ExecSQL() {
     q.countPending = false;
     std::vector<detail::Cell> single;
     bool hasRow = q.stmt.execute(*q.tr(), q.params.args(), &single);
+    // What the kept statements were prepared on may have changed.
+    if (q.stmt.type() == isc_info_sql_stmt_ddl) detail::clear_cached(detail::statement_cache(*q.db()));
     if (q.stmt.isSelect()) {
         q.stmt.closeCursor();
         return;

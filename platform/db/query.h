@@ -169,6 +169,12 @@ public:
     // Off for statements whose text holds ":name" that is not a parameter
     // (procedure bodies).
     bool ParamCheck = true;
+    // For the statements of write units, whose texts recur: the prepared
+    // statement of a text this query leaves is kept for the attachment and
+    // taken back, unprepared work saved, when a keeping query takes that
+    // text again. Kept statements go with the attachment, and after any
+    // definition (DDL) run on it.
+    bool KeepPrepared = false;
 
     Param& ParamByName(std::string_view name);   // throws when the text has no such parameter
     int ParamCount() const;
