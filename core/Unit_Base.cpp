@@ -185,10 +185,6 @@ TForm_Base::TForm_Base() : ui::Form("Form_Base") {
     Q_PZS.SQL = {"SELECT * FROM ZAKAZ_STR"};
     Q_Passive.SQL = {"select SUM(STATUS_PERSON) from PERSON"};
     QWriteLog.SQL = {kWriteLogLine1, kWriteLogLine2};
-    // The write units' statements recur with every action: prepared once
-    // per attachment.
-    QWrite1.KeepPrepared = true;
-    QWriteLog.KeepPrepared = true;
 
     // Handlers.
     QSmena.BeforeScroll = [this](db::Query& q) { QSmenaBeforeScroll(q); };

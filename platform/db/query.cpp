@@ -26,6 +26,7 @@ struct QueryImpl : DatabaseClient, TransactionClient {
 
     Statement stmt;
     bool prepared = false;
+    bool keepStmt = false;  // prepared while KeepPrepared: kept when the text changes
     bool paramsParsed = false;
     std::string serverText;  // the prepared text, CP1251, parameters as '?'
     ParamSet params;
@@ -68,9 +69,10 @@ struct QueryImpl : DatabaseClient, TransactionClient {
 
     void textChanged() {
         self.Close();
-        if (self.KeepPrepared && prepared && stmt.prepared() && db() && db()->Connected() &&
+        if (keepStmt && prepared && stmt.prepared() && db() && db()->Connected() &&
             stmt.attachment() == db_handle(*db()))
             keep_cached(*db(), serverText, stmt);
+        keepStmt = false;
         stmt.free();
         prepared = false;
         paramsParsed = false;
@@ -106,6 +108,7 @@ struct QueryImpl : DatabaseClient, TransactionClient {
         if (serverText.find_first_not_of(" \t\r\n") == std::string::npos) throw Error("the statement text is empty");
         stmt.free();
         if (!self.KeepPrepared || !take_cached(*db(), serverText, stmt)) stmt.prepare(*db(), *tr(), serverText);
+        keepStmt = self.KeepPrepared;
         prepared = true;
         layoutValid = false;
         countPending = false;

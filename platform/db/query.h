@@ -169,11 +169,11 @@ public:
     // Off for statements whose text holds ":name" that is not a parameter
     // (procedure bodies).
     bool ParamCheck = true;
-    // For the statements of write units, whose texts recur: the prepared
-    // statement of a text this query leaves is kept for the attachment and
-    // taken back, unprepared work saved, when a keeping query takes that
-    // text again. Kept statements go with the attachment, and after any
-    // definition (DDL) run on it.
+    // For the statements of write units, whose texts recur: a statement
+    // prepared while this is on is kept for the attachment when the query
+    // leaves its text, and taken back instead of being prepared again when a
+    // query takes that text while this is on. Kept statements go with the
+    // attachment, and after any definition (DDL) run on it.
     bool KeepPrepared = false;
 
     Param& ParamByName(std::string_view name);   // throws when the text has no such parameter

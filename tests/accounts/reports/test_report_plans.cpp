@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "accounts/Unit_ItogiPrint.h"
+#include "accounts/Unit_PrintLS.h"
+#include "accounts/Unit_Vib.h"
 #include "accounts/Unit_StatisticB.h"
 #include "core/Unit_Base.h"
 #include "core/schema/schema.h"
@@ -47,9 +49,12 @@ protected:
     TForm_ItogiPrint& d = *Form_ItogiPrint;
     std::vector<Opened> opened;
 
+    static std::vector<db::Query*> Queries() {
+        return {&Form_Base->QRead1, &Form_Base->QRead2, &Form_Base->QRead3, &Form_Base->QRead4};
+    }
     // Every statement on the report queries that reads the orders.
     void Record() {
-        for (db::Query* q : {&Form_Base->QRead1, &Form_Base->QRead2, &Form_Base->QRead3})
+        for (db::Query* q : Queries())
             q->AfterOpen = [this](db::Query& r) {
                 if (r.SQL.Text().find("ZAKAZ") == std::string::npos) return;
                 Opened o{r.SQL, {}, r.Plan(), RowsOf(r)};
@@ -62,7 +67,29 @@ protected:
             };
     }
     void StopRecording() {
-        for (db::Query* q : {&Form_Base->QRead1, &Form_Base->QRead2, &Form_Base->QRead3}) q->AfterOpen = nullptr;
+        for (db::Query* q : Queries()) q->AfterOpen = nullptr;
+    }
+    // Each statement opened reads by one of `selection`, no growing table
+    // whole, and gives the rows the optimizer's own plan gives.
+    void Check(const std::vector<const char*>& selection) {
+        ASSERT_FALSE(opened.empty());
+        for (const Opened& o : opened) {
+            SCOPED_TRACE(o.sql.Text() + "\n" + o.plan);
+            bool bySelection = false;
+            for (const char* s : selection) bySelection = bySelection || o.plan.find(s) != std::string::npos;
+            EXPECT_TRUE(bySelection);
+            for (const char* table : {"SMENA", "ZAKAZ", "ZAKAZ_STR", "PERSON", "LS"})
+                EXPECT_EQ(o.plan.find(std::string(table) + " NATURAL"), std::string::npos);
+            if (o.sql.Text().find("ZAKAZ_STR") != std::string::npos) {
+                EXPECT_NE(o.plan.find("ZAKAZ_STR INDEX"), std::string::npos);
+            }
+            EXPECT_FALSE(o.rows.empty());
+            EXPECT_EQ(o.rows, Unplanned(o));
+        }
+    }
+    void Refresh() {
+        EXPECT_EQ(core::schema::RefreshIndexStatistics(Form_Base->MyDB), std::vector<std::string>{});
+        Form_Base->TransactionRead.CommitRetaining();
     }
     // The rows of `o` when the optimizer plans it alone.
     std::vector<std::vector<std::string>> Unplanned(const Opened& o) {
@@ -104,10 +131,7 @@ TEST_F(ReportPlans, EveryReportReadsItsShiftOrPeriodByIndexOnStaleAndFreshStatis
     PrintToPdf();
     for (const bool fresh : {false, true}) {
         SCOPED_TRACE(fresh ? "fresh statistics" : "the statistics of the empty schema");
-        if (fresh) {
-            EXPECT_EQ(core::schema::RefreshIndexStatistics(Form_Base->MyDB), std::vector<std::string>{});
-            Form_Base->TransactionRead.CommitRetaining();
-        }
+        if (fresh) Refresh();
         for (const PlanCase& c : cases) {
             SCOPED_TRACE(c.what);
             Variant(c.type == 2 ? 0 : 1);
@@ -135,20 +159,54 @@ TEST_F(ReportPlans, EveryReportReadsItsShiftOrPeriodByIndexOnStaleAndFreshStatis
             d.BtnOK.Click();
             StopRecording();
             TakeMessages();
-            ASSERT_FALSE(opened.empty());
-            for (const Opened& o : opened) {
-                SCOPED_TRACE(o.sql.Text() + "\n" + o.plan);
-                bool bySelection = false;
-                for (const char* s : c.selection) bySelection = bySelection || o.plan.find(s) != std::string::npos;
-                EXPECT_TRUE(bySelection);
-                for (const char* table : {"SMENA", "ZAKAZ", "ZAKAZ_STR", "PERSON"})
-                    EXPECT_EQ(o.plan.find(std::string(table) + " NATURAL"), std::string::npos);
-                if (o.sql.Text().find("ZAKAZ_STR") != std::string::npos) {
-                    EXPECT_NE(o.plan.find("ZAKAZ_STR INDEX"), std::string::npos);
-                }
-                EXPECT_FALSE(o.rows.empty());
-                EXPECT_EQ(o.rows, Unplanned(o));
-            }
+            Check(c.selection);
+        }
+    }
+}
+
+TEST_F(ReportPlans, TheAccountStatisticsReadTheirPeriodByTheDateIndexOnStaleAndFreshStatistics) {
+    AddTemplate(4);
+    TForm_PrintLS& a = *Form_PrintLS;
+    db::Query& ls = Form_Base->QLS;
+    ls.Close();
+    ls.Open();
+    ASSERT_TRUE(ls.Locate("KOD", db::Value(static_cast<long long>(account[0]))));
+    a.Start_Date.DateTime(text::str_to_date("10.05.2024"));
+    a.End_Date.DateTime(text::str_to_date("12.05.2024"));
+    struct Case {
+        const char* what;
+        int accounts;  // the dialog's choice: 0 one account, 1 all, 2 grouped
+        int by;        // 0 opening date, 1 closing date, 2 either
+        int variant;   // 0 template, 1 printer
+        std::vector<const char*> selection;
+    };
+    const std::vector<Case> cases = {
+        {"one account by opening date", 0, 0, 0, {"ZAKAZ INDEX (ZAKAZ_DATE_OPEN)"}},
+        {"one account by closing date", 0, 1, 0, {"ZAKAZ INDEX (ZAKAZ_DATE_CLOSE)"}},
+        {"one account by either date", 0, 2, 0, {"ZAKAZ INDEX (ZAKAZ_DATE_OPEN, ZAKAZ_DATE_CLOSE)"}},
+        {"all accounts on the printer", 1, 1, 1, {"ZAKAZ INDEX (ZAKAZ_DATE_OPEN)", "ZAKAZ INDEX (ZAKAZ_DATE_CLOSE)"}},
+        {"all accounts by partner", 2, 0, 0, {"ZAKAZ INDEX (ZAKAZ_DATE_OPEN)"}},
+    };
+    PrintToPdf();
+    for (const bool fresh : {false, true}) {
+        SCOPED_TRACE(fresh ? "fresh statistics" : "the statistics of the empty schema");
+        if (fresh) Refresh();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            Variant(c.variant);
+            a.RadioGroup1.ItemIndex(c.accounts);
+            a.RadioGroup2.ItemIndex(c.by);
+            if (c.accounts == 2)
+                host().expectModal<TForm_Vib>([](TForm_Vib& v) {
+                    v.RadioGroup1.ItemIndex(0);
+                    v.BitBtn1.Click();
+                });
+            opened.clear();
+            Record();
+            a.BtnOK.Click();
+            StopRecording();
+            TakeMessages();
+            Check(c.selection);
         }
     }
 }
