@@ -34,6 +34,7 @@
 #include <vector>
 #include "platform/office/classes.h"
 #include "platform/print/printer.h"
+#include "platform/print/recording.h"
 #include "platform/shell/files.h"
 #include "platform/text/datetime.h"
 #include "platform/ui/headless.h"
@@ -157,8 +158,10 @@ Program& TheProgram() {
 }
 
 // One report through the dialog: 0 shift totals and 1 sales by waiter on the
-// printer, 2 the statistics of one dish on the office fake.
-void RunReport(benchmark::State& state, Program& p, int type) {
+// printer (a PDF file, or with `recording` a printer that only records the
+// calls: the report without the device), 2 the statistics of one dish on the
+// office fake.
+void RunReport(benchmark::State& state, Program& p, int type, bool recording) {
     const fs::path pdf = p.dir / "report.pdf";
     Form_VariantsPrint->RadioGroup1.ItemIndex(type == 2 ? 0 : 1);
     Form_ItogiPrint->RadioGroup2.ItemIndex(type);
@@ -172,15 +175,24 @@ void RunReport(benchmark::State& state, Program& p, int type) {
             s.BtnOk.Click();
             if (s.ModalResult() == ui::mrNone) s.BtnCancel.Click();
         });
+    print::RecordingPrinter* recorder = nullptr;
+    if (recording) {
+        auto r = std::make_unique<print::RecordingPrinter>();
+        recorder = r.get();
+        print::set_printer(std::move(r));
+    }
     for (auto _ : state) {
         fs::remove(pdf);
         fake.clear_journal();
+        if (recorder) recorder->clear();
         Form_ItogiPrint->BtnOK.Click();
-        if (type == 2 ? fake.journal().empty() : !fs::exists(pdf)) {
+        const bool made = type == 2 ? !fake.journal().empty() : recorder ? !recorder->ops().empty() : fs::exists(pdf);
+        if (!made) {
             state.SkipWithError("no document");
             break;
         }
     }
+    if (recording) print::select_printer("Отчёты");
     p.host.clearModalScripts();
 }
 
@@ -192,15 +204,17 @@ void BM_Report(benchmark::State& state) {
     }
     p.Use(static_cast<int>(state.range(0)));
     p.Select(static_cast<int>(state.range(2)));
-    RunReport(state, p, static_cast<int>(state.range(1)));
+    RunReport(state, p, static_cast<int>(state.range(1)), state.range(3) != 0);
 }
-// db (0 stale, 1 fresh, 2 one shift), report (0 shift totals, 1 waiters, 2 one dish), days (0: one shift)
+// db (0 stale, 1 fresh, 2 one shift), report (0 shift totals, 1 waiters, 2 one dish), days (0: one shift),
+// recording (the direct reports on a printer that only records)
 BENCHMARK(BM_Report)
-    ->ArgNames({"db", "report", "days"})
-    ->ArgsProduct({{kStale, kFresh}, {0, 1, 2}, {0, 1, 30, 365}})
-    ->Args({kOneShift, 0, 0})
-    ->Args({kOneShift, 1, 0})
-    ->Args({kOneShift, 2, 0})
+    ->ArgNames({"db", "report", "days", "recording"})
+    ->ArgsProduct({{kStale, kFresh}, {0, 1, 2}, {0, 1, 30, 365}, {0}})
+    ->ArgsProduct({{kStale, kFresh}, {0, 1}, {0, 1}, {1}})
+    ->Args({kOneShift, 0, 0, 0})
+    ->Args({kOneShift, 1, 0, 0})
+    ->Args({kOneShift, 2, 0, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 

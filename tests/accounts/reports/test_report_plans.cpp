@@ -87,6 +87,15 @@ protected:
             EXPECT_EQ(o.rows, Unplanned(o));
         }
     }
+    // The database's today (the headless clock has a day of its own).
+    text::DateTime Today() {
+        db::Query q(Form_Base->MyDB, Form_Base->TransactionRead);
+        q.SQL = {"SELECT CURRENT_DATE AS D FROM RDB$DATABASE"};
+        q.Open();
+        const text::DateTime d = q.FieldByName("D").AsDateTime();
+        q.Close();
+        return d;
+    }
     void Refresh() {
         EXPECT_EQ(core::schema::RefreshIndexStatistics(Form_Base->MyDB), std::vector<std::string>{});
         Form_Base->TransactionRead.CommitRetaining();
@@ -116,6 +125,7 @@ struct PlanCase {
     // Each statement's plan must read the selection by one of these, and
     // no growing table whole.
     std::vector<const char*> selection;
+    const char *from = "10.05.2024", *to = "12.05.2024";  // the period; no end: today
 };
 
 TEST_F(ReportPlans, EveryReportReadsItsShiftOrPeriodByIndexOnStaleAndFreshStatistics) {
@@ -125,7 +135,15 @@ TEST_F(ReportPlans, EveryReportReadsItsShiftOrPeriodByIndexOnStaleAndFreshStatis
         {"sales by waiter, one shift", 1, false, {"SMENA INDEX (PK_SMENA)"}},
         {"sales by waiter, a period", 1, true, {"SMENA INDEX (SMENA_DATE_OPEN)"}},
         {"per-dish statistics, one shift", 2, false, {"ZAKAZ INDEX (ZAKAZ_KOD_SMENA)"}},
-        {"per-dish statistics, a period", 2, true, {"ZAKAZ INDEX (ZAKAZ_DATE_CLOSE)"}},
+        // Every day the database holds: the dish's lines, not every order.
+        // A short period: its orders. (The first closing day is read by
+        // the date index.)
+        {"per-dish statistics, a period", 2, true,
+         {"JOIN (ZAKAZ INDEX (ZAKAZ_DATE_CLOSE), ZAKAZ_STR INDEX (ZAKAZ_STR_BLUDO_ZAKAZ))", "ZAKAZ ORDER ZAKAZ_DATE_CLOSE"}},
+        // Every day from the first closed order to today: the dish's lines.
+        {"per-dish statistics, every day up to today", 2, true,
+         {"JOIN (ZAKAZ_STR INDEX (ZAKAZ_STR_BLUDO_ZAKAZ), ZAKAZ INDEX (PK_ZAKAZ))", "ZAKAZ ORDER ZAKAZ_DATE_CLOSE"},
+         "10.05.2024", nullptr},
     };
     office::FakeOffice fake;
     PrintToPdf();
@@ -137,8 +155,8 @@ TEST_F(ReportPlans, EveryReportReadsItsShiftOrPeriodByIndexOnStaleAndFreshStatis
             Variant(c.type == 2 ? 0 : 1);
             if (c.period) {
                 d.RadioGroup1.ItemIndex(1);
-                d.Start_Date.DateTime(text::str_to_date("10.05.2024"));
-                d.End_Date.DateTime(text::str_to_date("12.05.2024"));
+                d.Start_Date.DateTime(text::str_to_date(c.from));
+                d.End_Date.DateTime(c.to ? text::str_to_date(c.to) : Today());
             } else {
                 SelectShift(1);
                 d.RadioGroup1.ItemIndex(0);
