@@ -225,6 +225,7 @@ int Child(bool indices) {
         log.SQL = {kWriteLogLine1, kWriteLogLine2};
         list.SQL = {"SELECT * FROM ZAKAZ_STR WHERE KOD_ZAKAZ = :KZ ORDER BY KOD"};
         for (db::Query* q : {&group, &gen, &ins, &proc, &log, &list}) q->Prepare();
+        if (write.InTransaction()) write.Commit();  // preparing started it
         for (int i = 0; i < kAdds; ++i) {
             once.push_back(TimedMs([&] {
                 group.ParamByName("G").AsInt64(kGroup);
@@ -314,6 +315,7 @@ int CloseChild() {
     for (int i = 0; i < kCloses; ++i) {
         if (!orders.Locate("STATUS", db::Value(1LL))) return 3;
         kod = orders.FieldByName("KOD").AsInt64();
+        host.answerMessageBox(ui::IDOK);  // "После закрытия заказа ... Продолжить?"
         Form_Main->Btn_OpenZakazClick(*Form_Main);
         db::Query& q = orders::ReadStatement({"SELECT STATUS FROM ZAKAZ WHERE KOD = :K"},
                                              [&](db::Query& r) { r.ParamByName("K").AsInt64(kod); });
