@@ -38,6 +38,13 @@ std::string Quantity(double v);  // "0.###"
 void Fetch(db::Query& q, const db::StringList& sql, const std::function<void(db::Query&)>& bind,
            const std::function<void(db::Query&)>& row);
 
+// The plan of a statement over the orders of a period, for `period` the
+// WHERE line that names the period by the orders' opening date, closing date
+// or either: the orders by the index of that date (both for either), then
+// `joined` (", TABLE INDEX (...)" each). A report then reads the period's
+// orders alone, whatever the statistics say.
+std::string OrderDatePlan(const std::string& period, const std::string& joined = {});
+
 // Runs `read` (the report's queries) and says why nothing is printed when it
 // fails or when `empty` then finds nothing to print; true when the report
 // can go on.

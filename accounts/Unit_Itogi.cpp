@@ -330,16 +330,19 @@ std::optional<accounts::totalsexport::Totals> TForm_Itogi::CollectTotals(bool pr
     const bool weighted = Form_DLSetup->RadioGroup1.ItemIndex() == 1;
     const char* orders = preorder ? "WHERE ZAKAZ_STR.KOD_ZAKAZ = :K"
                                   : "WHERE ZAKAZ.KOD_SMENA = :K AND ZAKAZ.STATUS > 1";
+    // The order's lines, or the shift's orders with their lines.
+    const char* plan = preorder ? "PLAN JOIN (ZAKAZ_STR INDEX (ZAKAZ_STR_KOD_ZAKAZ), ZAKAZ INDEX (PK_ZAKAZ))"
+                                : "PLAN JOIN (ZAKAZ INDEX (ZAKAZ_KOD_SMENA), ZAKAZ_STR INDEX (ZAKAZ_STR_KOD_ZAKAZ))";
     db::Query& q = Form_Base->QRead3;
     q.Close();
     if (weighted)
         q.SQL = {"SELECT ZAKAZ_STR.KOD_BLUDO_MEROV, SUM(ZAKAZ_STR.KOLVO) AS KOLVO, SUM(ZAKAZ_STR.MY_SUMMA) AS MY_SUMMA",
                  "FROM ZAKAZ_STR JOIN ZAKAZ ON ZAKAZ_STR.KOD_ZAKAZ = ZAKAZ.KOD", orders,
-                 "GROUP BY ZAKAZ_STR.KOD_BLUDO_MEROV ORDER BY ZAKAZ_STR.KOD_BLUDO_MEROV"};
+                 "GROUP BY ZAKAZ_STR.KOD_BLUDO_MEROV", plan, "ORDER BY ZAKAZ_STR.KOD_BLUDO_MEROV"};
     else
         q.SQL = {"SELECT ZAKAZ_STR.KOD_BLUDO_MEROV, ZAKAZ_STR.CENA, SUM(ZAKAZ_STR.KOLVO) AS KOLVO",
                  "FROM ZAKAZ_STR JOIN ZAKAZ ON ZAKAZ_STR.KOD_ZAKAZ = ZAKAZ.KOD", orders,
-                 "GROUP BY ZAKAZ_STR.KOD_BLUDO_MEROV, ZAKAZ_STR.CENA",
+                 "GROUP BY ZAKAZ_STR.KOD_BLUDO_MEROV, ZAKAZ_STR.CENA", plan,
                  "ORDER BY ZAKAZ_STR.KOD_BLUDO_MEROV, ZAKAZ_STR.CENA"};
     q.ParamByName("K").AsInt64(source.FieldByName("KOD").AsInt64());
     q.Open();

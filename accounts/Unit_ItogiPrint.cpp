@@ -104,6 +104,11 @@ std::string TForm_ItogiPrint::SelectionLine(const std::string& extra) const {
            extra;
 }
 
+std::string TForm_ItogiPrint::SelectionPlan(const std::string& joined) const {
+    return std::string("PLAN JOIN (SMENA INDEX (") + (PeriodMode() ? "SMENA_DATE_OPEN" : "PK_SMENA") +
+           "), ZAKAZ INDEX (ZAKAZ_KOD_SMENA_CLOSE)" + joined + ")";
+}
+
 void TForm_ItogiPrint::BindSelection(db::Query& q) const {
     if (PeriodMode()) {
         q.ParamByName("DS").AsDateTime(text::date_of(Start_Date.DateTime()));
@@ -218,7 +223,8 @@ ShiftSummary ReadShiftSummary(const TForm_ItogiPrint& d, std::int64_t account) {
         if (account) p.ParamByName("KL").AsInt64(account);
     };
     auto bindAll = [&](db::Query& p) { d.BindSelection(p); };
-    accounts::reports::Fetch(q, {"SELECT COUNT(*) FROM SMENA", kJoin, d.SelectionLine(" AND ZAKAZ.STATUS > 2" + ls)}, bind,
+    const std::string plan = d.SelectionPlan();
+    accounts::reports::Fetch(q, {"SELECT COUNT(*) FROM SMENA", kJoin, d.SelectionLine(" AND ZAKAZ.STATUS > 2" + ls), plan}, bind,
                    [&](db::Query& r) { s.orders = r.FieldByName("COUNT").AsInteger(); });
     if (s.orders == 0) return s;
     s.rows = accounts::reports::FetchDishRows(
@@ -228,22 +234,22 @@ ShiftSummary ReadShiftSummary(const TForm_ItogiPrint& d, std::int64_t account) {
          "SUM(ZAKAZ_STR.SKIDKA) AS SKIDKA",
          "FROM SMENA", kJoin, "JOIN ZAKAZ_STR ON ZAKAZ_STR.KOD_ZAKAZ = ZAKAZ.KOD",
          d.SelectionLine(" AND ZAKAZ.STATUS > 2" + ls), " GROUP BY NAME_PARTNER, NAME_GROUP, NAME_BLUDO",
-         " order By NAME_PARTNER, NAME_GROUP, NAME_BLUDO"},
+         d.SelectionPlan(", ZAKAZ_STR INDEX (ZAKAZ_STR_KOD_ZAKAZ)"), " order By NAME_PARTNER, NAME_GROUP, NAME_BLUDO"},
         bind);
     accounts::reports::Fetch(q,
                    {"SELECT SUM(ZAKAZ.SUMMA_NACENKA) AS NACENKA, SUM(ZAKAZ.KASSA_SUMMA) AS KASSA_SUMMA FROM SMENA",
-                    kJoin, d.SelectionLine(ls)},
+                    kJoin, d.SelectionLine(ls), plan},
                    bind, [&](db::Query& r) {
                        s.nacenka = Num(r, "NACENKA");
                        s.kassaSumma = Num(r, "KASSA_SUMMA");
                    });
     const std::string discounted = d.SelectionLine(" AND ZAKAZ.SUMMA > 0 AND ZAKAZ.KASSA_SUMMA > 0");
-    accounts::reports::Fetch(q, {"SELECT COUNT(*) FROM SMENA", kJoin, discounted}, bindAll,
+    accounts::reports::Fetch(q, {"SELECT COUNT(*) FROM SMENA", kJoin, discounted, plan}, bindAll,
                    [&](db::Query& r) { s.discounted = r.FieldByName("COUNT").AsInteger(); });
     accounts::reports::Fetch(q,
                    {"SELECT SUM(ZAKAZ.SUMMA) AS SUMMA, SUM(ZAKAZ.SKIDKA) AS SKIDKA, SUM(ZAKAZ.SUMMA_NACENKA) AS "
                     "NACENKA, SUM(ZAKAZ.KASSA_SUMMA) AS KASSA_SUMMA FROM SMENA",
-                    kJoin, discounted},
+                    kJoin, discounted, plan},
                    bindAll, [&](db::Query& r) {
                        s.dSumma = Num(r, "SUMMA");
                        s.dSkidka = Num(r, "SKIDKA");
@@ -251,9 +257,9 @@ ShiftSummary ReadShiftSummary(const TForm_ItogiPrint& d, std::int64_t account) {
                        s.dKassaSumma = Num(r, "KASSA_SUMMA");
                    });
     const std::string empty = d.SelectionLine(" AND ZAKAZ.KASSA_SUMMA < 0");
-    accounts::reports::Fetch(q, {"SELECT COUNT(*) FROM SMENA", kJoin, empty}, bindAll,
+    accounts::reports::Fetch(q, {"SELECT COUNT(*) FROM SMENA", kJoin, empty, plan}, bindAll,
                    [&](db::Query& r) { s.empty = r.FieldByName("COUNT").AsInteger(); });
-    accounts::reports::Fetch(q, {"SELECT SUM(ZAKAZ.KASSA_SUMMA) AS KASSA_SUMMA FROM SMENA", kJoin, empty}, bindAll,
+    accounts::reports::Fetch(q, {"SELECT SUM(ZAKAZ.KASSA_SUMMA) AS KASSA_SUMMA FROM SMENA", kJoin, empty, plan}, bindAll,
                    [&](db::Query& r) { s.emptyKassaSumma = Num(r, "KASSA_SUMMA"); });
     return s;
 }

@@ -42,6 +42,11 @@ public:
     // "WHERE ..." of the selected shift or of the period, with `extra`
     // conditions, and the binding of its parameters.
     std::string SelectionLine(const std::string& extra) const;
+    // The plan of a statement over the selection's shifts joined to the
+    // orders closed in them (and `joined`, ", TABLE INDEX (...)" each): the
+    // shifts by key or opening date, their orders by the closing shift, so
+    // that a report reads what it reports on, whatever the statistics say.
+    std::string SelectionPlan(const std::string& joined = {}) const;
     void BindSelection(db::Query& q) const;
 
 private:

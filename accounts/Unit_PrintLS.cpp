@@ -116,6 +116,7 @@ db::StringList LineQuery(const std::string& period, bool oneAccount) {
             oneAccount ? "AND ZAKAZ.KOD_LS = :K AND NOT ZAKAZ.KOD_SMENA_CLOSE IS NULL"
                        : "AND NOT ZAKAZ.KOD_LS IS NULL AND NOT ZAKAZ.KOD_SMENA_CLOSE IS NULL",
             " GROUP BY NAME_PARTNER, NAME_GROUP, NAME_BLUDO",
+            accounts::reports::OrderDatePlan(period, ", ZAKAZ_STR INDEX (ZAKAZ_STR_KOD_ZAKAZ)"),
             " order By NAME_PARTNER, NAME_GROUP, NAME_BLUDO"};
 }
 
@@ -126,7 +127,7 @@ Markup ReadMarkup(const TForm_PrintLS& f, const std::string& period, std::int64_
     accounts::reports::Fetch(Form_Base->QRead4,
                    {"SELECT COUNT(*) AS N, SUM(ZAKAZ.SUMMA_NACENKA) AS SUMMA_NACENKA, SUM(ZAKAZ.KASSA_SUMMA) AS "
                     "KASSA_SUMMA FROM ZAKAZ",
-                    period, account ? "AND ZAKAZ.KOD_LS = :K" : "", kClosed},
+                    period, account ? "AND ZAKAZ.KOD_LS = :K" : "", kClosed, accounts::reports::OrderDatePlan(period)},
                    Binder(f, account), [&](db::Query& q) {
                        m.count = q.FieldByName("N").AsInteger();
                        m.nacenka = Num(q, "SUMMA_NACENKA");
@@ -234,7 +235,7 @@ std::vector<AccountLine> ReadAccountLines(const TForm_PrintLS& f, const std::str
                         (withKassaSumma ? "SUM(ZAKAZ.KASSA_SUMMA) AS KASSA_SUMMA, " : "") + "LS.FIO AS FIO FROM ZAKAZ",
                     "JOIN LS ON ZAKAZ.KOD_LS = LS.KOD", period,
                     "AND NOT ZAKAZ.KOD_LS IS NULL AND NOT ZAKAZ.KOD_SMENA_CLOSE IS NULL", "GROUP BY LS.FIO",
-                    "ORDER BY LS.FIO"},
+                    accounts::reports::OrderDatePlan(period, ", LS INDEX (PK_LS)"), "ORDER BY LS.FIO"},
                    Binder(f), [&](db::Query& q) {
                        out.push_back({Str(q, "FIO"), q.FieldByName("COUNT").AsInteger(), Num(q, "SUM"), Num(q, "SUM1"),
                                       Num(q, "SUM2"), withKassaSumma ? Num(q, "KASSA_SUMMA") : 0.0});
@@ -247,7 +248,7 @@ AllOrders ReadAllOrders(const TForm_PrintLS& f, const std::string& period) {
     accounts::reports::Fetch(Form_Base->QRead2,
                    {"SELECT COUNT(*), SUM(ZAKAZ.SUMMA), SUM(ZAKAZ.KASSA), SUM(ZAKAZ.KASSA_SUMMA) AS KASSA_SUMMA, "
                     "SUM(ZAKAZ.SUMMA_NACENKA) AS SUMMA_NACENKA FROM ZAKAZ",
-                    period, kClosed},
+                    period, kClosed, accounts::reports::OrderDatePlan(period)},
                    Binder(f), [&](db::Query& q) {
                        a = {q.FieldByName("COUNT").AsInteger(), Num(q, "SUM"), Num(q, "SUM1"), Num(q, "KASSA_SUMMA"),
                             Num(q, "SUMMA_NACENKA")};

@@ -38,7 +38,10 @@ std::vector<AccountRow> ReadRows(const TForm_PrintLS& f, bool info, const std::s
                         ",  SUM(ZAKAZ_STR.SUMMA) AS SUMMA, SUM(ZAKAZ_STR.MY_SUMMA) AS MY_SUMMA, SUM(ZAKAZ_STR.SKIDKA) "
                         "AS SKIDKA FROM ZAKAZ_STR",
                     "JOIN ZAKAZ ON ZAKAZ.KOD = ZAKAZ_STR.KOD_ZAKAZ", "JOIN LS ON LS.KOD = ZAKAZ.KOD_LS", f.PeriodLine(),
-                    "AND NOT ZAKAZ.KOD_SMENA_CLOSE IS NULL", groupOrder},
+                    "AND NOT ZAKAZ.KOD_SMENA_CLOSE IS NULL", groupOrder.substr(0, groupOrder.find("ORDER BY")),
+                    accounts::reports::OrderDatePlan(f.PeriodLine(),
+                                                     ", ZAKAZ_STR INDEX (ZAKAZ_STR_KOD_ZAKAZ), LS INDEX (PK_LS)"),
+                    groupOrder.substr(groupOrder.find("ORDER BY"))},
                    [&](db::Query& q) { f.BindPeriod(q); },
                    [&](db::Query& q) {
                        rows.push_back({q.FieldByName("KOD").AsInt64(), Str(q, "FIO"), Str(q, keyColumn),
@@ -53,7 +56,8 @@ Markup ReadMarkup(const TForm_PrintLS& f, std::int64_t kod) {
     Markup m;
     accounts::reports::Fetch(Form_Base->QRead2,
                    {"SELECT SUM(ZAKAZ.SUMMA_NACENKA) AS SUMMA_NACENKA, SUM(ZAKAZ.KASSA_SUMMA) AS KASSA_SUMMA FROM ZAKAZ",
-                    f.PeriodLine(), kod ? "AND ZAKAZ.KOD_LS = :LS" : "", "AND NOT ZAKAZ.KOD_SMENA_CLOSE IS NULL"},
+                    f.PeriodLine(), kod ? "AND ZAKAZ.KOD_LS = :LS" : "", "AND NOT ZAKAZ.KOD_SMENA_CLOSE IS NULL",
+                    accounts::reports::OrderDatePlan(f.PeriodLine())},
                    [&](db::Query& q) {
                        f.BindPeriod(q);
                        if (kod) q.ParamByName("LS").AsInt64(kod);

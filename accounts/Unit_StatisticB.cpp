@@ -1,5 +1,7 @@
 #include "accounts/Unit_StatisticB.h"
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -34,10 +36,33 @@ struct DishSales {
     std::vector<Sale> sales;
 };
 
+// How a dish's sales are read: a shift's or a short period's orders, each
+// with its lines of the dish; over a period of most of the days from the
+// first closed order to today, the dish's lines themselves (then at most
+// about twice the lines reported on, and far fewer than the period's orders).
+std::string SalesPlan(const TForm_ItogiPrint& d) {
+    const char* byOrders = d.PeriodMode() ? "PLAN JOIN (ZAKAZ INDEX (ZAKAZ_DATE_CLOSE), ZAKAZ_STR INDEX (ZAKAZ_STR_BLUDO_ZAKAZ))"
+                                          : "PLAN JOIN (ZAKAZ INDEX (ZAKAZ_KOD_SMENA), ZAKAZ_STR INDEX (ZAKAZ_STR_BLUDO_ZAKAZ))";
+    if (!d.PeriodMode()) return byOrders;
+    const double from = text::date_of(d.Start_Date.DateTime()).days, to = text::date_of(d.End_Date.DateTime()).days;
+    double first = to, today = to;
+    accounts::reports::Fetch(Form_Base->QRead1,
+                             {"SELECT MIN(DATE_CLOSE) AS D, CURRENT_DATE AS T FROM ZAKAZ",
+                              "PLAN (ZAKAZ ORDER ZAKAZ_DATE_CLOSE)"},
+                             nullptr, [&](db::Query& q) {
+                                 if (!q.FieldByName("D").IsNull()) first = q.FieldByName("D").AsDateTime().days;
+                                 today = q.FieldByName("T").AsDateTime().days;
+                             });
+    const double period = std::min(to, today) - std::max(from, first) + 1,
+                 held = std::max(to, today) - first + 1;
+    return 2 * period >= held ? "PLAN JOIN (ZAKAZ_STR INDEX (ZAKAZ_STR_BLUDO_ZAKAZ), ZAKAZ INDEX (PK_ZAKAZ))" : byOrders;
+}
+
 // Every chosen dish's sales, read before any sheet is made.
 std::vector<DishSales> ReadSales(const TForm_StatisticB& f) {
     const TForm_ItogiPrint& d = *Form_ItogiPrint;
     std::vector<DishSales> out;
+    const std::string plan = SalesPlan(d);
     for (int i = 0; i < f.Memo1.Lines().Count(); ++i) {
         DishSales dish{f.Memo1.Lines()[i], {}};
         const std::string codeText = i < f.Memo2.Lines().Count() ? f.Memo2.Lines()[i] : std::string();
@@ -53,7 +78,7 @@ std::vector<DishSales> ReadSales(const TForm_StatisticB& f) {
              "SUMMA FROM ZAKAZ",
              "INNER JOIN ZAKAZ_STR ON ZAKAZ_STR.KOD_ZAKAZ = ZAKAZ.KOD", "WHERE ZAKAZ_STR.KOD_BLUDO_MEROV = :KB",
              d.PeriodMode() ? "AND ZAKAZ.DATE_CLOSE >= :DS AND ZAKAZ.DATE_CLOSE <= :DE" : "AND ZAKAZ.KOD_SMENA = :KS",
-             "GROUP BY 1, 2", "ORDER BY 1, 2"},
+             "GROUP BY 1, 2", plan, "ORDER BY 1, 2"},
             [&](db::Query& q) {
                 q.ParamByName("KB").AsInt64(code);
                 if (d.PeriodMode()) {

@@ -122,6 +122,16 @@ std::int64_t InsertRecord(const WriteContext& ctx, const R_Record& rec) {
     });
 }
 
+KeptStatements::KeptStatements(const WriteContext& ctx) : ctx_(ctx) {
+    for (db::Query* q : {ctx_.QWrite1, ctx_.QWriteLog})
+        if (q) q->KeepPrepared = true;
+}
+
+KeptStatements::~KeptStatements() {
+    for (db::Query* q : {ctx_.QWrite1, ctx_.QWriteLog})
+        if (q) q->KeepPrepared = false;
+}
+
 db::Query& Statement(const WriteContext& ctx, const db::StringList& lines) {
     require(ctx, false);
     db::Query& q = *ctx.QWrite1;

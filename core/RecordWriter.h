@@ -96,6 +96,23 @@ void AppendLog(const WriteContext& ctx, std::string_view area, std::string_view 
 // a unit of the write transaction.
 db::Query& Statement(const WriteContext& ctx, const db::StringList& lines);
 
+// While it lives, the writer's statements keep their prepared statements for
+// the attachment (db::Query::KeepPrepared): for a unit that runs the same
+// fixed texts again and again (an order line), so that each is prepared once.
+// A definition another workstation makes meanwhile (a new trigger) reaches
+// kept statements only when the attachment is opened again: units that must
+// see such changes at once do not keep theirs.
+class KeptStatements {
+public:
+    explicit KeptStatements(const WriteContext& ctx);
+    ~KeptStatements();
+    KeptStatements(const KeptStatements&) = delete;
+    KeptStatements& operator=(const KeptStatements&) = delete;
+
+private:
+    const WriteContext& ctx_;
+};
+
 // Rolls the write transaction back when active; a failure of the rollback
 // itself is swallowed (the caller is already reporting the first error).
 void RollbackQuietly(db::Transaction* write) noexcept;

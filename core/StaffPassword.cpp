@@ -40,6 +40,14 @@ bool VerifyHash(std::string_view hash, std::string_view plain) {
     return crypto_pwhash_str_verify(str, plain.data(), plain.size()) == 0;
 }
 
+bool NeedsRehash(std::string_view stored) {
+    if (!IsHash(stored) || stored.size() >= crypto_pwhash_STRBYTES) return false;
+    require_sodium();
+    char str[crypto_pwhash_STRBYTES] = {};
+    stored.copy(str, stored.size());
+    return crypto_pwhash_str_needs_rehash(str, kHashPasses, kHashMemory) != 0;
+}
+
 std::string Expected(std::string_view typedCp1251) {
     return typedCp1251.empty() ? std::string(Gate_Vault::ZMirrorPlumbCasks) : std::string(typedCp1251);
 }

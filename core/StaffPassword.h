@@ -51,6 +51,10 @@ std::string Hash(std::string_view plain);
 // Whether `hash` is the hash of `plain`.
 bool VerifyHash(std::string_view hash, std::string_view plain);
 
+// Whether `stored` is a hash made with other parameters than new hashes get
+// (an older, slower one): its user's next login writes it anew.
+bool NeedsRehash(std::string_view stored);
+
 // What the check compares with: the typed password, or the no-password
 // marker when nothing was typed.
 std::string Expected(std::string_view typedCp1251);

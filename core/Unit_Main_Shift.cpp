@@ -15,6 +15,7 @@
 #include "core/Unit_Main.h"
 #include "core/Unit_NewSmena.h"
 #include "core/Unit_Period.h"
+#include "core/schema/schema.h"
 #include "orders/OrderData.h"
 #include "orders/Unit_Menu.h"
 #include "printing/Unit_MyPrint.h"
@@ -295,6 +296,10 @@ void TForm_Main::BtnCloseSClick(ui::Object&) {
     LocateShift(kod);
     Reopen(Form_Base->QSmenaOpen);
     ShiftCloseDone = true;
+    // Once a day, with the day's orders and lines in: the reports of the
+    // next days are planned on what the tables hold now. A refusal changes
+    // nothing about the close.
+    core::schema::RefreshIndexStatistics(Form_Base->MyDB);
 
     // The register's own shift; its outcome leaves the closed shift as it is.
     if (FiscalRegisterUsed() &&

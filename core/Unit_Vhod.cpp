@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "core/Globals.h"
+#include "core/RecordWriter.h"
 #include "core/StaffPassword.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
@@ -222,7 +223,7 @@ void TForm_Vhod::CardRead(const std::string& code) {
         return;
     }
     list.SetRecNo(row + 1);
-    CheckRow(true);
+    CheckRow(true, false);
 }
 
 void TForm_Vhod::CheckLogin() {
@@ -239,7 +240,7 @@ void TForm_Vhod::CheckLogin() {
             return;
         }
         list.SetRecNo(row + 1);
-        CheckRow(false);
+        CheckRow(false, true);
         return;
     }
 
@@ -261,10 +262,10 @@ void TForm_Vhod::CheckLogin() {
         return;
     }
     list.SetRecNo(row + 1);
-    CheckRow(true);
+    CheckRow(true, true);
 }
 
-void TForm_Vhod::CheckRow(bool passwordVerified) {
+void TForm_Vhod::CheckRow(bool passwordVerified, bool passwordTyped) {
     db::Query& list = Form_Base->QRead1;
     const std::string passw = list.FieldByName("PASSW").AsBytes();
     if (passw.size() < core::staff_password::kMinStoredLength) {
@@ -296,6 +297,26 @@ void TForm_Vhod::CheckRow(bool passwordVerified) {
         ModalResult(ui::mrCancel);
         return;
     }
+    if (passwordTyped) RehashIfOld(list.FieldByName("KOD").AsInt64(), passw);
     if (Form_Beep) Form_Beep->Timer1.Enabled(true);
     ModalResult(ui::mrOk);
+}
+
+void TForm_Vhod::RehashIfOld(std::int64_t kod, const std::string& passw) {
+    if (!core::staff_password::NeedsRehash(passw)) return;
+    std::optional<std::string> typed = ToCp1251(TypedPassword);
+    const WipeOnExit wipeTyped{typed};
+    if (!typed) return;
+    // The user is in either way: a hash that cannot be written now is
+    // written at a later login.
+    try {
+        R_Record rec;
+        rec.TableName = "PERSON";
+        rec.KOD = kod;
+        rec.Fields[0] = TextField("PASSW", core::staff_password::Hash(core::staff_password::Expected(*typed)), true);
+        rec.Count = 1;
+        core::writer::RunWriteUnit(*Form_Main->Writer.TransactionWrite,
+                                   [&] { core::writer::UpdateRecord(Form_Main->Writer, rec); });
+    } catch (const std::exception&) {
+    }
 }

@@ -54,8 +54,12 @@ public:
     void CardRead(const std::string& code);
 
 private:
-    // Steps 3 to 5 of the check on the list's current row.
-    void CheckRow(bool passwordVerified);
+    // Steps 3 to 5 of the check on the list's current row; passwordTyped:
+    // the typed password is the user's (not a card standing in for it).
+    void CheckRow(bool passwordVerified, bool passwordTyped);
+    // A password hash of older, slower parameters written anew with the
+    // current ones from the password just checked.
+    void RehashIfOld(std::int64_t kod, const std::string& passw);
 };
 
 extern TForm_Vhod* Form_Vhod;

@@ -8,6 +8,7 @@
 #include "accounts/Unit_Itogi.h"
 #include "core/Amounts.h"
 #include "core/Globals.h"
+#include "core/RecordWriter.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
 #include "orders/OrderData.h"
@@ -222,6 +223,8 @@ bool TForm_Vibor::SetZakazStr(db::Query& dishes, std::int64_t& lineKey, double q
     R_Record& r = SharedRecord;
     const char* verb = nullptr;
     bool refused = false;
+    // The line writer's texts are the same for every line of a dish.
+    const core::writer::KeptStatements kept(Form_Main->Writer);
     // The check above used the list's value, which may be old: the unit
     // checks again against the dish row it has locked, so that workstations
     // selling the same dish at once never take more than is left.

@@ -138,6 +138,43 @@ BENCHMARK(BM_PasswordOnlyLogin)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
+// Password-only login on old hashes once every user has logged in once
+// (each login writes its user's hash anew): the figure beside the login on
+// new hashes above (staff:50/which:1/old:0).
+void BM_SecondLoginOnOldHashes(benchmark::State& state) {
+    Program& p = TheProgram();
+    const int n = 50;
+    p.Staff(n, true);
+    for (int i = 0; i < n; ++i) {
+        Form_Vhod->ModalResult(ui::mrNone);
+        Form_Vhod->TypedLogin.clear();
+        Form_Vhod->TypedPassword = "p" + std::to_string(i);
+        Form_Vhod->CheckLogin();
+    }
+    // The login list read again, as the login button does for every login.
+    db::Query& list = Form_Base->QRead1;
+    list.Close();
+    list.Open();
+    list.Last();
+    p.staff = -1;
+    const std::string password = "p" + std::to_string(n - 1);
+    for (auto _ : state) {
+        Form_Vhod->ModalResult(ui::mrNone);
+        Form_Vhod->TypedLogin.clear();
+        Form_Vhod->TypedPassword = password;
+        Form_Vhod->CheckLogin();
+        if (Form_Vhod->ModalResult() != ui::mrOk) {
+            state.SkipWithError("the user was refused");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_SecondLoginOnOldHashes)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -2,9 +2,11 @@
 // databases of 1 000, 20 000 and 100 000 orders (four lines each), forced
 // writes on and off, with the lookup indices and without them (the schema
 // of earlier programs); beside it, in the same process on the same
-// database, the raw C API doing one INSERT, one UPDATE and a COMMIT. Also
+// database, the raw C API doing one INSERT, one UPDATE and a COMMIT, and the
+// writer's own statements each prepared once and run as it runs them. Also
 // the shift order list of the open shift (500 orders) opened through the
-// shift sheet.
+// shift sheet, and an order closed through the order window in a shift of
+// 300 and of 2 000 orders.
 //
 // Each variant runs in a child process of its own (the program's windows
 // exist once per process) over a copy of one database built per size;
@@ -26,12 +28,15 @@
 #include "bench/support/bench_database.h"
 #include "bench/support/child_process.h"
 #include "core/Globals.h"
+#include "core/Record.h"
+#include "core/RecordWriter.h"
 #include "core/Startup.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
 #include "core/schema/schema.h"
 #include "orders/OrderData.h"
 #include "orders/Unit_Vibor.h"
+#include "orders/Unit_Zakaz.h"
 #include "platform/db/db.h"
 #include "platform/shell/files.h"
 #include "platform/ui/headless.h"
@@ -44,6 +49,8 @@ constexpr int kOrdersPerShift = 500;
 constexpr int kOpenOrders = 50;    // the adds go round these, so no order grows long
 constexpr int kAdds = 60;
 constexpr int kListOpens = 15;
+constexpr int kCloses = 30;  // of the open orders of the shift
+constexpr const char* kCloseChildFlag = "--close-child";
 constexpr std::int64_t kPerson = 10, kMenu = 20, kGroup = 21, kDish = 22;
 
 double Median(std::vector<double> v) {
@@ -73,7 +80,7 @@ void Check(const ISC_STATUS* st) {
 // A database of `orders` orders in shifts of 500, all closed but the last;
 // the open shift holds the open orders the adds go to. Built with forced
 // writes off; the variants set it as they need.
-void BuildDatabase(const fs::path& file, int orders) {
+void BuildDatabase(const fs::path& file, int orders, int perShift = kOrdersPerShift) {
     const auto attached = bench::CreateBenchDatabase(file);
     db::Database& database = *attached;
     db::Transaction tr(database);
@@ -92,12 +99,12 @@ void BuildDatabase(const fs::path& file, int orders) {
          std::to_string(kDish) + ", " + std::to_string(kMenu) + ", " + std::to_string(kGroup) +
          ", 900, 'Борщ', 120, 100, '1', 1, 15, 3)");
     tr.Commit();
-    const int shifts = (orders + kOrdersPerShift - 1) / kOrdersPerShift;
+    const int shifts = (orders + perShift - 1) / perShift;
     // One block a shift: the shift, its orders and four lines each.
     for (int s = 1; s <= shifts; ++s) {
         const bool open = s == shifts;
-        const int first = (s - 1) * kOrdersPerShift;
-        const int count = std::min(kOrdersPerShift, orders - first);
+        const int first = (s - 1) * perShift;
+        const int count = std::min(perShift, orders - first);
         tr.StartTransaction();
         exec("EXECUTE BLOCK AS\n"
              "DECLARE I INTEGER = 0; DECLARE SM BIGINT; DECLARE Z BIGINT; DECLARE L INTEGER;\n"
@@ -201,6 +208,57 @@ int Child(bool indices) {
         if (!done || key == 0) return 6;
     }
 
+    // The statements of one add as the writer runs them, each on a query of
+    // its own prepared once: what the writer costs beyond its statements.
+    std::vector<double> once;
+    {
+        db::Database& d = Form_Base->MyDB;
+        db::Transaction write(d);
+        write.Params = core::writer::WriteTransactionParams();
+        db::Transaction& read = Form_Base->TransactionRead;
+        db::Query group(d, read), gen(d, read), ins(d, write), proc(d, write), log(d, write), list(d, read);
+        group.SQL = {"SELECT * FROM MENU_GROUP WHERE KOD = :G"};
+        gen.SQL = {"SELECT GEN_ID(MY_GEN, 1) FROM RDB$DATABASE"};
+        const R_Record rec = SharedRecord;
+        for (const std::string& line : InsertRecordSQL(rec)) ins.SQL.Add(line);
+        proc.SQL = {"EXECUTE PROCEDURE BLUDO_START_TIME :K"};
+        log.SQL = {kWriteLogLine1, kWriteLogLine2};
+        list.SQL = {"SELECT * FROM ZAKAZ_STR WHERE KOD_ZAKAZ = :KZ ORDER BY KOD"};
+        for (db::Query* q : {&group, &gen, &ins, &proc, &log, &list}) q->Prepare();
+        if (write.InTransaction()) write.Commit();  // preparing started it
+        for (int i = 0; i < kAdds; ++i) {
+            once.push_back(TimedMs([&] {
+                group.ParamByName("G").AsInt64(kGroup);
+                group.Open();
+                group.Close();
+                write.StartTransaction();
+                gen.Open();
+                const std::int64_t key = gen.FieldByName("GEN_ID").AsInt64();
+                gen.Close();
+                ins.ParamByName("PKOD").AsInt64(key);
+                for (std::int32_t f = 0; f < rec.Count; ++f) {
+                    const R_Field& v = rec.Fields[f];
+                    db::Param& p = ins.ParamByName("P" + v.Name);
+                    if (v.FieldType == kFieldString) p.AsString(v.StrValue);
+                    else if (v.FieldType == kFieldInteger) p.AsInt64(v.IntValue);
+                    else if (v.FieldType == kFieldFloat) p.AsFloat(v.FloatValue);
+                }
+                ins.ExecSQL();
+                proc.ParamByName("K").AsInt64(key);
+                proc.ExecSQL();
+                log.ParamByName("KL").AsString(std::to_string(kPerson));
+                log.ParamByName("NP").AsString("Администратор");
+                log.ParamByName("AR").AsString("Заказы");
+                log.ParamByName("TX").AsString("Добавлена строка: < Борщ > Количество = 1");
+                log.ExecSQL();
+                write.Commit();
+                list.ParamByName("KZ").AsInt64(rec.Fields[0].IntValue);
+                list.Open();
+                list.Close();
+            }));
+        }
+    }
+
     // The same work without the program: one INSERT, one UPDATE, a COMMIT.
     ISC_STATUS_ARRAY st;
     isc_db_handle* dbh = Form_Base->MyDB.NativeHandle();
@@ -231,7 +289,41 @@ int Child(bool indices) {
     }
     isc_dsql_free_statement(st, &ins, DSQL_drop);
     isc_dsql_free_statement(st, &upd, DSQL_drop);
-    std::printf("%.4f %.4f %.4f\n", Median(writer), Median(raw), Median(list));
+    std::printf("%.4f %.4f %.4f %.4f\n", Median(writer), Median(raw), Median(list), Median(once));
+    std::fflush(stdout);
+    return 0;
+}
+
+// Prints the median of closes of open orders through the order window's
+// button, each order opened from the shift sheet's list as a waiter opens it.
+int CloseChild() {
+    ui::HeadlessHost host;
+    host.autoAnswerOk(true);
+    ui::Application app(host);
+    if (core::startup::StartProgram(app) != core::startup::Start::Started || !DataReady) return 2;
+    CurrentUserKod = kPerson;
+    CurrentUserStatus = 0;
+    CurrentUserFio = "Администратор";
+    std::vector<double> closes;
+    std::int64_t kod = 0;
+    host.onModal<TForm_Zakaz>([&](TForm_Zakaz& z) {
+        closes.push_back(TimedMs([&] { z.BtnCloseClick(z); }));
+        if (z.ModalResult() == ui::mrNone) z.ModalResult(ui::mrOk);
+    });
+    Form_Main->Sheet_SmenaShow(Form_Main->Sheet_Smena);
+    db::Query& orders = Form_Base->QZakaz;
+    for (int i = 0; i < kCloses; ++i) {
+        if (!orders.Locate("STATUS", db::Value(1LL))) return 3;
+        kod = orders.FieldByName("KOD").AsInt64();
+        host.answerMessageBox(ui::IDOK);  // "После закрытия заказа ... Продолжить?"
+        Form_Main->Btn_OpenZakazClick(*Form_Main);
+        db::Query& q = orders::ReadStatement({"SELECT STATUS FROM ZAKAZ WHERE KOD = :K"},
+                                             [&](db::Query& r) { r.ParamByName("K").AsInt64(kod); });
+        const bool closed = !q.IsEmpty() && q.FieldByName("STATUS").AsInteger() == 3;
+        q.Close();
+        if (!closed) return 4;
+    }
+    std::printf("%.4f\n", Median(closes));
     std::fflush(stdout);
     return 0;
 }
@@ -273,8 +365,8 @@ void BM_AddOrderLine(benchmark::State& state) {
     shell::write_text_lines(b.dir / "Net.txt", {"Local", run.string()});
     for (auto _ : state) {
         const bench::ChildRun c = bench::RunChild({kChildFlag, indices ? "1" : "0"});
-        double writer = 0, raw = 0, list = 0;
-        if (!c.exitedZero || std::sscanf(c.output.c_str(), "%lf %lf %lf", &writer, &raw, &list) != 3) {
+        double writer = 0, raw = 0, list = 0, once = 0;
+        if (!c.exitedZero || std::sscanf(c.output.c_str(), "%lf %lf %lf %lf", &writer, &raw, &list, &once) != 4) {
             state.SkipWithError(("the program failed, exit code " + std::to_string(c.exitCode)).c_str());
             break;
         }
@@ -282,6 +374,8 @@ void BM_AddOrderLine(benchmark::State& state) {
         state.counters["writer_ms"] = writer;
         state.counters["raw_ms"] = raw;
         state.counters["writer_per_raw"] = raw > 0 ? writer / raw : 0;
+        state.counters["prepared_once_ms"] = once;
+        state.counters["writer_per_prepared_once"] = once > 0 ? writer / once : 0;
         state.counters["shift_list_ms"] = list;
     }
 }
@@ -296,10 +390,42 @@ BENCHMARK(BM_AddOrderLine)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
+// An order closed in a shift of 300 and of 2 000 orders (50 of them open),
+// forced writes off: the close should not grow with the shift.
+void BM_OrderClose(benchmark::State& state) {
+    const int orders = static_cast<int>(state.range(0));
+    Bench& b = TheBench();
+    const fs::path built = b.dir / ("shift-" + std::to_string(orders) + ".fdb");
+    if (!fs::exists(built)) BuildDatabase(built, orders, orders);
+    const fs::path run = b.dir / "morvada.fdb";
+    PrepareVariant(built, run, false);
+    shell::write_text_lines(b.dir / "Net.txt", {"Local", run.string()});
+    for (auto _ : state) {
+        const bench::ChildRun c = bench::RunChild({kCloseChildFlag});
+        double close = 0;
+        if (!c.exitedZero || std::sscanf(c.output.c_str(), "%lf", &close) != 1) {
+            state.SkipWithError(("the program failed, exit code " + std::to_string(c.exitCode)).c_str());
+            break;
+        }
+        state.SetIterationTime(close / 1e3);
+        state.counters["close_ms"] = close;
+    }
+}
+BENCHMARK(BM_OrderClose)
+    ->ArgNames({"orders"})
+    ->Arg(300)
+    ->Arg(2000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc > 2 && std::string(argv[1]) == kChildFlag) return Child(std::string(argv[2]) == "1");
+    if (argc > 1 && std::string(argv[1]) == kCloseChildFlag) return CloseChild();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

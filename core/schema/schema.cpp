@@ -176,6 +176,32 @@ void EnsureServerTables(db::Database& database) {
     }
 }
 
+std::vector<std::string> RefreshIndexStatistics(db::Database& database) {
+    std::vector<std::string> names, failed;
+    for (const LookupIndex& ix : LookupIndices()) {
+        for (const std::string& name : {ix.name, "PK_" + ix.table})
+            if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+    try {
+        db::Transaction tr(database);
+        tr.Params = {"write", "read_committed", "rec_version", "nowait"};
+        tr.StartTransaction();
+        db::Query q(database, tr);
+        for (const std::string& name : names) {
+            try {
+                q.SQL.SetText("SET STATISTICS INDEX " + name);
+                q.ExecSQL();
+            } catch (const db::Error& e) {
+                failed.push_back(name + ": " + e.what());
+            }
+        }
+        tr.Commit();
+    } catch (const db::Error& e) {
+        failed.push_back(e.what());
+    }
+    return failed;
+}
+
 std::vector<std::string> Statements(std::string_view sql) { return db::Script::Split(sql); }
 
 void Apply(db::Database& database) {

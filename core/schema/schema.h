@@ -67,6 +67,14 @@ IndexReport EnsureLookupIndices(db::Database& database);
 // tries again).
 void EnsureServerTables(db::Database& database);
 
+// Has the engine measure again how selective the lookup indices and the
+// keys of their tables are: an index keeps what it measured when it was
+// made (on an empty table), and the optimizer plans by it. One transaction
+// that waits for nothing; the indices it could not refresh (another
+// workstation's definition on the table, a user without the right to alter
+// the tables) are named in the result, and nothing is thrown.
+std::vector<std::string> RefreshIndexStatistics(db::Database& database);
+
 struct CreateOptions {
     int pageSize = 8192;
     bool forcedWrites = true;   // tests switch it off for speed

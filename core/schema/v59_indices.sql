@@ -17,11 +17,14 @@ CREATE INDEX ZAKAZ_STR_KOD_ZAKAZ ON ZAKAZ_STR (KOD_ZAKAZ, KOD);
 CREATE INDEX ZAKAZ_KOD_SMENA ON ZAKAZ (KOD_SMENA);
 CREATE INDEX ZAKAZ_KOD_SMENA_CLOSE ON ZAKAZ (KOD_SMENA_CLOSE);
 
-/* The reports over a period: orders by their opening or closing date, and
-   the sales of one dish by its costing-program code. */
+/* The reports over a period: the shifts opened in it, orders by their
+   opening or closing date, and the sales of one dish by its costing-program
+   code; with the order second, the lines of one dish in one order, so that
+   a dish's sales over a period read the period's orders and no other. */
+CREATE INDEX SMENA_DATE_OPEN ON SMENA (DATE_OPEN);
 CREATE INDEX ZAKAZ_DATE_OPEN ON ZAKAZ (DATE_OPEN);
 CREATE INDEX ZAKAZ_DATE_CLOSE ON ZAKAZ (DATE_CLOSE);
-CREATE INDEX ZAKAZ_STR_KOD_BLUDO_MEROV ON ZAKAZ_STR (KOD_BLUDO_MEROV);
+CREATE INDEX ZAKAZ_STR_BLUDO_ZAKAZ ON ZAKAZ_STR (KOD_BLUDO_MEROV, KOD_ZAKAZ);
 
 /* The orders of a personal account (UPDATE_LS on every closing with an
    account, the account sheets) and the account of a card. */

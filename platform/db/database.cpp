@@ -124,6 +124,7 @@ void TransactionClient::attachTo(Transaction* tr) {
 }
 
 isc_db_handle* db_handle(Database& db) { return db.NativeHandle(); }
+StatementCache& statement_cache(Database& db) { return db.statementCache(); }
 isc_tr_handle* tr_handle(Transaction& tr) { return tr.NativeHandle(); }
 
 void ensure_started(Transaction& tr) {
@@ -311,7 +312,11 @@ void Database::closeClients() {
                           [](detail::DatabaseClient* c) { return !dynamic_cast<detail::TransactionImpl*>(c); });
     for (auto* c : clients)
         if (detail::still_there(*impl_, c)) c->databaseClosing(false);
+    // Kept statements die with the attachment: freed while it is there.
+    detail::clear_cached(impl_->statements);
 }
+
+detail::StatementCache& Database::statementCache() { return impl_->statements; }
 
 void Database::Drop() {
     if (!impl_->handle) throw Error("the database is not connected");

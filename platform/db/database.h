@@ -17,7 +17,11 @@
 namespace db {
 
 class Transaction;
-namespace detail { struct DatabaseImpl; struct TransactionImpl; class DatabaseClient; class TransactionClient; }
+class Database;
+namespace detail {
+struct DatabaseImpl; struct TransactionImpl; class DatabaseClient; class TransactionClient; struct StatementCache;
+StatementCache& statement_cache(Database& db);
+}
 
 struct CreateOptions {
     int pageSize = 8192;
@@ -65,7 +69,9 @@ public:
 private:
     friend class Transaction;
     friend class detail::DatabaseClient;
+    friend detail::StatementCache& detail::statement_cache(Database&);
     void closeClients();
+    detail::StatementCache& statementCache();
     std::unique_ptr<detail::DatabaseImpl> impl_;
 };
 

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <list>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -67,10 +69,22 @@ private:
     Transaction* tr_ = nullptr;
 };
 
+class Statement;
+
+// Prepared statements of the attachment that no query holds now, by their
+// server text, the most recently used first: a query that takes its text
+// again takes its prepared statement back instead of preparing it anew.
+struct StatementCache {
+    static constexpr std::size_t kCapacity = 64;
+    std::mutex mutex;
+    std::list<std::pair<std::string, std::unique_ptr<Statement>>> entries;
+};
+
 struct DatabaseImpl {
     isc_db_handle handle = 0;
     std::mutex mutex;                      // guards clients
     std::set<DatabaseClient*> clients;
+    StatementCache statements;
 };
 
 struct TransactionImpl : DatabaseClient {
@@ -85,6 +99,7 @@ struct TransactionImpl : DatabaseClient {
 };
 
 isc_db_handle* db_handle(Database& db);
+StatementCache& statement_cache(Database& db);
 isc_tr_handle* tr_handle(Transaction& tr);
 // The transaction of a statement: started when not active.
 void ensure_started(Transaction& tr);
@@ -166,8 +181,11 @@ public:
     bool prepared() const { return handle_ != 0; }
     void free();
     void forget() { handle_ = 0; }  // the attachment is gone, and the handle with it
+    void swap(Statement& other) noexcept;
+    isc_db_handle* attachment() const { return db_; }
 
     int type() const { return type_; }
+    std::string plan();
     bool isSelect() const { return type_ == isc_info_sql_stmt_select || type_ == isc_info_sql_stmt_select_for_upd; }
     const std::vector<Column>& inputs() const { return inputs_; }
     const std::vector<Column>& outputs() const { return outputs_; }
@@ -199,6 +217,16 @@ private:
     };
     std::vector<InSlot> in_slots_;
 };
+
+// The prepared statement of `text` that the cache holds, moved into `into`
+// (which holds none); false when there is none.
+bool take_cached(Database& db, const std::string& text, Statement& into);
+// Keeps the prepared statement of `from` (its cursor closed) under `text`;
+// `from` holds none afterwards. The least recently used goes when full.
+void keep_cached(Database& db, const std::string& text, Statement& from);
+// Frees every kept statement: before the attachment goes, or after a
+// definition changed what the statements were prepared on.
+void clear_cached(StatementCache& cache);
 
 std::string read_blob(isc_db_handle* db, isc_tr_handle* tr, const ISC_QUAD& id);
 ISC_QUAD write_blob(isc_db_handle* db, isc_tr_handle* tr, std::string_view bytes);

@@ -26,6 +26,7 @@ struct QueryImpl : DatabaseClient, TransactionClient {
 
     Statement stmt;
     bool prepared = false;
+    bool keepStmt = false;  // prepared while KeepPrepared: kept when the text changes
     bool paramsParsed = false;
     std::string serverText;  // the prepared text, CP1251, parameters as '?'
     ParamSet params;
@@ -68,6 +69,10 @@ struct QueryImpl : DatabaseClient, TransactionClient {
 
     void textChanged() {
         self.Close();
+        if (keepStmt && prepared && stmt.prepared() && db() && db()->Connected() &&
+            stmt.attachment() == db_handle(*db()))
+            keep_cached(*db(), serverText, stmt);
+        keepStmt = false;
         stmt.free();
         prepared = false;
         paramsParsed = false;
@@ -101,7 +106,9 @@ struct QueryImpl : DatabaseClient, TransactionClient {
         ready();
         if (prepared) return;
         if (serverText.find_first_not_of(" \t\r\n") == std::string::npos) throw Error("the statement text is empty");
-        stmt.prepare(*db(), *tr(), serverText);
+        stmt.free();
+        if (!self.KeepPrepared || !take_cached(*db(), serverText, stmt)) stmt.prepare(*db(), *tr(), serverText);
+        keepStmt = self.KeepPrepared;
         prepared = true;
         layoutValid = false;
         countPending = false;
@@ -460,6 +467,11 @@ void Query::UnPrepare() {
     impl_->prepared = false;
 }
 
+std::string Query::Plan() {
+    impl_->prepare();
+    return impl_->stmt.plan();
+}
+
 void Query::Open() {
     auto& q = *impl_;
     if (q.active) return;
@@ -481,6 +493,8 @@ void Query::ExecSQL() {
     q.countPending = false;
     std::vector<detail::Cell> single;
     bool hasRow = q.stmt.execute(*q.tr(), q.params.args(), &single);
+    // What the kept statements were prepared on may have changed.
+    if (q.stmt.type() == isc_info_sql_stmt_ddl) detail::clear_cached(detail::statement_cache(*q.db()));
     if (q.stmt.isSelect()) {
         q.stmt.closeCursor();
         return;

@@ -169,6 +169,12 @@ public:
     // Off for statements whose text holds ":name" that is not a parameter
     // (procedure bodies).
     bool ParamCheck = true;
+    // For the statements of write units, whose texts recur: a statement
+    // prepared while this is on is kept for the attachment when the query
+    // leaves its text, and taken back instead of being prepared again when a
+    // query takes that text while this is on. Kept statements go with the
+    // attachment, and after any definition (DDL) run on it.
+    bool KeepPrepared = false;
 
     Param& ParamByName(std::string_view name);   // throws when the text has no such parameter
     int ParamCount() const;
@@ -179,6 +185,9 @@ public:
     void Prepare();
     bool Prepared() const;
     void UnPrepare();
+    // The engine's plan of the statement (prepared first when it is not):
+    // which index or natural scan reads each table.
+    std::string Plan();
     void Open();
     void Close();
     void ExecSQL();   // a statement with RETURNING: its outputs become the one row

@@ -208,6 +208,73 @@ void Statement::free() {
     outputs_.clear();
 }
 
+void Statement::swap(Statement& o) noexcept {
+    std::swap(db_, o.db_);
+    std::swap(handle_, o.handle_);
+    std::swap(type_, o.type_);
+    std::swap(cursor_open_, o.cursor_open_);
+    inputs_.swap(o.inputs_);
+    outputs_.swap(o.outputs_);
+    in_sqlda_.swap(o.in_sqlda_);
+    out_sqlda_.swap(o.out_sqlda_);
+    out_buf_.swap(o.out_buf_);
+    out_ind_.swap(o.out_ind_);
+    in_slots_.swap(o.in_slots_);
+}
+
+bool take_cached(Database& db, const std::string& text, Statement& into) {
+    StatementCache& c = statement_cache(db);
+    std::lock_guard lock(c.mutex);
+    for (auto it = c.entries.begin(); it != c.entries.end(); ++it) {
+        if (it->first != text || it->second->attachment() != db_handle(db)) continue;
+        into.swap(*it->second);
+        c.entries.erase(it);
+        return true;
+    }
+    return false;
+}
+
+void keep_cached(Database& db, const std::string& text, Statement& from) {
+    auto kept = std::make_unique<Statement>();
+    kept->swap(from);
+    std::unique_ptr<Statement> dropped;
+    {
+        StatementCache& c = statement_cache(db);
+        std::lock_guard lock(c.mutex);
+        c.entries.emplace_front(text, std::move(kept));
+        if (c.entries.size() > StatementCache::kCapacity) {
+            dropped = std::move(c.entries.back().second);
+            c.entries.pop_back();
+        }
+    }
+}
+
+void clear_cached(StatementCache& cache) {
+    std::list<std::pair<std::string, std::unique_ptr<Statement>>> gone;
+    {
+        std::lock_guard lock(cache.mutex);
+        gone.swap(cache.entries);
+    }
+}
+
+std::string Statement::plan() {
+    if (!handle_) throw Error("no statement prepared");
+    ISC_STATUS_ARRAY st;
+    const char item = isc_info_sql_get_plan;
+    std::vector<char> res(4096);
+    for (;;) {
+        isc_dsql_sql_info(st, &handle_, 1, &item, static_cast<short>(res.size()), res.data());
+        check(st);
+        if (res[0] != isc_info_truncated || res.size() >= 32768) break;
+        res.assign(res.size() * 2, 0);
+    }
+    if (res[0] != isc_info_sql_get_plan) return {};
+    const int len = isc_vax_integer(res.data() + 1, 2);
+    std::string plan(res.data() + 3, static_cast<std::size_t>(len));
+    const auto b = plan.find_first_not_of("\r\n ");
+    return b == std::string::npos ? std::string() : lenient_from_cp1251(plan.substr(b));
+}
+
 void Statement::prepare(Database& db, Transaction& tr, const std::string& sql) {
     free();
     if (sql.size() > 65535) throw Error("statement text longer than 64 KB");

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <optional>
 
 namespace print {
 namespace {
@@ -84,7 +85,16 @@ public:
 
 private:
     QPainter& painter();
+    // The canvas font as Qt resolved it, with its metrics on the device:
+    // asking fontconfig for the family on every text costs more than the text.
+    struct Resolved {
+        QFont font;
+        QFontMetrics metrics;
+    };
+    const Resolved& resolved();
     QtPrinter& p_;
+    std::optional<Font> resolved_for_;
+    std::optional<Resolved> resolved_;
 };
 
 class QtPrinter : public Printer {
@@ -184,20 +194,26 @@ private:
 
 QPainter& QtCanvas::painter() { return p_.painter(); }
 
+const QtCanvas::Resolved& QtCanvas::resolved() {
+    if (!resolved_ || resolved_for_ != font) {
+        QFont f = qfont_of(font);
+        resolved_.emplace(Resolved{f, QFontMetrics(f, &p_.device())});
+        resolved_for_ = font;
+    }
+    return *resolved_;
+}
+
 void QtCanvas::text_out(int x, int y, std::string_view text) {
     QPainter& pt = painter();
-    QFont f = qfont_of(font);
-    pt.setFont(f);
+    const Resolved& r = resolved();
+    pt.setFont(r.font);
     pt.setPen(color_of(font.color));
-    QFontMetrics fm(f, &p_.device());
-    pt.drawText(x, y + fm.ascent(), qs(text));
+    pt.drawText(x, y + r.metrics.ascent(), qs(text));
 }
 
-int QtCanvas::text_width(std::string_view text) {
-    return QFontMetrics(qfont_of(font), &p_.device()).horizontalAdvance(qs(text));
-}
+int QtCanvas::text_width(std::string_view text) { return resolved().metrics.horizontalAdvance(qs(text)); }
 
-int QtCanvas::text_height(std::string_view) { return QFontMetrics(qfont_of(font), &p_.device()).height(); }
+int QtCanvas::text_height(std::string_view) { return resolved().metrics.height(); }
 
 void QtCanvas::line_to(int x, int y) {
     QPainter& pt = painter();

@@ -475,3 +475,53 @@ TEST_F(LoginTest, PasswordOnlyTakesTheFirstInLoginOrderAmongManyUsers) {
 }
 
 }  // namespace
+
+namespace {
+
+// A hash of the older, slower parameters (64 MiB) is written anew with the
+// current ones at its user's next login with the password, so that the
+// password-only login stops paying for it; a card (which proves no
+// password) and a refused password leave it as it was.
+TEST_F(LoginTest, AnOldHashIsRehashedAtTheNextLoginWithThePassword) {
+    const std::string current = "$argon2id$v=19$m=19456,t=2,p=1$";
+    struct Case {
+        const char* name;
+        bool passwordOnly;
+        std::string login, password, card;
+        bool rehashed;
+    } cases[] = {
+        {"login and password", false, "old", "2468", "", true},
+        {"password only", true, "", "2468", "", true},
+        {"wrong password", false, "old", "1111", "", false},
+        {"card", false, "", "", "77002", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.exec("DELETE FROM PERSON WHERE LOGIN = 'old'");
+        Restart();
+        Form_Main->CB_PasswordOnly.Checked(c.passwordOnly);
+        const std::int64_t kod = AddUser({"Старый", "old", 3, "x", 0, "77002"});
+        char old[crypto_pwhash_STRBYTES];
+        ASSERT_EQ(crypto_pwhash_str_alg(old, "2468", 4, crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                        crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13),
+                  0);
+        SetBytes(kod, "PASSW", old);
+        CurrentUserFio.clear();
+        TakeMessages();
+        if (c.card.empty()) TypeLogin(c.login, c.password);
+        else SwipeCard(c.card);
+        Form_Main->Btn_Vhod.Click();
+        TakeMessages();
+        EXPECT_EQ(CurrentUserFio, c.rehashed || !c.card.empty() ? "Старый" : "");
+        const std::string stored = Bytes(kod, "PASSW");
+        if (c.rehashed) {
+            EXPECT_EQ(stored.rfind(current, 0), 0u) << stored;
+            EXPECT_TRUE(core::staff_password::VerifyHash(stored, "2468"));
+            EXPECT_FALSE(core::staff_password::NeedsRehash(stored));
+        } else {
+            EXPECT_EQ(stored, std::string(old));
+        }
+    }
+}
+
+}  // namespace

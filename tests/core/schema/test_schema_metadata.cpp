@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "core/schema/schema.h"
+#include "platform/db/db.h"
 #include "tests/support/temp_database.h"
 
 namespace {
@@ -257,12 +259,14 @@ TEST_F(SchemaMetadata, KeysIndexAndNoOtherConstraints) {
                           {"MENU_STR_KOD_MENU", "MENU_STR", "KOD_MENU", "0"},
                           {"MENU_STR_KOD_MENU_GROUP", "MENU_STR", "KOD_MENU_GROUP", "0"},
                           {"MY_LOG_DATE", "MY_LOG", "DATE_L", "0"},
+                          {"SMENA_DATE_OPEN", "SMENA", "DATE_OPEN", "0"},
                           {"ZAKAZ_DATE_CLOSE", "ZAKAZ", "DATE_CLOSE", "0"},
                           {"ZAKAZ_DATE_OPEN", "ZAKAZ", "DATE_OPEN", "0"},
                           {"ZAKAZ_KOD_LS", "ZAKAZ", "KOD_LS", "0"},
                           {"ZAKAZ_KOD_SMENA", "ZAKAZ", "KOD_SMENA", "0"},
                           {"ZAKAZ_KOD_SMENA_CLOSE", "ZAKAZ", "KOD_SMENA_CLOSE", "0"},
-                          {"ZAKAZ_STR_KOD_BLUDO_MEROV", "ZAKAZ_STR", "KOD_BLUDO_MEROV", "0"},
+                          {"ZAKAZ_STR_BLUDO_ZAKAZ", "ZAKAZ_STR", "KOD_BLUDO_MEROV", "0"},
+                          {"ZAKAZ_STR_BLUDO_ZAKAZ", "ZAKAZ_STR", "KOD_ZAKAZ", "0"},
                           {"ZAKAZ_STR_KOD_ZAKAZ", "ZAKAZ_STR", "KOD_ZAKAZ", "0"},
                           {"ZAKAZ_STR_KOD_ZAKAZ", "ZAKAZ_STR", "KOD", "0"}}));
 }
@@ -325,6 +329,38 @@ TEST_F(SchemaMetadata, ProceduresWithTheirParameters) {
         {"DEL_LS", " KOD_LS BIGINT"},
     };
     EXPECT_EQ(actual, expected);
+}
+
+}  // namespace
+
+namespace {
+
+// Measuring the indices again needs the right to alter their tables: the
+// owner's. A user without it is refused index by index, each refusal named,
+// and nothing is thrown (the shift close that asks for it goes on).
+TEST(IndexStatistics, TheOwnerMeasuresThemAUserWithoutTheRightIsRefusedWithoutAnError) {
+    test::TempDatabase t(test::TempDatabaseOptions().WithSchema(core::schema::Apply));
+    for (const char* table : {"ZAKAZ", "ZAKAZ_STR", "SMENA", "MENU_STR", "MENU_GROUP", "LS"})
+        t.exec(std::string("GRANT ALL ON ") + table + " TO KASSIR");
+    struct Case {
+        const char* user;
+        bool refused;
+    } cases[] = {{"SYSDBA", false}, {"KASSIR", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.user);
+        db::Database d(t.path());
+        d.Params = {std::string("user_name=") + c.user, "lc_ctype=WIN1251"};
+        d.Open();
+        std::vector<std::string> failed;
+        EXPECT_NO_THROW(failed = core::schema::RefreshIndexStatistics(d));
+        if (c.refused) {
+            ASSERT_FALSE(failed.empty());
+            for (const std::string& f : failed) EXPECT_NE(f.find("no permission for ALTER access"), std::string::npos) << f;
+        } else {
+            EXPECT_EQ(failed, std::vector<std::string>{});
+        }
+        d.Close();
+    }
 }
 
 }  // namespace

@@ -61,6 +61,30 @@ TEST_F(ShiftClosing, AnOpenOrderBlocksTheCloseOrdersOfOtherStatusesDoNot) {
     EXPECT_EQ(Messages(), (std::vector<std::string>{kConfirmClose}));
 }
 
+// The indices keep what they measured on the empty schema until something
+// measures them again: the close does, once a day, with the day's orders in,
+// so that the reports of the next days are planned on the tables as they are.
+TEST_F(ShiftClosing, TheCloseMeasuresTheIndicesOfTheGrowingTablesAgain) {
+    const std::int64_t kod = OpenShiftInList();
+    for (int n = 1; n <= 4; ++n) AddOrder(kod, 3, n);
+    const auto statistics = [this] {
+        return rows("SELECT TRIM(RDB$INDEX_NAME), TRIM(IIF(RDB$STATISTICS > 0, 'measured', 'not measured')) FROM RDB$INDICES"
+                    " WHERE RDB$INDEX_NAME IN ('PK_ZAKAZ', 'ZAKAZ_KOD_SMENA', 'ZAKAZ_KOD_SMENA_CLOSE', 'PK_SMENA')"
+                    " ORDER BY 1");
+    };
+    EXPECT_EQ(statistics(), (test::Rows{{"PK_SMENA", "not measured"},
+                                        {"PK_ZAKAZ", "not measured"},
+                                        {"ZAKAZ_KOD_SMENA", "not measured"},
+                                        {"ZAKAZ_KOD_SMENA_CLOSE", "not measured"}}));
+    host().answerMessageBox(ui::IDOK, kConfirmClose);
+    Form_Main->BtnCloseS.Click();
+    EXPECT_EQ(StatusOf(kod), "11");
+    EXPECT_EQ(statistics(), (test::Rows{{"PK_SMENA", "measured"},
+                                        {"PK_ZAKAZ", "measured"},
+                                        {"ZAKAZ_KOD_SMENA", "measured"},
+                                        {"ZAKAZ_KOD_SMENA_CLOSE", "measured"}}));
+}
+
 TEST_F(ShiftClosing, RefusedOrCancelledClosesChangeNothing) {
     struct Case {
         const char* name;

@@ -168,7 +168,7 @@ TEST(LookupIndices, TheProgramsLookupsOnGrowingTablesReadByIndex) {
         {"SELECT ZAKAZ.DATE_CLOSE, ZAKAZ_STR.MY_CENA, SUM(ZAKAZ_STR.KOLVO) FROM ZAKAZ INNER JOIN ZAKAZ_STR ON"
          " ZAKAZ_STR.KOD_ZAKAZ = ZAKAZ.KOD WHERE ZAKAZ_STR.KOD_BLUDO_MEROV = ? AND ZAKAZ.DATE_CLOSE >= ? AND"
          " ZAKAZ.DATE_CLOSE <= ? GROUP BY 1, 2",
-         "ZAKAZ_STR_KOD_BLUDO_MEROV"},
+         "ZAKAZ_STR_BLUDO_ZAKAZ"},
     };
     for (const Case& c : cases) {
         const std::string plan = PlanOf(t.db(), c.sql);

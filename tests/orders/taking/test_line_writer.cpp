@@ -4,6 +4,7 @@
 // dish-choice window's adding and number pad.
 
 #include "core/Globals.h"
+#include "core/RecordWriter.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
 #include "orders/Unit_Kolvo.h"
@@ -216,6 +217,53 @@ TEST_F(LineWriter, TypedQuantityOnAPrintedLineGoesIntoACopy) {
     Form_Vibor->Btn_OKS.Click();
     EXPECT_EQ(rows("SELECT KOD = " + std::to_string(printed) + ", KOLVO, PRINT_SECTION FROM ZAKAZ_STR ORDER BY KOD"),
               (Rows{{"True", "1", "1"}, {"False", "2", "0"}}));
+}
+
+}  // namespace
+
+namespace {
+
+// The line writer runs the same texts for every line: each is prepared once
+// per attachment and taken back for the next line, instead of being
+// prepared again; the other writers prepare theirs afresh (they must see a
+// trigger another workstation made meanwhile).
+TEST_F(LineWriter, TheLinesOfADishArePreparedOnceOthersWritesAfresh) {
+    const std::int64_t dish = AddDish("Плов", 120, "NULL");
+    const std::string me = [] {
+        db::Query& q = Form_Base->QRead1;
+        q.Close();
+        q.SQL = {"SELECT CURRENT_CONNECTION AS C FROM RDB$DATABASE"};
+        q.Open();
+        const std::string c = q.FieldByName("C").AsString();
+        q.Close();
+        return c;
+    }();
+    // The program's prepared statements whose text begins with `text`.
+    const auto listed = [&](const std::string& text) {
+        return one("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = " + me +
+                   " AND MON$SQL_TEXT STARTING WITH '" + text + "'");
+    };
+    for (int i = 0; i < 3; ++i) {
+        LoadOrder(order);
+        LoadDish(dish);
+        std::int64_t key = 0;
+        ASSERT_TRUE(Form_Vibor->SetZakazStr(Form_Vibor->QStr, key, 1));
+    }
+    EXPECT_EQ(one("SELECT COUNT(*) FROM ZAKAZ_STR WHERE KOD_ZAKAZ = " + std::to_string(order)), "3");
+    // The insert is kept while the writer's query holds other texts.
+    EXPECT_EQ(listed("INSERT INTO ZAKAZ_STR"), "1");
+    Form_Main->WriteLog("Заказы", "проверка");
+    core::writer::RunWriteUnit(Form_Base->TransactionWrite, [] {
+        db::Query& w = core::writer::Statement(Form_Main->Writer, {"UPDATE ZAKAZ SET INFO_ZAKAZ = 'x' WHERE KOD = 0"});
+        w.ExecSQL();
+    });
+    core::writer::RunWriteUnit(Form_Base->TransactionWrite, [] {
+        db::Query& w = core::writer::Statement(Form_Main->Writer, {"SELECT 1 FROM RDB$DATABASE"});
+        w.Open();
+        w.Close();
+    });
+    EXPECT_EQ(listed("INSERT INTO ZAKAZ_STR"), "1");
+    EXPECT_EQ(listed("UPDATE ZAKAZ SET INFO_ZAKAZ"), "0");
 }
 
 }  // namespace

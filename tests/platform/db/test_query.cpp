@@ -1,6 +1,8 @@
 // Datasets: statement text, parameters, the current row, events.
 
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <functional>
 
 #include "tests/support/temp_database.h"
 
@@ -339,6 +341,103 @@ TEST_F(QueryTest, RefreshRowBringsOneRowUpToDateAndItsCalculatedColumns) {
         EXPECT_THROW(q.RefreshRow(fresh), db::Error);
         EXPECT_EQ(q.FieldByName("FIO").AsString(), "Петров");
         fresh.Close();
+    }
+}
+
+// A query that keeps its statements (the write units' queries) takes the
+// prepared statement of a text back when the text comes again, rather than
+// preparing it anew; the engine lists a kept statement among the
+// attachment's statements while the query holds another text. Kept
+// statements go with the attachment and after a definition.
+struct KeptStatements : QueryTest {
+    static constexpr const char* kUpdate = "UPDATE P SET SUMMA = SUMMA + :D WHERE KOD = :K";
+    // How many prepared statements of the attachment begin with `text`.
+    int Listed(const std::string& text) {
+        db::Transaction mon(t.db());
+        db::Query m(t.db(), mon);
+        m.SQL = {"SELECT COUNT(*) AS N FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION",
+                 "AND CAST(MON$SQL_TEXT AS VARCHAR(200)) STARTING WITH :T"};
+        m.ParamByName("T").AsString(text);
+        m.Open();
+        const int n = m.FieldByName("N").AsInteger();
+        m.Close();
+        mon.Commit();
+        return n;
+    }
+    void Add(db::Query& w, int kod, double d) {
+        w.SQL = {kUpdate};
+        w.ParamByName("D").AsFloat(d);
+        w.ParamByName("K").AsInt64(kod);
+        w.ExecSQL();
+    }
+    double Summa(int kod) {
+        open("SELECT SUMMA FROM P WHERE KOD = " + std::to_string(kod));
+        const double v = q.FieldByName("SUMMA").AsFloat();
+        q.Close();
+        return v;
+    }
+};
+
+TEST_F(KeptStatements, ATextThatComesAgainRunsOnTheStatementPreparedBefore) {
+    db::Query w(t.db(), tr);
+    w.KeepPrepared = true;
+    Add(w, 1, 5);
+    w.SQL = {"SELECT FIO FROM P WHERE KOD = 2"};
+    w.Open();
+    EXPECT_EQ(w.FieldByName("FIO").AsString(), "петров");
+    EXPECT_EQ(Listed("UPDATE P SET SUMMA"), 1) << "kept while the query holds another text";
+    Add(w, 2, 7);
+    EXPECT_EQ(Listed("UPDATE P SET SUMMA"), 1) << "taken back, not prepared again";
+    // Another keeping query with the same text at the same time prepares its own.
+    db::Query other(t.db(), tr);
+    other.KeepPrepared = true;
+    Add(other, 3, 1);
+    EXPECT_EQ(Listed("UPDATE P SET SUMMA"), 2);
+    EXPECT_EQ(Summa(1), 105);
+    EXPECT_EQ(Summa(2), 207);
+    EXPECT_EQ(Summa(3), 301);
+    // A query that does not keep its statements leaves nothing behind.
+    q.SQL = {"UPDATE P SET KASSA = 0 WHERE KOD = 4"};
+    q.ExecSQL();
+    q.SQL = {"SELECT 1 FROM RDB$DATABASE"};
+    EXPECT_EQ(Listed("UPDATE P SET KASSA"), 0);
+    tr.Commit();
+}
+
+TEST_F(KeptStatements, KeptStatementsGoWithTheAttachmentAndAfterADefinition) {
+    struct Case {
+        const char* what;
+        std::function<void(KeptStatements&)> drop;
+    } cases[] = {
+        {"the attachment closed and opened again",
+         [](KeptStatements& k) {
+             k.t.db().Close();
+             k.t.db().Open();
+         }},
+        {"a definition on the attachment",
+         [](KeptStatements& k) {
+             db::Transaction ddl(k.t.db());
+             db::Query d(k.t.db(), ddl);
+             d.SQL = {"ALTER TABLE P ADD X" + std::to_string(std::rand() % 100000) + " INTEGER"};
+             d.ExecSQL();
+             ddl.Commit();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db::Query w(t.db(), tr);
+        w.KeepPrepared = true;
+        Add(w, 1, 1);
+        w.SQL = {"SELECT 1 FROM RDB$DATABASE"};
+        tr.Commit();
+        ASSERT_EQ(Listed("UPDATE P SET SUMMA"), 1);
+        const double before = Summa(1);
+        c.drop(*this);
+        EXPECT_EQ(Listed("UPDATE P SET SUMMA"), 0);
+        // The text runs again on a statement of the attachment as it is now.
+        Add(w, 1, 2);
+        EXPECT_EQ(Summa(1), before + 2);
+        tr.Commit();
     }
 }
 
