@@ -1,8 +1,10 @@
 #include "core/FieldInput.h"
 
+#include <cerrno>
 #include <regex>
 
 #include "platform/db/error.h"
+#include "platform/shell/files.h"
 #include "platform/text/format.h"
 
 namespace core::forms {
@@ -62,8 +64,38 @@ double FloatOf(const ui::Control& edit, const std::string& field) {
     return v;
 }
 
+namespace {
+
+// Why the system refused a file, in the user's words.
+std::string FileReason(int error) {
+    switch (error) {
+        case EACCES:
+        case EPERM: return "нет прав доступа";
+        case ENOENT: return "нет такого файла или папки";
+        case ENOTDIR: return "в пути стоит файл, а не папка";
+        case EISDIR: return "это папка, а не файл";
+        case EROFS: return "диск доступен только для чтения";
+        case ENOSPC:
+        case EDQUOT: return "на диске нет места";
+        case EEXIST: return "такой файл уже есть";
+        default: return "ошибка системы номер " + std::to_string(error);
+    }
+}
+
+std::string FileMessage(const shell::FileError& e) {
+    using D = shell::FileError::Doing;
+    const char* doing = e.doing() == D::Reading        ? "прочитать файл"
+                        : e.doing() == D::MakingFolder ? "создать папку"
+                        : e.doing() == D::Writing      ? "записать файл"
+                                                       : "обработать файл";
+    return std::string("Не удалось ") + doing + " \"" + e.path().string() + "\": " + FileReason(e.error()) + ".";
+}
+
+}  // namespace
+
 std::string UserMessage(const std::exception& e) {
     const std::string what = e.what();
+    if (const auto* file = dynamic_cast<const shell::FileError*>(&e); file && file->error() != 0) return FileMessage(*file);
     if (dynamic_cast<const text::ConvertError*>(&e)) {
         // "'<input>' is not a valid <kind>"
         static const std::regex form("^'(.*)' is not a valid (.*?)( value)?$");

@@ -688,7 +688,7 @@ void TForm_Zakaz::BtnCloseClick(ui::Object&) {
     try {
         WritePrtZakaz(kod, L_Itog.Caption());
     } catch (const std::exception& e) {
-        ui::ShowMessage(e.what());
+        ui::ShowMessage(e);
         return;
     }
     const bool fiscal = Form_MyPrint->RG_FR.ItemIndex() > 0;
@@ -731,7 +731,7 @@ void TForm_Zakaz::BtnCloseClick(ui::Object&) {
             Form_Base->TransactionWrite.Commit();
         });
     } catch (const core::writer::Busy& e) {
-        ui::ShowMessage(e.what());
+        ui::ShowMessage(e);
         return;
     }
     if (!failure.empty()) {

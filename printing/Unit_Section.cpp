@@ -182,7 +182,7 @@ void TForm_Section::PrintDeletionNotice(std::int64_t lineKod, int section) {
         PrintSectionShablon(one, scale, e, true);
         printing::kitchen::PrintFilled(e, Form_MyPrint->PS(section).Caption());
     } catch (const std::exception& e) {
-        ui::ShowMessage(e.what());
+        ui::ShowMessage(e);
     }
 }
 
@@ -208,7 +208,7 @@ void TForm_Section::BtnOkClick(ui::Object&) {
                 Form_Base->TransactionWrite.Commit();
             });
         } catch (const std::exception& e) {
-            ui::ShowMessage(e.what());
+            ui::ShowMessage(e);
             return;
         }
         Notice();
@@ -240,7 +240,7 @@ void TForm_Section::BtnOkClick(ui::Object&) {
                                               " отправлена печать на кухни");
         });
     } catch (const std::exception& e) {
-        ui::ShowMessage(e.what());
+        ui::ShowMessage(e);
     }
     gauge.Gauge1.Progress(6);
     // The order window shows the new marks.

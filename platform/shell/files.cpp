@@ -17,8 +17,10 @@ namespace {
     throw FileError(path.string() + ": " + what);
 }
 
-[[noreturn]] void fail_errno(const std::filesystem::path& path, const char* action) {
-    fail(path, std::string(action) + ": " + std::strerror(errno));
+[[noreturn]] void fail_errno(const std::filesystem::path& path, const char* action,
+                             FileError::Doing doing = FileError::Doing::Writing) {
+    const int error = errno;
+    throw FileError(path, doing, error, path.string() + ": " + action + ": " + std::strerror(error));
 }
 
 struct Fd {
@@ -45,14 +47,14 @@ void replace_file(const std::filesystem::path& path, std::string_view bytes, int
 
 std::string read_file(const std::filesystem::path& path) {
     Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (f.fd < 0) fail_errno(path, "open");
+    if (f.fd < 0) fail_errno(path, "open", FileError::Doing::Reading);
     std::string out;
     char buf[65536];
     for (;;) {
         ssize_t n = ::read(f.fd, buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;
-            fail_errno(path, "read");
+            fail_errno(path, "read", FileError::Doing::Reading);
         }
         if (n == 0) break;
         out.append(buf, static_cast<std::size_t>(n));
@@ -112,16 +114,16 @@ void replace_file(const std::filesystem::path& path, std::string_view bytes, int
 void ensure_private_dir(const std::filesystem::path& dir) {
     std::error_code ec;
     if (dir.has_parent_path()) std::filesystem::create_directories(dir.parent_path(), ec);
-    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) fail_errno(dir, "create folder");
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) fail_errno(dir, "create folder", FileError::Doing::MakingFolder);
     // Checked through one descriptor, so the name cannot be swapped in
     // between. A folder that was there already is never changed: it may be
     // shared on purpose (/tmp, a home folder), and tightening it would lock
     // out everyone else who works in it. One that others may write into is
     // refused instead, since they could replace what we put there.
     Fd d{::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
-    if (d.fd < 0) fail_errno(dir, "not a folder of this user");
+    if (d.fd < 0) fail_errno(dir, "not a folder of this user", FileError::Doing::MakingFolder);
     struct stat st{};
-    if (::fstat(d.fd, &st) != 0) fail_errno(dir, "stat");
+    if (::fstat(d.fd, &st) != 0) fail_errno(dir, "stat", FileError::Doing::MakingFolder);
     if (st.st_uid != ::geteuid()) fail(dir, "the folder belongs to another user");
     if ((st.st_mode & 022) != 0) fail(dir, "other users may write into the folder");
 }

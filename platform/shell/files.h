@@ -13,10 +13,24 @@
 namespace shell {
 
 // A file that cannot be read or written, or text that does not convert. The
-// message names the file.
+// message names the file. One that the system refused also tells what was
+// being done and the system's error number, for a message in the user's
+// language.
 class FileError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    enum class Doing { Other, Reading, Writing, MakingFolder };
+    FileError(const std::filesystem::path& path, Doing doing, int error, const std::string& message)
+        : std::runtime_error(message), path_(path), doing_(doing), error_(error) {}
+
+    const std::filesystem::path& path() const { return path_; }
+    Doing doing() const { return doing_; }
+    int error() const { return error_; }  // errno, 0 when the system did not refuse
+
+private:
+    std::filesystem::path path_;
+    Doing doing_ = Doing::Other;
+    int error_ = 0;
 };
 
 std::string read_file(const std::filesystem::path& path);
