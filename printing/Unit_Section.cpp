@@ -22,6 +22,7 @@
 TForm_Section* Form_Section = nullptr;
 
 TForm_Section::TForm_Section() : ui::Form("Form_Section") {
+    OnCreate = [this](ui::Object&) { CommonFormPrologue(*this); };
     Caption("Печать на принтеры секций (кухни)");
     CBS1_1.Caption("Печатать на принтер секции № 1");
     CBS1_2.Caption("Вывести на печать все строки заказа");

@@ -1,8 +1,11 @@
 #include "printing/Unit_Var.h"
 
+#include "core/Unit_Main.h"
+
 TForm_Var* Form_Var = nullptr;
 
 TForm_Var::TForm_Var() : ui::Form("Form_Var") {
+    OnCreate = [this](ui::Object&) { CommonFormPrologue(*this); };
     Caption("Переменные шаблона");
     L_Info.AutoSize(false);
     L_Info.WordWrap(true);

@@ -9,9 +9,17 @@
 
 #include "core/Unit_Names.h"
 #include "orders/Unit_Bludo.h"
+#include "orders/Unit_EditCena.h"
+#include "orders/Unit_Itog.h"
+#include "orders/Unit_Limit.h"
+#include "orders/Unit_Monitor.h"
+#include "orders/Unit_Searh.h"
 #include "orders/Unit_NewZakaz.h"
 #include "orders/Unit_Vibor.h"
 #include "orders/Unit_Zakaz.h"
+#include "printing/Unit_KolCopy.h"
+#include "printing/Unit_Section.h"
+#include "printing/Unit_Var.h"
 #include "tests/orders/qt/order_window_qt.h"
 #include "tests/platform/ui_qt/screen.h"
 
@@ -164,14 +172,16 @@ TEST_F(OrderWindowQt, TheDishChoiceOpensWholeOnTheScreenWithRowsAndTextToPickBy)
     EXPECT_EQ(seen[0].frame.left(), (qttest::kScreenWidth - seen[0].frame.width()) / 2);
 }
 
-// Windows that place themselves by their own rule write as large as the
-// rest of the program.
+// The dish editor and the dialogs of order taking and printing write as
+// large as the rest of the program.
 TEST_F(OrderWindowQt, TheDishEditorAndTheOrderDialogsWriteInTheProgramsTextSize) {
     ASSERT_TRUE(kSmallestScreen);
     const int normalPoints = widget(*Form_Main)->font().pointSize();
     // Their widgets as created, before anything opens them: what the font
     // will be when they show.
-    for (ui::Form* f : std::initializer_list<ui::Form*>{Form_Bludo, Form_NewZakaz, Form_Vibor}) {
+    for (ui::Form* f : std::initializer_list<ui::Form*>{Form_Bludo, Form_NewZakaz, Form_Vibor, Form_Itog, Form_EditCena,
+                                                         Form_Limit, Form_KolCopy, Form_Section, Form_Monitor, Form_Var,
+                                                         Form_Searh}) {
         EXPECT_GE(widget(*f)->font().pointSize(), normalPoints) << f->Name();
         EXPECT_LE(f->Left() + f->Width(), qttest::kWorkWidth) << f->Name();
         EXPECT_LE(f->Top() + f->Height(), qttest::kWorkHeight) << f->Name();
