@@ -209,7 +209,7 @@ bool RunTemplate(int list, const std::function<void(TemplateReport&)>& fill) {
         return true;
     } catch (const std::exception& e) {
         HideProgress();
-        ui::ShowMessage(e.what());
+        ui::ShowMessage(e);
         return false;
     }
 }

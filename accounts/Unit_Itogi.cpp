@@ -124,7 +124,7 @@ TForm_Itogi::TForm_Itogi() : ui::Form("Form_Itogi") {
 
 void TForm_Itogi::FormCreate(ui::Object&) {
     if (ScaleForms) {
-        ui::ScaleToScreen(*this, ui::Application::instance().screenSize(), WideScreen);
+        ui::ScaleToApplicationScreen(*this, ScaleForms, WideScreen);
         // This window uses the whole screen from its corner, unlike the dialogs.
         SetBounds(0, 0, Width(), Height());
     }
@@ -377,7 +377,7 @@ void TForm_Itogi::WriteTotals(bool sealed) {
         Form_Gauge->Gauge1.Progress(static_cast<int>(t->dishes.size()));
     } catch (const std::exception& e) {
         Form_Gauge->Hide();
-        ui::ShowMessage(e.what());
+        ui::ShowMessage(e);
         return;
     }
     if (!preorder) {

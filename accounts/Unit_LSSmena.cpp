@@ -176,7 +176,7 @@ bool TForm_LSSmena::Settle(std::int64_t kod, const std::string& logText) {
             },
             [&] { Form_Main->WriteLog(kArea, logText); });
     } catch (const core::writer::Busy& e) {
-        ui::ShowMessage(e.what());
+        ui::ShowMessage(e);
         return false;
     }
     if (!done.failure.empty()) {

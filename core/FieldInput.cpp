@@ -1,10 +1,12 @@
 #include "core/FieldInput.h"
 
+#include <cerrno>
 #include <new>
 #include <regex>
 
 #include "core/Amounts.h"
 #include "platform/db/error.h"
+#include "platform/shell/files.h"
 #include "platform/text/format.h"
 
 namespace core::forms {
@@ -64,8 +66,22 @@ double FloatOf(const ui::Control& edit, const std::string& field) {
     return v;
 }
 
+namespace {
+
+std::string FileMessage(const shell::FileError& e) {
+    using D = shell::FileError::Doing;
+    const char* doing = e.doing() == D::Reading        ? "прочитать файл"
+                        : e.doing() == D::MakingFolder ? "создать папку"
+                        : e.doing() == D::Writing      ? "записать файл"
+                                                       : "обработать файл";
+    return std::string("Не удалось ") + doing + " \"" + e.path().string() + "\": " + shell::ErrnoReason(e.error()) + ".";
+}
+
+}  // namespace
+
 std::string UserMessage(const std::exception& e) {
     const std::string what = e.what();
+    if (const auto* file = dynamic_cast<const shell::FileError*>(&e); file && file->error() != 0) return FileMessage(*file);
     if (dynamic_cast<const text::ConvertError*>(&e)) {
         // "'<input>' is not a valid <kind>"
         static const std::regex form("^'(.*)' is not a valid (.*?)( value)?$");

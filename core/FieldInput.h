@@ -31,8 +31,8 @@ std::int32_t IntOf(const ui::Control& edit, const std::string& field);
 double FloatOf(const ui::Control& edit, const std::string& field);
 
 // The error box's text for what escaped a handler: the runtime's English
-// conversion errors and Firebird's string truncation in Russian; empty for
-// anything else (its own text is shown).
+// conversion errors, Firebird's string truncation and the files the system
+// refused in Russian; empty for anything else (its own text is shown).
 std::string UserMessage(const std::exception& e);
 
 // The lengths of the database's text columns, in characters, by

@@ -138,11 +138,15 @@ void DrawPip(const DiePoints& points, ui::Image& image) {
 
 TForm_Dice::TForm_Dice() : ui::Form("Form_Dice") {
     Visible(false);
+    Caption("Кубик");
+    SetBounds(0, 0, 160, 160);
+    Image1.Align(ui::Align::Client);
     Timer1.Enabled(false);
     Timer1.Interval(40);
     Timer2.Enabled(false);
     Timer2.Interval(3200);
     OnCreate = ui::method(this, &TForm_Dice::FormCreate);
+    OnShow = ui::method(this, &TForm_Dice::FormShow);
     Timer1.OnTimer = ui::method(this, &TForm_Dice::Timer1Timer);
     Timer2.OnTimer = ui::method(this, &TForm_Dice::Timer2Timer);
 }
@@ -153,6 +157,8 @@ void TForm_Dice::FormCreate(ui::Object&) {
     Timer1.Enabled(true);
     Timer2.Enabled(true);
 }
+
+void TForm_Dice::FormShow(ui::Object&) { Dice(Image1, Angles[0], kWhite, kRed, Angles[2], -Angles[1]); }
 
 void TForm_Dice::Dice(ui::Image& image, int a, ui::Color edge, ui::Color face, int c, int b) {
     ui::Canvas& canvas = image.Canvas();

@@ -39,6 +39,7 @@ class TForm_Dice : public ui::Form {
 public:
     TForm_Dice();
 
+    ui::Image Image1{this, "Image1"};  // the window's own die, should it ever be shown
     ui::Timer Timer1{this, "Timer1"};  // 40 ms: one animation tick
     ui::Timer Timer2{this, "Timer2"};  // 3200 ms: new steps
 
@@ -47,6 +48,7 @@ public:
     std::array<int, 3> Steps{10, 10, 10};
 
     void FormCreate(ui::Object& Sender);
+    void FormShow(ui::Object& Sender);
     void Timer1Timer(ui::Object& Sender);
     void Timer2Timer(ui::Object& Sender);
     // Draws one die into `image` turned by a, b and c; the edge colour draws

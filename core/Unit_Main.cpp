@@ -3,6 +3,7 @@
 #include "core/Amounts.h"
 #include "orders/Unit_Menu.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -59,6 +60,8 @@ void CommonFormPrologue(ui::Form& form) {
     if (!Form_Main) return;
     ui::FormPrologue(form, *Form_Main, ScaleForms, WideScreen);
 }
+
+void ScaleFormToScreen(ui::Form& form) { ui::ScaleToApplicationScreen(form, ScaleForms, WideScreen); }
 
 TForm_Main::TForm_Main() : ui::Form("Form_Main") {
     RegisterPictureLoaders();
@@ -340,7 +343,13 @@ void TForm_Main::FormCreate(ui::Object&) {
     TouchPanelLoaded = false;
 
     const std::string dir = shell::program_dir();
-    core::connection::WriteDefaultNetFileIfMissing(dir);
+    // A folder that cannot take the file is reported, and the window goes on
+    // to its splash sheet: a failed start-up leaves no sheet open to anybody.
+    try {
+        core::connection::WriteDefaultNetFileIfMissing(dir);
+    } catch (const shell::FileError& e) {
+        ui::Application::instance().ShowException(e);
+    }
     if (FileExists(dir, core::connection::kHideNetFileName)) Btn_Net.Visible(false);
 
     ReturnToSplash = false;
@@ -359,8 +368,12 @@ void TForm_Main::FormCreate(ui::Object&) {
     // Scale only when nothing scaled the windows for the screen density yet:
     // then the small pictures still have their design width.
     ScaleForms = Image2.Width() == 51;
-    if (ScaleForms) ui::ScaleToScreen(*this, ui::Application::instance().screenSize(), WideScreen);
-    SetBounds(0, 0, Width(), Height());
+    const ui::Size screen = ui::Application::instance().screenSize();
+    if (ScaleForms) ui::ScaleToScreen(*this, screen, WideScreen);
+    // Under a title bar the window gives up the bar's height and keeps the
+    // screen's width; its sheets are built of aligned panels and follow.
+    const ui::Size work = ui::WorkArea(screen);
+    SetBounds(0, 0, std::min(Width(), work.width), std::min(Height(), work.height));
 
     LoadLogos();
 

@@ -480,6 +480,9 @@ extern TForm_Main* Form_Main;
 // windows are to be scaled, scale this one to the screen and centre it
 // over the main window.
 void CommonFormPrologue(ui::Form& form);
+// The prologue's scaling step alone, for a window placed by its own rule:
+// its text gets the size of every other window's.
+void ScaleFormToScreen(ui::Form& form);
 
 // Gives `c` the focus when it can take it now; a window not shown yet, or a
 // disabled or hidden control, leaves the focus where it is.

@@ -8,7 +8,13 @@ TForm_Names* Form_Names = nullptr;
 TForm_Names::TForm_Names() : ui::Form("Form_Names") {
     Caption("Таблица наименований");
     SetBounds(0, 0, 420, 460);
-    Memo_Names.SetBounds(12, 12, 390, 350);
+    L_Hint.AutoSize(false);
+    L_Hint.WordWrap(true);
+    L_Hint.Caption(
+        "Впишите названия столов или гостей, по одному в строке, и нажмите \"Записать\". Их предлагает "
+        "поле \"Чей заказ\" нового заказа, когда включено \"Название клиента\".");
+    L_Hint.SetBounds(12, 8, 390, 3 * ui::layout::LabelHeight);
+    Memo_Names.SetBounds(12, L_Hint.Top() + L_Hint.Height() + ui::layout::Gap, 390, 296);
     Memo_Names.ScrollBars(ui::ScrollStyle::Both);
     Memo_Names.WordWrap(false);
     Btn_Clear.Caption("Удалить всё");

@@ -9,6 +9,7 @@ class TForm_Names : public ui::Form {
 public:
     TForm_Names();
 
+    ui::Label L_Hint{this, "L_Hint"};  // what to write here and where it shows
     ui::Memo Memo_Names{this, "Memo_Names"};
     ui::Button Btn_Clear{this, "Btn_Clear"};
     ui::Button Btn_Save{this, "Btn_Save"};

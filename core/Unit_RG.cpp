@@ -10,6 +10,8 @@ TForm_RG::TForm_RG() : ui::Form("Form_RG") {
     BorderStyle(ui::BorderStyle::Dialog);
     SetBounds(0, 0, 360, 300);
     RadioGroup1.SetBounds(12, 12, 330, 210);
+    // The caller names the choice and its items; this stands until it does.
+    RadioGroup1.Caption("Выберите вариант");
     RadioGroup1.Font().Height(-13);
     RadioGroup1.Font().Style(ui::fsBold);
     BitBtn1.Caption("OK");

@@ -8,6 +8,9 @@ public:
     TForm_Wait();
 
     ui::Image Image1{this, "Image1"};
+
+private:
+    void DrawHourglass();
 };
 
 extern TForm_Wait* Form_Wait;

@@ -66,6 +66,9 @@ void TForm_Beep::Timer2Timer(ui::Object&) {
 }
 
 void TForm_Beep::FormShow(ui::Object&) {
+    // The time of the alert, also when the window is shown by other means
+    // than the poll (which writes it again right after showing it).
+    Panel1.Caption(text::time_to_str(text::now()));
     FormStyle(ui::FormStyle::StayOnTop);
     Timer3.Enabled(true);
 }

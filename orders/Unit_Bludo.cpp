@@ -50,6 +50,11 @@ TForm_Bludo::TForm_Bludo() : ui::Form("Form_Bludo") {
     E_Dop.MaxLength(100);
     E_Vihod.MaxLength(20);
     Layout();
+    // Its text as large as every window's, centred on the screen.
+    OnCreate = [this](ui::Object&) {
+        ScaleFormToScreen(*this);
+        ui::CenterOnScreen(*this);
+    };
     OnShow = ui::method(this, &TForm_Bludo::FormShow);
     BitBtn1.OnClick = ui::method(this, &TForm_Bludo::BitBtn1Click);
     Btn_Cena.OnClick = ui::method(this, &TForm_Bludo::Btn_CenaClick);

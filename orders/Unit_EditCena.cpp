@@ -11,6 +11,7 @@
 TForm_EditCena* Form_EditCena = nullptr;
 
 TForm_EditCena::TForm_EditCena() : ui::Form("Form_EditCena") {
+    OnCreate = [this](ui::Object&) { CommonFormPrologue(*this); };
     GroupBox1.Caption("Разрешить нач.смены  менять цены меню для секций:");
     CheckBox1.Caption("№ 1");
     CheckBox2.Caption("№ 2");

@@ -35,7 +35,7 @@ void TForm_Image::BitBtn1Click(ui::Object&) {
     try {
         p.LoadFromFile(OpenPictureDialog1.FileName());
     } catch (const std::exception& e) {
-        ui::ShowMessage(e.what());
+        ui::ShowMessage(e);
         return;
     }
     Image1.Picture().Assign(p);

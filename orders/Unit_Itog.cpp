@@ -13,6 +13,7 @@ using namespace orders;
 TForm_Itog* Form_Itog = nullptr;
 
 TForm_Itog::TForm_Itog() : ui::Form("Form_Itog") {
+    OnCreate = [this](ui::Object&) { CommonFormPrologue(*this); };
     Caption("Итоги смены");
     GroupBox1.Caption("Все заказы");
     Edit1.ReadOnly(true);

@@ -1,6 +1,8 @@
 #include "orders/Unit_Limit.h"
 
 #include "core/Amounts.h"
+#include "core/Unit_Main.h"
+
 #include "core/Unit_Base.h"
 #include "orders/OrderData.h"
 #include "orders/Unit_Kolvo.h"
@@ -11,6 +13,7 @@ using namespace orders;
 TForm_Limit* Form_Limit = nullptr;
 
 TForm_Limit::TForm_Limit() : ui::Form("Form_Limit") {
+    OnCreate = [this](ui::Object&) { CommonFormPrologue(*this); };
     Caption("Редактирование лимитов");
     Grid_Group.Columns().Add("NAME_GROUP", "Наименование группы", 200);
     Grid_Str.Columns().Add("NAME", "Наименование блюда", 200);

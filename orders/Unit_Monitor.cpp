@@ -42,6 +42,7 @@ void DeleteParam(const char* key) {
 }  // namespace
 
 TForm_Monitor::TForm_Monitor() : ui::Form("Form_Monitor") {
+    OnCreate = [this](ui::Object&) { CommonFormPrologue(*this); };
     Caption("Настройки лимитов");
     GroupBox1.Caption("Лимиты на количество блюд можно вводить");
     CheckBox1.Caption("С кухонного монитора");

@@ -34,6 +34,7 @@ TForm_NewZakaz::TForm_NewZakaz() : ui::Form("Form_NewZakaz") {
     BitBtn2.Kind(ui::BitBtnKind::Cancel);
     BitBtn3.Kind(ui::BitBtnKind::OK);
     BitBtn3.Visible(false);
+    OnCreate = [this](ui::Object&) { CommonFormPrologue(*this); };
     OnShow = ui::method(this, &TForm_NewZakaz::FormShow);
     OnHide = ui::method(this, &TForm_NewZakaz::FormHide);
     BitBtn1.OnClick = ui::method(this, &TForm_NewZakaz::BitBtn1Click);
@@ -45,10 +46,19 @@ TForm_NewZakaz::TForm_NewZakaz() : ui::Form("Form_NewZakaz") {
     Label1.Caption("Чей заказ");
     Label2.Caption("Дата открытия");
     Label3.Caption("Время открытия");
+    L_NamesHint.AutoSize(false);
+    L_NamesHint.WordWrap(true);
+    L_NamesHint.Caption(
+        "Впишите название стола или гостя. Список названий заполняет администратор: лист \"Настройки\", "
+        "кнопка \"Таблица названий\".");
+    L_NamesHint.Visible(false);
     SetBounds(0, 0, 440, 0);
     GridPerson.SetBounds(Margin, Margin, 440 - 2 * Margin, 220);
     orders::FieldsDialog(*this, 440, GridPerson.Top() + GridPerson.Height() + Gap, 110,
-                         {{&Label1, &CB_Names, 0, 28}, {&Label2, &DateOpen, 150, 28}, {&Label3, &TimeOpen, 150, 28}},
+                         {{&Label1, &CB_Names, 0, 28},
+                          {nullptr, &L_NamesHint, 0, 2 * LabelHeight},
+                          {&Label2, &DateOpen, 150, 28},
+                          {&Label3, &TimeOpen, 150, 28}},
                          {&BitBtn1, &BitBtn2});
 }
 
@@ -72,6 +82,10 @@ void TForm_NewZakaz::FormShow(ui::Object&) {
         CB_Names.Height(h);
     }
     if (Form_Main->CB_FastFood.Checked() && CurrentUserStatus > kStatusChief) WalkToLoggedInUser();
+    // A name is asked for: the box takes the typing, and an empty list says
+    // who fills it.
+    L_NamesHint.Visible(CB_Names.Enabled() && CB_Names.Items().Count() == 0);
+    if (CB_Names.Enabled()) CB_Names.SetFocus();
 }
 
 void TForm_NewZakaz::BitBtn1Click(ui::Object&) {

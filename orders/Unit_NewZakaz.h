@@ -19,6 +19,7 @@ public:
     ui::Label Label1{this, "Label1"};
     ui::Label Label2{this, "Label2"};
     ui::Label Label3{this, "Label3"};
+    ui::Label L_NamesHint{this, "L_NamesHint"};  // where the list of names comes from, while it is empty
 
     void FormShow(ui::Object& Sender);
     void FormHide(ui::Object& Sender);

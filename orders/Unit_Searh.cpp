@@ -1,5 +1,7 @@
 #include "orders/Unit_Searh.h"
 
+#include "core/Unit_Main.h"
+
 #include "core/Unit_Base.h"
 #include "orders/MenuRules.h"
 #include "platform/text/format.h"
@@ -7,6 +9,11 @@
 TForm_Searh* Form_Searh = nullptr;
 
 TForm_Searh::TForm_Searh() : ui::Form("Form_Searh") {
+    // Scaled like every window, then centred on the desktop.
+    OnCreate = [this](ui::Object&) {
+        ScaleFormToScreen(*this);
+        ui::CenterOnScreen(*this);
+    };
     Caption("Введите код блюда");
     BtnSearh.Caption("Найти");
     BtnSearh.Default(true);

@@ -152,6 +152,8 @@ TForm_Vibor::TForm_Vibor() : ui::Form("Form_Vibor") {
     }
     Btn_Koma.Caption(",");
 
+    // Scaled like every window; the show handler then puts it at the top of the screen.
+    OnCreate = [this](ui::Object&) { CommonFormPrologue(*this); };
     OnShow = ui::method(this, &TForm_Vibor::FormShow);
     OnHide = ui::method(this, &TForm_Vibor::FormHide);
     TimerOpenStr.OnTimer = ui::method(this, &TForm_Vibor::TimerOpenStrTimer);
@@ -667,6 +669,7 @@ void TForm_Vibor::SetupScrollButtons() {
 
 void TForm_Vibor::Layout() {
     using namespace ui::layout;
+    constexpr int kListRowHeight = 26;
     SetBounds(0, 0, 799, 566);
     Label1.SetBounds(Margin, Margin, 799 - 2 * Margin, LabelHeight);
     const int top = Margin + LabelHeight + Gap, split = 300, bottom = 566 - Margin;
@@ -681,6 +684,8 @@ void TForm_Vibor::Layout() {
     CB_Context.SetBounds(dishesX, top, 150, FieldHeight);
     E_Context.SetBounds(dishesX + 150 + Gap, top, dishKeys - 4 - dishesX - 150 - Gap, FieldHeight);
     Grid_Str.SetBounds(dishesX, top + FieldHeight + Gap, dishKeys - 4 - dishesX, split - Gap - top - FieldHeight - Gap);
+    // Rows a finger or a hurried click picks without catching the neighbour.
+    for (ui::DataGrid* g : {&Grid_Group, &Grid_Str}) g->RowHeight(kListRowHeight);
     std::vector<ui::Control*> groupCol, dishCol;
     int rank = 0;
     for (const ScrollButton& b : kScrollButtons) {

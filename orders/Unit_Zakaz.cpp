@@ -774,7 +774,7 @@ void TForm_Zakaz::BtnCloseClick(ui::Object&) {
     try {
         WritePrtZakaz(kod, L_Itog.Caption());
     } catch (const std::exception& e) {
-        ui::ShowMessage(e.what());
+        ui::ShowMessage(e);
         return;
     }
     const bool fiscal = Form_MyPrint->RG_FR.ItemIndex() > 0;
@@ -827,7 +827,7 @@ void TForm_Zakaz::BtnCloseClick(ui::Object&) {
         // The register has printed nothing for the order: its mark goes.
         if (localReceipt && !receipted && (gone || !failure.empty())) WriteUnit([&] { DropReceiptMark(kod); });
     } catch (const core::writer::Busy& e) {
-        ui::ShowMessage(e.what());
+        ui::ShowMessage(e);
         return;
     }
     if (!failure.empty()) {

@@ -218,7 +218,7 @@ bool PrintZakazShablon(db::Query& order) {
         s.FinishTemplate(doc.get(), form, true, row);
     } catch (const std::exception& e) {
         closeAll();
-        ui::ShowMessage(e.what());
+        ui::ShowMessage(e);
         return false;
     }
     closeAll();

@@ -118,7 +118,7 @@ bool PrintZakazPrinter(db::Query& order) {
     } catch (const std::exception& e) {
         // A job that failed half way must not stay open on the printer.
         if (printer && printer->printing()) printer->abort_doc();
-        ui::ShowMessage(e.what());
+        ui::ShowMessage(e);
         return false;
     }
 }

@@ -229,7 +229,7 @@ bool StartLabelsAtClose(std::int64_t order) {
         try {
             core::writer::RunWriteUnit(Form_Base->TransactionWrite, [] { Form_Main->WriteLog("Этикетки", kNoPrinterAuditText); });
         } catch (const std::exception& e) {
-            ui::ShowMessage(e.what());
+            ui::ShowMessage(e);
         }
         return false;
     }

@@ -106,7 +106,7 @@ void TForm_ExpImp::Btn_ImportClick(ui::Object&) {
     try {
         f = printing::template_file::Read(ReadFile(OpenDialog1.FileName()));
     } catch (const printing::template_file::FormatError& e) {
-        ui::ShowMessage(e.what());
+        ui::ShowMessage(e);
         return;
     }
     TForm_Name& d = *Form_Name;

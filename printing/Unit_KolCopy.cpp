@@ -1,5 +1,7 @@
 #include "printing/Unit_KolCopy.h"
 
+#include "core/Unit_Main.h"
+
 #include "platform/text/format.h"
 
 TForm_KolCopy* Form_KolCopy = nullptr;
@@ -14,6 +16,7 @@ std::int64_t Copies(const ui::Edit& e) {
 }  // namespace
 
 TForm_KolCopy::TForm_KolCopy() : ui::Form("Form_KolCopy") {
+    OnCreate = [this](ui::Object&) { CommonFormPrologue(*this); };
     Caption("Количество копий");
     E_NumberCopy.ReadOnly(true);
     BitBtn1.Caption("OK");

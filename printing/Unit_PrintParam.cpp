@@ -182,7 +182,7 @@ void TForm_PrintParam::Btn_PrinterClick(ui::Object&) {
     try {
         print::select_printer(chosen);
     } catch (const print::PrintError& e) {
-        ui::ShowMessage(e.what());
+        ui::ShowMessage(e);
     }
     ShowPrinter();
 }

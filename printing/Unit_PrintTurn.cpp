@@ -89,7 +89,7 @@ void Delete(const std::function<void()>& unit) {
     try {
         core::writer::RunWriteUnit(Form_Base->TransactionWrite, unit);
     } catch (const std::exception& e) {
-        ui::ShowMessage(e.what());
+        ui::ShowMessage(e);
     }
 }
 

@@ -33,7 +33,7 @@ void TForm_PrinterSelect::FormShow(ui::Object&) {
             lines += n;
         }
     } catch (const print::PrintError& e) {
-        ui::ShowMessage(e.what());
+        ui::ShowMessage(e);
     }
     M_Printers.Text(lines);
     M_Printers.SelStart(caret);

@@ -22,6 +22,7 @@
 TForm_Section* Form_Section = nullptr;
 
 TForm_Section::TForm_Section() : ui::Form("Form_Section") {
+    OnCreate = [this](ui::Object&) { CommonFormPrologue(*this); };
     Caption("Печать на принтеры секций (кухни)");
     CBS1_1.Caption("Печатать на принтер секции № 1");
     CBS1_2.Caption("Вывести на печать все строки заказа");
@@ -182,7 +183,7 @@ void TForm_Section::PrintDeletionNotice(std::int64_t lineKod, int section) {
         PrintSectionShablon(one, scale, e, true);
         printing::kitchen::PrintFilled(e, Form_MyPrint->PS(section).Caption());
     } catch (const std::exception& e) {
-        ui::ShowMessage(e.what());
+        ui::ShowMessage(e);
     }
 }
 
@@ -208,7 +209,7 @@ void TForm_Section::BtnOkClick(ui::Object&) {
                 Form_Base->TransactionWrite.Commit();
             });
         } catch (const std::exception& e) {
-            ui::ShowMessage(e.what());
+            ui::ShowMessage(e);
             return;
         }
         Notice();
@@ -240,7 +241,7 @@ void TForm_Section::BtnOkClick(ui::Object&) {
                                               " отправлена печать на кухни");
         });
     } catch (const std::exception& e) {
-        ui::ShowMessage(e.what());
+        ui::ShowMessage(e);
     }
     gauge.Gauge1.Progress(6);
     // The order window shows the new marks.

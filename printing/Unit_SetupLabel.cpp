@@ -39,7 +39,7 @@ void TForm_SetupLabel::FormCreate(ui::Object&) {
         NameCatalog = f.folder;
         RadioGroup1.ItemIndex(f.countMode == 1 ? 1 : 0);
     } catch (const std::exception& e) {
-        ui::ShowMessage(e.what());
+        ui::ShowMessage(e);
     }
 }
 
@@ -47,7 +47,7 @@ void TForm_SetupLabel::Save() {
     try {
         printing::labels::Write({NameCatalog, RadioGroup1.ItemIndex() == 1 ? 1 : 0});
     } catch (const std::exception& e) {
-        ui::ShowMessage(e.what());
+        ui::ShowMessage(e);
     }
 }
 
@@ -88,7 +88,7 @@ void TForm_SetupLabel::Btn_TestClick(ui::Object&) {
             xl->put("Visible", true);
         }
     } catch (const std::exception& e) {
-        ui::ShowMessage(e.what());
+        ui::ShowMessage(e);
         return;
     }
     if (!printing::labels::LabelPrinterReady()) ui::ShowMessage(std::string("ПРЕДУПРЕЖДЕНИЕ !!! ") + printing::labels::kNoLabelPrinterText);

@@ -9,6 +9,7 @@ class TForm_Var : public ui::Form {
 public:
     TForm_Var();
 
+    ui::Label L_Info{this, "L_Info"};
     ui::BitBtn BitBtn1{this, "BitBtn1"};
     ui::BitBtn BitBtn2{this, "BitBtn2"};
 

@@ -17,9 +17,11 @@ namespace {
     throw FileError(path.string() + ": " + what);
 }
 
+}  // namespace
+
 // The system's own texts are English: the common causes in words, the rest
 // by their number.
-std::string reason(int err) {
+std::string ErrnoReason(int err) {
     switch (err) {
         case ENOENT: return "файла или папки нет";
         case EACCES: case EPERM: return "нет прав доступа";
@@ -35,8 +37,12 @@ std::string reason(int err) {
     }
 }
 
-[[noreturn]] void fail_errno(const std::filesystem::path& path, const char* action) {
-    fail(path, std::string(action) + ": " + reason(errno));
+namespace {
+
+[[noreturn]] void fail_errno(const std::filesystem::path& path, const char* action,
+                             FileError::Doing doing = FileError::Doing::Writing) {
+    const int error = errno;
+    throw FileError(path, doing, error, path.string() + ": " + action + ": " + ErrnoReason(error));
 }
 
 struct Fd {
@@ -65,9 +71,9 @@ std::string read_file(const std::filesystem::path& path, std::size_t max_bytes) 
     // Without O_NONBLOCK the open of a FIFO waits for a writer that never
     // comes; a device or a FIFO is refused below before anything is read.
     Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-    if (f.fd < 0) fail_errno(path, "не удалось открыть");
+    if (f.fd < 0) fail_errno(path, "не удалось открыть", FileError::Doing::Reading);
     struct stat st{};
-    if (::fstat(f.fd, &st) != 0) fail_errno(path, "не удалось прочитать");
+    if (::fstat(f.fd, &st) != 0) fail_errno(path, "не удалось прочитать", FileError::Doing::Reading);
     if (!S_ISREG(st.st_mode)) fail(path, "это не обычный файл");
     auto too_large = [&] {
         fail(path, "файл больше " + std::to_string(max_bytes) + " байт: для такого файла это слишком много");
@@ -80,7 +86,7 @@ std::string read_file(const std::filesystem::path& path, std::size_t max_bytes) 
         ssize_t n = ::read(f.fd, buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;
-            fail_errno(path, "не удалось прочитать");
+            fail_errno(path, "не удалось прочитать", FileError::Doing::Reading);
         }
         if (n == 0) break;
         // A file that grows while it is read is held to the same bound.
@@ -142,16 +148,16 @@ void replace_file(const std::filesystem::path& path, std::string_view bytes, int
 void ensure_private_dir(const std::filesystem::path& dir) {
     std::error_code ec;
     if (dir.has_parent_path()) std::filesystem::create_directories(dir.parent_path(), ec);
-    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) fail_errno(dir, "не удалось создать папку");
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) fail_errno(dir, "не удалось создать папку", FileError::Doing::MakingFolder);
     // Checked through one descriptor, so the name cannot be swapped in
     // between. A folder that was there already is never changed: it may be
     // shared on purpose (/tmp, a home folder), and tightening it would lock
     // out everyone else who works in it. One that others may write into is
     // refused instead, since they could replace what we put there.
     Fd d{::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
-    if (d.fd < 0) fail_errno(dir, "это не папка этого пользователя");
+    if (d.fd < 0) fail_errno(dir, "это не папка этого пользователя", FileError::Doing::MakingFolder);
     struct stat st{};
-    if (::fstat(d.fd, &st) != 0) fail_errno(dir, "не удалось прочитать свойства папки");
+    if (::fstat(d.fd, &st) != 0) fail_errno(dir, "не удалось прочитать свойства папки", FileError::Doing::MakingFolder);
     if (st.st_uid != ::geteuid()) fail(dir, "папка принадлежит другому пользователю");
     if ((st.st_mode & 022) != 0) fail(dir, "в папку могут писать другие пользователи");
 }

@@ -15,10 +15,24 @@
 namespace shell {
 
 // A file that cannot be read or written, or text that does not convert. The
-// message names the file.
+// message names the file. One that the system refused also tells what was
+// being done and the system's error number, for a message in the user's
+// language.
 class FileError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    enum class Doing { Other, Reading, Writing, MakingFolder };
+    FileError(const std::filesystem::path& path, Doing doing, int error, const std::string& message)
+        : std::runtime_error(message), path_(path), doing_(doing), error_(error) {}
+
+    const std::filesystem::path& path() const { return path_; }
+    Doing doing() const { return doing_; }
+    int error() const { return error_; }  // errno, 0 when the system did not refuse
+
+private:
+    std::filesystem::path path_;
+    Doing doing_ = Doing::Other;
+    int error_ = 0;
 };
 
 // Size caps of the files read from outside, by what they are: the program's
@@ -33,6 +47,8 @@ inline constexpr std::size_t kMaxDocumentFileBytes = std::size_t{64} << 20;
 // one is followed; a device, a FIFO or a folder is refused without waiting),
 // and no more than `max_bytes`. FileError otherwise, naming the file.
 std::string read_file(const std::filesystem::path& path, std::size_t max_bytes = kMaxSettingsFileBytes);
+// Why the system refused a file (an errno value), in the user's words.
+std::string ErrnoReason(int error);
 // Writes a temporary file in the same folder, flushes it to disk and renames
 // it over path. A file that exists keeps its permissions; a new one gets
 // 0666 less the umask, or `new_file_mode` when given (0600 for secrets).

@@ -141,9 +141,13 @@ int Application::MessageBox(const std::string& text, const std::string& caption,
     return host_.messageBox(text, caption, flags);
 }
 
-void Application::ShowException(const std::exception& e) {
+std::string Application::ExceptionMessage(const std::exception& e) const {
     std::string msg = ExceptionText ? ExceptionText(e) : std::string();
-    if (msg.empty()) msg = e.what();
+    return msg.empty() ? std::string(e.what()) : msg;
+}
+
+void Application::ShowException(const std::exception& e) {
+    std::string msg = ExceptionMessage(e);
     // The framework ends the text with a full stop unless it ends in
     // punctuation already.
     if (!msg.empty() && static_cast<unsigned char>(msg.back()) > '.') msg += '.';
@@ -253,5 +257,7 @@ void ShowMessage(const std::string& text) {
     Application& a = Application::instance();
     a.MessageBox(text, a.Title(), MB_OK);
 }
+
+void ShowMessage(const std::exception& e) { ShowMessage(Application::instance().ExceptionMessage(e)); }
 
 }  // namespace ui

@@ -93,6 +93,8 @@ public:
     // message (with a full stop added when it ends in a letter or digit),
     // the application title, OK and the stop icon.
     void ShowException(const std::exception& e);
+    // What the user reads of an exception: ExceptionText's text, else its own.
+    std::string ExceptionMessage(const std::exception& e) const;
     // The text the error box shows for an exception, when the program has a
     // clearer one for its user than what() (empty: what() is shown).
     std::function<std::string(const std::exception&)> ExceptionText;
@@ -164,5 +166,7 @@ private:
 void Beep(int frequency, int ms);
 // The classic ShowMessage: the text in a box with the application title and OK.
 void ShowMessage(const std::string& text);
+// The same for what went wrong, in the user's words (ExceptionMessage).
+void ShowMessage(const std::exception& e);
 
 }  // namespace ui

@@ -6,7 +6,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QCoreApplication>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -627,9 +629,13 @@ protected:
 };
 
 // A combo box that tells the model when its list drops down and closes.
+// A box that takes typing keeps taking it while its list is down (a box
+// that drops its list on entering would otherwise swallow every key into
+// the list's search): keys that edit text go to its line, the list keeps
+// the keys that move in it and pick from it.
 class ComboWidget : public QComboBox {
 public:
-    using QComboBox::QComboBox;
+    explicit ComboWidget(QWidget* parent) : QComboBox(parent) { view()->installEventFilter(this); }
     std::function<bool()> dropping;
     std::function<void()> closed;
     void showPopup() override {
@@ -638,6 +644,33 @@ public:
     void hidePopup() override {
         QComboBox::hidePopup();
         if (closed) closed();
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == view() && e->type() == QEvent::KeyPress && lineEdit()) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            if (editsText(*k)) {
+                QCoreApplication::sendEvent(lineEdit(), k);
+                return true;
+            }
+        }
+        return QComboBox::eventFilter(o, e);
+    }
+
+private:
+    static bool editsText(const QKeyEvent& k) {
+        switch (k.key()) {
+            case Qt::Key_Backspace:
+            case Qt::Key_Delete:
+            case Qt::Key_Left:
+            case Qt::Key_Right:
+            case Qt::Key_Home:
+            case Qt::Key_End: return true;
+            default: break;
+        }
+        if (k.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+        return !k.text().isEmpty() && k.text().at(0).isPrint();
     }
 };
 

@@ -61,10 +61,14 @@ public:
     Checker(uiqt::QtHost& host, ui::Form& form) : host_(host), form_(form), window_(form.Name()) {}
 
     std::vector<Failure> run() {
-        if (form_.Width() > ScreenWidth || form_.Height() > ScreenHeight)
+        // Where the window stands once shown (its show handlers may place
+        // it), against the work area under a title bar.
+        const ui::Rect at = form_.BoundsRect();
+        if (at.left < 0 || at.top < 0 || at.right > WorkWidth || at.bottom > WorkHeight)
             fail(form_, "screen",
-                 std::to_string(form_.Width()) + "x" + std::to_string(form_.Height()) + " exceeds " +
-                     std::to_string(ScreenWidth) + "x" + std::to_string(ScreenHeight));
+                 rect(at) + " reaches past the " + std::to_string(WorkWidth) + "x" + std::to_string(WorkHeight) +
+                     " a window has of a " + std::to_string(ScreenWidth) + "x" + std::to_string(ScreenHeight) +
+                     " screen under a title bar");
         tree(form_);
         leave();
         return std::move(failures_);

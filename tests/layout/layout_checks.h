@@ -9,6 +9,7 @@
 
 #include "platform/ui/ui.h"
 #include "platform/ui_qt/qt_host.h"
+#include "tests/platform/ui_qt/screen.h"
 
 namespace layouttest {
 
@@ -20,12 +21,16 @@ struct Failure {
     std::string line() const;
 };
 
-// The screen every window must fit.
-inline constexpr int ScreenWidth = 1024, ScreenHeight = 768;
+// The screen every window must fit (set by qttest::UseSmallestScreen), and
+// what a window's client area may cover of it under a window manager's
+// title bar.
+inline constexpr int ScreenWidth = qttest::kScreenWidth, ScreenHeight = qttest::kScreenHeight;
+inline constexpr int WorkWidth = qttest::kWorkWidth, WorkHeight = qttest::kWorkHeight;
 
 // Checks a shown window and every sheet of its page controls (each made
 // the active page in turn, then the first one restored). The window must
-// be shown; it may be hidden afterwards (the Escape check may close it).
+// be shown, its show handlers run; it may be hidden afterwards (the Escape
+// check may close it).
 std::vector<Failure> checkWindow(uiqt::QtHost& host, ui::Form& form);
 
 }  // namespace layouttest

@@ -31,6 +31,9 @@
 
 namespace {
 
+// Before the binary's QApplication: the windows scale to this screen.
+const bool kSmallestScreen = qttest::UseSmallestScreen();
+
 const char* const kLists[] = {"pending_core.txt", "pending_orders.txt", "pending_orders2.txt", "pending_rest.txt"};
 
 // Form name -> the list it stands on.
@@ -62,8 +65,11 @@ std::set<std::string> chosenWindows() {
 }
 
 TEST(Layout, EveryWindowAndSheetIsLaidOutForItsUser) {
+    ASSERT_TRUE(kSmallestScreen);
     qttest::QtProgram p;
     ASSERT_EQ(p.started, core::startup::Start::Started);
+    ASSERT_EQ(p.app.screenSize().width, layouttest::ScreenWidth);
+    ASSERT_EQ(p.app.screenSize().height, layouttest::ScreenHeight);
     ui::Application& app = p.app;
     uiqt::QtHost& host = p.host;
     qttest::Watchdog watchdog(app, 1000);

@@ -76,8 +76,9 @@ TEST_F(MainWindowTest, ADamagedLogoIsReportedAndTheProgramGoesOn) {
 
 TEST_F(MainWindowTest, WindowsScaleToTheScreenShape) {
     struct Case { ui::Size screen; bool wide; int width, height; };
-    for (const Case c : {Case{{1920, 1080}, true, 1440, 1080}, Case{{1024, 768}, false, 1024, 768},
-                         Case{{800, 600}, false, 800, 600}}) {
+    // The height leaves room for a window manager's title bar above the window.
+    for (const Case c : {Case{{1920, 1080}, true, 1440, 1050}, Case{{1024, 768}, false, 1024, 738},
+                         Case{{800, 600}, false, 800, 570}}) {
         SCOPED_TRACE(c.screen.width);
         test::HeadlessProgram p;
         p.host.setScreen(c.screen);
