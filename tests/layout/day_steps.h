@@ -215,7 +215,18 @@ protected:
     void choose(ui::ComboBox& c, const QString& item) {
         auto* combo = qobject_cast<QComboBox*>(widget(c));
         ASSERT_NE(combo, nullptr);
-        if (!combo->view()->isVisible()) click(c);
+        if (!combo->view()->isVisible()) {
+            if (combo->isEditable()) {
+                // A box that takes typing opens its list by its arrow: a click
+                // on its text only places the cursor.
+                QWidget* top = combo->window();
+                QPoint at = combo->mapTo(top, QPoint(combo->width() - 8, combo->height() / 2));
+                QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, at);
+                QApplication::processEvents();
+            } else {
+                click(c);
+            }
+        }
         ASSERT_TRUE(qttest::waitFor([&] { return combo->view()->isVisible(); }, 2000)) << c.Name() << ": no list";
         int i = combo->findText(item);
         ASSERT_GE(i, 0) << c.Name() << " lists no " << item.toStdString();
