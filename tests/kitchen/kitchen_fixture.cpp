@@ -42,6 +42,12 @@ void KitchenTest::Section(int n, Way s, PtyPair* pty, const std::string& printer
     }
 }
 
+std::string KitchenTest::SwitchedOff(int n) {
+    const std::string port = "/dev/vorlanto-test-no-port-" + std::to_string(n);
+    Form_MyPrint->Slot(n).port = port;
+    return port;
+}
+
 std::string KitchenTest::Marks() {
     std::string out;
     for (std::int64_t k : line)

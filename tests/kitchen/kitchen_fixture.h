@@ -21,6 +21,8 @@ public:
 
     // Section n prints as given; a serial section on `pty` with `width` characters.
     void Section(int n, Way s, PtyPair* pty = nullptr, const std::string& printer = "", int width = 20);
+    // Section n's serial printer on a device that is not there; its path.
+    std::string SwitchedOff(int n);
     // PRINT_SECTION of the three lines, in their order: "1 1 0".
     std::string Marks();
     // The dialog prepared and its OK pressed, as the "Секции" button and OK would.

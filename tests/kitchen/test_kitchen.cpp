@@ -111,8 +111,10 @@ TEST_F(KitchenTest, ASwitchedOffPrinterKeepsItsLinesForTheNextTicket) {
     PtyPair tea;
     Section(1, Way::Serial, off.get());
     Section(2, Way::Serial, &tea);
-    const std::string port = off->slave();
     off->close_master();
+    // A closed terminal's number is soon another process's: a printer that is
+    // off is a device that is not there.
+    const std::string port = SwitchedOff(1);
     PrintTickets();
     EXPECT_EQ(Messages(), std::vector<std::string>{printing::com_output::ConnectFailedText(port)});
     EXPECT_EQ(Ticket(tea), Header() + Row("Чай", Qty(1)) + End());

@@ -68,8 +68,10 @@ TEST_F(ServerJob, ATicketThatDidNotPrintIsLoggedAndItsLinesWait) {
     auto off = std::make_unique<PtyPair>();
     Section(1, Way::Serial, off.get());
     Section(2, Way::Monitor);
-    const std::string port = off->slave();
     off->close_master();
+    // A closed terminal's number is soon another process's: a printer that is
+    // off is a device that is not there.
+    const std::string port = SwitchedOff(1);
     Run();
     // Section 3 is unavailable here: its line stays unsent as well.
     EXPECT_EQ(Marks(), "0 1 0");
