@@ -4,6 +4,8 @@
 // two of them can never open one database file each believing it is alone,
 // and a folder a non-root user can write. Must run before the first attach.
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -14,6 +16,18 @@ inline void UseTestFirebirdLockDir() {
     const char* tmp = std::getenv("VORLANTO_TEST_TMP");
     std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/firebird-lock";
     setenv("FIREBIRD_LOCK", dir.c_str(), 1);
+}
+
+// Qt keeps its runtime files in $XDG_RUNTIME_DIR and, without one, makes
+// runtime-<user> in the system's temporary folder and leaves it there: the
+// tests' runtime folder lives with the run's other files instead.
+inline void UseTestRuntimeDir() {
+    if (std::getenv("XDG_RUNTIME_DIR")) return;
+    const char* tmp = std::getenv("VORLANTO_TEST_TMP");
+    if (!tmp || !*tmp) return;
+    const std::string dir = std::string(tmp) + "/xdg-runtime";
+    ::mkdir(dir.c_str(), 0700);
+    setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
 }
 
 }  // namespace test

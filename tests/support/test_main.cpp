@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
     // No display in CI; Qt-based tests render offscreen.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     test::UseTestFirebirdLockDir();
+    test::UseTestRuntimeDir();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
