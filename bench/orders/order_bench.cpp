@@ -6,7 +6,8 @@
 // writer's own statements each prepared once and run as it runs them. Also
 // the shift order list of the open shift (500 orders) opened through the
 // shift sheet, and an order closed through the order window in a shift of
-// 300 and of 2 000 orders.
+// 300 and of 2 000 orders, beside the shift totals' procedure that the
+// close runs, timed alone on the same shift.
 //
 // Each variant runs in a child process of its own (the program's windows
 // exist once per process) over a copy of one database built per size;
@@ -295,7 +296,8 @@ int Child(bool indices) {
 }
 
 // Prints the median of closes of open orders through the order window's
-// button, each order opened from the shift sheet's list as a waiter opens it.
+// button, each order opened from the shift sheet's list as a waiter opens it,
+// and the median of the shift's totals recomputed alone.
 int CloseChild() {
     ui::HeadlessHost host;
     host.autoAnswerOk(true);
@@ -323,7 +325,23 @@ int CloseChild() {
         q.Close();
         if (!closed) return 4;
     }
-    std::printf("%.4f\n", Median(closes));
+    // The shift's totals recomputed alone, as each close recomputes them:
+    // sums over every order of the shift, so the part of a close that grows
+    // with it. Their result does not change, so running them again is safe.
+    const std::int64_t shift = Form_Base->QSmenaOpen.FieldByName("KOD").AsInt64();
+    std::vector<double> totals;
+    for (int i = 0; i < kCloses; ++i) {
+        totals.push_back(TimedMs([&] {
+            orders::WriteUnit([&] {
+                db::StoredProc& p = Form_Base->MyStoredProc;
+                p.StoredProcName = "UPDATE_ACTIVE_SMENA";
+                p.ParamByName("KOD_SMENA").AsInt64(shift);
+                p.ExecProc();
+                Form_Base->TransactionWrite.Commit();
+            });
+        }));
+    }
+    std::printf("%.4f %.4f\n", Median(closes), Median(totals));
     std::fflush(stdout);
     return 0;
 }
@@ -402,13 +420,15 @@ void BM_OrderClose(benchmark::State& state) {
     shell::write_text_lines(b.dir / "Net.txt", {"Local", run.string()});
     for (auto _ : state) {
         const bench::ChildRun c = bench::RunChild({kCloseChildFlag});
-        double close = 0;
-        if (!c.exitedZero || std::sscanf(c.output.c_str(), "%lf", &close) != 1) {
+        double close = 0, totals = 0;
+        if (!c.exitedZero || std::sscanf(c.output.c_str(), "%lf %lf", &close, &totals) != 2) {
             state.SkipWithError(("the program failed, exit code " + std::to_string(c.exitCode)).c_str());
             break;
         }
         state.SetIterationTime(close / 1e3);
         state.counters["close_ms"] = close;
+        state.counters["shift_totals_ms"] = totals;
+        state.counters["close_less_totals_ms"] = close - totals;
     }
 }
 BENCHMARK(BM_OrderClose)
