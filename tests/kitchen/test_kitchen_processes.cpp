@@ -19,6 +19,7 @@
 #include "core/Startup.h"
 #include "core/Unit_Base.h"
 #include "platform/registry/registry.h"
+#include "platform/shell/lsan_suppressions.h"
 #include "platform/ui/headless.h"
 #include "printing/PrintWorker.h"
 #include "printing/Unit_MyPrint.h"
@@ -216,6 +217,8 @@ TEST(KitchenProcesses, EachQueuedJobPrintsOnceAndALineTakenMeanwhileStaysUnsent)
 }
 
 }  // namespace
+
+VORLANTO_LSAN_SUPPRESSIONS()
 
 int main(int argc, char** argv) {
     if (load::IsWorkstationProcess()) return RunRole();

@@ -40,6 +40,7 @@
 #include "orders/Unit_Zakaz.h"
 #include "platform/fiscal_sim/fiscal_sim.h"
 #include "platform/registry/registry.h"
+#include "platform/shell/lsan_suppressions.h"
 #include "platform/ui/headless.h"
 #include "platform/text/format.h"
 #include "printing/PrintServer.h"
@@ -494,6 +495,8 @@ TEST(PrintServerProcesses, KilledWithTheViewerOpenedAndClosedDuringJobsAndASlowR
 }
 
 }  // namespace
+
+VORLANTO_LSAN_SUPPRESSIONS()
 
 int main(int argc, char** argv) {
     if (load::IsWorkstationProcess()) return RunRole();

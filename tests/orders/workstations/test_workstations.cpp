@@ -16,6 +16,7 @@
 #include <random>
 #include <thread>
 
+#include "platform/shell/lsan_suppressions.h"
 #include "tests/orders/workstations/workstation_load.h"
 #include "tests/support/firebird_env.h"
 
@@ -204,6 +205,8 @@ TEST(Workstations, ACloseKilledAfterItsReceiptIsFinishedOnlyWhereItBegan) {
 }
 
 }  // namespace
+
+VORLANTO_LSAN_SUPPRESSIONS()
 
 int main(int argc, char** argv) {
     if (load::IsWorkstationProcess()) return load::RunWorkstationProcess();

@@ -13,7 +13,13 @@ namespace {
 
 using qttest::QtTest;
 
-TEST(QtConvert, KeysMapToVirtualKeyCodes) {
+// Key events need the application: the keyboard device Qt gives an event
+// made without one belongs to nobody and outlives every owner at exit.
+struct QtConvert : ::testing::Test {
+    QApplication& qapp = qttest::qtApplication();
+};
+
+TEST_F(QtConvert, KeysMapToVirtualKeyCodes) {
     struct Case {
         int qtKey;
         Qt::KeyboardModifiers mods;
@@ -73,7 +79,7 @@ TEST(QtConvert, KeysMapToVirtualKeyCodes) {
     EXPECT_EQ(uiqt::virtualKey(e), 190);
 }
 
-TEST(QtConvert, TypedCharactersAreTheClassicOnes) {
+TEST_F(QtConvert, TypedCharactersAreTheClassicOnes) {
     struct Case {
         int key;
         QString text;
@@ -91,7 +97,7 @@ TEST(QtConvert, TypedCharactersAreTheClassicOnes) {
     }
 }
 
-TEST(QtConvert, CaptionsColoursAndDates) {
+TEST_F(QtConvert, CaptionsColoursAndDates) {
     EXPECT_EQ(uiqt::withoutAccelerators("&Печать && выход"), QStringLiteral("Печать & выход"));
     EXPECT_EQ(uiqt::toQtLines("а\r\nб\rв\nг"), QStringLiteral("а\nб\nв\nг"));
     EXPECT_EQ(uiqt::fromQtLines(QStringLiteral("а\nб")), "а\r\nб");
