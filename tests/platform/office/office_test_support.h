@@ -7,6 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <set>
 #include <string>
 
 namespace office_test {
@@ -40,5 +48,50 @@ public:
 private:
     TempDir* dir_ = nullptr;
 };
+
+
+// An office ended by a signal leaves its sockets in /tmp (its connection
+// pipe and its single-instance pipe, whose name is a hash of its profile):
+// a test that kills one takes note of this user's sockets first and removes
+// the new ones once nobody listens on them.
+inline std::set<std::string> OfficeSockets() {
+    std::set<std::string> out;
+    const std::string prefix = "OSL_PIPE_" + std::to_string(::getuid()) + "_";
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/tmp", ec))
+        if (e.path().filename().string().rfind(prefix, 0) == 0) out.insert(e.path().string());
+    return out;
+}
+
+inline bool NobodyListens(const std::string& socket) {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (socket.size() >= sizeof addr.sun_path) return false;
+    std::strcpy(addr.sun_path, socket.c_str());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const bool refused = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 && errno == ECONNREFUSED;
+    ::close(fd);
+    return refused;
+}
+
+inline void RemoveDeadOfficeSockets(const std::set<std::string>& before) {
+    // Another test's office may be running beside this one: its sockets are
+    // listened on and stay. A killed office's go dead within moments.
+    std::set<std::string> dead;
+    for (int i = 0; i < 30; ++i) {
+        bool pending = false;
+        for (const std::string& socket : OfficeSockets()) {
+            if (before.count(socket) || dead.count(socket)) continue;
+            if (NobodyListens(socket)) dead.insert(socket);
+            else pending = true;
+        }
+        if (!pending) break;
+        ::usleep(100000);
+    }
+    ::usleep(100000);
+    for (const std::string& socket : dead)
+        if (NobodyListens(socket)) ::unlink(socket.c_str());
+}
 
 }  // namespace office_test

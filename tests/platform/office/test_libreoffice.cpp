@@ -139,6 +139,7 @@ std::vector<pid_t> our_offices() {
 // with an error (the program is not ended by the broken connection), and the
 // next document starts a new office.
 TEST_F(LibreOfficeOutput, AnOfficeKilledUnderADocumentFailsItsCallsAndTheNextDocumentWorks) {
+    const auto sockets = OfficeSockets();
     auto d = filled();
     const auto offices = our_offices();
     ASSERT_FALSE(offices.empty());
@@ -157,6 +158,7 @@ TEST_F(LibreOfficeOutput, AnOfficeKilledUnderADocumentFailsItsCallsAndTheNextDoc
     auto again = filled();
     EXPECT_EQ(again->cell({0, 0, 1}).text, "Борщ украинский");
     again->close();
+    RemoveDeadOfficeSockets(sockets);
 }
 
 }  // namespace

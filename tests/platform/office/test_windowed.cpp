@@ -27,27 +27,6 @@ namespace office_test {
 namespace {
 
 // The soffice processes that run with the given profile folder.
-// This user's office sockets in /tmp that nobody listens on any more.
-std::vector<std::string> stale_office_sockets() {
-    std::vector<std::string> out;
-    const std::string prefix = "OSL_PIPE_" + std::to_string(::getuid()) + "_SingleOfficeIPC_";
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator("/tmp", ec)) {
-        const std::string name = e.path().filename().string();
-        if (name.rfind(prefix, 0) != 0) continue;
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        if (e.path().string().size() >= sizeof addr.sun_path) continue;
-        std::strcpy(addr.sun_path, e.path().c_str());
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0) continue;
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 && errno == ECONNREFUSED)
-            out.push_back(e.path().string());
-        ::close(fd);
-    }
-    return out;
-}
-
 std::vector<pid_t> soffice_with(const std::string& profile) {
     std::vector<pid_t> out;
     for (const auto& e : std::filesystem::directory_iterator("/proc")) {
@@ -116,6 +95,7 @@ private:
 };
 
 TEST(Windowed, ShownDocumentOutlivesTheProgramHiddenOnesDoNot) {
+    const auto sockets = OfficeSockets();
     VirtualScreen screen;
     ASSERT_FALSE(screen.display().empty()) << "Xvfb does not start";
     ::setenv("DISPLAY", screen.display().c_str(), 1);
@@ -142,7 +122,7 @@ TEST(Windowed, ShownDocumentOutlivesTheProgramHiddenOnesDoNot) {
     auto left = soffice_with(o.profile_dir);
     EXPECT_EQ(left.size(), 1u);
     // The test's own soffice, by its id. Ended by a signal it leaves its
-    // working folder and its single-instance socket: removed after it.
+    // working folder and its sockets: removed after it.
     std::vector<std::string> folders;
     for (pid_t p : left) {
         std::ifstream env("/proc/" + std::to_string(p) + "/environ");
@@ -150,14 +130,11 @@ TEST(Windowed, ShownDocumentOutlivesTheProgramHiddenOnesDoNot) {
             if (var.rfind("TMPDIR=", 0) == 0 && var.find("/vorlanto-office-") != std::string::npos)
                 folders.push_back(var.substr(7));
     }
-    const auto sockets_before = stale_office_sockets();
     for (pid_t p : left) ::kill(p, SIGTERM);
     for (int i = 0; i < 100 && !soffice_with(o.profile_dir).empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     for (const std::string& f : folders) std::filesystem::remove_all(f);
-    for (const std::string& socket : stale_office_sockets())
-        if (std::find(sockets_before.begin(), sockets_before.end(), socket) == sockets_before.end())
-            ::unlink(socket.c_str());
+    RemoveDeadOfficeSockets(sockets);
 }
 
 }  // namespace
