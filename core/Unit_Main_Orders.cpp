@@ -6,6 +6,7 @@
 #include <string>
 
 #include "accounts/Unit_LSSmena.h"
+#include "core/Amounts.h"
 #include "core/Globals.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_ColorSelect.h"
@@ -203,10 +204,10 @@ void TForm_Main::N1Click(ui::Object&) {
     TForm_Sdacha& d = *Form_Sdacha;
     d.DecimalTyped = false;
     d.Btn_Close.Enabled(false);
-    d.Panel1.Caption(text::format_float("0.00", sum));
-    d.Panel2.Caption(text::format_float("0.00", sum));
+    d.Panel1.Caption(core::Money(sum));
+    d.Panel2.Caption(core::Money(sum));
     d.Caption("Закрытых счетов: " + std::to_string(sel.Count() - openRows) + ",  Сумма: " +
-              text::format_float("0.00", sum));
+              core::Money(sum));
     d.ShowModal();
     d.Caption("Расчёт сдачи");
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/Amounts.h"
 #include "core/Globals.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
@@ -20,7 +21,7 @@ using namespace printing::com_output;
 
 std::size_t Length(const std::string& s) { return text::utf8_length(s); }
 
-std::string Money(double v) { return text::format_float("0.00", v); }
+using core::Money;
 
 // Left-padded with `fill` to the width.
 std::string PadLeft(const std::string& s, int width, char fill) {

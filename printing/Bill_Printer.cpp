@@ -1,5 +1,6 @@
 #include "printing/Bill_Printer.h"
 // Before anything brings in <cmath>, which names e M_E.
+#include "core/Amounts.h"
 #include "printing/Unit_DesignZak.h"
 
 #include <cmath>
@@ -23,7 +24,7 @@ namespace {
 
 int R(double v) { return static_cast<int>(std::nearbyint(v)); }
 
-std::string Money(double v) { return text::format_float("0.00", v); }
+using core::Money;
 
 void Draw(print::Printer& printer, db::Query& order) {
     TForm_PrintParam& pp = *Form_PrintParam;

@@ -9,6 +9,7 @@
 #include <map>
 #include <vector>
 
+#include "core/Amounts.h"
 #include "core/Globals.h"
 #include "core/RecordWriter.h"
 #include "core/ShiftRules.h"
@@ -70,7 +71,7 @@ void Restart(db::Transaction& t) {
     t.StartTransaction();
 }
 
-std::string Money(db::Query& q, const char* f) { return text::format_float("0.00", q.FieldByName(f).AsFloat()); }
+std::string Money(db::Query& q, const char* f) { return core::Money(q.FieldByName(f).AsFloat()); }
 
 // Step 1 of the tick: the lines of the last kitchen job marked as sent.
 void MarkKitchenLines(TForm_Base& b) {
