@@ -55,11 +55,13 @@ void Save(const Notes& n) {
 
 }  // namespace
 
-std::string WorkstationName() {
-    char host[256] = {};
-    if (::gethostname(host, sizeof host - 1) != 0) host[0] = 0;
-    return std::string(host) + " " + shell::program_dir();
+std::string WorkstationId() {
+    std::string machine = shell::machine_id();
+    if (machine.empty()) machine = "host:" + shell::host_name();
+    return machine + " " + shell::program_dir();
 }
+
+std::string WorkstationName() { return shell::host_name() + " " + shell::program_dir(); }
 
 std::string DriverErrorText(automation::Object& d) {
     return "Проблемы с фискальным регистратором. Драйвер ККМ Сообщает об ошибке: \"" +

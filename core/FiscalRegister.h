@@ -38,8 +38,14 @@ void ForgetClosing();
 // The order's close is committed (or the order is closed anyway).
 void Confirmed(std::int64_t orderKod);
 
-// This workstation as other workstations are told of it: the computer's
-// name and the program folder (both stay across restarts).
+// This workstation as the database records it (the receipt mark of an
+// order, the print server's jobs): the system's machine id with the program
+// folder, so a renamed computer is still itself and two machines never share
+// it, even when they were made from one disk image and named alike. Falls
+// back to the computer's name where the system has no machine id.
+std::string WorkstationId();
+// This workstation as people are told of it: the computer's name and the
+// program folder.
 std::string WorkstationName();
 
 // The driver's error box text.

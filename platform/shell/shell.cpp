@@ -1,16 +1,20 @@
 #include "platform/shell/shell.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/shell/files.h"
 
 namespace shell {
 
@@ -35,6 +39,36 @@ std::string program_dir() {
 }
 
 std::string program_file(std::string_view name) { return program_dir() + std::string(name); }
+
+// ----- this machine ----------------------------------------------------------------
+
+std::string machine_id() {
+    std::vector<std::string> files;
+    if (const char* f = std::getenv("VORLANTO_MACHINE_ID_FILE"); f && *f) files = {f};
+    else files = {"/etc/machine-id", "/var/lib/dbus/machine-id"};
+    for (const std::string& f : files) {
+        std::string id;
+        try {
+            id = read_file(f, 4096);
+        } catch (const FileError&) {
+            continue;
+        }
+        // One line of hexadecimal digits; anything else is taken as it stands, trimmed.
+        while (!id.empty() && std::isspace(static_cast<unsigned char>(id.back()))) id.pop_back();
+        std::size_t start = 0;
+        while (start < id.size() && std::isspace(static_cast<unsigned char>(id[start]))) ++start;
+        id.erase(0, start);
+        if (const auto nl = id.find_first_of("\r\n"); nl != std::string::npos) id.erase(nl);
+        if (!id.empty()) return id;
+    }
+    return {};
+}
+
+std::string host_name() {
+    char host[256] = {};
+    if (::gethostname(host, sizeof host - 1) != 0) return {};
+    return host;
+}
 
 // ----- single instance -------------------------------------------------------------
 

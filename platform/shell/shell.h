@@ -18,6 +18,16 @@ std::string program_dir();
 // program_dir() + name.
 std::string program_file(std::string_view name);
 
+// --- this machine --------------------------------------------------------------
+
+// The system's machine id (/etc/machine-id, else /var/lib/dbus/machine-id):
+// it stays when the computer is renamed, and a machine made from a cloned
+// disk image is given a new one at its first boot. $VORLANTO_MACHINE_ID_FILE
+// names another file (tests). Empty when none can be read.
+std::string machine_id();
+// The computer's name (gethostname), empty when it has none.
+std::string host_name();
+
 // --- single instance -------------------------------------------------------------
 
 // The marker is a lock on a file named after it, held until the process ends

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -33,6 +34,33 @@ private:
     std::string old_;
     bool had_ = false;
 };
+
+// The machine id is read from the file as the system writes it (one line,
+// a newline at the end); a file that is missing, empty or not a regular file
+// gives nothing rather than a made-up id.
+TEST(MachineId, ReadFromTheFileTheSettingNames) {
+    EnvVar file("VORLANTO_MACHINE_ID_FILE");
+    ScratchDir dir;
+    const auto path = dir.path() / "machine-id";
+    struct Case {
+        const char* content;
+        const char* id;
+    };
+    for (const Case& c : {Case{"0123456789abcdef0123456789abcdef\n", "0123456789abcdef0123456789abcdef"},
+                          Case{"  fedcba\r\nsecond line\n", "fedcba"}, Case{"", ""}, Case{"\n\n", ""}}) {
+        {
+            std::FILE* f = std::fopen(path.c_str(), "wb");
+            std::fputs(c.content, f);
+            std::fclose(f);
+        }
+        file.set(path.string());
+        EXPECT_EQ(shell::machine_id(), c.id) << c.content;
+    }
+    file.set((dir.path() / "none").string());
+    EXPECT_EQ(shell::machine_id(), "");
+    file.set(dir.path().string());
+    EXPECT_EQ(shell::machine_id(), "");
+}
 
 TEST(ProgramDir, HomeVariableOrExecutableFolder) {
     EnvVar home("VORLANTO_HOME");
