@@ -329,6 +329,27 @@ std::string ServerId() { return text::utf8_prefix(core::fiscal::WorkstationId(),
 
 std::string ServerName() { return text::utf8_prefix(core::fiscal::WorkstationName(), 250); }
 
+namespace {
+
+// After a statement on a taken job's row failed: whether the row is still
+// there. A delete that loses to another's committed delete of the row fails
+// ("cannot update erased record") where the truth is that the row is gone.
+bool TakenRowThere(db::Database& database, std::int64_t jobKod) {
+    db::Transaction t(database);
+    t.Params = {"read", "read_committed", "rec_version", "nowait"};
+    t.StartTransaction();
+    db::Query q(database, t);
+    q.SQL = {"SELECT KOD FROM ACTIONS_TAKEN WHERE KOD = :J"};
+    q.ParamByName("J").AsInt64(jobKod);
+    q.Open();
+    const bool there = !q.IsEmpty();
+    q.Close();
+    t.Commit();
+    return there;
+}
+
+}  // namespace
+
 bool HoldTaken(db::Transaction& hold, db::Query& q, std::int64_t jobKod) {
     try {
         Restart(hold);
@@ -340,6 +361,11 @@ bool HoldTaken(db::Transaction& hold, db::Query& q, std::int64_t jobKod) {
         q.Close();
         if (!there) hold.Rollback();
         return there;
+    } catch (const db::Error& e) {
+        q.Close();
+        Rollback(hold);
+        if (!e.LockConflict() && hold.DefaultDatabase() && !TakenRowThere(*hold.DefaultDatabase(), jobKod)) return false;
+        throw;
     } catch (...) {
         q.Close();
         Rollback(hold);
@@ -375,6 +401,7 @@ Settle SettleTaken(db::Database& database, std::int64_t jobKod, const std::strin
         w.Close();
         Rollback(t);
         if (e.LockConflict()) return Settle::Running;
+        if (!TakenRowThere(database, jobKod)) return Settle::Gone;
         throw;
     }
 }
