@@ -16,12 +16,12 @@
 #include "core/ShiftRules.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Net.h"
+#include "platform/db/error.h"
 #include "platform/shell/shell.h"
 #include "platform/text/codepage.h"
 #include "platform/text/datetime.h"
 #include "platform/text/format.h"
 #include "printing/Unit_PrintTurn.h"
-#include "platform/db/error.h"
 #include "printing/Unit_ThreadECR.h"
 #include "printing/Unit_ThreadPrtToPrn.h"
 #include "printing/Unit_ThreadSection.h"
@@ -83,6 +83,29 @@ bool DeleteTaken(db::Query& w, std::int64_t jobKod) {
 }
 
 void Rollback(db::Transaction& t) noexcept { core::writer::RollbackQuietly(&t); }
+
+// The order as the texts for a person name it.
+std::string OrderNamed(std::int64_t orderKod, const std::string& orderNumber) {
+    return orderNumber.empty() ? "(код заказа " + std::to_string(orderKod) + ", заказ удалён)"
+                               : "№ " + orderNumber + " (код заказа " + std::to_string(orderKod) + ")";
+}
+
+// After a statement on a taken job's row failed: whether the row is still
+// there. A delete that loses to another's committed delete of the row fails
+// ("cannot update erased record") where the truth is that the row is gone.
+bool TakenRowThere(db::Database& database, std::int64_t jobKod) {
+    db::Transaction t(database);
+    t.Params = {"read", "read_committed", "rec_version", "nowait"};
+    t.StartTransaction();
+    db::Query q(database, t);
+    q.SQL = {"SELECT KOD FROM ACTIONS_TAKEN WHERE KOD = :J"};
+    q.ParamByName("J").AsInt64(jobKod);
+    q.Open();
+    const bool there = !q.IsEmpty();
+    q.Close();
+    t.Commit();
+    return there;
+}
 
 void Restart(db::Transaction& t) {
     if (t.InTransaction()) t.Rollback();
@@ -292,16 +315,6 @@ std::string RepeatJobText(int kind, const std::string& orderNumber) {
     return std::string("Повторно после остановки сервера печати: ") + KindText(kind) + " заказа № " + orderNumber;
 }
 
-namespace {
-
-// The order as the texts for a person name it.
-std::string OrderNamed(std::int64_t orderKod, const std::string& orderNumber) {
-    return orderNumber.empty() ? "(код заказа " + std::to_string(orderKod) + ", заказ удалён)"
-                               : "№ " + orderNumber + " (код заказа " + std::to_string(orderKod) + ")";
-}
-
-}  // namespace
-
 std::string LeftJobText(int kind, std::int64_t orderKod, const std::string& orderNumber) {
     return std::string("Не выполнена после остановки сервера печати ") + KindText(kind) + " заказа " +
            OrderNamed(orderKod, orderNumber) + ": выполните вручную";
@@ -329,27 +342,6 @@ std::string ServerId() { return text::utf8_prefix(core::fiscal::WorkstationId(),
 
 std::string ServerName() { return text::utf8_prefix(core::fiscal::WorkstationName(), 250); }
 
-namespace {
-
-// After a statement on a taken job's row failed: whether the row is still
-// there. A delete that loses to another's committed delete of the row fails
-// ("cannot update erased record") where the truth is that the row is gone.
-bool TakenRowThere(db::Database& database, std::int64_t jobKod) {
-    db::Transaction t(database);
-    t.Params = {"read", "read_committed", "rec_version", "nowait"};
-    t.StartTransaction();
-    db::Query q(database, t);
-    q.SQL = {"SELECT KOD FROM ACTIONS_TAKEN WHERE KOD = :J"};
-    q.ParamByName("J").AsInt64(jobKod);
-    q.Open();
-    const bool there = !q.IsEmpty();
-    q.Close();
-    t.Commit();
-    return there;
-}
-
-}  // namespace
-
 bool HoldTaken(db::Transaction& hold, db::Query& q, std::int64_t jobKod) {
     try {
         Restart(hold);
@@ -376,11 +368,17 @@ bool HoldTaken(db::Transaction& hold, db::Query& q, std::int64_t jobKod) {
 bool ReleaseTaken(const WriteContext& ctx, std::int64_t jobKod, const std::string& auditText, bool onlyIfRemoved) {
     db::Transaction& t = *ctx.TransactionWrite;
     db::Query& w = *ctx.QWrite1;
-    if (!t.InTransaction()) t.StartTransaction();
-    const bool removed = DeleteTaken(w, jobKod);
-    if (!auditText.empty() && (removed || !onlyIfRemoved)) core::writer::AppendLog(ctx, kServerArea, auditText);
-    t.Commit();
-    return removed;
+    try {
+        if (!t.InTransaction()) t.StartTransaction();
+        const bool removed = DeleteTaken(w, jobKod);
+        if (!auditText.empty() && (removed || !onlyIfRemoved)) core::writer::AppendLog(ctx, kServerArea, auditText);
+        t.Commit();
+        return removed;
+    } catch (...) {
+        w.Close();
+        Rollback(t);
+        throw;
+    }
 }
 
 Settle SettleTaken(db::Database& database, std::int64_t jobKod, const std::string& auditText) {
