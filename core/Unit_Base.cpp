@@ -125,10 +125,10 @@ TForm_Base::TForm_Base() : ui::Form("Form_Base") {
 
     TransactionRead.Params = {"read_committed", "rec_version", "nowait"};
     for (db::Transaction* t : {&TransactionWrite, &TransactionBeep, &TransactionThread, &TransactionThrStart,
-                               &TransactionClearTurn})
+                               &TransactionClearTurn, &TransactionTaken})
         t->Params = core::writer::WriteTransactionParams();
     for (db::Transaction* t : {&TransactionRead, &TransactionWrite, &TransactionBeep, &TransactionThread,
-                               &TransactionThrStart, &TransactionClearTurn})
+                               &TransactionThrStart, &TransactionClearTurn, &TransactionTaken})
         t->SetDatabase(MyDB);
 
     for (db::Query* q : {&QPerson, &QSkidka, &QSmena, &QSmenaOpen, &QMenuSpisok, &QMenuGroup, &QMenuStr, &QZakaz,
@@ -138,6 +138,7 @@ TForm_Base::TForm_Base() : ui::Form("Form_Base") {
     for (db::Query* q : {&QWrite1, &QWriteLog, &QWriteLimit}) q->SetTransaction(TransactionWrite);
     QWThr1.SetTransaction(TransactionThrStart);
     QWThr2.SetTransaction(TransactionClearTurn);
+    QWTaken.SetTransaction(TransactionTaken);
     MyStoredProc.SetDatabase(MyDB);
     MyStoredProc.SetTransaction(TransactionWrite);
     MyStoredProc1.SetDatabase(MyDB);

@@ -38,6 +38,9 @@ public:
     db::Transaction TransactionThread;  // the print server and its workers
     db::Transaction TransactionThrStart;
     db::Transaction TransactionClearTurn;
+    // The print server's hold on the job it carries out (its ACTIONS_TAKEN
+    // row locked), from its worker's start to the job's end.
+    db::Transaction TransactionTaken;
 
     // ------------------------------------------------------------------ shared datasets
     db::Query QPerson;
@@ -68,6 +71,7 @@ public:
     // The print server's.
     db::StoredProc ThreadStoredProc;
     db::Query QRThr1, QRThr2, QRThr3, QWThr1, QWThr2;
+    db::Query QWTaken;  // on TransactionTaken
 
     // ------------------------------------------------------------------ data sources
     ui::QuerySource DSPerson{QPerson};

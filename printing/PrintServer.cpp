@@ -10,13 +10,16 @@
 #include <vector>
 
 #include "core/Amounts.h"
+#include "core/FiscalRegister.h"
 #include "core/Globals.h"
 #include "core/RecordWriter.h"
 #include "core/ShiftRules.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Net.h"
+#include "platform/db/error.h"
 #include "platform/shell/shell.h"
 #include "platform/text/codepage.h"
+#include "platform/text/datetime.h"
 #include "platform/text/format.h"
 #include "printing/Unit_PrintTurn.h"
 #include "printing/Unit_ThreadECR.h"
@@ -51,11 +54,10 @@ const char* KindText(int kind) {
     return kind == 10 ? "печать бланка" : kind == 20 ? "печать чека" : kind == 30 ? "печать секций" : "задание";
 }
 
-// The server's audit lines go through its own write transaction, so that
-// they commit with the job's deletion and apart from the shared one.
-WriteContext ServerWriter(TForm_Base& b, db::Transaction& t, db::Query& q) {
+// A writer of the user logged in here on a transaction and statement of its own.
+WriteContext OwnWriter(db::Transaction& read, db::Transaction& t, db::Query& q) {
     WriteContext c;
-    c.TransactionRead = &b.TransactionRead;
+    c.TransactionRead = &read;
     c.TransactionWrite = &t;
     c.QWrite1 = &q;
     c.QWriteLog = &q;
@@ -64,7 +66,46 @@ WriteContext ServerWriter(TForm_Base& b, db::Transaction& t, db::Query& q) {
     return c;
 }
 
+// The server's audit lines go through its own write transaction, so that
+// they commit with the job's deletion and apart from the shared one.
+WriteContext ServerWriter(TForm_Base& b, db::Transaction& t, db::Query& q) { return OwnWriter(b.TransactionRead, t, q); }
+
+// The one statement that removes a taken job's record; true when the row
+// was there.
+bool DeleteTaken(db::Query& w, std::int64_t jobKod) {
+    w.Close();
+    w.SQL = {"DELETE FROM ACTIONS_TAKEN WHERE KOD = :J"};
+    w.ParamByName("J").AsInt64(jobKod);
+    w.ExecSQL();
+    const bool removed = w.RowsAffected() > 0;
+    w.Close();
+    return removed;
+}
+
 void Rollback(db::Transaction& t) noexcept { core::writer::RollbackQuietly(&t); }
+
+// The order as the texts for a person name it.
+std::string OrderNamed(std::int64_t orderKod, const std::string& orderNumber) {
+    return orderNumber.empty() ? "(код заказа " + std::to_string(orderKod) + ", заказ удалён)"
+                               : "№ " + orderNumber + " (код заказа " + std::to_string(orderKod) + ")";
+}
+
+// After a statement on a taken job's row failed: whether the row is still
+// there. A delete that loses to another's committed delete of the row fails
+// ("cannot update erased record") where the truth is that the row is gone.
+bool TakenRowThere(db::Database& database, std::int64_t jobKod) {
+    db::Transaction t(database);
+    t.Params = {"read", "read_committed", "rec_version", "nowait"};
+    t.StartTransaction();
+    db::Query q(database, t);
+    q.SQL = {"SELECT KOD FROM ACTIONS_TAKEN WHERE KOD = :J"};
+    q.ParamByName("J").AsInt64(jobKod);
+    q.Open();
+    const bool there = !q.IsEmpty();
+    q.Close();
+    t.Commit();
+    return there;
+}
 
 void Restart(db::Transaction& t) {
     if (t.InTransaction()) t.Rollback();
@@ -73,13 +114,14 @@ void Restart(db::Transaction& t) {
 
 std::string Money(db::Query& q, const char* f) { return core::Money(q.FieldByName(f).AsFloat()); }
 
-// Step 1 of the tick: the lines of the last kitchen job marked as sent.
+// Step 1 of the tick: the lines of the last kitchen job marked as sent, and
+// its record released with them, in the hold that kept it.
 void MarkKitchenLines(TForm_Base& b) {
     if (b.PendingKitchenOrder <= 0) return;
-    db::Transaction& t = b.TransactionThrStart;
-    db::Query& w = b.QWThr1;
+    db::Transaction& t = b.TransactionTaken;
+    db::Query& w = b.QWTaken;
     try {
-        Restart(t);
+        if (!t.InTransaction()) t.StartTransaction();
         w.Close();
         // By key: a line taken while the worker printed waits for the next ticket.
         w.SQL = {"UPDATE ZAKAZ_STR SET PRINT_SECTION = 1 WHERE KOD = :L AND KOD_ZAKAZ = :K AND PRINT_SECTION = 0"};
@@ -89,17 +131,13 @@ void MarkKitchenLines(TForm_Base& b) {
             w.ExecSQL();
         }
         w.Close();
-        if (g_kitchenJob > 0) {
-            w.SQL = {"DELETE FROM ACTIONS_TAKEN WHERE KOD = :J"};
-            w.ParamByName("J").AsInt64(g_kitchenJob);
-            w.ExecSQL();
-            w.Close();
-        }
-        t.Commit();
+        if (g_kitchenJob > 0) ReleaseTaken(ServerWriter(b, t, w), g_kitchenJob, {}, false);
+        else t.Commit();
         b.PendingKitchenOrder = 0;
         g_kitchenLines.clear();
         g_kitchenJob = 0;
     } catch (...) {
+        w.Close();
         Rollback(t);
         throw;
     }
@@ -123,13 +161,14 @@ bool TakeJob(TForm_Base& b, const Job& job, const std::string& auditText, bool r
         }
         w.Close();
         if (runs) {
-            w.SQL = {"INSERT INTO ACTIONS_TAKEN (KOD, KOD_ACTION, KOD_ZAKAZ, KOD_PERSON, PRINT_SERVER)",
-                     "VALUES (:K, :A, :Z, :P, :S)"};
+            w.SQL = {"INSERT INTO ACTIONS_TAKEN (KOD, KOD_ACTION, KOD_ZAKAZ, KOD_PERSON, PRINT_SERVER, SERVER_NAME,",
+                     "TAKEN_TIME) VALUES (:K, :A, :Z, :P, :S, :N, CURRENT_TIMESTAMP)"};
             w.ParamByName("K").AsInt64(job.kod);
             w.ParamByName("A").AsInteger(job.kind);
             w.ParamByName("Z").AsInt64(job.orderKod);
             w.ParamByName("P").AsInt64(job.personKod);
-            w.ParamByName("S").AsString(ServerName());
+            w.ParamByName("S").AsString(ServerId());
+            w.ParamByName("N").AsString(ServerName());
             w.ExecSQL();
             w.Close();
         }
@@ -142,23 +181,18 @@ bool TakeJob(TForm_Base& b, const Job& job, const std::string& auditText, bool r
     }
 }
 
-// The job's record goes: its worker has ended. Left in place when the
-// database refuses; the job is then carried out again.
-void FinishJob(TForm_Base& b, std::int64_t jobKod, const std::string& auditText = {}) {
+// The job's record goes: its worker has ended (or it is left to a person),
+// released from the hold with the audit text in one commit. Left in place
+// when the database refuses; the job is then carried out again. A text that
+// leaves the job to a person is written only when the record was still
+// there (a person who settled it meanwhile wrote theirs).
+void FinishJob(TForm_Base& b, std::int64_t jobKod, const std::string& auditText = {}, bool onlyIfRemoved = false) {
     if (jobKod <= 0) return;
-    db::Transaction& t = b.TransactionThrStart;
-    db::Query& w = b.QWThr1;
+    db::Transaction& t = b.TransactionTaken;
     try {
-        Restart(t);
-        w.Close();
-        w.SQL = {"DELETE FROM ACTIONS_TAKEN WHERE KOD = :J"};
-        w.ParamByName("J").AsInt64(jobKod);
-        w.ExecSQL();
-        w.Close();
-        if (!auditText.empty()) core::writer::AppendLog(ServerWriter(b, t, w), kServerArea, auditText);
-        t.Commit();
+        ReleaseTaken(ServerWriter(b, t, b.QWTaken), jobKod, auditText, onlyIfRemoved);
     } catch (const std::exception&) {
-        w.Close();
+        b.QWTaken.Close();
         Rollback(t);
     }
 }
@@ -168,19 +202,43 @@ const JobStarter* StarterOf(int kind) {
     return k == kJobKinds.end() ? nullptr : &k->second.start;
 }
 
+// The legacy identity: an earlier program named a server by host and
+// folder, and a server updated in the middle of a job finds it under that.
+std::string LegacyServerId() {
+    return text::utf8_prefix(shell::host_name() + ":" + shell::program_dir(), 250);
+}
+
+// A receipt of the order recorded as registered by a print server (the log
+// read from the order's day on, by MY_LOG_DATE).
+bool ReceiptRecorded(TForm_Base& b, std::int64_t orderKod, const std::string& orderNumber, const text::DateTime& opened) {
+    db::Query& q = b.QRThr3;
+    q.Close();
+    q.SQL = {"SELECT FIRST 1 KOD FROM MY_LOG WHERE DATE_L >= :D AND ARM = :A AND TEXT = :T"};
+    q.ParamByName("D").AsDateTime(opened);
+    q.ParamByName("A").AsString(kServerArea);
+    q.ParamByName("T").AsString(ReceiptRecordText(orderKod, orderNumber));
+    q.Open();
+    const bool recorded = !q.IsEmpty();
+    q.Close();
+    return recorded;
+}
+
 // A job this server took and did not finish (it was stopped in it), carried
-// out again, or left to a person when its order is gone or when it
-// stopped the server at each of its kMaxJobStarts starts. True when it was
-// there (the tick is then done).
+// out again, or left to a person when its order is gone, when its order's
+// shift has closed since, or when it stopped the server at each of its
+// kMaxJobStarts starts. True when it was there (the tick is then done).
 bool ResumeUnfinished(TForm_Base& b, bool& started) {
     db::Query& q = b.QRThr1;
     q.Close();
-    q.SQL = {"SELECT FIRST 1 T.KOD, T.KOD_ACTION, T.KOD_ZAKAZ, T.KOD_PERSON, T.TRIES, ZAKAZ.NUMBER_ZAKAZ, PERSON.FIO",
+    q.SQL = {"SELECT FIRST 1 T.KOD, T.KOD_ACTION, T.KOD_ZAKAZ, T.KOD_PERSON, T.TRIES, ZAKAZ.NUMBER_ZAKAZ,",
+             "ZAKAZ.DATE_OPEN, ZAKAZ.KOD_SMENA, SMENA.KOD AS SHIFT_KOD, SMENA.STATUS AS SHIFT_STATUS, PERSON.FIO",
              "FROM ACTIONS_TAKEN T",
              "LEFT OUTER JOIN ZAKAZ ON ZAKAZ.KOD = T.KOD_ZAKAZ",
+             "LEFT OUTER JOIN SMENA ON SMENA.KOD = ZAKAZ.KOD_SMENA",
              "LEFT OUTER JOIN PERSON ON PERSON.KOD = T.KOD_PERSON",
-             "WHERE T.PRINT_SERVER = :S ORDER BY T.KOD"};
-    q.ParamByName("S").AsString(ServerName());
+             "WHERE T.PRINT_SERVER = :S OR T.PRINT_SERVER = :L ORDER BY T.KOD"};
+    q.ParamByName("S").AsString(ServerId());
+    q.ParamByName("L").AsString(LegacyServerId());
     q.Open();
     if (q.IsEmpty()) {
         q.Close();
@@ -195,13 +253,31 @@ bool ResumeUnfinished(TForm_Base& b, bool& started) {
     const int tries = q.FieldByName("TRIES").AsInteger();
     const bool orderGone = q.FieldByName("NUMBER_ZAKAZ").IsNull();
     if (!orderGone) job.orderNumber = q.FieldByName("NUMBER_ZAKAZ").AsString();
+    // A pre-order (shift key below 3) has no shift; a shift that is gone was
+    // closed (only a closed one is deleted).
+    const bool shiftClosed =
+        !orderGone && q.FieldByName("KOD_SMENA").AsInt64() >= 3 &&
+        (q.FieldByName("SHIFT_KOD").IsNull() || q.FieldByName("SHIFT_STATUS").AsInteger() >= 10);
+    const text::DateTime opened = orderGone ? text::DateTime{} : q.FieldByName("DATE_OPEN").AsDateTime();
     job.requester = q.FieldByName("FIO").IsNull() ? std::string() : q.FieldByName("FIO").AsString();
     q.Close();
 
     const JobStarter* start = StarterOf(job.kind);
+    if (shiftClosed) {
+        // Its receipt would go into another fiscal day, its bill and tickets
+        // to a shift that is over. A receipt the server recorded before it
+        // stopped was carried out: only its record goes.
+        if (job.kind == 20 && ReceiptRecorded(b, job.orderKod, job.orderNumber, opened)) {
+            FinishJob(b, job.kod);
+        } else {
+            const bool maybe = job.kind == 20 && core::fiscal::ReceiptRegistered(job.orderKod);
+            FinishJob(b, job.kod, ClosedShiftJobText(job.kind, job.orderKod, job.orderNumber, maybe), true);
+        }
+        return true;
+    }
     // TRIES counts the starts again; the first start makes one more.
     if (orderGone || tries + 1 >= kMaxJobStarts || !start) {
-        FinishJob(b, job.kod, LeftJobText(job.kind, job.orderKod, job.orderNumber));
+        FinishJob(b, job.kod, LeftJobText(job.kind, job.orderKod, job.orderNumber), true);
         return true;
     }
     b.Timer_Start.Enabled(false);
@@ -213,13 +289,20 @@ bool ResumeUnfinished(TForm_Base& b, bool& started) {
         w.SQL = {"UPDATE ACTIONS_TAKEN SET TRIES = TRIES + 1 WHERE KOD = :J"};
         w.ParamByName("J").AsInt64(job.kod);
         w.ExecSQL();
+        const bool there = w.RowsAffected() > 0;
         w.Close();
+        // Settled by a person meanwhile: nothing runs.
+        if (!there) {
+            t.Rollback();
+            return true;
+        }
         core::writer::AppendLog(ServerWriter(b, t, w), kServerArea, RepeatJobText(job.kind, job.orderNumber));
         t.Commit();
     } catch (...) {
         Rollback(t);
         throw;
     }
+    if (!HoldTaken(b.TransactionTaken, b.QWTaken, job.kod)) return true;
     StopPoint("resumed");
     started = (*start)(b, job);
     if (!started) FinishJob(b, job.kod);
@@ -233,16 +316,92 @@ std::string RepeatJobText(int kind, const std::string& orderNumber) {
 }
 
 std::string LeftJobText(int kind, std::int64_t orderKod, const std::string& orderNumber) {
-    const std::string order = orderNumber.empty() ? "(код заказа " + std::to_string(orderKod) + ", заказ удалён)"
-                                                  : "№ " + orderNumber + " (код заказа " + std::to_string(orderKod) + ")";
-    return std::string("Не выполнена после остановки сервера печати ") + KindText(kind) + " заказа " + order +
-           ": выполните вручную";
+    return std::string("Не выполнена после остановки сервера печати ") + KindText(kind) + " заказа " +
+           OrderNamed(orderKod, orderNumber) + ": выполните вручную";
 }
 
-std::string ServerName() {
-    char host[256] = {};
-    if (::gethostname(host, sizeof host - 1) != 0) host[0] = 0;
-    return text::utf8_prefix(std::string(host) + ":" + shell::program_dir(), 250);
+std::string ClosedShiftJobText(int kind, std::int64_t orderKod, const std::string& orderNumber, bool maybeRegistered) {
+    std::string t = std::string("Не выполнена после остановки сервера печати ") + KindText(kind) + " заказа " +
+                    OrderNamed(orderKod, orderNumber) + ": смена заказа закрыта";
+    if (kind == 20)
+        t += maybeRegistered ? ", чек мог быть пробит до остановки: сверьте с кассой" : ", зарегистрируйте чек вручную";
+    return t;
+}
+
+std::string SettledJobText(int kind, std::int64_t orderKod, const std::string& orderNumber, const std::string& server) {
+    return std::string("Снято вручную задание, не выполненное сервером печати: ") + KindText(kind) + " заказа " +
+           OrderNamed(orderKod, orderNumber) + ", сервер печати " + server;
+}
+
+std::string RunningJobText(const std::string& server) {
+    return "Это задание сейчас выполняет сервер печати " + server +
+           ". Снять его можно, когда сервер печати его закончит или будет остановлен.";
+}
+
+std::string ServerId() { return text::utf8_prefix(core::fiscal::WorkstationId(), 250); }
+
+std::string ServerName() { return text::utf8_prefix(core::fiscal::WorkstationName(), 250); }
+
+bool HoldTaken(db::Transaction& hold, db::Query& q, std::int64_t jobKod) {
+    try {
+        Restart(hold);
+        q.Close();
+        q.SQL = {"SELECT KOD FROM ACTIONS_TAKEN WHERE KOD = :J WITH LOCK"};
+        q.ParamByName("J").AsInt64(jobKod);
+        q.Open();
+        const bool there = !q.IsEmpty();
+        q.Close();
+        if (!there) hold.Rollback();
+        return there;
+    } catch (const db::Error& e) {
+        q.Close();
+        Rollback(hold);
+        if (!e.LockConflict() && hold.DefaultDatabase() && !TakenRowThere(*hold.DefaultDatabase(), jobKod)) return false;
+        throw;
+    } catch (...) {
+        q.Close();
+        Rollback(hold);
+        throw;
+    }
+}
+
+bool ReleaseTaken(const WriteContext& ctx, std::int64_t jobKod, const std::string& auditText, bool onlyIfRemoved) {
+    db::Transaction& t = *ctx.TransactionWrite;
+    db::Query& w = *ctx.QWrite1;
+    try {
+        if (!t.InTransaction()) t.StartTransaction();
+        const bool removed = DeleteTaken(w, jobKod);
+        if (!auditText.empty() && (removed || !onlyIfRemoved)) core::writer::AppendLog(ctx, kServerArea, auditText);
+        t.Commit();
+        return removed;
+    } catch (...) {
+        w.Close();
+        Rollback(t);
+        throw;
+    }
+}
+
+Settle SettleTaken(db::Database& database, std::int64_t jobKod, const std::string& auditText) {
+    db::Transaction t(database);
+    // A lock held is the job's server in it: the answer comes at once.
+    t.Params = {"write", "read_committed", "rec_version", "nowait"};
+    db::Query w(database, t);
+    try {
+        t.StartTransaction();
+        if (!DeleteTaken(w, jobKod)) {
+            t.Rollback();
+            return Settle::Gone;
+        }
+        core::writer::AppendLog(OwnWriter(t, t, w), kServerArea, auditText);
+        t.Commit();
+        return Settle::Settled;
+    } catch (const db::Error& e) {
+        w.Close();
+        Rollback(t);
+        if (e.LockConflict()) return Settle::Running;
+        if (!TakenRowThere(database, jobKod)) return Settle::Gone;
+        throw;
+    }
 }
 
 void StopPoint(const char* name) {
@@ -333,7 +492,8 @@ void ServerTick(TForm_Base& b) {
         if (kind == kJobKinds.end()) {
             // Written by an outside client: dropped with a trace, the queue goes on.
             TakeJob(b, job, UnknownJobText(job.kind, job.orderNumber), false);
-        } else if (TakeJob(b, job, kind->second.auditText + amounts, true)) {
+        } else if (TakeJob(b, job, kind->second.auditText + amounts, true) &&
+                   HoldTaken(b.TransactionTaken, b.QWTaken, job.kod)) {
             StopPoint("taken");
             started = kind->second.start(b, job);
             if (!started) FinishJob(b, job.kod);

@@ -12,14 +12,30 @@
 //
 // A job is finished exactly once, across crashes: the commit that takes a
 // job moves it from the queue to the server's own table ACTIONS_TAKEN (with
-// its audit line), and the job leaves that table only when its worker has
-// ended (a kitchen job with its lines' marks). A server that starts and
-// finds a job of its own there was stopped in the middle of it: the tick
-// carries it out again before it takes a new one, as a repeat (a receipt
-// asks the register and its notes first and is never registered twice; the
-// kitchen tickets carry the repeat mark). A job that has stopped the server
-// at each of its kMaxJobStarts starts is left to a person, with an audit
-// line naming the order.
+// its audit line, the server's identity and name and the time), and the job
+// leaves that table only when its worker has ended (a kitchen job with its
+// lines' marks). A server knows its own rows by its workstation's identity
+// (the machine id with the program folder, core::fiscal::WorkstationId), so
+// a renamed computer is still itself and two clones of one disk image never
+// take each other's; the rows an earlier program wrote under its host and
+// folder are its own too. A server that starts and finds a job of its own
+// there was stopped in the middle of it: the tick carries it out again
+// before it takes a new one, as a repeat (a receipt asks the register and
+// its notes first and is never registered twice; the kitchen tickets carry
+// the repeat mark). A job that has stopped the server at each of its
+// kMaxJobStarts starts, whose order is gone, or whose order's shift has
+// closed meanwhile (its receipt would go into another fiscal day) is left
+// to a person, with an audit line naming the order.
+//
+// A job another server took and never finished (that server replaced, or
+// gone) is listed in the queue viewer with its server and the time it was
+// taken, and a person settles it there. While its server carries a job out
+// it holds the job's row locked (TransactionTaken, from the worker's start
+// to the job's end), and a person's settling asks for the row without
+// waiting: a server that is alive and in its job keeps it, and a job is
+// either carried out or settled, never both (HoldTaken, ReleaseTaken,
+// SettleTaken are the one gate to those rows). A server that died lost its
+// lock with its connection.
 //
 // The workers of the job kinds stand in one table, kJobKinds in
 // PrintServer.cpp: a kind, its audit text and the function that starts its
@@ -34,6 +50,8 @@
 #include <memory>
 #include <string>
 
+#include "core/RecordWriter.h"
+#include "platform/db/db.h"
 #include "printing/PrintWorker.h"
 
 class TForm_Base;
@@ -91,10 +109,42 @@ std::string RepeatJobText(int kind, const std::string& orderNumber);
 // A job left to a person: its order is gone, or it stopped the server
 // kMaxJobStarts times.
 std::string LeftJobText(int kind, std::int64_t orderKod, const std::string& orderNumber);
+// A job left to a person because its order's shift closed after the server
+// had taken it; for a receipt, `maybeRegistered` when the register's notes
+// show its close was asked for before the server stopped.
+std::string ClosedShiftJobText(int kind, std::int64_t orderKod, const std::string& orderNumber, bool maybeRegistered);
+// A taken job settled by a person in the queue viewer.
+std::string SettledJobText(int kind, std::int64_t orderKod, const std::string& orderNumber, const std::string& server);
+// The viewer's answer when the job's server is carrying it out.
+std::string RunningJobText(const std::string& server);
 
-// This server's name in ACTIONS_TAKEN: its host and program folder, where
-// its register and receipt notes are.
+// This server in ACTIONS_TAKEN: PRINT_SERVER, its workstation's identity,
+// by which it knows its own rows; SERVER_NAME, the name people know it by.
+std::string ServerId();
 std::string ServerName();
+
+// ----- the rows of ACTIONS_TAKEN: the one gate between a server and a person
+
+// The server holds the record of the job it is about to carry out: its row
+// locked in `hold` (rolled back first when active) until ReleaseTaken.
+// False when the row is gone: a person settled the job, and it must not run.
+bool HoldTaken(db::Transaction& hold, db::Query& q, std::int64_t jobKod);
+// The job's record removed in ctx's write transaction (the hold; started
+// when it is not active), with `auditText` when one is given (only when the
+// row was still there, if `onlyIfRemoved`), and committed. True when the
+// row was removed.
+bool ReleaseTaken(const WriteContext& ctx, std::int64_t jobKod, const std::string& auditText, bool onlyIfRemoved);
+
+enum class Settle {
+    Settled,  // removed, with the audit line
+    Running,  // its server holds it: carrying it out now
+    Gone,     // finished or settled meanwhile
+};
+// A person settles a taken job: the row removed with the audit line, in a
+// transaction of the database's own that waits for no lock (on the
+// attachment of the viewer's workstation, which may be the job's server).
+// Any other database failure is thrown.
+Settle SettleTaken(db::Database& database, std::int64_t jobKod, const std::string& auditText);
 
 // A named point of the server's work where a test may have the process
 // stopped dead (VORLANTO_PRINTSERVER_STOP="name:n" kills it the n-th time

@@ -1,9 +1,14 @@
 #pragma once
 // The print-job viewer ("Очередь печати документов"): the jobs waiting in
-// ACTIONS_TURN with their order, waiter, kind and age; one job or the whole
-// queue deleted after a confirmation. While it shows, the print server of
-// this workstation takes no job; closing it in print mode 2 resumes both
-// server timers.
+// ACTIONS_TURN with their order, waiter, kind and age, then the jobs print
+// servers have taken and not finished (ACTIONS_TAKEN) with the server and
+// the time it took them; one job or the whole queue deleted after a
+// confirmation. A taken job is settled by a person as a queued one is
+// deleted, with an audit line naming its order, unless its server is
+// carrying it out at that moment (printing/PrintServer.h); clearing the
+// queue leaves taken jobs alone. While it shows, the print server of this
+// workstation takes no job; closing it in print mode 2 resumes both server
+// timers.
 
 #include "platform/db/db.h"
 #include "platform/ui/query_source.h"

@@ -153,26 +153,61 @@ IndexReport EnsureLookupIndices(db::Database& database) {
 }
 
 void EnsureServerTables(db::Database& database) {
-    static const std::regex def(R"(CREATE\s+TABLE\s+(\w+))", std::regex::icase);
-    try {
+    // What a definition makes: a table, or a column of one.
+    struct Definition {
+        std::string sql, table, column;
+    };
+    static const std::vector<Definition> definitions = [] {
+        static const std::regex table(R"(^\s*CREATE\s+TABLE\s+(\w+))", std::regex::icase);
+        static const std::regex column(R"(^\s*ALTER\s+TABLE\s+(\w+)\s+ADD\s+(\w+))", std::regex::icase);
+        std::vector<Definition> out;
         for (const std::string& stmt : Statements(ServerTableSql())) {
+            std::string code = stmt;
+            for (std::size_t b; (b = code.find("/*")) != std::string::npos;)
+                code.erase(b, code.find("*/", b) == std::string::npos ? std::string::npos : code.find("*/", b) + 2 - b);
             std::smatch m;
-            if (!std::regex_search(stmt, m, def)) continue;
-            db::Transaction tr(database);
-            tr.Params = {"read", "read_committed", "rec_version", "nowait"};
-            tr.StartTransaction();
-            db::Query q(database, tr);
-            q.SQL = {"SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :T"};
-            q.ParamByName("T").AsString(m[1].str());
-            q.Open();
-            const bool present = q.Fields(0).AsInt64() > 0;
-            q.Close();
-            tr.Commit();
-            if (!present) run_ddl(database, stmt);
+            if (std::regex_search(code, m, column)) out.push_back({stmt, m[1], m[2]});
+            else if (std::regex_search(code, m, table)) out.push_back({stmt, m[1], {}});
+            else throw SchemaError("not a table or column definition: \"" + first_line(code) + "\"");
         }
-    } catch (const db::Error&) {
-        // Another workstation making it at the same moment, or the table
-        // held: the next start tries again.
+        return out;
+    }();
+    auto present = [&](const Definition& d) {
+        db::Transaction tr(database);
+        tr.Params = {"read", "read_committed", "rec_version", "nowait"};
+        tr.StartTransaction();
+        db::Query q(database, tr);
+        if (d.column.empty()) {
+            q.SQL = {"SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :T"};
+        } else {
+            q.SQL = {"SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = :T AND RDB$FIELD_NAME = :C"};
+            q.ParamByName("C").AsString(d.column);
+        }
+        q.ParamByName("T").AsString(d.table);
+        q.Open();
+        const bool there = q.Fields(0).AsInt64() > 0;
+        q.Close();
+        tr.Commit();
+        return there;
+    };
+    // In order, each in a transaction of its own that never waits: another
+    // workstation starting at the same moment makes the same definitions;
+    // one it is making is there when we look again a moment later, and one
+    // still refused (the table held) is left for the next start.
+    constexpr int kPasses = 3;
+    for (int pass = 1; pass <= kPasses; ++pass) {
+        if (pass > 1) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        bool missing = false;
+        for (const Definition& d : definitions) {
+            try {
+                if (!present(d)) run_ddl(database, d.sql);
+            } catch (const db::Error&) {
+                missing = true;
+                // A column cannot come before its table.
+                if (d.column.empty()) break;
+            }
+        }
+        if (!missing) return;
     }
 }
 

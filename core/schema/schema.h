@@ -61,10 +61,12 @@ struct IndexReport {
 // without them works, only slower.
 IndexReport EnsureLookupIndices(db::Database& database);
 
-// Gives a database of an earlier program the tables of ServerTableSql (the
-// print server's ACTIONS_TAKEN) when it lacks them. Never throws: a server
-// on such a database takes no job until the table is there (the next start
-// tries again).
+// Gives a database of an earlier program the definitions of ServerTableSql
+// it lacks (the print server's ACTIONS_TAKEN, and the columns added to it
+// since), each in a transaction of its own that never waits; what another
+// workstation is making at the same moment is looked for again a moment
+// later. Never throws: a server on a database without them takes no job
+// until they are there (the next start tries again).
 void EnsureServerTables(db::Database& database);
 
 // Has the engine measure again how selective the lookup indices and the

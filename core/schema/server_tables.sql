@@ -1,17 +1,22 @@
 /* The program's own tables beyond schema version 59: a new database gets
    them with the schema, a database of an earlier program at start-up and
    after its upgrade (no reader of the version-59 tables sees them, so no
-   version number marks them).  One statement each. */
+   version number marks them).  One statement each, each one definition: a
+   table, or a column added to one; a database that lacks a definition gets
+   it at the next start, so a column added later stands in a statement of
+   its own after the table's. */
 
 /* The print server's own record of the jobs it has taken from ACTIONS_TURN
    and not yet finished (the job's key, what it is, and which server took
-   it: host and program folder, where its register and receipt notes are).
-   A job moves here in the commit that takes it and goes when its worker has
-   ended, so a server started after a crash knows what it had left undone.
-   A table of its own: the queue keeps the shape its writers (the
-   workstations and the Android clients) know, and the queue's clean-ups
-   (a shift opened or closed, the viewer, the three-minute limit) cannot
-   drop a job the server has already begun.  TRIES counts the restarts. */
+   it: the identity of its workstation, machine id and program folder, where
+   its register and receipt notes are; an earlier program wrote host and
+   folder there).  A job moves here in the commit that takes it and goes
+   when its worker has ended, so a server started after a crash knows what
+   it had left undone.  A table of its own: the queue keeps the shape its
+   writers (the workstations and the Android clients) know, and the queue's
+   clean-ups (a shift opened or closed, the viewer, the three-minute limit)
+   cannot drop a job the server has already begun.  TRIES counts the
+   restarts. */
 CREATE TABLE ACTIONS_TAKEN (
   KOD          BIGINT NOT NULL,
   KOD_ACTION   INTEGER NOT NULL,
@@ -21,3 +26,11 @@ CREATE TABLE ACTIONS_TAKEN (
   TRIES        INTEGER DEFAULT 0 NOT NULL,
   CONSTRAINT PK_ACTIONS_TAKEN PRIMARY KEY (KOD)
 );
+
+/* The server that took the job as people know it (computer name and
+   program folder), for the queue viewer, where a job left by a server that
+   is gone is settled by hand. */
+ALTER TABLE ACTIONS_TAKEN ADD SERVER_NAME VARCHAR(250);
+
+/* When the server took the job (the database server's clock). */
+ALTER TABLE ACTIONS_TAKEN ADD TAKEN_TIME TIMESTAMP;

@@ -23,6 +23,7 @@
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
 #include "core/Unit_Net.h"
+#include "platform/shell/shell.h"
 #include "printing/FiscalReceipt.h"
 #include "printing/PrintServer.h"
 #include "printing/Template_Services.h"
@@ -89,12 +90,15 @@ protected:
         AddLine(o, Dish(1), "Чай", 30, 2);
         return o;
     }
-    // A job of this server's (or another's) left taken and unfinished, as a
-    // server stopped dead in it leaves it.
+    // A job of this server's (or another's, by its identity) left taken and
+    // unfinished, as a server stopped dead in it leaves it.
     void LeaveTaken(std::int64_t kod, int kind, std::int64_t order, int tries = 0,
-                    const std::string& server = printing::printserver::ServerName()) {
-        exec("INSERT INTO ACTIONS_TAKEN (KOD, KOD_ACTION, KOD_ZAKAZ, KOD_PERSON, PRINT_SERVER, TRIES) VALUES (" +
-             S(kod) + ", " + S(kind) + ", " + S(order) + ", " + S(AdminKod()) + ", '" + server + "', " + S(tries) + ")");
+                    const std::string& server = printing::printserver::ServerId(), const std::string& name = "NULL",
+                    const std::string& taken = "NULL") {
+        exec("INSERT INTO ACTIONS_TAKEN (KOD, KOD_ACTION, KOD_ZAKAZ, KOD_PERSON, PRINT_SERVER, TRIES, SERVER_NAME, "
+             "TAKEN_TIME) VALUES (" +
+             S(kod) + ", " + S(kind) + ", " + S(order) + ", " + S(AdminKod()) + ", '" + server + "', " + S(tries) +
+             ", " + name + ", " + taken + ")");
     }
     int TakenJobs() { return std::stoi(rows("SELECT COUNT(*) FROM ACTIONS_TAKEN").at(0).at(0)); }
     int Cancelled() {
@@ -291,8 +295,10 @@ TEST_F(PrintServer, ATakenJobIsRecordedUntilItsWorkerHasEnded) {
     ::setenv("VORLANTO_FISCAL_DELAY_MS", "500", 1);
     const std::int64_t job = Queue(20, Order());
     host().advance(2000);
-    EXPECT_EQ(rows("SELECT KOD, KOD_ACTION, KOD_ZAKAZ, TRIES FROM ACTIONS_TAKEN"),
-              (test::Rows{{S(job), "20", S(Order()), "0"}}));
+    EXPECT_EQ(rows("SELECT KOD, KOD_ACTION, KOD_ZAKAZ, TRIES, PRINT_SERVER, SERVER_NAME, "
+                   "IIF(ABS(DATEDIFF(SECOND FROM TAKEN_TIME TO CURRENT_TIMESTAMP)) < 60, 'now', 'no') FROM ACTIONS_TAKEN"),
+              (test::Rows{{S(job), "20", S(Order()), "0", core::fiscal::WorkstationId(),
+                           core::fiscal::WorkstationName(), "now"}}));
     EXPECT_EQ(Jobs(), 0);
     WaitForPrintWorkers();
     host().advance(0);
@@ -485,6 +491,260 @@ TEST_F(PrintServer, TheSnapshotPrintsAtLeastOneCopy) {
         Form_Main->E_NumberCopy.Text(c.setting);
         EXPECT_EQ(TakePrintSettingsSnapshot().copies, c.copies);
     }
+}
+
+// ------------------------------------------------------------------ the jobs servers took
+
+// A machine id of the test's own, as /etc/machine-id would hold it.
+class MachineId {
+public:
+    explicit MachineId(const std::string& id) : path_(std::string(std::getenv("VORLANTO_HOME")) + "machine-id") {
+        Set(id);
+        ::setenv("VORLANTO_MACHINE_ID_FILE", path_.c_str(), 1);
+    }
+    ~MachineId() {
+        ::unsetenv("VORLANTO_MACHINE_ID_FILE");
+        ::remove(path_.c_str());
+    }
+    void Set(const std::string& id) { std::ofstream(path_, std::ios::trunc) << id << "\n"; }
+
+private:
+    std::string path_;
+};
+
+// A server knows its own taken jobs by its machine id with its folder, not
+// by the computer's name: a job it took before the computer was renamed is
+// its own, and so is one an earlier program wrote under host and folder
+// (updated in the middle of it); one taken by a machine with another id, the
+// same name and folder (a clone of its disk image), is not.
+TEST_F(PrintServer, AServerKnowsItsTakenJobsByItsMachineIdAndFolderAndAnEarlierProgramsName) {
+    MachineId machine("0123456789abcdef0123456789abcdef");
+    const std::string folder = shell::program_dir(), host = shell::host_name();
+    ASSERT_EQ(printing::printserver::ServerId(), "0123456789abcdef0123456789abcdef " + folder);
+    ASSERT_EQ(printing::printserver::ServerName(), host + " " + folder);
+    const struct {
+        const char* what;
+        std::string server, name;
+        bool own;
+    } cases[] = {
+        {"its own", "0123456789abcdef0123456789abcdef " + folder, "'" + host + " " + folder + "'", true},
+        {"taken before the computer was renamed", "0123456789abcdef0123456789abcdef " + folder,
+         "'касса-старая " + folder + "'", true},
+        {"written by an earlier program on this computer and folder", host + ":" + folder, "NULL", true},
+        {"another machine of the same name and folder", "fedcba9876543210fedcba9876543210 " + folder,
+         "'" + host + " " + folder + "'", false},
+        {"an earlier program on another computer", "касса-2:" + folder, "NULL", false},
+        {"an earlier program in another folder", host + ":/opt/другая/", "NULL", false},
+    };
+    int number = 40;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::remove(journal_.c_str());
+        exec("DELETE FROM MY_LOG WHERE KOD > " + S(logMark_));
+        const std::int64_t order = SecondOrder(number);
+        LeaveTaken(9200 + number, 20, order, 0, c.server, c.name);
+        Tick();
+        EXPECT_EQ(Closed(), c.own ? 1 : 0);
+        EXPECT_EQ(TakenJobs(), c.own ? 0 : 1);
+        if (c.own)
+            EXPECT_EQ(Log(), (std::vector<std::string>{
+                                 std::string(kArea) + "|" + printing::printserver::RepeatJobText(20, S(number)),
+                                 std::string(kArea) + "|" + ReceiptRecordText(order, S(number))}));
+        else
+            EXPECT_EQ(Log(), std::vector<std::string>{});
+        exec("DELETE FROM ACTIONS_TAKEN");
+        ++number;
+    }
+    // The clone's job stays the clone's whatever this one does meanwhile;
+    // given this machine's id it is this one's.
+    LeaveTaken(9300, 20, SecondOrder(60), 0, "fedcba9876543210fedcba9876543210 " + folder);
+    ::remove(journal_.c_str());
+    Tick();
+    Tick();
+    EXPECT_EQ(TakenJobs(), 1);
+    machine.Set("fedcba9876543210fedcba9876543210");
+    Tick();
+    EXPECT_EQ(TakenJobs(), 0);
+    EXPECT_EQ(Closed(), 1);
+}
+
+// A server updated in the middle of a job: the database has the previous
+// program's table with the job under the name that program gave this
+// server (host and folder); the start gets the table its columns and the
+// server carries the job out as its own.
+TEST_F(PrintServer, AServerUpdatedInTheMiddleOfAJobFinishesItAfterTheStartAddsTheColumns) {
+    exec("DROP TABLE ACTIONS_TAKEN");
+    exec("CREATE TABLE ACTIONS_TAKEN (KOD BIGINT NOT NULL, KOD_ACTION INTEGER NOT NULL, KOD_ZAKAZ BIGINT NOT NULL, "
+         "KOD_PERSON BIGINT NOT NULL, PRINT_SERVER VARCHAR(250) NOT NULL, TRIES INTEGER DEFAULT 0 NOT NULL, "
+         "CONSTRAINT PK_ACTIONS_TAKEN PRIMARY KEY (KOD))");
+    exec("INSERT INTO ACTIONS_TAKEN (KOD, KOD_ACTION, KOD_ZAKAZ, KOD_PERSON, PRINT_SERVER) VALUES (9600, 20, " +
+         S(Order()) + ", " + S(AdminKod()) + ", '" + shell::host_name() + ":" + shell::program_dir() + "')");
+    Restart();
+    logMark_ = Max("MY_LOG");
+    DataReady = false;
+    Form_MyPrint->RG_FR.ItemIndex(1);
+    Form_VariantsPrint->RG_KS.ItemIndex(2);
+    DataReady = true;
+    base().ArmPrintServer(true);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'ACTIONS_TAKEN' AND "
+                   "RDB$FIELD_NAME IN ('SERVER_NAME', 'TAKEN_TIME')"),
+              (test::Rows{{"2"}}));
+    Tick();
+    EXPECT_EQ(TakenJobs(), 0);
+    EXPECT_EQ(Closed(), 1);
+    EXPECT_EQ(Log(), (std::vector<std::string>{std::string(kArea) + "|" + printing::printserver::RepeatJobText(20, "7"),
+                                               Record()}));
+}
+
+// A server back after the shift of its job's order has closed carries
+// nothing into the next fiscal day or the next shift: the job is left to a
+// person with its order named; a receipt the server had recorded as
+// registered before it stopped only loses its record. A pre-order's job
+// (an order of no shift) is carried out.
+TEST_F(PrintServer, AJobWhoseShiftClosedAfterItWasTakenIsLeftToAPersonAndNothingPrints) {
+    namespace ps = printing::printserver;
+    const std::int64_t closed = AddShift(11), deleted = AddShift(11);
+    struct Case {
+        const char* what;
+        int kind;
+        std::int64_t shift;
+        std::function<void(std::int64_t order, const std::string& number)> before;
+        std::function<std::vector<std::string>(std::int64_t order, const std::string& number)> log;
+        int receipts;
+    };
+    const auto left = [](int kind, bool maybe) {
+        return [kind, maybe](std::int64_t o, const std::string& n) {
+            return std::vector<std::string>{std::string(kArea) + "|" + ps::ClosedShiftJobText(kind, o, n, maybe)};
+        };
+    };
+    const auto none = [](std::int64_t, const std::string&) {};
+    const std::vector<Case> cases = {
+        {"a receipt", 20, closed, none, left(20, false), 0},
+        {"a receipt in a shift deleted since", 20, deleted, [&](std::int64_t, const std::string&) {
+             exec("DELETE FROM SMENA WHERE KOD = " + S(deleted));
+         }, left(20, false), 0},
+        {"a receipt whose close was asked of the register", 20, closed,
+         [](std::int64_t o, const std::string&) { core::fiscal::NoteClosing(o); }, left(20, true), 0},
+        {"a receipt recorded as registered", 20, closed,
+         [&](std::int64_t o, const std::string& n) {
+             exec("INSERT INTO MY_LOG (K_LOGIN, NAME_PERSON, ARM, TEXT) VALUES ('1', 'x', '" + std::string(kArea) +
+                  "', '" + ReceiptRecordText(o, n) + "')");
+         },
+         [&](std::int64_t o, const std::string& n) {
+             return std::vector<std::string>{std::string(kArea) + "|" + ReceiptRecordText(o, n)};
+         },
+         0},
+        {"a bill", 10, closed, none, left(10, false), 0},
+        {"kitchen tickets", 30, closed, none, left(30, false), 0},
+        {"a pre-order's receipt", 20, 1, none,
+         [](std::int64_t o, const std::string& n) {
+             return std::vector<std::string>{std::string(kArea) + "|" + ps::RepeatJobText(20, n),
+                                              std::string(kArea) + "|" + ReceiptRecordText(o, n)};
+         },
+         1},
+    };
+    int number = 70;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::remove(journal_.c_str());
+        exec("DELETE FROM MY_LOG WHERE KOD > " + S(logMark_));
+        const std::int64_t order = AddOrder(c.shift, 3, number);
+        AddLine(order, Dish(1), "Чай", 30, 1);
+        c.before(order, S(number));
+        LeaveTaken(9400 + number, c.kind, order);
+        Tick();
+        EXPECT_EQ(TakenJobs(), 0);
+        EXPECT_EQ(Closed(), c.receipts);
+        EXPECT_EQ(Log(), c.log(order, S(number)));
+        EXPECT_EQ(rows("SELECT COUNT(*) FROM ZAKAZ_STR WHERE KOD_ZAKAZ = " + S(order) + " AND PRINT_SECTION > 0"),
+                  (test::Rows{{"0"}}));
+        EXPECT_TRUE(base().Timer_Start.Enabled());
+        core::fiscal::Confirmed(order);
+        ++number;
+    }
+    EXPECT_EQ(ps::ClosedShiftJobText(20, 5, "12", false),
+              "Не выполнена после остановки сервера печати печать чека заказа № 12 (код заказа 5): смена заказа "
+              "закрыта, зарегистрируйте чек вручную");
+}
+
+// The viewer lists the jobs print servers took and did not finish after
+// the queue, with the server as people know it and when it took them, also
+// when the order is gone; a person settles one as a queued job is deleted,
+// after the same confirmation, with the order named; one whose server holds
+// it (carrying it out now) is refused with the server named and stays; one
+// finished meanwhile is simply gone. Clearing the queue leaves them.
+TEST_F(PrintServer, TheViewerListsTakenJobsAndAPersonSettlesThemUnlessTheirServerIsInThem) {
+    namespace ps = printing::printserver;
+    base().ArmPrintServer(false);
+    Queue(10, Order());
+    LeaveTaken(9501, 20, Order(), 1, "fedcba9876543210 /opt/касса/", "'касса-2 /opt/касса/'", "'2026-12-18 21:05:09'");
+    LeaveTaken(9502, 30, Order(), 0, "касса-3:/opt/v/");
+    LeaveTaken(9503, 10, 424242, 0, "abc /opt/v/", "'касса-4 /opt/v/'", "'2026-12-18 08:00:00'");
+    TForm_PrintTurn& v = *Form_PrintTurn;
+    v.Show();
+    auto shown = [&] {
+        test::Rows out;
+        const ui::DataSetSource* ds = v.Grid1.DataSource();
+        const ui::GridColumns& cols = v.Grid1.Columns();
+        for (int r = 0; r < ds->rowCount(); ++r) {
+            std::vector<std::string> row;
+            for (int c = 0; c < cols.Count(); ++c) row.push_back(ds->displayText(r, cols[c].FieldName(), cols[c].DisplayFormat()));
+            out.push_back(row);
+        }
+        return out;
+    };
+    const std::string fio = CurrentUserFio;
+    EXPECT_EQ(shown(), (test::Rows{{"7", fio, "Бланк заказа", "0", "", ""},
+                                   {"7", fio, "Кассовый чек", "", "касса-2 /opt/касса/", "18.12.2026 21:05"},
+                                   {"7", fio, "Печать секций", "", "касса-3:/opt/v/", ""},
+                                   {"", "", "Бланк заказа", "", "касса-4 /opt/v/", "18.12.2026 08:00"}}));
+    auto select = [&](std::int64_t kod) { ASSERT_TRUE(v.Q.Locate("KOD", S(kod))); };
+
+    // Cancelled: nothing.
+    select(9501);
+    host().answerMessageBox(ui::IDCANCEL, "Вы действительно хотите удалить это задание из очереди ?");
+    v.BitBtn1.Click();
+    EXPECT_EQ(TakenJobs(), 3);
+    // Its server in it: refused, named.
+    ASSERT_TRUE(ps::HoldTaken(base().TransactionTaken, base().QWTaken, 9501));
+    host().answerMessageBox(ui::IDOK, "Вы действительно хотите удалить это задание из очереди ?");
+    host().answerMessageBox(ui::IDOK, ps::RunningJobText("касса-2 /opt/касса/"));
+    v.BitBtn1.Click();
+    EXPECT_EQ(TakenJobs(), 3);
+    EXPECT_EQ(Log(), std::vector<std::string>{});
+    // Settled: gone, with the order and the server named.
+    base().TransactionTaken.Rollback();
+    select(9501);
+    host().answerMessageBox(ui::IDOK, "Вы действительно хотите удалить это задание из очереди ?");
+    v.BitBtn1.Click();
+    EXPECT_EQ(rows("SELECT KOD FROM ACTIONS_TAKEN ORDER BY KOD"), (test::Rows{{"9502"}, {"9503"}}));
+    EXPECT_EQ(Log(), (std::vector<std::string>{std::string(kArea) + "|" +
+                                               ps::SettledJobText(20, Order(), "7", "касса-2 /opt/касса/")}));
+    EXPECT_EQ(Log()[0], std::string(kArea) + "|Снято вручную задание, не выполненное сервером печати: печать чека "
+                                             "заказа № 7 (код заказа " + S(Order()) + "), сервер печати касса-2 /opt/касса/");
+    EXPECT_EQ(shown().size(), 3u);
+    // Its order gone: named by its key.
+    select(9503);
+    host().answerMessageBox(ui::IDOK);
+    v.BitBtn1.Click();
+    EXPECT_EQ(Log().back(), std::string(kArea) + "|" + ps::SettledJobText(10, 424242, "", "касса-4 /opt/v/"));
+    // Finished by its server meanwhile: gone, nothing written.
+    select(9502);
+    exec("DELETE FROM ACTIONS_TAKEN WHERE KOD = 9502");
+    host().answerMessageBox(ui::IDOK);
+    const std::size_t lines = Log().size();
+    v.BitBtn1.Click();
+    EXPECT_EQ(Log().size(), lines);
+    EXPECT_EQ(shown().size(), 1u);
+    // The queue cleared: a taken job stays.
+    LeaveTaken(9504, 20, Order(), 0, "x /y/");
+    host().answerMessageBox(ui::IDOK, "Вы действительно хотите очистить очередь печати ?");
+    v.BitBtn2.Click();
+    EXPECT_EQ(Jobs(), 0);
+    EXPECT_EQ(TakenJobs(), 1);
+    EXPECT_EQ(shown().size(), 1u);
+    EXPECT_EQ(host().pendingAnswers(), 0u);
+    v.Hide();
 }
 
 }  // namespace

@@ -7,12 +7,17 @@
 // folder and register: at random moments of its jobs, chosen by a named
 // point of its work (VORLANTO_PRINTSERVER_STOP) so that each start costs a
 // kill, and with the queue viewer opened and closed during jobs and a
-// register that takes its time over each receipt.
+// register that takes its time over each receipt. And a server killed in a
+// receipt job and replaced by one in another program folder or on another
+// machine: the job is listed in the queue viewer and settled there, or the
+// old server comes back after the shift has closed and leaves it to a
+// person; a server knows its jobs by its machine id, also renamed.
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -40,6 +45,7 @@
 #include "orders/Unit_Zakaz.h"
 #include "platform/fiscal_sim/fiscal_sim.h"
 #include "platform/registry/registry.h"
+#include "platform/shell/shell.h"
 #include "platform/shell/lsan_suppressions.h"
 #include "platform/ui/headless.h"
 #include "platform/text/format.h"
@@ -164,8 +170,12 @@ int Server(Quiet& host, std::ofstream& out) {
         WaitForPrintWorkers();
         host.advance(0);
         if (fs::exists(stop)) {
+            // Nothing queued, nothing of its own taken (another server's
+            // unfinished job is not this one's to wait for).
             db::Query& q = orders::ReadStatement(
-                {"SELECT (SELECT COUNT(*) FROM ACTIONS_TURN) + (SELECT COUNT(*) FROM ACTIONS_TAKEN) FROM RDB$DATABASE"});
+                {"SELECT (SELECT COUNT(*) FROM ACTIONS_TURN) +",
+                 "(SELECT COUNT(*) FROM ACTIONS_TAKEN WHERE PRINT_SERVER = :S) FROM RDB$DATABASE"},
+                [](db::Query& r) { r.ParamByName("S").AsString(printing::printserver::ServerId()); });
             const bool empty = q.Fields(0).AsInteger() == 0;
             q.Close();
             if (empty) return 0;
@@ -175,8 +185,41 @@ int Server(Quiet& host, std::ofstream& out) {
     return 5;
 }
 
+// The queue viewer opened as a person opens it: every row of its grid as
+// shown ("row" and the cells, "|" between them), then each job a server took
+// settled by its button (the host answers every box with OK, and writes it).
+int Viewer(std::ofstream& out) {
+    TForm_PrintTurn& v = *Form_PrintTurn;
+    v.Show();
+    const ui::DataSetSource& grid = *v.Grid1.DataSource();
+    const ui::GridColumns& cols = v.Grid1.Columns();
+    std::vector<std::int64_t> taken;
+    for (int r = 0; r < grid.rowCount(); ++r) {
+        std::string line = "row";
+        for (int c = 0; c < cols.Count(); ++c)
+            line += (c ? "|" : " ") + grid.displayText(r, cols[c].FieldName(), cols[c].DisplayFormat());
+        out << line << std::endl;
+    }
+    for (v.Q.First(); !v.Q.Eof(); v.Q.Next())
+        if (v.Q.FieldByName("TAKEN").AsInteger() == 1) taken.push_back(v.Q.FieldByName("KOD").AsInt64());
+    for (std::int64_t kod : taken) {
+        if (!v.Q.Locate("KOD", std::to_string(kod))) return 7;
+        v.BitBtn1.Click();
+        out << "settled " << kod << std::endl;
+    }
+    v.Hide();
+    return 0;
+}
+
 int RunRole() {
     std::ofstream out(Env("VORLANTO_WS_OUT"), std::ios::app);
+    // The computer renamed: a name of its own for this process alone.
+    if (const std::string name = Env("VORLANTO_PS_HOSTNAME"); !name.empty()) {
+        if (::unshare(CLONE_NEWUTS) != 0 || ::sethostname(name.c_str(), name.size()) != 0) {
+            out << "msg cannot rename the computer" << std::endl;
+            return 6;
+        }
+    }
     registry::current_user()
         .create(core::connection::kDefaultPasswordKey)
         .write_string(core::connection::kDefaultPasswordValue, Env("VORLANTO_TEST_SERVER_PASSWORD"));
@@ -194,7 +237,9 @@ int RunRole() {
     Form_Main->CB_FastFood.Checked(true);
     DataReady = true;
     try {
-        return Env("VORLANTO_WS_ROLE") == "printserver" ? Server(host, out) : Client(host, out);
+        const std::string role = Env("VORLANTO_WS_ROLE");
+        if (role == "printviewer") return Viewer(out);
+        return role == "printserver" ? Server(host, out) : Client(host, out);
     } catch (const std::exception& e) {
         out << "msg failed: " << e.what() << std::endl;
         return 4;
@@ -238,7 +283,7 @@ struct TwoWorkstations {
 
     load::Process Start(const char* role, int orders, int index = 0) {
         ::setenv("VORLANTO_PS_ORDERS", std::to_string(orders).c_str(), 1);
-        const bool server = std::string(role) == "printserver";
+        const bool server = std::string(role) == "printserver" || std::string(role) == "printviewer";
         return load::Start(Self(), kChild, root, role, index,
                            server ? setup.waiters.back() : setup.waiters.at(static_cast<std::size_t>(index)),
                            db.connectionString(), 240);
@@ -492,6 +537,156 @@ TEST(PrintServerProcesses, KilledAtRandomMomentsOfItsJobsTheServerFinishesEveryJ
 TEST(PrintServerProcesses, KilledWithTheViewerOpenedAndClosedDuringJobsAndASlowRegister) {
     VORLANTO_SKIP_WITHOUT_SERVER();
     RunKills({.clients = 1, .ordersEach = 16, .kills = 20, .viewer = true, .receiptMs = 2000, .seed = 7});
+}
+
+// ------------------------------------------------------------------ a replaced server
+
+// A receipt job taken by a server killed in it (after the commit that took
+// it, before its worker), then another order's receipt queued.
+struct Abandoned {
+    explicit Abandoned(const char* killAt = "taken:1") : r(3) {
+        client = r.Start("printclient", 1, 0);
+        EXPECT_EQ(load::Wait(client), 0) << client.out;
+        ::setenv("VORLANTO_PRINTSERVER_STOP", killAt, 1);
+        old = r.Start("printserver", 0, 0);
+        EXPECT_EQ(load::Wait(old), -SIGKILL) << old.out;
+        ::unsetenv("VORLANTO_PRINTSERVER_STOP");
+        const auto closed = ClosedOrders(client.out);
+        EXPECT_EQ(closed.size(), 1u);
+        if (!closed.empty()) std::tie(order, total) = *closed.begin();
+        number = r.Number(order);
+        // The next order, with another total.
+        ::setenv("VORLANTO_PS_FIRST", "1", 1);
+        later = r.Start("printclient", 1, 1);
+        EXPECT_EQ(load::Wait(later), 0) << later.out;
+        ::unsetenv("VORLANTO_PS_FIRST");
+        std::ofstream(r.stop) << "stop";
+    }
+    ~Abandoned() {
+        if (!::testing::Test::HasFailure()) fs::remove_all(r.root);
+    }
+    std::string Taken(const char* column) {
+        const test::Rows rows = r.db.rows(std::string("SELECT ") + column + " FROM ACTIONS_TAKEN");
+        return rows.size() == 1 ? rows[0][0] : "(" + std::to_string(rows.size()) + " rows)";
+    }
+    // The receipts a server's register closed, by total.
+    std::vector<std::string> Receipts(const load::Process& p) { return test::ClosedReceiptTotals(p.home + "journal.txt"); }
+    std::string Log(const std::string& text) {
+        return r.db.rows("SELECT COUNT(*) FROM MY_LOG WHERE ARM = 'Сервер печати' AND TEXT = '" + text + "'").at(0).at(0);
+    }
+
+    TwoWorkstations r;
+    load::Process client, old, later;
+    std::int64_t order = 0;
+    std::string total, number;
+};
+
+// The server's program folder as the program sees it.
+std::string Folder(const load::Process& p) { return p.home; }
+
+TEST(PrintServerProcesses, AReplacedServersReceiptJobIsListedInTheViewerAndSettledByAPerson) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    Abandoned a;
+    ASSERT_FALSE(a.r.root.empty());
+    const std::string oldName = shell::host_name() + " " + Folder(a.old);
+    EXPECT_EQ(a.Taken("KOD_ZAKAZ"), std::to_string(a.order));
+    EXPECT_EQ(a.Taken("SERVER_NAME"), oldName);
+
+    // Its replacement, in another program folder: the next receipt, not this one.
+    load::Process replacement = a.r.Start("printserver", 0, 1);
+    EXPECT_EQ(load::Wait(replacement), 0) << replacement.out;
+    const auto later = ClosedOrders(a.later.out);
+    ASSERT_EQ(later.size(), 1u);
+    EXPECT_EQ(a.Receipts(replacement), std::vector<std::string>{later.begin()->second});
+    EXPECT_EQ(a.Taken("KOD_ZAKAZ"), std::to_string(a.order));
+
+    // A person at the queue viewer: the job listed with its server and time, settled.
+    load::Process viewer = a.r.Start("printviewer", 0, 0);
+    EXPECT_EQ(load::Wait(viewer), 0) << viewer.out;
+    std::ifstream in(viewer.out);
+    std::vector<std::string> rows, boxes;
+    for (std::string l; std::getline(in, l);) {
+        if (l.starts_with("row ")) rows.push_back(l.substr(4));
+        if (l.starts_with("msg ")) boxes.push_back(l.substr(4));
+    }
+    const std::string waiter = a.r.db.rows("SELECT P.FIO FROM ZAKAZ Z JOIN PERSON P ON P.KOD = Z.KOD_PERSON WHERE Z.KOD = " +
+                                           std::to_string(a.order)).at(0).at(0);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_TRUE(std::regex_match(rows[0], std::regex(a.number + "\\|" + waiter + "\\|Кассовый чек\\|\\|" + oldName +
+                                                     "\\|\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d")))
+        << rows[0];
+    EXPECT_EQ(boxes, std::vector<std::string>{"Вы действительно хотите удалить это задание из очереди ?"});
+    EXPECT_EQ(a.r.db.rows("SELECT COUNT(*) FROM ACTIONS_TAKEN"), (test::Rows{{"0"}}));
+    EXPECT_EQ(a.Log(printing::printserver::SettledJobText(20, a.order, a.number, oldName)), "1");
+    EXPECT_EQ(a.Receipts(a.old), std::vector<std::string>{});
+}
+
+// The old server back after the shift has closed (its replacement ran
+// meanwhile and left the job alone): nothing for the job is registered on
+// its register, and the job is left to a person with its order named;
+// killed before its worker, or with the receipt open on the register.
+TEST(PrintServerProcesses, AServerBackAfterTheShiftCloseLeavesItsReceiptJobToAPerson) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    for (const auto& [killAt, maybe] : {std::pair{"taken:1", false}, std::pair{"closing:1", true}}) {
+        SCOPED_TRACE(killAt);
+        Abandoned a(killAt);
+        ASSERT_FALSE(a.r.root.empty());
+        load::Process replacement = a.r.Start("printserver", 0, 1);
+        EXPECT_EQ(load::Wait(replacement), 0) << replacement.out;
+        EXPECT_EQ(a.Taken("KOD_ZAKAZ"), std::to_string(a.order));
+        a.r.db.exec("EXECUTE PROCEDURE CLOSE_SMENA((SELECT KOD FROM SMENA WHERE STATUS < 10))");
+
+        load::Process back = a.r.Start("printserver", 0, 0);
+        EXPECT_EQ(load::Wait(back), 0) << back.out;
+        EXPECT_EQ(a.Receipts(back), std::vector<std::string>{});
+        EXPECT_EQ(a.r.db.rows("SELECT COUNT(*) FROM ACTIONS_TAKEN"), (test::Rows{{"0"}}));
+        EXPECT_EQ(a.Log(printing::printserver::ClosedShiftJobText(20, a.order, a.number, maybe)), "1");
+        EXPECT_EQ(a.Log(printing::printserver::RepeatJobText(20, a.number)), "0");
+    }
+}
+
+// Two machines made from one disk image: the same computer name and program
+// folder, machine ids of their own. The second never carries out the job the
+// first was killed in; the first, renamed since, carries it out once.
+TEST(PrintServerProcesses, AServerCarriesOutOnlyItsOwnTakenJobsByItsMachineIdAlsoWhenRenamed) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    const std::string ids = TempRoot();
+    ASSERT_FALSE(ids.empty());
+    const std::string first = ids + "/first", second = ids + "/second";
+    std::ofstream(first) << "0123456789abcdef0123456789abcdef\n";
+    std::ofstream(second) << "fedcba9876543210fedcba9876543210\n";
+    ::setenv("VORLANTO_MACHINE_ID_FILE", first.c_str(), 1);
+    {
+        Abandoned a;
+        ASSERT_FALSE(a.r.root.empty());
+        const std::string folder = Folder(a.old);
+        EXPECT_EQ(a.Taken("PRINT_SERVER"), "0123456789abcdef0123456789abcdef " + folder);
+
+        ::setenv("VORLANTO_MACHINE_ID_FILE", second.c_str(), 1);
+        load::Process clone = a.r.Start("printserver", 0, 0);
+        EXPECT_EQ(load::Wait(clone), 0) << clone.out;
+        const auto later = ClosedOrders(a.later.out);
+        ASSERT_EQ(later.size(), 1u);
+        // One folder, one register journal: the clone's receipt only.
+        EXPECT_EQ(a.Receipts(clone), std::vector<std::string>{later.begin()->second});
+        EXPECT_EQ(a.Taken("KOD_ZAKAZ"), std::to_string(a.order));
+
+        ::setenv("VORLANTO_MACHINE_ID_FILE", first.c_str(), 1);
+        ::setenv("VORLANTO_PS_HOSTNAME", "renamed-till", 1);
+        load::Process renamed = a.r.Start("printserver", 0, 0);
+        const int exit = load::Wait(renamed);
+        ::unsetenv("VORLANTO_PS_HOSTNAME");
+        if (exit == 6) {
+            ::unsetenv("VORLANTO_MACHINE_ID_FILE");
+            GTEST_SKIP() << "this machine lets no process rename itself (no UTS namespace)";
+        }
+        EXPECT_EQ(exit, 0) << renamed.out;
+        EXPECT_EQ(a.Receipts(renamed), (std::vector<std::string>{later.begin()->second, a.total}));
+        EXPECT_EQ(a.r.db.rows("SELECT COUNT(*) FROM ACTIONS_TAKEN"), (test::Rows{{"0"}}));
+        EXPECT_EQ(a.Log(printing::printserver::RepeatJobText(20, a.number)), "1");
+    }
+    ::unsetenv("VORLANTO_MACHINE_ID_FILE");
+    fs::remove_all(ids);
 }
 
 }  // namespace

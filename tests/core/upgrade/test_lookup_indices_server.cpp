@@ -1,7 +1,8 @@
 // Two workstations and the lookup indices: one that finds a table in use
 // neither waits nor stops its start-up, and two starting together make each
 // index once; and the print server's own table, made once by two starting
-// together.
+// together, and the columns added to it since, on the previous program's
+// table.
 
 #include <gtest/gtest.h>
 
@@ -73,21 +74,46 @@ TEST(LookupIndicesOnServer, TwoWorkstationsStartingTogetherMakeEachIndexOnce) {
     EXPECT_TRUE(after.failed.empty());
 }
 
-TEST(ServerTablesOnServer, TwoWorkstationsStartingTogetherMakeTheTableOnceAndNeitherFails) {
+// The print server's table as the program before this one made it.
+const char* const kPreviousTakenTable =
+    "CREATE TABLE ACTIONS_TAKEN (KOD BIGINT NOT NULL, KOD_ACTION INTEGER NOT NULL, KOD_ZAKAZ BIGINT NOT NULL, "
+    "KOD_PERSON BIGINT NOT NULL, PRINT_SERVER VARCHAR(250) NOT NULL, TRIES INTEGER DEFAULT 0 NOT NULL, "
+    "CONSTRAINT PK_ACTIONS_TAKEN PRIMARY KEY (KOD))";
+
+// Two workstations starting together on a database without the table, and
+// on one with the table of the previous program (a job taken by it in it):
+// each definition is made once, neither start fails, what both had to
+// leave is made at the next start, and the rows stay.
+TEST(ServerTablesOnServer, TwoWorkstationsStartingTogetherMakeEachDefinitionOnceAndNeitherFails) {
     VORLANTO_SKIP_WITHOUT_SERVER();
-    test::TempDatabase t(test::TempDatabaseOptions::Server().WithSchema(test::OldSchema(59)));
-    const std::string count = "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'ACTIONS_TAKEN'";
-    ASSERT_EQ(t.rows(count), (Rows{{"0"}}));
-    std::unique_ptr<db::Database> other = t.attach();
-    std::thread second([&] { core::schema::EnsureServerTables(*other); });
-    core::schema::EnsureServerTables(t.db());
-    second.join();
-    // One that both had to leave is made at the next start.
-    core::schema::EnsureServerTables(t.db());
-    EXPECT_EQ(t.rows(count), (Rows{{"1"}}));
-    t.exec("INSERT INTO ACTIONS_TAKEN (KOD, KOD_ACTION, KOD_ZAKAZ, KOD_PERSON, PRINT_SERVER) VALUES (1, 20, 2, 3, 'x')");
-    core::schema::EnsureServerTables(*other);
-    EXPECT_EQ(t.rows("SELECT KOD, TRIES FROM ACTIONS_TAKEN"), (Rows{{"1", "0"}}));
+    const Rows columns = {{"KOD"}, {"KOD_ACTION"}, {"KOD_ZAKAZ"}, {"KOD_PERSON"}, {"PRINT_SERVER"},
+                          {"TRIES"},  {"SERVER_NAME"}, {"TAKEN_TIME"}};
+    const std::string columnsOf = "SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
+                                  "WHERE RDB$RELATION_NAME = 'ACTIONS_TAKEN' ORDER BY RDB$FIELD_POSITION";
+    for (const bool previous : {false, true}) {
+        SCOPED_TRACE(previous ? "the previous program's table" : "no table");
+        test::TempDatabase t(test::TempDatabaseOptions::Server().WithSchema(test::OldSchema(59)));
+        ASSERT_EQ(t.rows(columnsOf), Rows{});
+        if (previous) {
+            t.exec(kPreviousTakenTable);
+            t.exec("INSERT INTO ACTIONS_TAKEN (KOD, KOD_ACTION, KOD_ZAKAZ, KOD_PERSON, PRINT_SERVER) "
+                   "VALUES (1, 20, 2, 3, 'касса:/opt/vorlanto/')");
+        }
+        std::unique_ptr<db::Database> other = t.attach();
+        std::thread second([&] { core::schema::EnsureServerTables(*other); });
+        core::schema::EnsureServerTables(t.db());
+        second.join();
+        // One that both had to leave is made at the next start.
+        core::schema::EnsureServerTables(t.db());
+        EXPECT_EQ(t.rows(columnsOf), columns);
+        if (!previous)
+            t.exec("INSERT INTO ACTIONS_TAKEN (KOD, KOD_ACTION, KOD_ZAKAZ, KOD_PERSON, PRINT_SERVER) "
+                   "VALUES (1, 20, 2, 3, 'касса:/opt/vorlanto/')");
+        core::schema::EnsureServerTables(*other);
+        EXPECT_EQ(t.rows("SELECT KOD, TRIES, PRINT_SERVER, COALESCE(SERVER_NAME, '-'), COALESCE(TAKEN_TIME, '-') "
+                         "FROM ACTIONS_TAKEN"),
+                  (Rows{{"1", "0", "касса:/opt/vorlanto/", "-", "-"}}));
+    }
 }
 
 }  // namespace

@@ -1,0 +1,121 @@
+// The record of a job a print server has taken, between its server and a
+// person at the queue viewer, on two attachments of the Firebird server: a
+// job its server holds (carries out now) cannot be settled and is found gone
+// once finished; a server taking its job up again and a person settling it
+// at the same moment, and a server finishing its job while a person settles
+// it, end with exactly one of the two, every time.
+
+#include <gtest/gtest.h>
+
+#include <barrier>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "core/RecordWriter.h"
+#include "platform/db/db.h"
+#include "printing/PrintServer.h"
+#include "tests/support/temp_database.h"
+#include "tests/support/write_context.h"
+
+namespace {
+
+namespace ps = printing::printserver;
+using Clock = std::chrono::steady_clock;
+
+class TakenJobsOnServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VORLANTO_SKIP_WITHOUT_SERVER();
+        db = std::make_unique<test::TempDatabase>(test::TempDatabaseOptions::Server());
+    }
+    void Take(std::int64_t kod) {
+        t().exec("INSERT INTO ACTIONS_TAKEN (KOD, KOD_ACTION, KOD_ZAKAZ, KOD_PERSON, PRINT_SERVER, SERVER_NAME, TAKEN_TIME) "
+               "VALUES (" + std::to_string(kod) + ", 20, 5, 1, 'ab /opt/v/', 'касса /opt/v/', CURRENT_TIMESTAMP)");
+    }
+    int Rows(const std::string& sql) { return std::stoi(t().rows(sql).at(0).at(0)); }
+    int Settled(std::int64_t kod) {
+        return Rows("SELECT COUNT(*) FROM MY_LOG WHERE TEXT = '" + Text(kod) + "'");
+    }
+    static std::string Text(std::int64_t kod) { return "снято " + std::to_string(kod); }
+
+    std::unique_ptr<test::TempDatabase> db;
+    test::TempDatabase& t() { return *db; }
+};
+
+TEST_F(TakenJobsOnServer, AJobItsServerHoldsIsRefusedAtOnceAndFoundGoneOnceFinished) {
+    // The server's hold on the test's attachment, the person's on another.
+    test::WriteObjects server(t());
+    std::unique_ptr<db::Database> viewer = t().attach();
+    Take(1);
+    ASSERT_TRUE(ps::HoldTaken(server.write, server.q, 1));
+    const auto start = Clock::now();
+    EXPECT_EQ(ps::SettleTaken(*viewer, 1, Text(1)), ps::Settle::Running);
+    // No wait for the lock: the answer is the server's being in it.
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM ACTIONS_TAKEN"), 1);
+    EXPECT_TRUE(ps::ReleaseTaken(server.ctx, 1, {}, false));
+    EXPECT_EQ(ps::SettleTaken(*viewer, 1, Text(1)), ps::Settle::Gone);
+    EXPECT_EQ(Settled(1), 0);
+    // A job no server holds (its server gone) is settled, with its line.
+    Take(2);
+    EXPECT_EQ(ps::SettleTaken(*viewer, 2, Text(2)), ps::Settle::Settled);
+    EXPECT_EQ(Settled(2), 1);
+    EXPECT_FALSE(ps::HoldTaken(server.write, server.q, 2));
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM ACTIONS_TAKEN"), 0);
+}
+
+// Each round a job, a server and a person released together: the server
+// either takes the job up (holds it, carries it out, finishes it) or finds it
+// settled; the person either settles it or is refused or finds it gone.
+TEST_F(TakenJobsOnServer, ServerAndPersonAtTheSameMomentEndWithExactlyOneOutcome) {
+    enum class Start { TakesItUp, FinishesIt };
+    for (const Start how : {Start::TakesItUp, Start::FinishesIt}) {
+        SCOPED_TRACE(how == Start::TakesItUp ? "the server takes its job up again" : "the server finishes its job");
+        test::WriteObjects server(t());
+        std::unique_ptr<db::Database> viewer = t().attach();
+        constexpr int kRounds = 150;
+        int carriedOut = 0, settled = 0;
+        for (int round = 1; round <= kRounds; ++round) {
+            SCOPED_TRACE(round);
+            const std::int64_t kod = round + (how == Start::TakesItUp ? 0 : 1000);
+            Take(kod);
+            if (how == Start::FinishesIt) ASSERT_TRUE(ps::HoldTaken(server.write, server.q, kod));
+            std::barrier go(2);
+            bool held = how == Start::FinishesIt, removed = false;
+            std::string failure;
+            std::thread side([&] {
+                go.arrive_and_wait();
+                try {
+                    if (how == Start::TakesItUp) held = ps::HoldTaken(server.write, server.q, kod);
+                    if (held) removed = ps::ReleaseTaken(server.ctx, kod, {}, false);
+                } catch (const std::exception& e) {
+                    failure = e.what();
+                }
+            });
+            go.arrive_and_wait();
+            ps::Settle s = ps::Settle::Gone;
+            std::string refused;
+            try {
+                s = ps::SettleTaken(*viewer, kod, Text(kod));
+            } catch (const std::exception& e) {
+                refused = e.what();
+            }
+            side.join();
+            ASSERT_EQ(failure, "");
+            ASSERT_EQ(refused, "");
+            EXPECT_NE(held, s == ps::Settle::Settled);
+            EXPECT_EQ(removed, held);
+            EXPECT_EQ(Settled(kod), s == ps::Settle::Settled ? 1 : 0);
+            if (how == Start::FinishesIt) EXPECT_NE(s, ps::Settle::Settled);
+            carriedOut += held;
+            settled += s == ps::Settle::Settled;
+        }
+        EXPECT_EQ(carriedOut + settled, kRounds);
+        EXPECT_EQ(Rows("SELECT COUNT(*) FROM ACTIONS_TAKEN"), 0);
+        std::cout << "carried out " << carriedOut << ", settled " << settled << "\n";
+    }
+}
+
+}  // namespace
