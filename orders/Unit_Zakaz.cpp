@@ -844,7 +844,7 @@ void TForm_Zakaz::BtnCloseClick(ui::Object&) {
     if (receipted) core::fiscal::Confirmed(kod);
     // The kitchen tickets and labels only once the order is paid and closed:
     // a close that fails has printed nothing that the next close prints again.
-    if (Form_Section->CB_AutoPrint.Checked()) Form_Section->BtnOk.Click();
+    if (Form_Section->CB_AutoPrint.Checked()) Form_Section->PrintWithoutDialog();
     if (Form_Section->CB_AutoPrintLabel.Checked() && printing::StartLabelThread(kod)) Pause(150);
     if (queuedReceipt) PrintNotice();
     if (Form_VariantsPrint->CB_AutoPrint.Checked()) BtnPrintClick(*this);
