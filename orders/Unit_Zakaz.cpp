@@ -742,9 +742,9 @@ void TForm_Zakaz::BitBtn1Click(ui::Object&) {
 void TForm_Zakaz::Btn_SdachaClick(ui::Object&) {
     double total = 0;
     if (!text::try_str_to_float(L_Itog.Caption(), total) || total == 0 || AccountsSheetActive()) return;
-    Form_Sdacha->DecimalTyped = false;
-    Form_Sdacha->TotalToPay = total;
-    Form_Sdacha->Btn_Close.Enabled(OrderStatus() <= 1);
+    // Its close is this window's close: offered for an open order, and only
+    // to whom this window offers that close.
+    Form_Sdacha->Prepare(total, OrderStatus() <= 1 && BtnClose.Enabled());
     Form_Sdacha->ShowModal();
 }
 
