@@ -201,11 +201,11 @@ void TForm_Main::N1Click(ui::Object&) {
         }
         sum += Zakaz().FieldByName("KASSA").AsFloatAt(row);
     }
+    // For display only: the sum is due, and tendered until a key replaces it.
     TForm_Sdacha& d = *Form_Sdacha;
-    d.DecimalTyped = false;
-    d.Btn_Close.Enabled(false);
+    d.Prepare(sum, false);
     d.Panel1.Caption(core::Money(sum));
-    d.Panel2.Caption(core::Money(sum));
+    d.CalcChange();
     d.Caption("Закрытых счетов: " + std::to_string(sel.Count() - openRows) + ",  Сумма: " +
               core::Money(sum));
     d.ShowModal();

@@ -63,6 +63,18 @@ void LocateShift(std::int64_t kod) {
     if (HasRow(q)) q.Locate("KOD", db::Value(static_cast<long long>(kod)));
 }
 
+// The open shift's key, read now (another workstation may have opened it); 0
+// when none is open.
+std::int64_t OpenShiftKod() {
+    db::Query& q = Form_Base->QRead1;
+    q.Close();
+    q.SQL = {"SELECT KOD FROM SMENA WHERE STATUS < 3"};
+    q.Open();
+    const std::int64_t kod = q.IsEmpty() ? 0 : q.FieldByName("KOD").AsInt64();
+    q.Close();
+    return kod;
+}
+
 // Stops the print server's poll for the length of a close and starts it
 // again on every way out when this workstation is the print server.
 class PrintServerPause {
@@ -133,7 +145,13 @@ void TForm_Main::SetupShiftSheet() {
 
 void TForm_Main::Sheet_BossShow(ui::Object&) {
     if (!DataReady || !Form_Base) return;
-    Reopen(Form_Base->QSmena);
+    // The list stands on the open shift, the one the sheet's buttons close
+    // and change; with none open, on the shift it stood on.
+    db::Query& shifts = Form_Base->QSmena;
+    std::int64_t at = OpenShiftKod();
+    if (at == 0 && HasRow(shifts)) at = shifts.FieldByName("KOD").AsInt64();
+    Reopen(shifts);
+    if (at != 0) LocateShift(at);
     Timer_Open_MenuTimer(*this);
 }
 
@@ -323,6 +341,7 @@ void TForm_Main::Btn_OpenCloseSmenaClick(ui::Object& Sender) {
     if (!ShiftCloseDone) return;
     BtnNewSClick(Sender);
     Reopen(shifts);
+    if (HasRow(open)) LocateShift(open.FieldByName("KOD").AsInt64());
     if (Sheet_Smena.OnShow) Sheet_Smena.OnShow(Sheet_Smena);
 }
 

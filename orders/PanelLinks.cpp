@@ -35,11 +35,8 @@ void PrepareChange(double total) {
         Links().PrepareChange(total);
         return;
     }
-    // A fresh entry against the order's total; the panel's order is open, so
-    // the dialog may close it.
-    Form_Sdacha->DecimalTyped = false;
-    Form_Sdacha->TotalToPay = total;
-    Form_Sdacha->Btn_Close.Enabled(true);
+    // The panel's order is open, so the dialog may close it.
+    Form_Sdacha->Prepare(total, true);
 }
 
 db::Query& DishQuery() { return Form_Prg->QDish; }

@@ -1,5 +1,6 @@
 #include "orders/Unit_Sdacha.h"
 
+#include <cmath>
 #include <tuple>
 
 #include "core/Unit_Main.h"
@@ -69,8 +70,14 @@ orders::DigitKeys TForm_Sdacha::Digits() {
 
 void TForm_Sdacha::FormCreate(ui::Object&) { CommonFormPrologue(*this); }
 
+void TForm_Sdacha::Prepare(double amountDue, bool mayClose) {
+    DecimalTyped = false;
+    TotalToPay = amountDue;
+    Btn_Close.Enabled(mayClose);
+}
+
 void TForm_Sdacha::FormShow(ui::Object&) {
-    // Every caller sets the amount due before showing the window.
+    // Every caller prepares the window (Prepare) before showing it.
     Panel3.Caption(orders::Money(TotalToPay));
     ClearOnFirstKey = true;
     orders::Focus(Btn_Close.Enabled() ? static_cast<ui::Control&>(Btn_Close) : Btn_Exit);
@@ -131,6 +138,15 @@ void TForm_Sdacha::Btn_OneKeyDown(ui::Object&, int& Key, ui::ShiftState) {
 
 void TForm_Sdacha::Btn_CloseClick(ui::Object&) {
     FirstKey();
+    // A sum handed over that does not cover the amount due closes nothing;
+    // with none typed the guest pays exactly (or by card).
+    double tendered = 0;
+    if (!Panel1.Caption().empty() && text::try_str_to_float(Panel1.Caption(), tendered) &&
+        std::llround(tendered * 100) < std::llround(TotalToPay * 100)) {
+        ui::ShowMessage("Полученная сумма " + orders::Money(tendered) + " меньше суммы к оплате " +
+                        orders::Money(TotalToPay) + " ! Заказ не закрыт.");
+        return;
+    }
     if (orders::IsShowing(Form_Prg2)) {
         Form_Zakaz->CanEdit = true;
         Form_Zakaz->BtnCloseClick(Form_Zakaz->BtnClose);

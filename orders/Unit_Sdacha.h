@@ -38,6 +38,10 @@ public:
     // The next key first clears the tendered amount (a preset one included).
     bool ClearOnFirstKey = false;
 
+    // What every caller does before showing the window: a fresh entry
+    // against the amount due; `mayClose` when its close button may close the
+    // order the window was opened for (the order open, the user allowed to).
+    void Prepare(double amountDue, bool mayClose);
     void CalcChange();
     void FormCreate(ui::Object& Sender);
     void FormShow(ui::Object& Sender);

@@ -742,9 +742,9 @@ void TForm_Zakaz::BitBtn1Click(ui::Object&) {
 void TForm_Zakaz::Btn_SdachaClick(ui::Object&) {
     double total = 0;
     if (!text::try_str_to_float(L_Itog.Caption(), total) || total == 0 || AccountsSheetActive()) return;
-    Form_Sdacha->DecimalTyped = false;
-    Form_Sdacha->TotalToPay = total;
-    Form_Sdacha->Btn_Close.Enabled(OrderStatus() <= 1);
+    // Its close is this window's close: offered for an open order, and only
+    // to whom this window offers that close.
+    Form_Sdacha->Prepare(total, OrderStatus() <= 1 && BtnClose.Enabled());
     Form_Sdacha->ShowModal();
 }
 
@@ -844,7 +844,7 @@ void TForm_Zakaz::BtnCloseClick(ui::Object&) {
     if (receipted) core::fiscal::Confirmed(kod);
     // The kitchen tickets and labels only once the order is paid and closed:
     // a close that fails has printed nothing that the next close prints again.
-    if (Form_Section->CB_AutoPrint.Checked()) Form_Section->BtnOk.Click();
+    if (Form_Section->CB_AutoPrint.Checked()) Form_Section->PrintWithoutDialog();
     if (Form_Section->CB_AutoPrintLabel.Checked() && printing::StartLabelThread(kod)) Pause(150);
     if (queuedReceipt) PrintNotice();
     if (Form_VariantsPrint->CB_AutoPrint.Checked()) BtnPrintClick(*this);

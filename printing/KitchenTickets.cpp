@@ -259,12 +259,14 @@ JobResult RunJob(const Job& job, const std::function<void(int)>& step) {
     for (int n = 1; n <= kSections; ++n) {
         const SectionSetup& x = s.section(n);
         const bool chosen = job.server ? x.mode != 1 : s.print[n - 1] && x.mode != 1;
-        // An unavailable section's lines stay unsent: nothing printed them.
-        if (chosen) {
+        // The server's job settles the order: the unsent lines of a section
+        // that prints nowhere count as sent too (the dialog's local print
+        // cannot tick such a section, so they wait there).
+        if (chosen || (job.server && x.mode == 1)) {
             const std::vector<Line> lines =
                 ReadLines(*job.lines, SectionStatement(job.order, n, chosen && s.all[n - 1]), s.byKod);
             Failure f;
-            if (!lines.empty() && !x.monitor) f = ticket(n, lines);
+            if (chosen && !lines.empty() && !x.monitor) f = ticket(n, lines);
             if (f.empty()) AddUnsent(r.sent, lines);
             else r.failures.push_back(f);
         }

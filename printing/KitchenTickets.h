@@ -6,8 +6,9 @@
 // settings only from the copy taken for its job.
 //
 // A line counts as sent only when its section's ticket reached the printer
-// (or the section is shown on the kitchen monitor, or had nothing to print):
-// the printers hand back the keys of the lines they sent and only those are
+// (or the section is shown on the kitchen monitor, or had nothing to print;
+// for the print server's job also when the section prints nowhere): the
+// printers hand back the keys of the lines they sent and only those are
 // marked, so a printer that is off loses nothing and a line added meanwhile
 // waits for the next ticket.
 

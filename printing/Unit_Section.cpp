@@ -118,6 +118,11 @@ void TForm_Section::PrepareSections() {
     }
 }
 
+void TForm_Section::PrintWithoutDialog() {
+    PrepareSections();
+    BtnOk.Click();
+}
+
 void TForm_Section::CBS1_1Click(ui::Object& Sender) {
     const std::string& name = Sender.Name();
     if (name.size() < 4) return;

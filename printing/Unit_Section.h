@@ -48,6 +48,10 @@ public:
     // Prints the current order's tickets (QZakaz), or queues them for the
     // print server in the client and server print modes; then closes.
     void BtnOkClick(ui::Object& Sender);
+    // The tickets without the dialog (the order close's automatic printing):
+    // the sections prepared as before the dialog shows, then its OK, so that
+    // the first close after a start prints as every other does.
+    void PrintWithoutDialog();
     // The ticket of the lines that `lines`' statement selects (no ordering
     // yet) through the kitchen template, left open in `office` for the
     // caller, which prints it on the section's printer. Throws

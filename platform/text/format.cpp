@@ -743,11 +743,4 @@ DateTime str_to_datetime(std::string_view s, const Locale& loc) {
     return read_or_throw(s, loc, try_str_to_datetime, "date and time");
 }
 
-std::string format_display_float(std::string_view pattern, double v, const Locale& loc) {
-    std::string s = format_float(pattern, v, loc);
-    std::size_t at = !s.empty() && s[0] == '-' ? 1 : 0;
-    if (at < s.size() && s[at] == loc.decimal_separator) s.insert(at, 1, '0');
-    return s;
-}
-
 }  // namespace text

@@ -88,11 +88,6 @@ bool all_digits(std::string_view s);
 // 2.675 gives "2.68" and -0.125 with "0.00" gives "-0.13". A value that
 // rounds to zero is shown without a minus sign.
 std::string format_float(std::string_view pattern, double v, const Locale& loc = locale());
-// A number as the windows show it through a display format (grid columns):
-// format_float, except that an amount never starts with a bare decimal
-// separator, so "#.00" shows a zero sum as "0,00" and 0.5 as "0,50"
-// instead of ",00" and ",50".
-std::string format_display_float(std::string_view pattern, double v, const Locale& loc = locale());
 
 // --- dates and times ----------------------------------------------------------
 

@@ -36,7 +36,7 @@ std::string QuerySource::displayText(int row, const std::string& field, const st
             case db::FieldType::Largeint:
             case db::FieldType::Numeric:
             case db::FieldType::Float:
-                return text::format_display_float(displayFormat, f->AsFloatAt(row));
+                return text::format_float(displayFormat, f->AsFloatAt(row));
             case db::FieldType::Date:
             case db::FieldType::Time:
             case db::FieldType::DateTime:

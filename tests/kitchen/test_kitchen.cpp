@@ -11,6 +11,7 @@
 #include "core/Globals.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
+#include "orders/Unit_Zakaz.h"
 #include "platform/text/format.h"
 #include "printing/ComOutput.h"
 #include "printing/KitchenTickets.h"
@@ -26,6 +27,8 @@ using kitchen_test::KitchenTest;
 using kitchen_test::Way;
 
 std::string Qty(double v) { return text::format_float("0.###", v); }
+
+const char* const kCloseQuestion = "После закрытия заказа корректировки в нём будут недоступны. Продолжить?";
 
 TEST(KitchenTicket, NamesCarryTheirMarkAndUpperCase) {
     struct Case {
@@ -220,6 +223,46 @@ TEST_F(KitchenTest, TheDialogsSettingsAreStoredAndLogged) {
     d.RB_AllPrintSection.ItemIndex(2);
     EXPECT_EQ(rows("SELECT INTEGER_PARAM FROM MY_PARAM WHERE NAME_PARAM = 'AllPrintSection_№'"), (test::Rows{{"2"}}));
     EXPECT_EQ(NewLogLines().back(), "Настройки|Для печати всех секций выбран принтер секции №: 3");
+}
+
+// The close of an order with automatic printing on, the dialog never shown
+// since the start (or left by its last use with a section unticked and an
+// all-lines box ticked): every available section prints its unsent lines,
+// as after the dialog's preparation, and they are marked as sent.
+TEST_F(KitchenTest, AnAutomaticCloseIsPreparedAsTheDialogIs) {
+    TForm_Section& d = *Form_Section;
+    for (bool used : {false, true}) {
+        SCOPED_TRACE(used ? "after a use of the dialog" : "first close after the start");
+        exec("UPDATE ZAKAZ_STR SET PRINT_SECTION = " + std::string(used ? "1" : "0"));
+        exec("UPDATE ZAKAZ SET STATUS = 1 WHERE KOD = " + std::to_string(Order()));
+        const std::int64_t more = used ? AddLine(Order(), Dish(0), "Борщ", 120, 1) : 0;
+        Load();
+        PtyPair soup, tea;
+        Section(1, Way::Serial, &soup);
+        Section(2, Way::Serial, &tea);
+        if (used) {
+            d.PrepareSections();
+            d.CBS2_1.Checked(false);
+            d.CBS1_2.Checked(true);
+        }
+        d.CB_AutoPrint.Checked(true);
+        host().answerMessageBox(ui::IDOK, kCloseQuestion);
+        Form_Zakaz->BtnClose.Click();
+        EXPECT_EQ(OrderColumn("STATUS"), "3");
+        if (!used) {
+            EXPECT_EQ(Ticket(soup), Header() + Row("Борщ", Qty(2)) + End());
+            EXPECT_EQ(Ticket(tea), Header() + Row("Чай", Qty(1)) + End());
+            // Section 3 prints nowhere here: its line waits.
+            EXPECT_EQ(Marks(), "1 1 0");
+        } else {
+            // Only the new line: sent lines are not printed again.
+            EXPECT_EQ(Ticket(soup), Header() + Row("Борщ", Qty(1)) + End());
+            EXPECT_EQ(tea.read(1, std::chrono::milliseconds(0)), "");
+            EXPECT_EQ(one("SELECT PRINT_SECTION FROM ZAKAZ_STR WHERE KOD = " + std::to_string(more)), "1");
+        }
+        d.CB_AutoPrint.Checked(false);
+    }
+    EXPECT_EQ(Messages(), std::vector<std::string>(2, kCloseQuestion));
 }
 
 TEST_F(KitchenTest, AnUnavailableSectionCanBeNeitherPrintedNorChosen) {

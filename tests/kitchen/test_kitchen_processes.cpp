@@ -3,7 +3,8 @@
 // each queue the kitchen tickets of an order from the kitchen dialog; the
 // server prints each job once on its serial section printer (a
 // pseudo-terminal held by the test). A line taken while a job's worker ran
-// stays unsent: the server marks only the lines its worker printed.
+// stays unsent: the server marks only the lines its worker printed, and
+// those of a section that prints nowhere on it.
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,9 @@ TEST(KitchenProcesses, EachQueuedJobPrintsOnceAndALineTakenMeanwhileStaysUnsent)
         const std::string kod = db.rows("SELECT MAX(KOD) FROM ZAKAZ").at(0).at(0);
         db.exec("INSERT INTO ZAKAZ_STR (KOD_ZAKAZ, KOD_BLUDO, NAME_BLUDO, KOD_GROUP, CENA, KOLVO, STATUS, SECTION, "
                 "PRINT_SECTION) VALUES (" + kod + ", 1, '" + dish + "', 1, 10, 1, 1, 1, 0)");
+        // Section 2 prints nowhere on the server: the job settles its line.
+        db.exec("INSERT INTO ZAKAZ_STR (KOD_ZAKAZ, KOD_BLUDO, NAME_BLUDO, KOD_GROUP, CENA, KOLVO, STATUS, SECTION, "
+                "PRINT_SECTION) VALUES (" + kod + ", 1, 'Компот', 1, 10, 1, 1, 2, 0)");
         return std::stoll(kod);
     };
     const std::int64_t fromClient = order(501, "Борщ"), fromServer = order(502, "Чай");
@@ -211,7 +215,7 @@ TEST(KitchenProcesses, EachQueuedJobPrintsOnceAndALineTakenMeanwhileStaysUnsent)
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(db.rows("SELECT PRINT_SECTION FROM ZAKAZ_STR WHERE KOD_ZAKAZ = " + std::to_string(orders[i]) +
                           " ORDER BY KOD"),
-                  (test::Rows{{"1"}, {"0"}}));
+                  (test::Rows{{"1"}, {"1"}, {"0"}}));
     }
     if (!::testing::Test::HasFailure()) fs::remove_all(root);
 }

@@ -1,9 +1,9 @@
 // The print server's kitchen job, its worker started as the server starts
 // it: every available section prints whatever the dialog's boxes say, names
 // upper-cased before their mark; the server's next tick marks the lines the
-// worker sent and not a line added while it ran, nor a line of a section
-// that is unavailable; a ticket that did not print is logged on the server
-// and its lines stay unsent.
+// worker sent, those of sections that print nowhere (unavailable, or on the
+// kitchen monitor) as well, and not a line added while it ran; a ticket
+// that did not print is logged on the server and its lines stay unsent.
 
 #include <gtest/gtest.h>
 
@@ -59,8 +59,8 @@ TEST_F(ServerJob, EveryAvailableSectionPrintsAndOnlyWhatItSentIsMarked) {
         EXPECT_EQ(Ticket(salad), Header() + Row("< R > САЛАТ", Qty(1.5)) + End());
         late = AddLine(Order(), Dish(0), "Хлеб", 5, 1);
     });
-    // Section 2 is unavailable: nothing printed its line, so it stays unsent.
-    EXPECT_EQ(Marks(), "1 0 1");
+    // Section 2 is unavailable: the job settles its line too.
+    EXPECT_EQ(Marks(), "1 1 1");
     EXPECT_EQ(one("SELECT PRINT_SECTION FROM ZAKAZ_STR WHERE KOD = " + std::to_string(late)), "0");
 }
 
@@ -73,8 +73,8 @@ TEST_F(ServerJob, ATicketThatDidNotPrintIsLoggedAndItsLinesWait) {
     // off is a device that is not there.
     const std::string port = SwitchedOff(1);
     Run();
-    // Section 3 is unavailable here: its line stays unsent as well.
-    EXPECT_EQ(Marks(), "0 1 0");
+    // Section 3 is unavailable here: its line is settled, section 1's waits.
+    EXPECT_EQ(Marks(), "0 1 1");
     EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(NewLogLines().back(), "Сервер печати|Не выполнена печать секций заказа № 7: Ошибка соединения с портом " +
                                         port + " ! Проверте правильность выбора порта и скорости обмена.");
@@ -91,7 +91,34 @@ TEST_F(ServerJob, AJobCarriedOutAgainMarksEveryLineAsARepeat) {
         EXPECT_EQ(Ticket(soup), Header() + Row("< R > Борщ", Qty(2)) + End());
         EXPECT_EQ(Ticket(salad), Header() + Row("< R > Салат", Qty(1.5)) + End());
     }, true);
-    EXPECT_EQ(Marks(), "1 0 1");
+    EXPECT_EQ(Marks(), "1 1 1");
+}
+
+// Section 2 unavailable, section 3 on the kitchen monitor: the job prints
+// sections 1, 4 and 5, and the next tick marks the unsent lines of every
+// section; a line sent before keeps its mark and prints nowhere again.
+TEST_F(ServerJob, SectionsThatPrintNowhereAreSettledByTheNextTick) {
+    PtyPair s1, s4, s5;
+    Section(1, Way::Serial, &s1);
+    Section(2, Way::None);
+    Section(3, Way::Monitor);
+    Section(4, Way::Serial, &s4);
+    Section(5, Way::Serial, &s5);
+    const std::int64_t fish = AddLine(Order(), Dish(0), "Рыба", 300, 1);
+    const std::int64_t cake = AddLine(Order(), Dish(0), "Торт", 90, 2);
+    const std::int64_t sent = AddLine(Order(), Dish(0), "Компот", 40, 1, 1);
+    exec("UPDATE ZAKAZ_STR SET SECTION = 4 WHERE KOD = " + std::to_string(fish));
+    exec("UPDATE ZAKAZ_STR SET SECTION = 5 WHERE KOD IN (" + std::to_string(cake) + ", " + std::to_string(sent) + ")");
+    Run([&] {
+        EXPECT_EQ(Ticket(s1), Header() + Row("Борщ", Qty(2)) + End());
+        EXPECT_EQ(Ticket(s4), Header() + Row("Рыба", Qty(1)) + End());
+        EXPECT_EQ(Ticket(s5), Header() + Row("Торт", Qty(2)) + End());
+    });
+    EXPECT_EQ(Marks(), "1 1 1");
+    EXPECT_EQ(rows("SELECT PRINT_SECTION FROM ZAKAZ_STR WHERE KOD IN (" + std::to_string(fish) + ", " +
+                   std::to_string(cake) + ", " + std::to_string(sent) + ") ORDER BY KOD"),
+              (test::Rows{{"1"}, {"1"}, {"1"}}));
+    EXPECT_TRUE(Messages().empty());
 }
 
 }  // namespace

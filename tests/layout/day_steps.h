@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/Globals.h"
+#include "core/Settings.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
 #include "core/Unit_Name.h"
@@ -34,6 +35,7 @@
 #include "orders/Unit_Menu.h"
 #include "orders/Unit_Zakaz.h"
 #include "platform/fiscal_sim/fiscal_sim.h"
+#include "platform/shell/shell.h"
 #include "platform/ui_qt/widgets.h"
 #include "tests/platform/ui_qt/qt_program.h"
 #include "tests/platform/ui_qt/smoke.h"
@@ -269,17 +271,29 @@ protected:
     // database (no password yet) logged in; a watchdog, against a hang only,
     // answers what a broken step leaves open. Run with ASSERT_NO_FATAL_FAILURE.
     void beginDay(int watchdogMs) {
-        ASSERT_EQ(program_->started, core::startup::Start::Started);
-        watchdog_ = std::make_unique<qttest::Watchdog>(program_->app, watchdogMs);
-        // The message loop would show the main window.
-        Form_Main->Show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget(*Form_Main)));
+        watchdogMs_ = watchdogMs;
+        ASSERT_NO_FATAL_FAILURE(showProgram());
         logIn(QStringLiteral("Администратор"), QString());
         ASSERT_EQ(CurrentUserFio, "Администратор") << ::testing::PrintToString(watchdog_->answered());
     }
     // Whatever the watchdog had to answer is a failure of the day.
     void endDay() {
         for (const std::string& a : watchdog_->answered()) ADD_FAILURE() << "left unanswered: " << a;
+    }
+    // The program ends, as its window's close ends it, and starts again over
+    // the same database and folder: its main window shown, nobody logged in,
+    // nothing kept in memory from before. Run with ASSERT_NO_FATAL_FAILURE.
+    void restart() {
+        endDay();
+        watchdog_.reset();
+        std::shared_ptr<qttest::QtFiles> files = program_->files;
+        program_.reset();
+        shell::release_single_instance(core::startup::kSingleInstanceName);
+        // The driver writes its state when it goes.
+        ResetGlobals();
+        core::settings::ForgetDefaults();
+        program_ = std::make_unique<qttest::QtProgram>(files);
+        ASSERT_NO_FATAL_FAILURE(showProgram());
     }
     // Closes the order the order window shows, confirming the question.
     void closeOrder() {
@@ -379,7 +393,17 @@ protected:
         EXPECT_NE(Journal().find("СМЕНА " + std::to_string(shift) + " ЗАКРЫТА"), std::string::npos) << Journal();
     }
 
+    // Started, with the watchdog, and its main window shown as the message
+    // loop shows it.
+    void showProgram() {
+        ASSERT_EQ(program_->started, core::startup::Start::Started);
+        watchdog_ = std::make_unique<qttest::Watchdog>(program_->app, watchdogMs_);
+        Form_Main->Show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget(*Form_Main)));
+    }
+
     std::string name_;
+    int watchdogMs_ = 60000;
     std::unique_ptr<qttest::QtProgram> program_;
     std::unique_ptr<qttest::Watchdog> watchdog_;
     // What the message boxes of the shared steps asked: a box that comes

@@ -1,5 +1,6 @@
 #include "tests/layout/fixture_data.h"
 
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -24,9 +25,13 @@ struct Dish {
     double value;
 };
 
+// Bread comes free with the soup and sour cream costs half a rouble: the
+// amounts of 0 and below 1 that a display format may show without a digit
+// before the separator.
 const Dish kDishes[] = {{"Супы", "Борщ", "185", 185},        {"Супы", "Солянка", "250.5", 250.5},
                         {"Горячее", "Плов", "260", 260},     {"Горячее", "Котлета по-киевски", "320", 320},
-                        {"Напитки", "Морс", "90.25", 90.25}, {"Напитки", "Чай", "60", 60}};
+                        {"Напитки", "Морс", "90.25", 90.25}, {"Напитки", "Чай", "60", 60},
+                        {"Супы", "Хлеб", "0", 0},            {"Супы", "Сметана", "0.5", 0.5}};
 
 }  // namespace
 
@@ -41,15 +46,13 @@ void FillDatabase(test::TempDatabase& db) {
             " 'Обеденное меню', CURRENT_DATE, 1)");
     const long long menu = last("SPISOK_MENU");
     std::vector<long long> dishKeys;
-    std::string lastGroup;
-    long long group = 0;
-    int sort = 0;
+    std::map<std::string, long long> groups;
     for (const Dish& d : kDishes) {
-        if (d.group != lastGroup) {
+        long long& group = groups[d.group];
+        if (group == 0) {
             db.exec("INSERT INTO MENU_GROUP (KOD, KOD_SPISOK_MENU, NAME_GROUP, MY_SORT, STATUS) VALUES (GEN_ID(MY_GEN, 1), " +
-                    S(menu) + ", '" + d.group + "', " + S(++sort) + ", '1')");
+                    S(menu) + ", '" + d.group + "', " + S(static_cast<long long>(groups.size())) + ", '1')");
             group = last("MENU_GROUP");
-            lastGroup = d.group;
         }
         db.exec("INSERT INTO MENU_STR (KOD, KOD_MENU, KOD_MENU_GROUP, KOD_BLUDO_MEROV_PROGRAM, NAME, CENA, MAX_PERCENT,"
                 " STATUS, SECTION, MY_TIME, MY_ALARM, LIMIT) VALUES (GEN_ID(MY_GEN, 1), " +
@@ -57,12 +60,13 @@ void FillDatabase(test::TempDatabase& db) {
         dishKeys.push_back(last("MENU_STR"));
     }
 
-    // Accounts: one with a deferred payment, one without.
+    // Accounts, each with a deferred payment (below).
     db.exec("INSERT INTO LS (FIO, PASPORT, SUMMA, STATUS, PERCENT, TIP, TIP_SKIDKI, DATE_REG) VALUES"
             " ('ООО Ромашка', 'ИНН 7701000001', 1520.5, '1', 5, 1, 1, CURRENT_DATE)");
     const long long account = last("LS");
     db.exec("INSERT INTO LS (FIO, PASPORT, SUMMA, STATUS, PERCENT, TIP, TIP_SKIDKI, DATE_REG) VALUES"
             " ('Петров Пётр', '4510 123456', 300, '1', 0, 1, 2, CURRENT_DATE)");
+    const long long guest = last("LS");
 
     // Orders and their lines; the order's sums are its lines' sums.
     auto addOrder = [&](long long shift, long long person, int status, int number, const std::string& info,
@@ -83,8 +87,8 @@ void FillDatabase(test::TempDatabase& db) {
                     S(order) + ", " + S(dishKeys[dish]) + ", '" + d.name + "', " + S(percent) + ", " +
                     (percent ? "1" : "0") + ", " + d.price + ", " + kolvo + ", 1, 1, 0, 'Кухня')");
         }
-        db.exec("UPDATE ZAKAZ SET SUMMA = (SELECT SUM(SUMMA) FROM ZAKAZ_STR WHERE KOD_ZAKAZ = " + S(order) +
-                "), NEW_SUMMA = (SELECT SUM(MY_SUMMA) FROM ZAKAZ_STR WHERE KOD_ZAKAZ = " + S(order) +
+        db.exec("UPDATE ZAKAZ SET SUMMA = (SELECT COALESCE(SUM(SUMMA), 0) FROM ZAKAZ_STR WHERE KOD_ZAKAZ = " + S(order) +
+                "), NEW_SUMMA = (SELECT COALESCE(SUM(MY_SUMMA), 0) FROM ZAKAZ_STR WHERE KOD_ZAKAZ = " + S(order) +
                 ") WHERE KOD = " + S(order));
         return order;
     };
@@ -100,13 +104,18 @@ void FillDatabase(test::TempDatabase& db) {
     // The open shift.
     db.exec("INSERT INTO SMENA (KOD, STATUS, DATE_OPEN, TIME_OPEN, KOD_PERSON, KOD_MENU, KOD_MENU_MEROV, KOLVO_ZAKAZOV,"
             " SUMMA_ZAKAZOV, NEW_SUMMA_ZAKAZOV, TAKE_FROM_LS, SEND_TO_LS, NUMBER_ZAKAZ) VALUES (GEN_ID(MY_GEN, 1), 1,"
-            " CURRENT_DATE, '09:00:00', " + S(admin) + ", " + S(menu) + ", 0, 4, 0, 0, 0, 0, 4)");
+            " CURRENT_DATE, '09:00:00', " + S(admin) + ", " + S(menu) + ", 0, 7, 0, 0, 0, 0, 7)");
     const long long shift = last("SMENA");
     addOrder(shift, waiter, 1, 1, "Стол 3", "CURRENT_DATE", "12:01:00", 0, {{0, "1"}, {1, "2"}, {4, "1.5"}});
     addOrder(shift, admin, 1, 2, "Стол 4", "CURRENT_DATE", "12:02:00", 0, {{2, "1"}, {5, "3"}}, 10);
     addOrder(shift, waiter, 3, 3, "Стол 5", "CURRENT_DATE", "12:03:00", 0, {{3, "1"}, {5, "1"}});
     const long long deferred =
         addOrder(shift, waiter, 2, 4, "Банкет", "CURRENT_DATE", "12:04:00", account, {{1, "4"}, {3, "4"}});
+    // Just sat down: nothing ordered yet. Bread and sour cream paid, and
+    // the same put on a guest's account.
+    addOrder(shift, waiter, 1, 5, "Стол 6", "CURRENT_DATE", "12:05:00", 0, {});
+    addOrder(shift, admin, 3, 6, "Стол 7", "CURRENT_DATE", "12:06:00", 0, {{6, "2"}, {7, "1"}});
+    addOrder(shift, admin, 2, 7, "Стол 8", "CURRENT_DATE", "12:07:00", guest, {{6, "1"}, {7, "1"}});
 
     // A pre-order for tomorrow: it belongs to no shift yet.
     addOrder(2, admin, 1, 0, "Юбилей Смирновых", "CURRENT_DATE + 1", "18:00:00", 0, {{0, "10"}, {4, "10"}});

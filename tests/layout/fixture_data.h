@@ -1,7 +1,7 @@
 #pragma once
 // The data every grid of the program has something to show from: a menu of
 // groups and dishes, an open shift with orders and their lines (a discount
-// and fractions among them), a closed shift, table names, personal accounts
+// and fractions among them, an empty order, amounts of 0 and below 1), a closed shift, table names, personal accounts
 // with a deferred payment, a pre-order, a print template, print jobs, the
 // cumulative-discount table and audit-log rows. The display test and the
 // gallery fill their databases with it once the program has started (its

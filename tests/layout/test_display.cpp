@@ -1,11 +1,14 @@
 // What the windows show over a database that holds something for every
 // grid: each grid bound to a dataset shows that dataset's rows, read cell by
 // cell from the Qt view's model and compared with the dataset's values as
-// the windows format them (amounts in the money format), and the labels
+// the windows format them (amounts in the money format, or in the grid
+// column's own format where the design gives one), and the labels
 // that show amounts show them in their format. The windows are opened as a
 // user opens them: the sheets of the main window by their tabs, the order
 // window and its dialogs by their buttons. A failure names the window, the
 // grid, the cell and both texts; the windows found wrong are listed last.
+// The data holds amounts of 0 and below 1, which a format without a digit
+// before the separator shows differently.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +19,7 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -55,6 +59,22 @@ const std::set<std::string> kAmounts = {"CENA",          "MY_CENA",       "MY_SU
                                         "TAKE_FROM_LS",  "SEND_TO_LS",    "REAL_KASSA",     "Dolg"};
 
 std::string money(double v) { return text::format_float("0.00", v); }
+
+// The amount columns whose display format the windows' design gives as
+// "#.00" (no digit before the separator: 0 shows as ",00", 0.5 as ",50"),
+// by window, grid and field; every other amount shows in the money format.
+const std::map<std::string, std::string> kPatterns = {
+    {"Form_Main/Grid_ZakazySmeny/SUMMA", "#.00"}, {"Form_Main/Grid_ZakazySmeny/KASSA", "#.00"},
+    {"Form_Main/GridSmena/Dolg", "#.00"},         {"Form_Vibor/Grid_Str/CENA", "#.00"},
+    {"Form_LSSmena/GridLS/SUMMA", "#.00"},        {"Form_LSSmena/GridLS/SKIDKA", "#.00"},
+    {"Form_LSSmena/GridLS/KASSA", "#.00"},
+};
+
+// An amount as the column shows it.
+std::string amount(const ui::DataGrid& g, const std::string& field, double v) {
+    const auto p = kPatterns.find(g.form()->Name() + "/" + g.Name() + "/" + field);
+    return p == kPatterns.end() ? money(v) : text::format_float(p->second, v);
+}
 
 class Display : public ::testing::Test {
 protected:
@@ -151,7 +171,7 @@ protected:
                 std::string want;
                 if (!f->IsNullAt(r))
                     want = kAmounts.count(field)
-                               ? money(f->AsFloatAt(r))
+                               ? amount(g, field, f->AsFloatAt(r))
                                : source->displayText(r, field, g.Columns().Count() ? g.Columns()[c].DisplayFormat() : "");
                 const std::string shown = m->index(r, c).data(Qt::DisplayRole).toString().toStdString();
                 if (shown != want)

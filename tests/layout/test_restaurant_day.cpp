@@ -3,8 +3,9 @@
 // two orders for two tables (one table typed into the new-order dialog, one
 // picked from its list), kitchen tickets for section 1 on a serial printer
 // (a pseudo-terminal) and for section 2 on a PDF printer through the
-// kitchen template, the pre-bill and the reports printed directly on a PDF
-// printer and read back, the change, the receipt, X and Z. Each step
+// kitchen template (by "Секции", and after a restart of the program by the
+// close of the next order), the pre-bill and the reports printed directly
+// on a PDF printer and read back, the change, the receipt, X and Z. Each step
 // checks what the windows show (grid cells, labels) as well as what the
 // database, the printers and the register's journal hold.
 
@@ -38,6 +39,7 @@
 #include "platform/text/codepage.h"
 #include "platform/text/format.h"
 #include "printing/TemplateEngine.h"
+#include "printing/Unit_COMport.h"
 #include "printing/Unit_MyPrint.h"
 #include "printing/Unit_Section.h"
 #include "printing/Unit_VariantsPrint.h"
@@ -54,7 +56,15 @@ namespace fs = std::filesystem;
 
 const auto* const kOffice = ::testing::AddGlobalTestEnvironment(new office_test::LibreOfficeEnvironment);
 
-class RestaurantDay : public qtday::DayTest {
+// Section 1's serial printer: a pseudo-terminal, known to the program as
+// port com7 before it starts, as a workstation's own port is.
+struct KitchenPort {
+    KitchenPort() { ::setenv("VORLANTO_COM7", pty.slave().c_str(), 1); }
+    ~KitchenPort() { ::unsetenv("VORLANTO_COM7"); }
+    PtyPair pty;
+};
+
+class RestaurantDay : protected KitchenPort, public qtday::DayTest {
 protected:
     RestaurantDay() : DayTest("restaurant-day") {
         office::register_office_classes();
@@ -179,22 +189,27 @@ TEST_F(RestaurantDay, TwoTablesWithAKitchenFromTheMenuToTheZReport) {
     EXPECT_EQ(Form_VariantsPrint->RadioGroup1.ItemIndex(), 1);
     print::select_printer("Счета");
 
-    // The register on, section 1 on the serial printer, section 2 on the
-    // kitchen's printer; the pseudo-terminal's name and the printer as the
-    // port and printer dialogs put them.
-    PtyPair pty;
+    // The register on, section 1 on the serial printer of port com7 with
+    // 24 characters a line (chosen in the port dialog), section 2 on the
+    // kitchen's printer (as the printer dialog puts it).
     kitchen_test::InsertKitchenTemplate(dir.file("1SECTION.xls"));
     whenShown(*Form_MyPrint, [&, this] {
         pick(Form_MyPrint->RG_FR, QStringLiteral("Используется"));
         pick(Form_MyPrint->RGS1, QStringLiteral("COM-порт"));
+        whenShown(*Form_COMport, [this] {
+            choose(Form_COMport->CBNum, QStringLiteral("com7"));
+            type(Form_COMport->ELength, QStringLiteral("24"));
+            click(Form_COMport->BtnOk);
+        });
+        click(Form_MyPrint->BtnS1);
         pick(Form_MyPrint->RGS2, QStringLiteral("Доступна"));
-        Form_MyPrint->Slot(1).port = pty.slave();
-        Form_MyPrint->Slot(1).width = 24;
         Form_MyPrint->PS(2).Caption("Кухня 2");
         click(Form_MyPrint->BtnOk);
     });
     click(Form_Main->BtnSection);
     EXPECT_EQ(Form_MyPrint->RGS(1).ItemIndex(), 2);
+    EXPECT_EQ(Form_MyPrint->Slot(1).port, "com7");
+    EXPECT_EQ(Form_MyPrint->Slot(1).width, 24);
     EXPECT_EQ(Form_MyPrint->RGS(2).ItemIndex(), 0);
 
     openShift(QStringLiteral("Ужин"));
@@ -277,34 +292,51 @@ TEST_F(RestaurantDay, TwoTablesWithAKitchenFromTheMenuToTheZReport) {
     EXPECT_EQ(test::ClosedReceipts(journalPath()), 1);
     EXPECT_NE(Journal().find("ИТОГ 410.00"), std::string::npos) << Journal();
 
-    logInAs(QStringLiteral("Петрова"), QStringLiteral("12"));
+    // The program is closed over lunch and started again: the printing at
+    // the close and the printers are as they were left.
+    ASSERT_NO_FATAL_FAILURE(restart());
+    EXPECT_TRUE(Form_Section->CB_AutoPrint.Checked());
+    EXPECT_EQ(Form_MyPrint->Slot(1).port, "com7");
+    EXPECT_EQ(Form_MyPrint->PS(2).Caption(), "Кухня 2");
+    const fs::path kitchenBefore = newest("кухня");
+    logIn(QStringLiteral("Петрова"), QStringLiteral("12"));
     ASSERT_EQ(CurrentUserFio, "Петрова Ольга");
     openSheet(Form_Main->Sheet_Smena);
-    // Table 2's order: its name picked from the list. Two teas; paid from
-    // 500 with the change worked out, closed, its tickets printed by the close.
+    // Table 2's order, the first after the start: its name picked from the
+    // list, a soup and a tea; paid from 500 with the change worked out,
+    // closed, and its tickets printed by the close without "Секции".
     whenShown(*Form_NewZakaz, [&, this] {
         choose(Form_NewZakaz->CB_Names, QStringLiteral("Стол 2"));
         whenShown(*Form_Zakaz, [&, this] {
-            addDishes({QStringLiteral("Чай"), QStringLiteral("Чай")});
+            addDishes({QStringLiteral("Борщ"), QStringLiteral("Чай")});
             expectOrderGridShowsItsLines();
-            EXPECT_EQ(Form_Zakaz->L_Itog.Caption(), "80,00");
+            EXPECT_EQ(Form_Zakaz->L_Itog.Caption(), "225,00");
             whenShown(*Form_Sdacha, [this] {
                 for (ui::Control* key : std::initializer_list<ui::Control*>{&Form_Sdacha->Btn_Five, &Form_Sdacha->Btn_Zero,
                                                                             &Form_Sdacha->Btn_Zero})
                     click(*key);
                 EXPECT_EQ(Form_Sdacha->Panel1.Caption(), "500");
-                EXPECT_EQ(Form_Sdacha->Panel2.Caption(), "420,00");
+                EXPECT_EQ(Form_Sdacha->Panel2.Caption(), "275,00");
                 // The amount due shows beside them.
-                EXPECT_TRUE(shows(*Form_Sdacha, "80,00", {&Form_Sdacha->Panel1, &Form_Sdacha->Panel2}))
+                EXPECT_TRUE(shows(*Form_Sdacha, "225,00", {&Form_Sdacha->Panel1, &Form_Sdacha->Panel2}))
                     << "the change window does not show the amount due";
                 click(Form_Sdacha->Btn_Exit);
             });
             click(Form_Zakaz->Btn_Sdacha);
             closeOrder();
-            const std::string kitchen = test::PdfText(newest("кухня"));
+            // The soup's ticket on section 1's serial printer, the tea's on
+            // the kitchen's printer.
+            const std::string serial = ticket(pty);
+            EXPECT_NE(serial.find(cp866("Стол 2")), std::string::npos) << serial;
+            EXPECT_NE(serial.find(cp866("Борщ")), std::string::npos) << serial;
+            EXPECT_EQ(serial.find(cp866("Чай")), std::string::npos) << serial;
+            const fs::path printed = newest("кухня");
+            EXPECT_NE(printed, kitchenBefore) << "nothing printed on the kitchen's printer";
+            const std::string kitchen = test::PdfText(printed);
             EXPECT_NE(kitchen.find("Стол 2"), std::string::npos) << kitchen;
-            // Nothing of this order is cooked in section 1.
-            EXPECT_EQ(ticket(pty), "");
+            EXPECT_NE(kitchen.find("Чай"), std::string::npos) << kitchen;
+            EXPECT_EQ(kitchen.find("Борщ"), std::string::npos) << kitchen;
+            EXPECT_EQ(one("SELECT MIN(PRINT_SECTION) FROM ZAKAZ_STR"), "1");
             click(Form_Zakaz->BtnExit);
         });
         click(Form_NewZakaz->BitBtn1);
@@ -313,7 +345,7 @@ TEST_F(RestaurantDay, TwoTablesWithAKitchenFromTheMenuToTheZReport) {
     EXPECT_EQ(program_->db.rows("SELECT NUMBER_ZAKAZ, INFO_ZAKAZ, STATUS FROM ZAKAZ WHERE NUMBER_ZAKAZ > 0 ORDER BY 1"),
               (test::Rows{{"1", "Стол 5", "3"}, {"2", "Стол 2", "3"}}));
     EXPECT_EQ(test::ClosedReceipts(journalPath()), 2);
-    EXPECT_NE(Journal().find("ИТОГ 80.00"), std::string::npos) << Journal();
+    EXPECT_NE(Journal().find("ИТОГ 225.00"), std::string::npos) << Journal();
 
     // The administrator: the shift's running totals and the sales by waiter.
     logInAs(QStringLiteral("Администратор"), QString());
@@ -323,7 +355,7 @@ TEST_F(RestaurantDay, TwoTablesWithAKitchenFromTheMenuToTheZReport) {
     whenShown(*Form_Itog, [this] {
         for (ui::Edit* sum : {&Form_Itog->Edit1, &Form_Itog->Edit5}) {
             double shown = 0;
-            EXPECT_TRUE(text::try_str_to_float(sum->Text(), shown) && shown == 490) << sum->Name() << ": " << sum->Text();
+            EXPECT_TRUE(text::try_str_to_float(sum->Text(), shown) && shown == 635) << sum->Name() << ": " << sum->Text();
         }
         click(Form_Itog->BtnExit);
     });
@@ -342,10 +374,10 @@ TEST_F(RestaurantDay, TwoTablesWithAKitchenFromTheMenuToTheZReport) {
     const fs::path report = newest("счета");
     const std::string waiters = test::PdfText(report);
     EXPECT_NE(waiters.find("Петрова Ольга"), std::string::npos) << waiters;
-    EXPECT_NE(waiters.find("490,00"), std::string::npos) << waiters;
+    EXPECT_NE(waiters.find("635,00"), std::string::npos) << waiters;
     EXPECT_EQ(test::PdfTitle(report), "Итоги по официантам");
 
-    xAndZ(1, 2, "490.00");
+    xAndZ(1, 2, "635.00");
     endDay();
 }
 

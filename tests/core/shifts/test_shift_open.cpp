@@ -225,4 +225,40 @@ TEST_F(ShiftOpening, TwoWorkstationsOpeningAtOnceLeaveOneOpenShift) {
     EXPECT_EQ(Messages(), (std::vector<std::string>{kConfirmation, kAlreadyOpenText}));
 }
 
+// After an opening the chief's sheet stands on the new shift, also once it
+// is shown again, so that its close button closes that shift; the shifts
+// closed before it stay listed. The opening from the chief's sheet and the
+// close-and-open of the orders sheet's shift button.
+TEST_F(ShiftOpening, TheNewShiftIsTheChiefsCurrentRow) {
+    AddMenuList("Обед", 1);
+    AddShift(11, "2024-03-08");
+    const char* const kCloseQuestion = "Подтвердите закрытие смены !";
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+    } cases[] = {
+        {"chief's sheet", [] { Form_Main->BtnNewS.Click(); }},
+        {"orders sheet's shift button", [] { Form_Main->Btn_OpenCloseSmena.Click(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Form_Main->Sheet_BossShow(*Form_Main);
+        // The shift button first closes the shift that is open.
+        if (OpenShifts() > 0) host().answerMessageBox(ui::IDOK, kCloseQuestion);
+        ScriptOpening();
+        host().answerMessageBox(ui::IDOK, kConfirmation);
+        c.open();
+        const std::string kod = one("SELECT KOD FROM SMENA WHERE STATUS < 3");
+        ASSERT_FALSE(kod.empty());
+        EXPECT_EQ(Form_Base->QSmena.FieldByName("KOD").AsString(), kod);
+        Form_Main->Sheet_BossShow(*Form_Main);
+        EXPECT_EQ(Form_Base->QSmena.FieldByName("KOD").AsString(), kod);
+        TakeMessages();
+        host().answerMessageBox(ui::IDCANCEL, kCloseQuestion);
+        Form_Main->BtnCloseS.Click();
+        EXPECT_EQ(TakeMessages(), std::vector<std::string>{kCloseQuestion});
+    }
+    EXPECT_EQ(one("SELECT COUNT(*) FROM SMENA"), "3");
+}
+
 }  // namespace

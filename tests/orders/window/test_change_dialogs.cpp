@@ -79,6 +79,42 @@ TEST_F(ChangeDialogs, OrderWindowOpensItAndItsCloseButtonClosesTheOrder) {
     Form_Zakaz->Btn_Sdacha.Click();
 }
 
+// The sum handed over against the 270,00 due: a cent short closes nothing
+// and says so; the exact sum, or none typed (paid exactly or by card),
+// closes the order.
+TEST_F(ChangeDialogs, ASumShortOfTheAmountDueClosesNothing) {
+    const char* const question = "После закрытия заказа корректировки в нём будут недоступны. Продолжить?";
+    struct Case {
+        const char* typed;
+        const char* refusal;  // null: the order closes
+    } cases[] = {
+        {"269,99", "Полученная сумма 269,99 меньше суммы к оплате 270,00 ! Заказ не закрыт."},
+        {"270", nullptr},
+        {"", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Set("STATUS", "1");
+        Load();
+        TakeMessages();
+        host().expectModal<TForm_Sdacha>([&](TForm_Sdacha& d) {
+            for (const char* k = c.typed; *k; ++k) {
+                int key = *k == ',' ? 188 : *k;
+                d.Btn_OneKeyDown(d.Btn_Exit, key, 0);
+            }
+            d.Btn_Close.Click();
+            if (c.refusal) {
+                EXPECT_EQ(d.ModalResult(), ui::mrNone);
+                d.Btn_Exit.Click();
+            }
+        });
+        if (!c.refusal) host().answerMessageBox(ui::IDOK, question);
+        Form_Zakaz->Btn_Sdacha.Click();
+        EXPECT_EQ(TakeMessages(), std::vector<std::string>{c.refusal ? c.refusal : question});
+        EXPECT_EQ(OrderColumn("STATUS"), c.refusal ? "1" : "3");
+    }
+}
+
 TEST_F(ChangeDialogs, DiscountRowChecks) {
     TForm_Skidka& k = *Form_Skidka;
     struct Case {

@@ -125,28 +125,6 @@ TEST(NumberPatterns, PatternsOfTheProgram) {
     for (const auto& c : cases) EXPECT_EQ(text::format_float(c.pattern, c.v), c.text) << c.pattern << " " << c.v;
 }
 
-// Grid columns: an amount always has an integer digit, whatever the pattern.
-TEST(NumberPatterns, DisplayFormatsShowAZeroBeforeTheSeparator) {
-    const text::Locale dot{'.', ","};
-    struct { const char* pattern; double v; const text::Locale* loc; const char* text; } cases[] = {
-        {"#.00", 0, nullptr, "0,00"},
-        {"#.00", 0.5, nullptr, "0,50"},
-        {"#.00", -0.5, nullptr, "-0,50"},
-        {"#.00", -0.001, nullptr, "0,00"},
-        {"#.00", 1234.567, nullptr, "1234,57"},
-        {"#.00", -7, nullptr, "-7,00"},
-        {"0.00", 0, nullptr, "0,00"},
-        {"#.##", 0, nullptr, ""},  // nothing shown stays nothing
-        {"#", 0, nullptr, ""},
-        {"#.00", 0, &dot, "0.00"},
-        {"#.00", 85, &dot, "85.00"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.loc ? text::format_display_float(c.pattern, c.v, *c.loc) : text::format_display_float(c.pattern, c.v),
-                  c.text)
-            << c.pattern << " " << c.v;
-}
-
 DateTime sample() { return text::encode({2024, 2, 1, 9, 5, 3, 45, 0}); }  // a Thursday
 
 TEST(DateTimeFormat, PatternsOfTheProgram) {
