@@ -1,5 +1,7 @@
 #include "printing/Unit_PrintParam.h"
 
+#include "core/Unit_Main.h"
+
 // The design windows' M_E clashes with the constant of <cmath>: their headers first.
 #include "printing/Unit_DesignMenu.h"
 #include "printing/Unit_DesignZak.h"
@@ -58,6 +60,7 @@ void PutCaption(const std::vector<int>& columns, const std::string& caption, Put
 }  // namespace
 
 TForm_PrintParam::TForm_PrintParam() : ui::Form("Form_PrintParam") {
+    OnCreate = [this](ui::Object&) { CommonFormPrologue(*this); };
     Caption("Параметры прямой печати");
     LineExist.Caption("Линии");
     Btn_Font.Caption("Шрифт для печати");

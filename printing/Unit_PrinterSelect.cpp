@@ -1,5 +1,7 @@
 #include "printing/Unit_PrinterSelect.h"
 
+#include "core/Unit_Main.h"
+
 #include "platform/print/messages.h"
 #include "platform/print/printer.h"
 #include "platform/text/codepage.h"
@@ -7,6 +9,7 @@
 TForm_PrinterSelect* Form_PrinterSelect = nullptr;
 
 TForm_PrinterSelect::TForm_PrinterSelect() : ui::Form("Form_PrinterSelect") {
+    OnCreate = [this](ui::Object&) { CommonFormPrologue(*this); };
     Caption("Выбор принтера");
     BitBtn1.Caption("OK");
     BitBtn1.Kind(ui::BitBtnKind::OK);

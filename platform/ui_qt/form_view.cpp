@@ -105,7 +105,26 @@ protected:
         // by Qt when it is shown.
         widget_->resize(size);
         widget_->move(f.Left(), f.Top());
+        if (widget_->isVisible()) placeFrame();
     }
+
+    // A native window made before its first show (a dialog gets one early,
+    // to be transient for its owner) has no frame yet when it is shown:
+    // Qt would put its client area at the position, the title bar above the
+    // screen's edge, and the frame there only from the next show on. So on
+    // every show, and on every move while shown, the position is the
+    // frame's. (A hidden window is only moved: its native window takes the
+    // widget's geometry when it shows.)
+    // A window moved by its show handler is asked for its place while the
+    // window manager is still framing it, which may leave it where it was
+    // mapped: the place is asked for once more when the window manager
+    // first moves it.
+    void placeFrame() {
+        ui::Form& f = model();
+        if (QWindow* h = widget_->windowHandle()) h->setFramePosition(QPoint(f.Left(), f.Top()));
+        placing_ = true;
+    }
+    bool placing_ = false;
 
     void applyCaption() override { widget_->setWindowTitle(qs(control_.Caption())); }
 
@@ -130,6 +149,7 @@ protected:
             }
         }
         applyGeometry();
+        placeFrame();
         widget_->setWindowState(qtState());
         widget_->show();
         raiseWindow(widget_);
@@ -162,6 +182,14 @@ protected:
                     return false;
                 case QEvent::Move:
                 case QEvent::Resize:
+                    if (e->type() == QEvent::Move && e->spontaneous() && placing_) {
+                        placing_ = false;
+                        ui::Form& f = model();
+                        if (widget_->pos() != QPoint(f.Left(), f.Top())) {
+                            if (QWindow* h = widget_->windowHandle()) h->setFramePosition(QPoint(f.Left(), f.Top()));
+                            return false;
+                        }
+                    }
                     if (e->spontaneous() && syncing_ == 0 && widget_->isVisible()) {
                         QPoint p = widget_->pos();
                         QSize s = widget_->size();

@@ -17,6 +17,7 @@
 
 #include "platform/office/libreoffice.h"
 #include "tests/platform/office/office_test_support.h"
+#include "tests/support/virtual_screen.h"
 
 namespace office_test {
 namespace {
@@ -35,64 +36,10 @@ std::vector<pid_t> soffice_with(const std::string& profile) {
     return out;
 }
 
-class VirtualScreen {
-public:
-    // Xvfb picks a free display itself; two of them starting at once can both
-    // pick one and the loser dies after naming it, so a screen that is gone
-    // a moment after it named its display is started again.
-    VirtualScreen() {
-        for (int attempt = 0; attempt < 5 && display_.empty(); ++attempt) {
-            start();
-            if (display_.empty()) {
-                if (pid_ > 0) {
-                    ::kill(pid_, SIGTERM);
-                    ::waitpid(pid_, nullptr, 0);
-                }
-                pid_ = -1;
-                continue;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            if (::waitpid(pid_, nullptr, WNOHANG) != 0) {
-                pid_ = -1;
-                display_.clear();
-            }
-        }
-    }
-    ~VirtualScreen() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& display() const { return display_; }
-
-private:
-    void start() {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(fds[0]);
-            std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                     static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        char buf[16] = {};
-        ssize_t n = ::read(fds[0], buf, sizeof buf - 1);
-        ::close(fds[0]);
-        if (n > 0) display_ = ":" + std::string(buf, static_cast<std::size_t>(n - (buf[n - 1] == '\n')));
-    }
-
-    pid_t pid_ = -1;
-    std::string display_;
-};
-
 TEST(Windowed, ShownDocumentOutlivesTheProgramHiddenOnesDoNot) {
     const auto sockets = OfficeSockets();
-    VirtualScreen screen;
-    ASSERT_FALSE(screen.display().empty()) << "Xvfb does not start";
+    test::VirtualScreen screen;
+    ASSERT_TRUE(screen.ready()) << screen.why();
     ::setenv("DISPLAY", screen.display().c_str(), 1);
     TempDir dir;
     office::LaunchOptions o;
