@@ -5,6 +5,13 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
 
 #include "platform/ui/application.h"
 #include "platform/ui_qt/convert.h"
@@ -19,6 +26,39 @@ namespace {
 void raiseWindow(QWidget* w) {
     static const bool stacked = QGuiApplication::platformName() != QLatin1String("offscreen");
     if (stacked) w->raise();
+}
+
+// Whether the keyboard focus of the X display is in a window of another
+// program (a report the user went on to in the office): a window the
+// program activates by itself must not take it from there. The process a
+// window belongs to is its _NET_WM_PID, looked for up to the top window.
+bool focusInAnotherProgram() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c) return false;
+    auto* focus = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    xcb_window_t w = focus ? focus->focus : XCB_NONE;
+    std::free(focus);
+    static const char name[] = "_NET_WM_PID";
+    auto* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr);
+    const xcb_atom_t pidAtom = atom ? atom->atom : XCB_ATOM_NONE;
+    std::free(atom);
+    if (pidAtom == XCB_ATOM_NONE) return false;
+    for (int depth = 0; depth < 8 && w != XCB_NONE && w != XCB_INPUT_FOCUS_POINTER_ROOT; ++depth) {
+        auto* prop = xcb_get_property_reply(c, xcb_get_property(c, 0, w, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+        if (prop && xcb_get_property_value_length(prop) == 4) {
+            std::uint32_t pid = 0;
+            std::memcpy(&pid, xcb_get_property_value(prop), 4);
+            std::free(prop);
+            return pid != static_cast<std::uint32_t>(::getpid());
+        }
+        std::free(prop);
+        auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+        if (!tree) break;
+        w = tree->parent == tree->root ? XCB_NONE : tree->parent;
+        std::free(tree);
+    }
+    return false;
 }
 
 class FormView : public ControlView {
@@ -44,7 +84,11 @@ protected:
                 if (widget_->isVisible()) widget_->setWindowState(qtState());
                 break;
             case ui::Prop::Active:
-                if (model().Active() && widget_->isVisible()) {
+                // A window the program activates by itself (the owner of a
+                // dialog that closed) does not climb over the window of
+                // another program the user went on to, such as a report the
+                // dialog opened in the office.
+                if (model().Active() && widget_->isVisible() && !focusInAnotherProgram()) {
                     raiseWindow(widget_);
                     widget_->activateWindow();
                 }

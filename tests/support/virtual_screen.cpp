@@ -37,6 +37,9 @@ void quiet() {
     ::close(null);
 }
 
+// Waits until the server has done everything asked so far.
+void Sync(xcb_connection_t* c) { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); }
+
 struct Connection {
     explicit Connection(const std::string& display) : c(xcb_connect(display.c_str(), nullptr)) {}
     ~Connection() { xcb_disconnect(c); }
@@ -97,8 +100,11 @@ VirtualScreen::VirtualScreen(Manager manager, std::string size) {
     for (int attempt = 0; attempt < 5 && display_.empty(); ++attempt) {
         if (startServer(size)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            if (::waitpid(server_, nullptr, WNOHANG) == 0) break;
-            server_ = -1;
+            // Still ours, and it answers.
+            if (::waitpid(server_, nullptr, WNOHANG) == 0 && Connection(display_).ok() &&
+                ::waitpid(server_, nullptr, WNOHANG) == 0)
+                break;
+            stop(server_);
         } else {
             stop(server_);
         }
@@ -182,6 +188,33 @@ unsigned VirtualScreen::active() const {
     if (!x.ok()) return 0;
     const std::vector<unsigned> w = x.windows(x.root(), "_NET_ACTIVE_WINDOW");
     return w.empty() ? 0 : w.front();
+}
+
+void VirtualScreen::userActedOn(unsigned window) const {
+    Connection x(display_);
+    if (!x.ok()) return;
+    // The server's time: the stamp of a property change on a window of our own.
+    const xcb_window_t probe = xcb_generate_id(x.c);
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(x.c, XCB_COPY_FROM_PARENT, probe, x.root(), 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+    const xcb_atom_t stamp = x.atom("VORLANTO_TEST_STAMP");
+    xcb_change_property(x.c, XCB_PROP_MODE_APPEND, probe, stamp, XCB_ATOM_STRING, 8, 0, nullptr);
+    xcb_flush(x.c);
+    std::uint32_t now = 0;
+    while (xcb_generic_event_t* e = xcb_wait_for_event(x.c)) {
+        const bool found = (e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY;
+        if (found) now = reinterpret_cast<xcb_property_notify_event_t*>(e)->time;
+        std::free(e);
+        if (found) break;
+    }
+    xcb_destroy_window(x.c, probe);
+    const std::vector<unsigned> timeWindow = x.windows(window, "_NET_WM_USER_TIME_WINDOW");
+    const xcb_window_t target = timeWindow.empty() ? window : timeWindow.front();
+    xcb_change_property(x.c, XCB_PROP_MODE_REPLACE, target, x.atom("_NET_WM_USER_TIME"), XCB_ATOM_CARDINAL, 32, 1,
+                        &now);
+    xcb_flush(x.c);
+    Sync(x.c);
 }
 
 }  // namespace test

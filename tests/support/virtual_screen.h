@@ -42,6 +42,11 @@ public:
     std::vector<Client> stacking() const;
     // The window that has the focus (_NET_ACTIVE_WINDOW), 0 for none.
     unsigned active() const;
+    // As if the user had just clicked into the window: its user time
+    // (_NET_WM_USER_TIME, on its user-time window where it names one)
+    // becomes the server's time now. A window manager keeps a window that
+    // maps later with an older user time from taking the focus.
+    void userActedOn(unsigned window) const;
 
 private:
     bool startServer(const std::string& size);
