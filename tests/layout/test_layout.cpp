@@ -149,7 +149,7 @@ TEST(Layout, TheDialogsTakeTheProgramsTextSizeAndOpenCentred) {
     for (ui::Form* f : p.app.Forms())
         if (f->Name() == "Form_Main") main = f;
     ASSERT_NE(main, nullptr);
-    const int normalPoints = p.host.widgetOf(*main)->font().pointSize();
+    const int normalPixels = qttest::TextPixels(p.host.widgetOf(*main));
     const ui::Size work = ui::WorkArea(p.app.screenSize());
     for (const auto& d : dialogs) {
         ui::Form* f = nullptr;
@@ -161,13 +161,13 @@ TEST(Layout, TheDialogsTakeTheProgramsTextSizeAndOpenCentred) {
         }
         f->Show();
         QApplication::processEvents();
-        const int points = p.host.widgetOf(*f)->font().pointSize();
+        const int pixels = qttest::TextPixels(p.host.widgetOf(*f));
         const ui::Rect at = f->BoundsRect();
         const ui::Rect over = d.over == MainWindow ? main->BoundsRect() : ui::Rect{0, 0, work.width, work.height};
         f->Hide();
         QApplication::processEvents();
-        EXPECT_GE(points, normalPoints) << d.name << " writes in " << points << " points, the program in "
-                                        << normalPoints;
+        EXPECT_GE(pixels, normalPixels) << d.name << " writes in " << pixels << " pixels, the program in "
+                                        << normalPixels;
         // Centred to the pixel, halves either way.
         EXPECT_LE(std::abs((at.left + at.right) - (over.left + over.right)), 1)
             << d.name << " at x " << at.left << ".." << at.right << ", not centred on " << over.left << ".."

@@ -114,7 +114,7 @@ TEST_F(UnderWindowManager, TheDishChoiceOpensAtOnePlaceWithItsTitleBarOnTheScree
 // the order: centred over the main window (the connection window on the
 // screen), whole on the screen, written as large as the main window.
 TEST_F(UnderWindowManager, TheSettingsDialogsOpenCentredInTheProgramsTextSize) {
-    const int normalPoints = widget(*Form_Main)->font().pointSize();
+    const int normalPixels = qttest::TextPixels(widget(*Form_Main));
     const QRect main = Settled(widget(*Form_Main)).frame;
     const struct {
         ui::Form* form;
@@ -129,7 +129,7 @@ TEST_F(UnderWindowManager, TheSettingsDialogsOpenCentredInTheProgramsTextSize) {
         f.Show();
         const Placement p = Settled(widget(f));
         const std::string at = f.Name() + " " + Text(p.frame);
-        EXPECT_GE(widget(f)->font().pointSize(), normalPoints) << f.Name() << " writes smaller than the program";
+        EXPECT_GE(qttest::TextPixels(widget(f)), normalPixels) << f.Name() << " writes smaller than the program";
         EXPECT_GE(p.frame.left(), 0) << at;
         EXPECT_GE(p.frame.top(), 0) << at;
         EXPECT_LE(p.frame.left() + p.frame.width(), kWidth) << at;
