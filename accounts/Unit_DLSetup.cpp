@@ -7,6 +7,7 @@
 TForm_DLSetup* Form_DLSetup = nullptr;
 
 TForm_DLSetup::TForm_DLSetup() : ui::Form("Form_DLSetup") {
+    OnCreate = [this](ui::Object&) { CommonFormPrologue(*this); };
     Caption("Настройка экспорта итогов");
     RadioGroup1.Caption("Во время экспорта итогов цены блюд берутся :");
     RadioGroup1.Items() = {"Из меню смены", "Средневзвешенные с учётом скидок"};

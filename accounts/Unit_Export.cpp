@@ -1,5 +1,7 @@
 #include "accounts/Unit_Export.h"
 
+#include "core/Unit_Main.h"
+
 #include "accounts/Unit_DLSetup.h"
 #include "core/Globals.h"
 #include "platform/text/format.h"
@@ -7,6 +9,7 @@
 TForm_Export* Form_Export = nullptr;
 
 TForm_Export::TForm_Export() : ui::Form("Form_Export") {
+    OnCreate = [this](ui::Object&) { CommonFormPrologue(*this); };
     Caption("Экспорт итогов реализации");
     BitBtn1.Caption("OK");
     BitBtn2.Caption("Отмена");

@@ -26,6 +26,7 @@ constexpr int kKeyboardWedge = 1;
 }  // namespace
 
 TForm_ToLS::TForm_ToLS() : ui::Form("Form_ToLS") {
+    OnCreate = [this](ui::Object&) { CommonFormPrologue(*this); };
     Caption("Прикрепить заказ к лицевому счёту");
     Banner.Caption("Сделайте выбор Л/Сч вручную, или с помощью  магнитной, штрихкодовой или RFID карточки");
     GridLS.DataSource(&DSLS);

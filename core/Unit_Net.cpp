@@ -1,4 +1,5 @@
 #include "core/Unit_Net.h"
+#include "platform/ui/prologue.h"
 
 #include <cctype>
 #include <filesystem>
@@ -69,6 +70,7 @@ std::string JoinAddress(const std::array<ui::Edit*, 4>& groups) {
 }
 
 TForm_Net::TForm_Net() : ui::Form("Form_Net") {
+    OnCreate = [this](ui::Object&) { ScaleFormToScreen(*this); };
     Caption("Настройка программы для работы в сети");
     BorderStyle(ui::BorderStyle::Dialog);
     SetBounds(0, 0, 560, 470);
@@ -129,8 +131,7 @@ std::string TForm_Net::DefaultDatabasePath() { return shell::program_dir() + cor
 
 void TForm_Net::FormShow(ui::Object&) {
     // Centred on the screen, whatever the main window's place.
-    const ui::Size screen = ui::Application::instance().screenSize();
-    SetBounds((screen.width - Width()) / 2, (screen.height - Height()) / 2, Width(), Height());
+    ui::CenterOnScreen(*this);
     // No queued job may run against a connection that is changing.
     if (Form_Base) Form_Base->ArmPrintServer(false);
 

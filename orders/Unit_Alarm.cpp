@@ -1,10 +1,13 @@
 #include "orders/Unit_Alarm.h"
 
+#include "core/Unit_Main.h"
+
 #include "orders/OrderWindows.h"
 
 TForm_Alarm* Form_Alarm = nullptr;
 
 TForm_Alarm::TForm_Alarm() : ui::Form("Form_Alarm") {
+    OnCreate = [this](ui::Object&) { CommonFormPrologue(*this); };
     Edit1.Text("4");
     BitBtn1.Caption("OK");
     BitBtn1.Kind(ui::BitBtnKind::OK);

@@ -17,6 +17,7 @@ bool SettingsWindowShowing() { return Form_MyPrint && Form_MyPrint->Showing(); }
 }  // namespace
 
 TForm_COMport::TForm_COMport() : ui::Form("Form_COMport") {
+    OnCreate = [this](ui::Object&) { CommonFormPrologue(*this); };
     CBNum.Items() = {"com1", "com2", "com3", "com4", "com5", "com6", "com7", "com8", "com9"};
     CBNum.Style(ui::ComboBoxStyle::DropDownList);
     CBNum.ItemIndex(0);

@@ -1,10 +1,13 @@
 #include "printing/Unit_DesignMenu.h"
 
+#include "core/Unit_Main.h"
+
 #include "printing/DesignTexts.h"
 
 TForm_DesignMenu* Form_DesignMenu = nullptr;
 
 TForm_DesignMenu::TForm_DesignMenu() : ui::Form("Form_DesignMenu") {
+    OnCreate = [this](ui::Object&) { CommonFormPrologue(*this); };
     Caption("Оформление печати  меню");
     M_Z.Text("Название предприятия\r\n\r\n\r\n                                                              М Е Н Ю");
     E_T.Text("Наименование                                                                                Выход          Цена");

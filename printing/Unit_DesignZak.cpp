@@ -1,10 +1,13 @@
 #include "printing/Unit_DesignZak.h"
 
+#include "core/Unit_Main.h"
+
 #include "printing/DesignTexts.h"
 
 TForm_DesignZak* Form_DesignZak = nullptr;
 
 TForm_DesignZak::TForm_DesignZak() : ui::Form("Form_DesignZak") {
+    OnCreate = [this](ui::Object&) { CommonFormPrologue(*this); };
     Caption("Оформление печати заказа");
     E_Nac.Text("Наценка:");
     E_Skid.Text("Скидка:");

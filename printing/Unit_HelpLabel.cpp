@@ -1,10 +1,13 @@
 #include "printing/Unit_HelpLabel.h"
 
+#include "core/Unit_Main.h"
+
 #include "printing/LeaveButton.h"
 
 TForm_HelpLabel* Form_HelpLabel = nullptr;
 
 TForm_HelpLabel::TForm_HelpLabel() : ui::Form("Form_HelpLabel") {
+    OnCreate = [this](ui::Object&) { CommonFormPrologue(*this); };
     Caption("Печать этикеток");
     Memo1.ReadOnly(true);
     Memo1.ScrollBars(ui::ScrollStyle::Both);

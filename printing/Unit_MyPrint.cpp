@@ -13,6 +13,7 @@
 TForm_MyPrint* Form_MyPrint = nullptr;
 
 TForm_MyPrint::TForm_MyPrint() : ui::Form("Form_MyPrint") {
+    OnCreate = [this](ui::Object&) { CommonFormPrologue(*this); };
     Caption("Настройка кассы и печати в секциях");
     RGS1.Caption("Печать на принтер секции №1");
     RGS1.Items() = {"Доступна", "Недоступна", "COM-порт"};

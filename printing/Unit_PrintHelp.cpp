@@ -1,10 +1,13 @@
 #include "printing/Unit_PrintHelp.h"
 
+#include "core/Unit_Main.h"
+
 #include "printing/LeaveButton.h"
 
 TForm_PrintHelp* Form_PrintHelp = nullptr;
 
 TForm_PrintHelp::TForm_PrintHelp() : ui::Form("Form_PrintHelp") {
+    OnCreate = [this](ui::Object&) { CommonFormPrologue(*this); };
     Caption("Правила настройки шаблонов");
     Memo1.ReadOnly(true);
     Memo1.Text(

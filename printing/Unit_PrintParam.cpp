@@ -1,11 +1,15 @@
 #include "printing/Unit_PrintParam.h"
 
+#include "core/Unit_Main.h"
+
 // The design windows' M_E clashes with the constant of <cmath>: their headers first.
 #include "printing/Unit_DesignMenu.h"
 #include "printing/Unit_DesignZak.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include <cmath>
@@ -56,6 +60,7 @@ void PutCaption(const std::vector<int>& columns, const std::string& caption, Put
 }  // namespace
 
 TForm_PrintParam::TForm_PrintParam() : ui::Form("Form_PrintParam") {
+    OnCreate = [this](ui::Object&) { CommonFormPrologue(*this); };
     Caption("Параметры прямой печати");
     LineExist.Caption("Линии");
     Btn_Font.Caption("Шрифт для печати");
@@ -73,6 +78,7 @@ TForm_PrintParam::TForm_PrintParam() : ui::Form("Form_PrintParam") {
     Label5.Caption("Высота строки (мм) ->");
     Label6.Caption("По горизонтали");
     Label7.Caption("По вертикали");
+    L_Printer.WordWrap(true);
     // The edits only show the counters' values; the counters set them.
     const struct {
         ui::UpDown* counter;
@@ -119,11 +125,14 @@ void TForm_PrintParam::Layout() {
     const int w = Width() - 2 * L::Margin;
     constexpr int buttonW = 190;
     int row = y + 2 * L::Gap;
-    for (auto [button, label] : {std::pair<ui::Control*, ui::Control*>{&Btn_Font, &L_Font}, {&Btn_Printer, &L_Printer}}) {
-        L::Cells({{button, buttonW}}, L::Margin, row, L::ButtonHeight);
-        L::Cells({{label, w - buttonW - L::Gap}}, L::Margin + buttonW + L::Gap, row + (L::ButtonHeight - L::LabelHeight) / 2,
-                 L::LabelHeight);
-        row += L::ButtonHeight + L::Gap;
+    // The printer's line may have to say how to add a printer: three lines.
+    for (auto [button, label, lines] : {std::tuple<ui::Control*, ui::Control*, int>{&Btn_Font, &L_Font, 1},
+                                        {&Btn_Printer, &L_Printer, 3}}) {
+        const int h = std::max<int>(L::ButtonHeight, lines * L::LabelHeight);
+        L::Cells({{button, buttonW}}, L::Margin, row + (h - L::ButtonHeight) / 2, L::ButtonHeight);
+        L::Cells({{label, w - buttonW - L::Gap}}, L::Margin + buttonW + L::Gap, row + (h - lines * L::LabelHeight) / 2,
+                 lines * L::LabelHeight);
+        row += h + L::Gap;
     }
     L::Column({&Btn_DesignZak, &Btn_DesignMenu}, L::Margin, row, w, L::ButtonHeight);
     L::ButtonsBottomRight(*this, {&BitBtn1, &BitBtn2});

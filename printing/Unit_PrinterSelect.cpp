@@ -1,16 +1,23 @@
 #include "printing/Unit_PrinterSelect.h"
 
+#include "core/Unit_Main.h"
+
+#include "platform/print/messages.h"
 #include "platform/print/printer.h"
 #include "platform/text/codepage.h"
 
 TForm_PrinterSelect* Form_PrinterSelect = nullptr;
 
 TForm_PrinterSelect::TForm_PrinterSelect() : ui::Form("Form_PrinterSelect") {
+    OnCreate = [this](ui::Object&) { CommonFormPrologue(*this); };
     Caption("Выбор принтера");
     BitBtn1.Caption("OK");
     BitBtn1.Kind(ui::BitBtnKind::OK);
     BitBtn2.Caption("Отмена");
     BitBtn2.Kind(ui::BitBtnKind::Cancel);
+    L_NoPrinters.Caption(print::messages::no_printer());
+    L_NoPrinters.WordWrap(true);
+    L_NoPrinters.Visible(false);
     OnShow = ui::method(this, &TForm_PrinterSelect::FormShow);
     M_Printers.OnDblClick = ui::method(this, &TForm_PrinterSelect::M_PrintersDblClick);
     Layout();
@@ -20,6 +27,7 @@ void TForm_PrinterSelect::Layout() {
     namespace L = ui::layout;
     SetBounds(0, 0, 420, 320);
     L::Fill(M_Printers, L::Margin, L::ButtonHeight + L::Gap);
+    L_NoPrinters.SetBounds(M_Printers.Left(), M_Printers.Top(), M_Printers.Width(), M_Printers.Height());
     L::ButtonsBottomRight(*this, {&BitBtn1, &BitBtn2});
 }
 
@@ -37,6 +45,9 @@ void TForm_PrinterSelect::FormShow(ui::Object&) {
     }
     M_Printers.Text(lines);
     M_Printers.SelStart(caret);
+    // An empty list gives OK no name to take: the printer stays as it was.
+    M_Printers.Visible(!lines.empty());
+    L_NoPrinters.Visible(lines.empty());
 }
 
 void TForm_PrinterSelect::M_PrintersDblClick(ui::Object&) { ModalResult(ui::mrOk); }

@@ -1,6 +1,6 @@
 #pragma once
 // The printers the system knows, one per line; OK or a double click takes
-// the line that holds the caret.
+// the line that holds the caret. With none, the window says how to add one.
 
 #include <string>
 
@@ -11,6 +11,8 @@ public:
     TForm_PrinterSelect();
 
     ui::Memo M_Printers{this, "M_Printers"};
+    // In the list's place when the system has no printer: how to add one.
+    ui::Label L_NoPrinters{this, "L_NoPrinters"};
     ui::BitBtn BitBtn1{this, "BitBtn1"};
     ui::BitBtn BitBtn2{this, "BitBtn2"};
 

@@ -1,8 +1,15 @@
 #include "printing/Unit_SelectSab.h"
 
+#include "core/Unit_Main.h"
+#include "platform/ui/prologue.h"
+
 TForm_SelectSab* Form_SelectSab = nullptr;
 
 TForm_SelectSab::TForm_SelectSab() : ui::Form("Form_SelectSab") {
+    OnCreate = [this](ui::Object&) {
+        ScaleFormToScreen(*this);
+        ui::CenterOnScreen(*this);
+    };
     Caption("Выбор шаблона");
     Grid1.Columns().Add("NAME_SHABLON", "Имя шаблона", 340);
     BitBtn1.Caption("OK");

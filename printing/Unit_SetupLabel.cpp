@@ -1,5 +1,7 @@
 #include "printing/Unit_SetupLabel.h"
 
+#include "core/Unit_Main.h"
+
 #include "core/Globals.h"
 #include "core/Unit_Util.h"
 #include "platform/automation/classes.h"
@@ -34,6 +36,7 @@ void TForm_SetupLabel::Layout() {
 }
 
 void TForm_SetupLabel::FormCreate(ui::Object&) {
+    CommonFormPrologue(*this);
     try {
         const printing::labels::LabelsFile f = printing::labels::ReadOrCreate();
         NameCatalog = f.folder;

@@ -1,5 +1,7 @@
 #include "printing/Unit_VariantsPrint.h"
 
+#include "core/Unit_Main.h"
+
 #include <cmath>
 
 #include "core/Globals.h"
@@ -124,6 +126,7 @@ int Threshold(long long size) { return static_cast<int>(std::nearbyint(static_ca
 }  // namespace
 
 void TForm_VariantsPrint::FormCreate(ui::Object&) {
+    CommonFormPrologue(*this);
     RG_KS.ItemIndex(printing::print_files::ReadPrintMode());
     printing::print_files::LoadMyPrtPar();
     long long size = 0;

@@ -24,6 +24,7 @@ constexpr const char* kReadAgain =
 }  // namespace
 
 TForm_Scan::TForm_Scan() : ui::Form("Form_Scan") {
+    OnCreate = [this](ui::Object&) { CommonFormPrologue(*this); };
     Caption("Сканирование карточки");
     BorderIcons(0);
     BorderStyle(ui::BorderStyle::Dialog);

@@ -23,6 +23,10 @@ struct LaunchOptions {
     // headless; with one, documents made visible appear on screen.
     enum class Display { Auto, Headless, Windowed } display = Display::Auto;
     int start_timeout_ms = 120000;
+    // The office's user interface language (set in its profile on every
+    // start): the program's own. Its default names follow it (sheets
+    // "Лист1", the footer "Страница").
+    std::string ui_language = "ru";
 };
 
 // Takes effect at the next start of soffice.

@@ -15,7 +15,10 @@ inline std::string already_printing(std::string_view printer) {
 inline std::string unknown_printer(std::string_view printer) {
     return "Принтер " + quoted(printer) + " не найден";
 }
-inline std::string no_printer() { return "В системе нет ни одного принтера"; }
+inline std::string no_printer() {
+    return "В системе нет ни одного принтера. Добавьте принтер в настройках принтеров системы (CUPS: "
+           "http://localhost:631 или команда lpadmin)";
+}
 inline std::string unknown_index(int index) { return "Нет принтера с номером " + std::to_string(index); }
 inline std::string cannot_start(std::string_view printer) {
     return "Не удалось начать печать на принтере " + quoted(printer);

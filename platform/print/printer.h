@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -101,8 +102,19 @@ public:
 
 // The system's printers, then the PDF printers added below.
 std::vector<std::string> printer_names();
-// The system's default printer, else the first PDF printer, else "".
+// The system's default printer; when the system names none, its first
+// printer; else the first PDF printer; else "".
 std::string default_printer_name();
+
+// The system's print queues and its default as CUPS tells them through Qt.
+// A test puts queues of its own in their place, so that it never depends
+// on the machine's printers (std::nullopt: the system's again). Printing on
+// such a queue is not possible; listing and choosing it is.
+struct SystemQueues {
+    std::vector<std::string> names;
+    std::string default_name;  // "" when the system names no default
+};
+void use_system_queues(std::optional<SystemQueues> queues);
 
 // A printer by the name `name` that writes PDF files: into `output` when it
 // names a ".pdf" file (each job replaces it), otherwise into the folder

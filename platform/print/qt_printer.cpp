@@ -36,10 +36,24 @@ std::mutex g_pdf_mutex;
 std::map<std::string, std::filesystem::path, std::less<>> g_pdf_printers;
 std::vector<std::string> g_pdf_order;
 
+std::optional<SystemQueues> g_queues;  // a test's queues in place of the system's
+
 std::vector<std::string> system_printers() {
+    {
+        std::lock_guard lock(g_pdf_mutex);
+        if (g_queues) return g_queues->names;
+    }
     std::vector<std::string> out;
     for (const QString& n : QPrinterInfo::availablePrinterNames()) out.push_back(n.toStdString());
     return out;
+}
+
+std::string system_default() {
+    {
+        std::lock_guard lock(g_pdf_mutex);
+        if (g_queues) return g_queues->default_name;
+    }
+    return QPrinterInfo::defaultPrinterName().toStdString();
 }
 
 QColor color_of(std::uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
@@ -244,9 +258,9 @@ std::filesystem::path pdf_target_of(std::string_view name) {
 
 std::vector<std::string> printer_names() {
     require_gui();
-    std::vector<std::string> out;
+    std::vector<std::string> out, system = system_printers();
     std::lock_guard lock(g_pdf_mutex);
-    for (auto& n : system_printers())
+    for (auto& n : system)
         if (!g_pdf_printers.count(n)) out.push_back(std::move(n));
     out.insert(out.end(), g_pdf_order.begin(), g_pdf_order.end());
     return out;
@@ -254,10 +268,21 @@ std::vector<std::string> printer_names() {
 
 std::string default_printer_name() {
     require_gui();
-    std::string sys = QPrinterInfo::defaultPrinterName().toStdString();
+    std::string sys = system_default();
     if (!sys.empty()) return sys;
+    // CUPS names no default until someone sets one: a system with printers
+    // still prints, on its first one.
+    for (std::string& n : system_printers()) {
+        std::lock_guard lock(g_pdf_mutex);
+        if (!g_pdf_printers.count(n)) return std::move(n);
+    }
     std::lock_guard lock(g_pdf_mutex);
     return g_pdf_order.empty() ? std::string() : g_pdf_order.front();
+}
+
+void use_system_queues(std::optional<SystemQueues> queues) {
+    std::lock_guard lock(g_pdf_mutex);
+    g_queues = std::move(queues);
 }
 
 void add_pdf_printer(std::string name, std::filesystem::path output) {

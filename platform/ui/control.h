@@ -179,7 +179,7 @@ public:
     // The user moved the focus here (clicking, tabbing, the window manager).
     bool userFocus();
     // The user asked for the context menu (right button): pops up PopupMenu.
-    bool userContextMenu(int x, int y);
+    virtual bool userContextMenu(int x, int y);
     // Key down: dialog keys first (Tab, arrows, Enter to the default button,
     // Esc to the cancel button), then the form's key preview, then OnKeyDown,
     // then the model's own handling (grids move their dataset).

@@ -348,6 +348,27 @@ bool DataGrid::userScrollTo(int topRow) {
     return true;
 }
 
+int DataGrid::RowAt(int y) const {
+    if (!source_ || !source_->isOpen() || rowHeight_ <= 0) return -1;
+    // Inside the 2-pixel border, under the titles.
+    const int inRows = y - 2 - (titles_ ? titleHeight_ : 0);
+    if (inRows < 0 || y >= Height() - 2) return -1;
+    const int row = topRow_ + inRows / rowHeight_;
+    return row < source_->rowCount() ? row : -1;
+}
+
+bool DataGrid::userContextMenu(int x, int y) { return userContextMenuOnRow(RowAt(y), x, y); }
+
+bool DataGrid::userContextMenuOnRow(int row, int x, int y) {
+    if (!acceptsInput()) return false;
+    if (source_ && row >= 0 && row < source_->rowCount() && row != source_->currentRow()) {
+        guard([&] { source_->moveTo(row); });
+        // A move that failed (and was reported) opens no popup over the wrong row.
+        if (source_->currentRow() != row) return true;
+    }
+    return Control::userContextMenu(x, y);
+}
+
 bool DataGrid::wantsKey(int key, ShiftState) const {
     return key >= vk::Left && key <= vk::Down;
 }

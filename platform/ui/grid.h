@@ -168,6 +168,16 @@ public:
     bool userClickTitle(int col);
     // The renderer scrolled the view (no move of the dataset).
     bool userScrollTo(int topRow);
+    // A right click: the row under the mouse becomes the current one before
+    // the popup opens, so every item of the popup acts on the row it was
+    // opened over (the selection stays). `row` is the renderer's row there,
+    // -1 for none (the titles, below the last row, the keyboard's menu key);
+    // the two-argument form finds it from the grid's own geometry.
+    bool userContextMenuOnRow(int row, int x, int y);
+    bool userContextMenu(int x, int y) override;
+    // The row shown at the height y of the grid (-1 for the titles, the
+    // border, or below the last row).
+    int RowAt(int y) const;
 
 protected:
     bool focusable() const override { return true; }

@@ -5,6 +5,13 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
 
 #include "platform/ui/application.h"
 #include "platform/ui_qt/convert.h"
@@ -19,6 +26,39 @@ namespace {
 void raiseWindow(QWidget* w) {
     static const bool stacked = QGuiApplication::platformName() != QLatin1String("offscreen");
     if (stacked) w->raise();
+}
+
+// Whether the keyboard focus of the X display is in a window of another
+// program (a report the user went on to in the office): a window the
+// program activates by itself must not take it from there. The process a
+// window belongs to is its _NET_WM_PID, looked for up to the top window.
+bool focusInAnotherProgram() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c) return false;
+    auto* focus = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    xcb_window_t w = focus ? focus->focus : XCB_NONE;
+    std::free(focus);
+    static const char name[] = "_NET_WM_PID";
+    auto* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr);
+    const xcb_atom_t pidAtom = atom ? atom->atom : XCB_ATOM_NONE;
+    std::free(atom);
+    if (pidAtom == XCB_ATOM_NONE) return false;
+    for (int depth = 0; depth < 8 && w != XCB_NONE && w != XCB_INPUT_FOCUS_POINTER_ROOT; ++depth) {
+        auto* prop = xcb_get_property_reply(c, xcb_get_property(c, 0, w, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+        if (prop && xcb_get_property_value_length(prop) == 4) {
+            std::uint32_t pid = 0;
+            std::memcpy(&pid, xcb_get_property_value(prop), 4);
+            std::free(prop);
+            return pid != static_cast<std::uint32_t>(::getpid());
+        }
+        std::free(prop);
+        auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+        if (!tree) break;
+        w = tree->parent == tree->root ? XCB_NONE : tree->parent;
+        std::free(tree);
+    }
+    return false;
 }
 
 class FormView : public ControlView {
@@ -44,7 +84,11 @@ protected:
                 if (widget_->isVisible()) widget_->setWindowState(qtState());
                 break;
             case ui::Prop::Active:
-                if (model().Active() && widget_->isVisible()) {
+                // A window the program activates by itself (the owner of a
+                // dialog that closed) does not climb over the window of
+                // another program the user went on to, such as a report the
+                // dialog opened in the office.
+                if (model().Active() && widget_->isVisible() && !focusInAnotherProgram()) {
                     raiseWindow(widget_);
                     widget_->activateWindow();
                 }
@@ -105,7 +149,26 @@ protected:
         // by Qt when it is shown.
         widget_->resize(size);
         widget_->move(f.Left(), f.Top());
+        if (widget_->isVisible()) placeFrame();
     }
+
+    // A native window made before its first show (a dialog gets one early,
+    // to be transient for its owner) has no frame yet when it is shown:
+    // Qt would put its client area at the position, the title bar above the
+    // screen's edge, and the frame there only from the next show on. So on
+    // every show, and on every move while shown, the position is the
+    // frame's. (A hidden window is only moved: its native window takes the
+    // widget's geometry when it shows.)
+    // A window moved by its show handler is asked for its place while the
+    // window manager is still framing it, which may leave it where it was
+    // mapped: the place is asked for once more when the window manager
+    // first moves it.
+    void placeFrame() {
+        ui::Form& f = model();
+        if (QWindow* h = widget_->windowHandle()) h->setFramePosition(QPoint(f.Left(), f.Top()));
+        placing_ = true;
+    }
+    bool placing_ = false;
 
     void applyCaption() override { widget_->setWindowTitle(qs(control_.Caption())); }
 
@@ -130,6 +193,7 @@ protected:
             }
         }
         applyGeometry();
+        placeFrame();
         widget_->setWindowState(qtState());
         widget_->show();
         raiseWindow(widget_);
@@ -162,6 +226,14 @@ protected:
                     return false;
                 case QEvent::Move:
                 case QEvent::Resize:
+                    if (e->type() == QEvent::Move && e->spontaneous() && placing_) {
+                        placing_ = false;
+                        ui::Form& f = model();
+                        if (widget_->pos() != QPoint(f.Left(), f.Top())) {
+                            if (QWindow* h = widget_->windowHandle()) h->setFramePosition(QPoint(f.Left(), f.Top()));
+                            return false;
+                        }
+                    }
                     if (e->spontaneous() && syncing_ == 0 && widget_->isVisible()) {
                         QPoint p = widget_->pos();
                         QSize s = widget_->size();

@@ -5,6 +5,7 @@
 // the wheel go to the model, which moves the dataset.
 
 #include <QAbstractTableModel>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -301,6 +302,18 @@ protected:
         // The callback runs afresh for every paint: what it reads may have
         // changed without the grid knowing.
         if (o == viewport_ && e->type() == QEvent::Paint) data_->clearCache();
+        if (o == viewport_ && e->type() == QEvent::ContextMenu) {
+            // The row under the mouse, as the view lays its rows out; the
+            // keyboard's menu key keeps the current row.
+            auto* c = static_cast<QContextMenuEvent*>(e);
+            const QModelIndex idx = c->reason() == QContextMenuEvent::Mouse ? w()->indexAt(c->pos()) : QModelIndex();
+            const QPoint p = toControl(o, c->pos());
+            QPointer<ControlView> self(this);
+            input([&] { model().userContextMenuOnRow(idx.isValid() ? idx.row() : -1, p.x(), p.y()); });
+            if (self) resync();
+            e->accept();
+            return true;
+        }
         return ControlView::eventFilter(o, e);
     }
 

@@ -19,12 +19,14 @@
 #include <QApplication>
 
 #include <cstdlib>
+#include <cmath>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
 
+#include "platform/ui/prologue.h"
 #include "tests/layout/layout_checks.h"
 #include "tests/platform/ui_qt/qt_program.h"
 #include "tests/platform/ui_qt/smoke.h"
@@ -114,6 +116,66 @@ TEST(Layout, EveryWindowAndSheetIsLaidOutForItsUser) {
     for (const std::string& name : chosen) EXPECT_TRUE(seen.count(name)) << "no window " << name;
     EXPECT_GT(checked, 0);
     for (const std::string& a : watchdog.answered()) std::cout << "answered while checking: " << a << "\n";
+}
+
+// The dialogs opened from the settings, printing and the order, each
+// scaled to the screen by the common form prologue like every window, so
+// that its text is as large as the main window's, and centred: over the
+// main window, or on the screen where their rule says so. A failure names
+// the window and the numbers.
+TEST(Layout, TheDialogsTakeTheProgramsTextSizeAndOpenCentred) {
+    ASSERT_TRUE(kSmallestScreen);
+    qttest::QtProgram p;
+    ASSERT_EQ(p.started, core::startup::Start::Started);
+    qttest::Watchdog watchdog(p.app, 1000);
+    enum Over { MainWindow, Screen };
+    const struct {
+        const char* name;
+        Over over;
+    } dialogs[] = {
+        // The cash desk and section settings, the print settings, the direct
+        // print and its designs, the printer list, the serial printer.
+        {"Form_MyPrint", MainWindow}, {"Form_VariantsPrint", MainWindow}, {"Form_PrintParam", MainWindow},
+        {"Form_DesignZak", MainWindow}, {"Form_DesignMenu", MainWindow}, {"Form_PrinterSelect", MainWindow},
+        {"Form_COMport", MainWindow}, {"Form_PrintHelp", MainWindow}, {"Form_SetupLabel", MainWindow},
+        {"Form_HelpLabel", MainWindow}, {"Form_SelectSab", Screen},
+        // Accounts and exchange, the order's alarm, the card scan, the connection.
+        {"Form_ToLS", MainWindow}, {"Form_DLSetup", MainWindow}, {"Form_Export", MainWindow},
+        {"Form_Alarm", MainWindow}, {"Form_Scan", MainWindow}, {"Form_Net", Screen},
+        // Windows that kept to the rule before: the table's yardstick.
+        {"Form_KolCopy", MainWindow}, {"Form_Section", MainWindow}, {"Form_Var", MainWindow},
+    };
+    ui::Form* main = nullptr;
+    for (ui::Form* f : p.app.Forms())
+        if (f->Name() == "Form_Main") main = f;
+    ASSERT_NE(main, nullptr);
+    const int normalPixels = qttest::TextPixels(p.host.widgetOf(*main));
+    const ui::Size work = ui::WorkArea(p.app.screenSize());
+    for (const auto& d : dialogs) {
+        ui::Form* f = nullptr;
+        for (ui::Form* g : p.app.Forms())
+            if (g->Name() == d.name) f = g;
+        if (!f) {
+            ADD_FAILURE() << "no window " << d.name;
+            continue;
+        }
+        f->Show();
+        QApplication::processEvents();
+        const int pixels = qttest::TextPixels(p.host.widgetOf(*f));
+        const ui::Rect at = f->BoundsRect();
+        const ui::Rect over = d.over == MainWindow ? main->BoundsRect() : ui::Rect{0, 0, work.width, work.height};
+        f->Hide();
+        QApplication::processEvents();
+        EXPECT_GE(pixels, normalPixels) << d.name << " writes in " << pixels << " pixels, the program in "
+                                        << normalPixels;
+        // Centred to the pixel, halves either way.
+        EXPECT_LE(std::abs((at.left + at.right) - (over.left + over.right)), 1)
+            << d.name << " at x " << at.left << ".." << at.right << ", not centred on " << over.left << ".."
+            << over.right;
+        EXPECT_LE(std::abs((at.top + at.bottom) - (over.top + over.bottom)), 1)
+            << d.name << " at y " << at.top << ".." << at.bottom << ", not centred on " << over.top << ".."
+            << over.bottom;
+    }
 }
 
 }  // namespace

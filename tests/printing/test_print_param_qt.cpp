@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFontDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -175,7 +176,10 @@ struct PrintParamQt : ::testing::Test {
                     " KOLVO, STATUS, SECTION, PRINT_SECTION, MY_TIME) VALUES (" + std::to_string(order) + ", 0, " +
                     line + ", 0, 0, 0, 1, 1, 0, 15)");
     }
-    ~PrintParamQt() override { print::set_printer(nullptr); }
+    ~PrintParamQt() override {
+        print::set_printer(nullptr);
+        print::use_system_queues(std::nullopt);
+    }
 
     // The order's bill drawn directly; true when it went to the printer.
     bool Bill() {
@@ -357,6 +361,65 @@ TEST_F(PrintParamQt, APrinterGoneFromTheListIsRefused) {
     EXPECT_EQ(boxes, (Lines{"Принтер \"Ушедший\" не найден"}));
     EXPECT_EQ(print::printer().name(), "Черновик");
     print::remove_pdf_printer("Черновик");
+}
+
+// The system's queues when none of them is the default: the window names
+// the first as the printer it prints on, the list shows each, a double
+// click takes one. With no queue at all both say how to add a printer.
+TEST_F(PrintParamQt, TheSystemsQueuesAreListedWhenNoneIsTheDefault) {
+    uiqt::QtHost& h = *host;
+    ui::Application& a = *app;
+    TForm_PrintParam& pp = *Form_PrintParam;
+    TForm_PrinterSelect& list = *Form_PrinterSelect;
+    const std::string none = "В системе нет ни одного принтера. Добавьте принтер в настройках принтеров системы "
+                             "(CUPS: http://localhost:631 или команда lpadmin)";
+    const struct {
+        const char* what;
+        std::vector<std::string> queues;
+        std::string shown;      // the window's printer line when it opens
+        QString listed;         // what the list shows: the queues, or the way to add one
+        std::string afterList;  // the printer line once a double click took the second queue
+    } cases[] = {
+        {"two queues, no default", {"Кухня-1", "Бар"}, "Кухня-1", QStringLiteral("Кухня-1\nБар"), "Бар"},
+        {"no queue", {}, none, QString::fromStdString(none), none},
+    };
+    for (const auto& c : cases) {
+        print::use_system_queues(print::SystemQueues{c.queues, ""});
+        print::set_printer(nullptr);
+        std::string opened, after;
+        QString shownList;
+        bool listShown = false, adviceShown = false;
+        qttest::Script s(a);
+        s.then("the window", [&] { return qttest::shownModal(a, h, pp.className()) == &pp; }, [&] {
+            opened = qobject_cast<QLabel*>(h.widgetOf(pp.L_Printer))->text().toStdString();
+            qttest::clickOn(h, pp.Btn_Printer);
+        });
+        s.then("the list", [&] { return qttest::shownModal(a, h, list.className()) == &list; }, [&] {
+            auto* memo = qobject_cast<QPlainTextEdit*>(h.widgetOf(list.M_Printers));
+            auto* advice = qobject_cast<QLabel*>(h.widgetOf(list.L_NoPrinters));
+            ASSERT_TRUE(memo && advice);
+            listShown = memo->isVisible();
+            adviceShown = advice->isVisible();
+            shownList = listShown ? memo->toPlainText() : advice->text();
+            if (!listShown) return qttest::clickOn(h, list.BitBtn1);
+            // A double click on the second line.
+            QTextBlock second = memo->document()->findBlockByNumber(1);
+            QTextCursor at(second);
+            const QPoint p = memo->cursorRect(at).center() + QPoint(4, 0);
+            QTest::mouseDClick(memo->viewport(), Qt::LeftButton, Qt::NoModifier, p);
+        });
+        s.then("back", [&] { return qttest::shownModal(a, h, pp.className()) == &pp; }, [&] {
+            after = qobject_cast<QLabel*>(h.widgetOf(pp.L_Printer))->text().toStdString();
+            qttest::clickOn(h, pp.BitBtn2);
+        });
+        s.run([&] { pp.ShowModal(); });
+        ASSERT_FALSE(s.failed()) << c.what;
+        EXPECT_EQ(opened, c.shown) << c.what;
+        EXPECT_EQ(shownList.toStdString(), c.listed.toStdString()) << c.what;
+        EXPECT_EQ(listShown, !c.queues.empty()) << c.what;
+        EXPECT_EQ(adviceShown, c.queues.empty()) << c.what;
+        EXPECT_EQ(after, c.afterList) << c.what;
+    }
 }
 
 }  // namespace

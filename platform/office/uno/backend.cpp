@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
@@ -84,13 +85,44 @@ const char* kProfileSettings = R"(<?xml version="1.0" encoding="UTF-8"?>
 </oor:items>
 )";
 
-void prepare_profile(const std::string& dir) {
+// The office speaks the program's language whatever the system's locale:
+// its user interface language (the choice of "Language Settings" in its
+// options) is set in the profile on every start, also in a profile an
+// earlier version made or the office rewrote.
+std::string InterfaceLanguageItem(const std::string& language) {
+    return R"(<item oor:path="/org.openoffice.Office.Linguistic/General"><prop oor:name="UILocale" oor:op="fuse"><value>)" +
+           language + "</value></prop></item>";
+}
+
+void prepare_profile(const std::string& dir, const std::string& language) {
+    const std::string item = InterfaceLanguageItem(language);
     make_dirs(dir + "/user");
-    std::string settings = dir + "/user/registrymodifications.xcu";
-    if (::access(settings.c_str(), F_OK) != 0) {
-        std::ofstream out(settings);
-        out << kProfileSettings;
+    const std::string settings = dir + "/user/registrymodifications.xcu";
+    std::string text = kProfileSettings;
+    if (::access(settings.c_str(), F_OK) == 0) {
+        std::ifstream in(settings);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
+    // The office writes one item a line: the language's line is replaced.
+    std::string kept;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("/org.openoffice.Office.Linguistic/General") != std::string::npos &&
+            line.find("oor:name=\"UILocale\"") != std::string::npos)
+            continue;
+        const auto end = line.find("</oor:items>");
+        if (end != std::string::npos) line.insert(end, item + "\n");
+        kept += line + "\n";
+    }
+    // A profile the office cannot read stays as it is: the office says why.
+    if (kept.find(item) == std::string::npos) return;
+    const std::string temp = settings + ".vorlanto";
+    {
+        std::ofstream out(temp, std::ios::trunc);
+        out << kept;
+        if (!out.flush()) throw Error("cannot write the LibreOffice profile " + settings);
+    }
+    if (::rename(temp.c_str(), settings.c_str()) != 0) throw Error("cannot write the LibreOffice profile " + settings);
 }
 
 }  // namespace
@@ -122,7 +154,7 @@ void UnoBackend::start_locked(const LaunchOptions& options) {
         throw Error("LibreOffice cannot be used: " + utf8(e.Message));
     }
 
-    prepare_profile(options.profile_dir);
+    prepare_profile(options.profile_dir, options.ui_language);
     static std::atomic<int> counter{0};
     const std::string pipe = "vorlanto_" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
     pipe_ = pipe;

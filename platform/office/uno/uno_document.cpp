@@ -1,6 +1,7 @@
 #include "platform/office/uno/uno_document.h"
 
 #include <com/sun/star/awt/Size.hpp>
+#include <com/sun/star/awt/XTopWindow.hpp>
 #include <com/sun/star/awt/XWindow2.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/beans/XPropertySetInfo.hpp>
@@ -46,7 +47,9 @@
 #include <com/sun/star/view/XPrintable.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <set>
+#include <thread>
 
 #include "platform/office/properties.h"
 #include "platform/office/uno/backend.h"
@@ -544,7 +547,21 @@ void UnoDocument::set_visible(bool on) {
         Reference<css::frame::XModel> model(component_, UNO_QUERY_THROW);
         Reference<css::frame::XController> ctl = model->getCurrentController();
         if (!ctl.is()) throw Error("the document has no window");
-        ctl->getFrame()->getContainerWindow()->setVisible(on);
+        Reference<css::awt::XWindow> window = ctl->getFrame()->getContainerWindow();
+        window->setVisible(on);
+        // A document shown to the user comes in front of the program's
+        // windows, which have the focus, and takes it. Its window maps a
+        // moment later, and only a mapped window takes the focus: asked
+        // again until it has it, a few seconds at most.
+        if (!on) return;
+        Reference<css::awt::XTopWindow> top(window, UNO_QUERY);
+        Reference<css::awt::XWindow2> state(window, UNO_QUERY);
+        for (int i = 0; i < 60; ++i) {
+            if (top.is()) top->toFront();
+            window->setFocus();
+            if (!state.is() || state->isActive()) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
     });
 }
 

@@ -127,7 +127,7 @@ TEST_F(OrderWindowQt, TheNamesTableSaysWhatToWriteAndWhereItShows) {
 // Where a window stands on the screen, and how large it is, as Qt shows it.
 struct Placement {
     QRect frame;
-    int fontPoints = 0, rowHeight = 0;
+    int textPixels = 0, rowHeight = 0;
 };
 
 TEST_F(OrderWindowQt, TheDishChoiceOpensWholeOnTheScreenWithRowsAndTextToPickBy) {
@@ -136,7 +136,7 @@ TEST_F(OrderWindowQt, TheDishChoiceOpensWholeOnTheScreenWithRowsAndTextToPickBy)
     TForm_Zakaz& z = *Form_Zakaz;
     TForm_Vibor& v = *Form_Vibor;
     // The program's normal text: the main window's.
-    const int normalPoints = widget(*Form_Main)->font().pointSize();
+    const int normalPixels = qttest::TextPixels(widget(*Form_Main));
     std::vector<Placement> seen;
     whenModal(z, [&] {
         for (int round = 0; round < 2; ++round)
@@ -146,7 +146,7 @@ TEST_F(OrderWindowQt, TheDishChoiceOpensWholeOnTheScreenWithRowsAndTextToPickBy)
                 ASSERT_GT(dishes->model()->rowCount(), 0);
                 Placement p;
                 p.frame = QRect(v.Left(), v.Top(), v.Width(), v.Height());
-                p.fontPoints = dishes->font().pointSize();
+                p.textPixels = qttest::TextPixels(dishes);
                 p.rowHeight = dishes->visualRect(dishes->model()->index(0, 0)).height();
                 seen.push_back(p);
                 click(v.BtnExit);
@@ -163,7 +163,7 @@ TEST_F(OrderWindowQt, TheDishChoiceOpensWholeOnTheScreenWithRowsAndTextToPickBy)
         EXPECT_LE(p.frame.top() + p.frame.height(), qttest::kWorkHeight);
         // Large enough to pick from: most of the screen's width.
         EXPECT_GE(p.frame.width(), qttest::kScreenWidth * 9 / 10);
-        EXPECT_GE(p.fontPoints, normalPoints) << "the dishes are written smaller than the program's text";
+        EXPECT_GE(p.textPixels, normalPixels) << "the dishes are written smaller than the program's text";
         EXPECT_GE(p.rowHeight, 30) << "rows too low to pick by touch";
     }
     // The same place every time: at the top, centred across.
@@ -176,13 +176,13 @@ TEST_F(OrderWindowQt, TheDishChoiceOpensWholeOnTheScreenWithRowsAndTextToPickBy)
 // large as the rest of the program.
 TEST_F(OrderWindowQt, TheDishEditorAndTheOrderDialogsWriteInTheProgramsTextSize) {
     ASSERT_TRUE(kSmallestScreen);
-    const int normalPoints = widget(*Form_Main)->font().pointSize();
+    const int normalPixels = qttest::TextPixels(widget(*Form_Main));
     // Their widgets as created, before anything opens them: what the font
     // will be when they show.
     for (ui::Form* f : std::initializer_list<ui::Form*>{Form_Bludo, Form_NewZakaz, Form_Vibor, Form_Itog, Form_EditCena,
                                                          Form_Limit, Form_KolCopy, Form_Section, Form_Monitor, Form_Var,
                                                          Form_Searh}) {
-        EXPECT_GE(widget(*f)->font().pointSize(), normalPoints) << f->Name();
+        EXPECT_GE(qttest::TextPixels(widget(*f)), normalPixels) << f->Name();
         EXPECT_LE(f->Left() + f->Width(), qttest::kWorkWidth) << f->Name();
         EXPECT_LE(f->Top() + f->Height(), qttest::kWorkHeight) << f->Name();
     }

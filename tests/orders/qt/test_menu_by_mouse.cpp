@@ -3,8 +3,11 @@
 // controls where they are shown and keys typed into the fields. Each step
 // is checked against the database.
 
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -146,6 +149,60 @@ TEST_F(MenuByMouse, AMenuAGroupAndTwoDishesAreMadeWithTheMouse) {
                           {"Блюдо", "Создано новое блюдо < Борщ >.  Выход: 300, Цена: 150, Макс. % скидки: 0, Лимит: "},
                           {"Блюдо",
                            "Создано новое блюдо < Солянка >.  Выход: 250, Цена: 180, Макс. % скидки: 0, Лимит: "}}));
+    EXPECT_EQ(watchdog.answered(), std::vector<std::string>{});
+}
+
+// A right click on a dish other than the current one, then "Редактировать":
+// the editor opens on the dish the popup was opened over.
+TEST_F(MenuByMouse, TheDishPopupEditsTheDishItWasOpenedOver) {
+    ASSERT_EQ(p.started, core::startup::Start::Started);
+    p.db.exec("INSERT INTO SPISOK_MENU (KOD, NAME_MENU, DATE_MENU, STATUS) VALUES (9001, 'Обед', CURRENT_DATE, 1)");
+    p.db.exec("INSERT INTO MENU_GROUP (KOD, KOD_SPISOK_MENU, NAME_GROUP, MY_SORT, STATUS) VALUES (9002, 9001, 'Супы', 1, '1')");
+    for (const char* row : {"9003, 'Борщ', 150", "9004, 'Солянка', 180", "9005, 'Уха', 200"})
+        p.db.exec(std::string("INSERT INTO MENU_STR (KOD, NAME, CENA, KOD_MENU, KOD_MENU_GROUP, KOD_BLUDO_MEROV_PROGRAM,"
+                              " STATUS, SECTION) SELECT K, N, C, 9001, 9002, K, '1', 1 FROM (SELECT ") +
+                  row + " FROM RDB$DATABASE) AS D (K, N, C)");
+    TForm_Menu& m = *Form_Menu;
+    TForm_Bludo& dish = *Form_Bludo;
+    std::string edited;
+    bool walked = false;
+
+    whenShown(m, [&] {
+        auto* grid = qobject_cast<QTableView*>(widget(m.GridStr));
+        ASSERT_NE(grid, nullptr);
+        ASSERT_TRUE(qttest::waitFor([&] { return grid->model()->rowCount() == 3; }));
+        EXPECT_EQ(Form_Base->QMenuStr.FieldByName("NAME").AsString(), "Борщ");
+        // The popup's "Редактировать", clicked where the menu shows it.
+        auto* pick = new QTimer;
+        QObject::connect(pick, &QTimer::timeout, [pick] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            pick->stop();
+            pick->deleteLater();
+            for (QAction* a : menu->actions())
+                if (a->text() == QStringLiteral("Редактировать"))
+                    return QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(a).center());
+            ADD_FAILURE() << "the popup has no \"Редактировать\"";
+            menu->close();
+        });
+        pick->start(20);
+        whenShown(dish, [&] {
+            edited = qobject_cast<QLineEdit*>(widget(dish.E_Name))->text().toStdString();
+            click(dish.BitBtn2);
+        });
+        // The right button over the second dish's row, through the window as the mouse sends it.
+        const QModelIndex second = grid->model()->index(1, 0);
+        QWidget* window = grid->window();
+        const QPoint at = grid->viewport()->mapTo(window, grid->visualRect(second).center());
+        QTest::mouseClick(window->windowHandle(), Qt::RightButton, Qt::NoModifier, at);
+        EXPECT_EQ(Form_Base->QMenuStr.FieldByName("NAME").AsString(), "Солянка");
+        click(m.Btn_Exit);
+        walked = true;
+    });
+    m.ShowModal();
+
+    EXPECT_TRUE(walked);
+    EXPECT_EQ(edited, "Солянка");
     EXPECT_EQ(watchdog.answered(), std::vector<std::string>{});
 }
 

@@ -50,6 +50,9 @@ void LibreOfficeEnvironment::SetUp() {
     office::LaunchOptions o;
     o.profile_dir = dir_->file("profile");
     o.display = office::LaunchOptions::Display::Headless;
+    // These tests compare with the office's own default names and texts
+    // (the sheet "Sheet1", the footer "Page"), which are those of English.
+    o.ui_language = "en-US";
     o.start_timeout_ms = 180000;  // a loaded CI machine may take long for a first start
     office::configure(o);
     try {

@@ -1,8 +1,13 @@
 // LibreOffice with a screen (a virtual X server here): a document shown to
 // the user outlives the program's end with its soffice, while soffice ends
-// with the program when nothing is shown.
+// with the program when nothing is shown; under a window manager a shown
+// report comes in front of the program's window, in a Russian office.
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
 
 #include <chrono>
 #include <csignal>
@@ -10,13 +15,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 #include "platform/office/libreoffice.h"
+#include "platform/ui/ui.h"
+#include "platform/ui_qt/qt_host.h"
 #include "tests/platform/office/office_test_support.h"
+#include "tests/support/virtual_screen.h"
 
 namespace office_test {
 namespace {
@@ -35,64 +45,10 @@ std::vector<pid_t> soffice_with(const std::string& profile) {
     return out;
 }
 
-class VirtualScreen {
-public:
-    // Xvfb picks a free display itself; two of them starting at once can both
-    // pick one and the loser dies after naming it, so a screen that is gone
-    // a moment after it named its display is started again.
-    VirtualScreen() {
-        for (int attempt = 0; attempt < 5 && display_.empty(); ++attempt) {
-            start();
-            if (display_.empty()) {
-                if (pid_ > 0) {
-                    ::kill(pid_, SIGTERM);
-                    ::waitpid(pid_, nullptr, 0);
-                }
-                pid_ = -1;
-                continue;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            if (::waitpid(pid_, nullptr, WNOHANG) != 0) {
-                pid_ = -1;
-                display_.clear();
-            }
-        }
-    }
-    ~VirtualScreen() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& display() const { return display_; }
-
-private:
-    void start() {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(fds[0]);
-            std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                     static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        char buf[16] = {};
-        ssize_t n = ::read(fds[0], buf, sizeof buf - 1);
-        ::close(fds[0]);
-        if (n > 0) display_ = ":" + std::string(buf, static_cast<std::size_t>(n - (buf[n - 1] == '\n')));
-    }
-
-    pid_t pid_ = -1;
-    std::string display_;
-};
-
 TEST(Windowed, ShownDocumentOutlivesTheProgramHiddenOnesDoNot) {
     const auto sockets = OfficeSockets();
-    VirtualScreen screen;
-    ASSERT_FALSE(screen.display().empty()) << "Xvfb does not start";
+    test::VirtualScreen screen;
+    ASSERT_TRUE(screen.ready()) << screen.why();
     ::setenv("DISPLAY", screen.display().c_str(), 1);
     TempDir dir;
     office::LaunchOptions o;
@@ -130,6 +86,100 @@ TEST(Windowed, ShownDocumentOutlivesTheProgramHiddenOnesDoNot) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     for (const std::string& f : folders) std::filesystem::remove_all(f);
     RemoveDeadOfficeSockets(sockets);
+}
+
+// The value of a setting in the office's profile ("" when it holds none).
+std::string ProfileSetting(const std::string& profile, const std::string& name) {
+    std::ifstream in(profile + "/user/registrymodifications.xcu");
+    for (std::string line; std::getline(in, line);) {
+        const auto at = line.find("oor:name=\"" + name + "\"");
+        if (at == std::string::npos) continue;
+        const auto begin = line.find("<value>", at), end = line.find("</value>", at);
+        if (begin != std::string::npos && end != std::string::npos) return line.substr(begin + 7, end - begin - 7);
+    }
+    return "";
+}
+
+TEST(Windowed, AShownReportComesInFrontOfTheProgramInARussianOffice) {
+    test::VirtualScreen screen(test::VirtualScreen::WithWindowManager);
+    if (!screen.ready()) GTEST_SKIP() << screen.why();
+    const auto sockets = OfficeSockets();
+    ::setenv("DISPLAY", screen.display().c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    TempDir dir;
+    std::filesystem::create_directories(dir.file("tmp"));
+    const char* oldTmp = std::getenv("TMPDIR");
+    const std::string savedTmp = oldTmp ? oldTmp : "";
+    ::setenv("TMPDIR", dir.file("tmp").c_str(), 1);
+
+    // The program on its Qt host: the main window, and the dialog over it
+    // whose button asks for the report; the dialog closes once the report
+    // shows, and the main window is the active one of the program again.
+    static int argc = 1;
+    static char name[] = "test_office_windowed";
+    static char* argv[] = {name, nullptr};
+    auto app = std::make_unique<QApplication>(argc, argv);
+    {
+        uiqt::QtHost host(argc, argv);
+        ui::Application program(host);
+        auto mainForm = program.create<ui::Form>("Form_Main");
+        ui::Form& main = *mainForm;
+        main.Caption("Vorlanto");
+        main.SetBounds(0, 0, 1000, 700);
+        auto dialogForm = program.create<ui::Form>("Form_ItogiPrint");
+        ui::Form& dialog = *dialogForm;
+        dialog.Caption("Отчёт");
+        dialog.SetBounds(300, 200, 400, 300);
+        main.Show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(host.widgetOf(main), 10000));
+        const unsigned programWindow = screen.active();
+        ASSERT_NE(programWindow, 0u);
+
+        office::LaunchOptions o;
+        o.profile_dir = dir.file("profile");
+        o.display = office::LaunchOptions::Display::Windowed;
+        o.start_timeout_ms = 180000;
+        office::configure(o);
+        std::shared_ptr<office::Document> report;
+        QTimer::singleShot(300, [&] {
+            // The click that asks for the report.
+            screen.userActedOn(screen.active());
+            report = office::libreoffice().load("private:factory/scalc", {{"Hidden", true}});
+            report->set_text({0, 0, 0}, "Итоги смены");
+            report->set_visible(true);
+            dialog.ModalResult(ui::mrOk);
+        });
+        dialog.ShowModal();
+        ASSERT_NE(report, nullptr);
+        // In front and active, its window the office's own.
+        auto officeOnTop = [&] {
+            const auto stack = screen.stacking();
+            return !stack.empty() && stack.back().window != programWindow && stack.back().window == screen.active() &&
+                   stack.back().wmClass.find("office") != std::string::npos;
+        };
+        for (int i = 0; i < 200 && !officeOnTop(); ++i) QTest::qWait(50);
+        const auto stack = screen.stacking();
+        ASSERT_FALSE(stack.empty());
+        std::string order;
+        for (const auto& c : stack) order += "\n  " + c.wmClass + ": " + c.title;
+        EXPECT_TRUE(officeOnTop()) << "bottom to top, the active one " << screen.active() << ":" << order;
+        // The new document's title, in the office's language.
+        EXPECT_NE(stack.back().title.find("Без имени"), std::string::npos) << stack.back().title;
+
+        // Ended, not killed: nothing of it stays, and it kept its language.
+        report->close();
+        report.reset();
+        office::stop_libreoffice();
+        EXPECT_TRUE(soffice_with(o.profile_dir).empty()) << "the office still runs";
+        EXPECT_EQ(ProfileSetting(o.profile_dir, "ooLocale"), "ru");
+        EXPECT_EQ(ProfileSetting(o.profile_dir, "UILocale"), "ru");
+        std::vector<std::string> left;
+        for (const auto& e : std::filesystem::directory_iterator(dir.file("tmp"))) left.push_back(e.path().string());
+        EXPECT_EQ(left, std::vector<std::string>{}) << "left in the temporary folder";
+        EXPECT_EQ(OfficeSockets(), sockets) << "sockets left in /tmp";
+    }
+    app.reset();  // before its screen goes
+    if (savedTmp.empty()) ::unsetenv("TMPDIR"); else ::setenv("TMPDIR", savedTmp.c_str(), 1);
 }
 
 }  // namespace

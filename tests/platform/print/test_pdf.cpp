@@ -14,6 +14,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -38,6 +41,7 @@ protected:
         print::remove_pdf_printer("PDF-Test");
         print::remove_pdf_printer("Кухня");
         print::set_printer(nullptr);
+        print::use_system_queues(std::nullopt);
         fs::remove_all(dir_);
     }
     fs::path dir_;
@@ -90,15 +94,12 @@ TEST_F(PdfPrinting, MetricsFollowTheFontOnTheDevice) {
 }
 
 TEST_F(PdfPrinting, NamedPdfPrinters) {
+    print::use_system_queues(print::SystemQueues{});  // none of the machine's
     print::add_pdf_printer("PDF-Test", dir_ / "named.pdf");
     print::add_pdf_printer("Кухня", dir_);
     auto names = print::printer_names();
-    ASSERT_GE(names.size(), 2u);
-    EXPECT_EQ(names[names.size() - 2], "PDF-Test");
-    EXPECT_EQ(names.back(), "Кухня");
-    if (names.size() == 2) {
-        EXPECT_EQ(print::default_printer_name(), "PDF-Test");
-    }
+    EXPECT_EQ(names, (std::vector<std::string>{"PDF-Test", "Кухня"}));
+    EXPECT_EQ(print::default_printer_name(), "PDF-Test");
 
     // By index and by name; a folder printer writes one new file per job.
     auto kitchen = print::open_printer(static_cast<int>(names.size()) - 1);
@@ -123,15 +124,45 @@ TEST_F(PdfPrinting, NamedPdfPrinters) {
     EXPECT_EQ(print::printer().name(), "Recorder");
 }
 
+// The printer printing goes to when nothing was chosen: the system's
+// default, or its first queue when it names no default (CUPS names none
+// until someone sets one), and the program's PDF printers last.
+TEST_F(PdfPrinting, TheDefaultIsASystemQueueEvenWhenNoneIsTheDefault) {
+    const struct {
+        const char* what;
+        print::SystemQueues queues;
+        bool pdf;                 // a PDF printer of the program as well
+        std::string chosen;       // the printer printing goes to
+    } cases[] = {
+        {"a default", {{"Кухня-1", "Бар"}, "Бар"}, true, "Бар"},
+        {"no default", {{"Кухня-1", "Бар"}, ""}, false, "Кухня-1"},
+        {"no default, a PDF printer", {{"Кухня-1", "Бар"}, ""}, true, "Кухня-1"},
+        {"no queue, a PDF printer", {{}, ""}, true, "PDF-Test"},
+    };
+    for (const auto& c : cases) {
+        print::use_system_queues(c.queues);
+        if (c.pdf) print::add_pdf_printer("PDF-Test", dir_ / "named.pdf");
+        std::vector<std::string> listed = c.queues.names;
+        if (c.pdf) listed.push_back("PDF-Test");
+        EXPECT_EQ(print::printer_names(), listed) << c.what;
+        EXPECT_EQ(print::default_printer_name(), c.chosen) << c.what;
+        print::set_printer(nullptr);
+        EXPECT_EQ(print::printer().name(), c.chosen) << c.what;
+        print::remove_pdf_printer("PDF-Test");
+    }
+}
+
 TEST_F(PdfPrinting, MissingPrinterFailsClearly) {
     EXPECT_EQ(error_of([] { print::open_printer("Нет такого"); }), "Принтер \"Нет такого\" не найден");
     EXPECT_EQ(error_of([] { print::select_printer("Нет такого"); }), "Принтер \"Нет такого\" не найден");
     EXPECT_EQ(error_of([] { print::open_printer(99); }), "Нет принтера с номером 99");
-    if (print::printer_names().empty()) {
-        EXPECT_EQ(error_of([] { print::open_printer(""); }), "В системе нет ни одного принтера");
-        print::set_printer(nullptr);
-        EXPECT_EQ(error_of([] { print::printer(); }), "В системе нет ни одного принтера");
-    }
+    // No printer at all: the message says where to add one.
+    print::use_system_queues(print::SystemQueues{});
+    const std::string none = "В системе нет ни одного принтера. Добавьте принтер в настройках принтеров системы "
+                             "(CUPS: http://localhost:631 или команда lpadmin)";
+    EXPECT_EQ(error_of([] { print::open_printer(""); }), none);
+    print::set_printer(nullptr);
+    EXPECT_EQ(error_of([] { print::printer(); }), none);
     // A file that cannot be written fails the job at its start.
     auto p = print::open_pdf("/nonexistent/folder/x.pdf");
     EXPECT_EQ(error_of([&] { p->begin_doc(); }), "Не удалось начать печать на принтере \"PDF\"");

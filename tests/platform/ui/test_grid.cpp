@@ -78,6 +78,49 @@ TEST_F(Grids, UserMovesMoveTheDataset) {
     EXPECT_EQ(w.QZakazStr.RecNo(), 1);
 }
 
+// A right click makes the row under the mouse the current one before the
+// grid's popup opens: its items act on the row they were opened over.
+TEST_F(Grids, ARightClickActsOnTheRowUnderTheMouse) {
+    ui::PopupMenu popup(&w, "Popup");
+    ui::MenuItem edit(&popup, "M_Edit");
+    std::vector<std::string> edited;
+    edit.OnClick = [&](ui::Object&) { edited.push_back(w.QZakazStr.FieldText("NAME_BLUDO")); };
+    w.Grid.PopupMenu(&popup);
+    w.Grid.MultiSelect(true);
+    w.Grid.userClickCell(0, 0);
+    w.QZakazStr.moveTo(4);  // rows 0..4 in view, the fifth current
+
+    // y inside the border (2) and under the title (18): rows of 18 from 20.
+    const struct {
+        int y;
+        int current;  // the dataset's row once the popup acted
+    } cases[] = {
+        {20 + 2 * 18 + 9, 2},  // the third row in view
+        {20 + 0 * 18, 0},      // the first pixel of the first row
+        {20 + 5 * 18 - 1, 4},  // the last pixel of the fifth
+        {10, 4},               // the titles: the current row stays
+    };
+    for (const auto& c : cases) {
+        host.answerPopup("M_Edit");
+        EXPECT_TRUE(w.Grid.userContextMenu(30, c.y));
+        EXPECT_EQ(w.QZakazStr.currentRow(), c.current) << "y " << c.y;
+        ASSERT_FALSE(edited.empty());
+        EXPECT_EQ(edited.back(), "Блюдо " + std::to_string(c.current + 1)) << "y " << c.y;
+    }
+    // A scrolled grid counts from its top row; the selection stays as it was.
+    w.QZakazStr.moveTo(12);  // rows 8..12 in view
+    host.answerPopup("M_Edit");
+    w.Grid.userContextMenu(30, 20 + 18 + 1);
+    EXPECT_EQ(w.QZakazStr.currentRow(), 9);
+    EXPECT_EQ(w.Grid.SelectedRows().keys(), std::vector<std::int64_t>{0});
+
+    // A disabled grid neither moves nor pops up.
+    w.Grid.Enabled(false);
+    EXPECT_FALSE(w.Grid.userContextMenu(30, 20));
+    EXPECT_EQ(w.QZakazStr.currentRow(), 9);
+    EXPECT_EQ(edited.size(), 5u);
+}
+
 TEST_F(Grids, MultiSelectionKeepsTheSelectedRows) {
     w.Grid.MultiSelect(true);
     w.Grid.userClickCell(1, 0);                 // a plain click: that row alone

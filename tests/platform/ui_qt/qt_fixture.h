@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QTest>
 #include <QTimer>
@@ -49,6 +50,10 @@ struct QtTest : ::testing::Test {
         return w && QTest::qWaitForWindowActive(w, 5000);
     }
 };
+
+// The size of a widget's text as drawn, in pixels (the host sets its fonts
+// in pixels: their point size reads -1).
+inline int TextPixels(const QWidget* w) { return QFontInfo(w->font()).pixelSize(); }
 
 // Processes events until `done` holds or the time is up; false then.
 inline bool waitFor(const std::function<bool()>& done, int ms = 5000) {

@@ -1,0 +1,220 @@
+#include "tests/support/virtual_screen.h"
+
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace test {
+
+namespace {
+
+void stop(pid_t& pid) {
+    if (pid <= 0) return;
+    ::kill(pid, SIGTERM);
+    for (int i = 0; i < 50 && ::waitpid(pid, nullptr, WNOHANG) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (::waitpid(pid, nullptr, WNOHANG) == 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    pid = -1;
+}
+
+void quiet() {
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null < 0) return;
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::close(null);
+}
+
+// Waits until the server has done everything asked so far.
+void Sync(xcb_connection_t* c) { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); }
+
+struct Connection {
+    explicit Connection(const std::string& display) : c(xcb_connect(display.c_str(), nullptr)) {}
+    ~Connection() { xcb_disconnect(c); }
+    bool ok() const { return c && !xcb_connection_has_error(c); }
+    xcb_window_t root() const { return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root; }
+
+    xcb_atom_t atom(const char* name) const {
+        auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+                                        nullptr);
+        const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
+        std::free(r);
+        return a;
+    }
+    // The property's bytes (any type), empty when it is not set.
+    std::string property(xcb_window_t w, const char* name) const {
+        auto* r = xcb_get_property_reply(c, xcb_get_property(c, 0, w, atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 4096),
+                                         nullptr);
+        std::string out;
+        if (r) {
+            const int n = xcb_get_property_value_length(r);
+            out.assign(static_cast<const char*>(xcb_get_property_value(r)), static_cast<std::size_t>(n > 0 ? n : 0));
+        }
+        std::free(r);
+        return out;
+    }
+    std::vector<unsigned> windows(xcb_window_t w, const char* name) const {
+        const std::string bytes = property(w, name);
+        std::vector<unsigned> out(bytes.size() / 4);
+        if (!out.empty()) std::memcpy(out.data(), bytes.data(), out.size() * 4);
+        return out;
+    }
+
+    xcb_connection_t* c;
+};
+
+}  // namespace
+
+bool OnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "/usr/bin:/bin");
+    for (std::string dir; std::getline(dirs, dir, ':');)
+        if (!dir.empty() && ::access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+    return false;
+}
+
+VirtualScreen::VirtualScreen(Manager manager, std::string size) {
+    if (!OnPath("Xvfb")) {
+        why_ = "Xvfb is not installed (package xvfb, scripts/setup)";
+        return;
+    }
+    if (manager == WithWindowManager && !OnPath("openbox")) {
+        why_ = "openbox is not installed (package openbox, scripts/setup)";
+        return;
+    }
+    // Xvfb picks a free display itself; two of them starting at once can both
+    // pick one and the loser dies after naming it, so a screen that is gone
+    // a moment after it named its display is started again.
+    for (int attempt = 0; attempt < 5 && display_.empty(); ++attempt) {
+        if (startServer(size)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            // Still ours, and it answers.
+            if (::waitpid(server_, nullptr, WNOHANG) == 0 && Connection(display_).ok() &&
+                ::waitpid(server_, nullptr, WNOHANG) == 0)
+                break;
+            stop(server_);
+        } else {
+            stop(server_);
+        }
+        display_.clear();
+    }
+    if (display_.empty()) {
+        why_ = "Xvfb does not start";
+        return;
+    }
+    ready_ = manager == Bare || startManager();
+}
+
+VirtualScreen::~VirtualScreen() {
+    stop(manager_);
+    stop(server_);
+}
+
+bool VirtualScreen::startServer(const std::string& size) {
+    int fds[2];
+    if (::pipe(fds) != 0) return false;
+    server_ = ::fork();
+    if (server_ == 0) {
+        ::close(fds[0]);
+        quiet();
+        const std::string fd = std::to_string(fds[1]);
+        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", size.c_str(), "-nolisten", "tcp",
+                 static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    char buf[16] = {};
+    const ssize_t n = ::read(fds[0], buf, sizeof buf - 1);
+    ::close(fds[0]);
+    if (n <= 0) return false;
+    display_ = ":" + std::string(buf, static_cast<std::size_t>(n - (buf[n - 1] == '\n')));
+    return true;
+}
+
+bool VirtualScreen::startManager() {
+    manager_ = ::fork();
+    if (manager_ == 0) {
+        quiet();
+        ::setenv("DISPLAY", display_.c_str(), 1);
+        ::execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // Running once it names itself on the root window.
+    Connection x(display_);
+    for (int i = 0; x.ok() && i < 250; ++i) {
+        if (!x.windows(x.root(), "_NET_SUPPORTING_WM_CHECK").empty()) return true;
+        if (::waitpid(manager_, nullptr, WNOHANG) != 0) {
+            manager_ = -1;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+    why_ = "openbox does not start";
+    return false;
+}
+
+std::vector<VirtualScreen::Client> VirtualScreen::stacking() const {
+    std::vector<Client> out;
+    Connection x(display_);
+    if (!x.ok()) return out;
+    for (unsigned w : x.windows(x.root(), "_NET_CLIENT_LIST_STACKING")) {
+        Client c;
+        c.window = w;
+        c.title = x.property(w, "_NET_WM_NAME");
+        if (c.title.empty()) c.title = x.property(w, "WM_NAME");
+        const std::string cls = x.property(w, "WM_CLASS");  // instance NUL class NUL
+        const auto nul = cls.find('\0');
+        c.instance = cls.substr(0, nul);
+        if (nul != std::string::npos) c.wmClass = std::string(cls.c_str() + nul + 1);
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+unsigned VirtualScreen::active() const {
+    Connection x(display_);
+    if (!x.ok()) return 0;
+    const std::vector<unsigned> w = x.windows(x.root(), "_NET_ACTIVE_WINDOW");
+    return w.empty() ? 0 : w.front();
+}
+
+void VirtualScreen::userActedOn(unsigned window) const {
+    Connection x(display_);
+    if (!x.ok()) return;
+    // The server's time: the stamp of a property change on a window of our own.
+    const xcb_window_t probe = xcb_generate_id(x.c);
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(x.c, XCB_COPY_FROM_PARENT, probe, x.root(), 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+    const xcb_atom_t stamp = x.atom("VORLANTO_TEST_STAMP");
+    xcb_change_property(x.c, XCB_PROP_MODE_APPEND, probe, stamp, XCB_ATOM_STRING, 8, 0, nullptr);
+    xcb_flush(x.c);
+    std::uint32_t now = 0;
+    while (xcb_generic_event_t* e = xcb_wait_for_event(x.c)) {
+        const bool found = (e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY;
+        if (found) now = reinterpret_cast<xcb_property_notify_event_t*>(e)->time;
+        std::free(e);
+        if (found) break;
+    }
+    xcb_destroy_window(x.c, probe);
+    const std::vector<unsigned> timeWindow = x.windows(window, "_NET_WM_USER_TIME_WINDOW");
+    const xcb_window_t target = timeWindow.empty() ? window : timeWindow.front();
+    xcb_change_property(x.c, XCB_PROP_MODE_REPLACE, target, x.atom("_NET_WM_USER_TIME"), XCB_ATOM_CARDINAL, 32, 1,
+                        &now);
+    xcb_flush(x.c);
+    Sync(x.c);
+}
+
+}  // namespace test

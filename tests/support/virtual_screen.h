@@ -1,0 +1,63 @@
+#pragma once
+// An X server of the test's own (Xvfb), with a window manager (openbox) on
+// it when asked: for tests of what a user sees on a real display, where
+// windows get frames and title bars and are stacked and focused by the
+// window manager. Both are ended with the object.
+//
+//   test::VirtualScreen screen(test::VirtualScreen::WithWindowManager);
+//   if (!screen.ready()) GTEST_SKIP() << screen.why();
+//   ::setenv("DISPLAY", screen.display().c_str(), 1);
+//
+// What the window manager says of the windows it manages is read back with
+// the X protocol (xcb).
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace test {
+
+class VirtualScreen {
+public:
+    enum Manager { Bare, WithWindowManager };
+    explicit VirtualScreen(Manager manager = Bare, std::string size = "1024x768x24");
+    ~VirtualScreen();
+    VirtualScreen(const VirtualScreen&) = delete;
+    VirtualScreen& operator=(const VirtualScreen&) = delete;
+
+    // Started, and the window manager runs when one was asked for.
+    bool ready() const { return ready_; }
+    // Why it is not ready (a program not installed, a start that failed).
+    const std::string& why() const { return why_; }
+    const std::string& display() const { return display_; }
+
+    // A window the window manager manages, as it describes it.
+    struct Client {
+        unsigned window = 0;
+        std::string title;     // _NET_WM_NAME, else WM_NAME
+        std::string instance;  // WM_CLASS: instance and class
+        std::string wmClass;
+    };
+    // The managed windows, bottom to top.
+    std::vector<Client> stacking() const;
+    // The window that has the focus (_NET_ACTIVE_WINDOW), 0 for none.
+    unsigned active() const;
+    // As if the user had just clicked into the window: its user time
+    // (_NET_WM_USER_TIME, on its user-time window where it names one)
+    // becomes the server's time now. A window manager keeps a window that
+    // maps later with an older user time from taking the focus.
+    void userActedOn(unsigned window) const;
+
+private:
+    bool startServer(const std::string& size);
+    bool startManager();
+
+    pid_t server_ = -1, manager_ = -1;
+    std::string display_, why_;
+    bool ready_ = false;
+};
+
+// Whether a program is on PATH.
+bool OnPath(const std::string& program);
+
+}  // namespace test
