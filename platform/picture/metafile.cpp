@@ -162,9 +162,12 @@ Image Play(std::string_view bytes, const std::string& what, const std::filesyste
     return img;
 }
 
-// A metafile logo is a few kilobytes and plays in milliseconds.
+// A metafile logo is a few kilobytes and plays in milliseconds. The logo is
+// drawn at every start, which waits for it: one that is not drawn within a
+// second (a file of a million records, say) is refused, and the start goes
+// on with the box that names it.
 constexpr std::size_t kMaxMetafileBytes = 16u << 20;
-constexpr int kPlaySeconds = 10;
+constexpr std::chrono::milliseconds kPlayBudget{1000};
 
 bool send_all(int fd, const void* data, std::size_t n) {
     const char* p = static_cast<const char*>(data);
@@ -258,13 +261,15 @@ public:
         const std::string name = what.substr(0, 4096);
         const std::uint64_t sizes[2] = {bytes.size(), name.size()};
         std::uint32_t head[3] = {0, 0, 0};
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kPlaySeconds);
-        if (!send_all(sock_, sizes, sizeof sizes) || !send_all(sock_, bytes.data(), bytes.size()) ||
-            !send_all(sock_, name.data(), name.size()) || !receive(head, sizeof head, deadline)) {
-            const bool late = std::chrono::steady_clock::now() >= deadline;
+        const auto deadline = std::chrono::steady_clock::now() + kPlayBudget;
+        late_ = false;
+        const auto refused = [&] {
             stop();
-            throw failure(what, late ? "рисование длится слишком долго" : "файл повреждён, рисование не удалось");
-        }
+            return failure(what, late_ ? "рисование длится слишком долго" : "файл повреждён, рисование не удалось");
+        };
+        if (!send_all(sock_, sizes, sizeof sizes) || !send_all(sock_, bytes.data(), bytes.size()) ||
+            !send_all(sock_, name.data(), name.size()) || !receive(head, sizeof head, deadline))
+            throw refused();
         if (head[0] == 1 && head[1] <= 65536) {
             std::string message(head[1], '\0');
             if (receive(message.data(), message.size(), deadline)) throw Error(message);
@@ -275,8 +280,7 @@ public:
             img.rgba.resize(static_cast<std::size_t>(head[1]) * head[2] * 4);
             if (receive(img.rgba.data(), img.rgba.size(), deadline)) return img;
         }
-        stop();
-        throw failure(what, "файл повреждён, рисование не удалось");
+        throw refused();
     }
 
 private:
@@ -308,16 +312,20 @@ private:
         sock_ = -1;
     }
 
+    // False when the player went or the time ran out (then late_ is set).
     bool receive(void* data, std::size_t n, std::chrono::steady_clock::time_point deadline) {
         char* p = static_cast<char*>(data);
         while (n) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) return false;
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                late_ = true;
+                return false;
+            }
             pollfd pf{sock_, POLLIN, 0};
             const int r = ::poll(&pf, 1, static_cast<int>(left.count()));
             if (r < 0 && errno == EINTR) continue;
-            if (r <= 0) return false;
+            if (r < 0) return false;
+            if (r == 0) continue;  // the time left is looked at again
             const ssize_t got = ::recv(sock_, p, n, 0);
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) return false;
@@ -330,6 +338,7 @@ private:
     std::mutex mutex_;
     pid_t pid_ = -1;
     int sock_ = -1;
+    bool late_ = false;
 };
 
 }  // namespace
