@@ -7,6 +7,7 @@
 #include "accounts/Report_Services.h"
 #include "accounts/Unit_Itogi.h"
 #include "accounts/Unit_ItogiPrint.h"
+#include "core/SheetText.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Util.h"
 #include "platform/automation/classes.h"
@@ -101,7 +102,7 @@ void WaitersToExcel(const std::string& title, const std::vector<WaiterRow>& rows
         int r = 4;
         for (const WaiterRow& w : rows) {
             sheet->put_indexed("Cells", {r, 1}, r - 3);
-            sheet->put_indexed("Cells", {r, 2}, "'" + w.fio);  // a name is a text, never a formula
+            sheet->put_indexed("Cells", {r, 2}, core::sheet::ExcelText(w.fio));
             sheet->put_indexed("Cells", {r, 3}, w.count);
             sheet->put_indexed("Cells", {r, 4}, w.summa);
             sheet->put_indexed("Cells", {r, 5}, w.skidka);

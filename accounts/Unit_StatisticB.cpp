@@ -9,6 +9,7 @@
 #include "accounts/Unit_Itogi.h"
 #include "accounts/Unit_ItogiPrint.h"
 #include "core/Amounts.h"
+#include "core/SheetText.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
 #include "core/Unit_Util.h"
@@ -111,7 +112,7 @@ void StatisticToExcel(const std::vector<DishSales>& dishes) {
         Obj(sheet->get("Rows", 2))->put("HorizontalAlignment", 3);
         int row = 3;
         for (const DishSales& d : dishes) {
-            sheet->put_indexed("Cells", {row, 1}, d.name);
+            sheet->put_indexed("Cells", {row, 1}, core::sheet::ExcelText(d.name));
             ++row;
             double kolvo = 0, summa = 0;
             int n = 0;

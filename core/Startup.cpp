@@ -128,6 +128,20 @@ Start StartProgram(ui::Application& app, const WindowCreator& create) {
 
 int RunProgram(ui::Application& app, const WindowCreator& create) {
     PrepareBoundedExit();
+    // The window host may have taken the stop signals for itself: they are
+    // the program's, for the watchdog's bound to hold.
+    CatchStopSignals();
+    // From here on a stop ends whatever runs. The watch fires in every loop,
+    // the start-up's error boxes and any box or modal window later included,
+    // and the host closes them all as cancelled; so the start-up runs on
+    // without waiting for anyone, and the loop is never entered.
+    ui::Timer stopWatch(nullptr, "StopWatch");
+    stopWatch.Interval(50);
+    stopWatch.OnTimer = [&app](ui::Object&) {
+        if (StopRequested()) app.Terminate();
+    };
+    stopWatch.Enabled(true);
+    if (StopRequested()) app.Terminate();
     try {
         if (StartProgram(app, create) == Start::SecondCopy) return 0;
     } catch (const ui::ScriptFailure&) {
@@ -137,18 +151,13 @@ int RunProgram(ui::Application& app, const WindowCreator& create) {
         // reason it cannot start (a damaged settings file, kept as it is for
         // whoever mends it) is shown in a box before it ends.
         app.ShowException(e);
+        stopWatch.Enabled(false);
         EndDatabase();
         shell::release_single_instance(kSingleInstanceName);
         return 1;
     }
     // The client library may have put its own handlers in place on the first attach.
     CatchStopSignals();
-    ui::Timer stopWatch(nullptr, "StopWatch");
-    stopWatch.Interval(50);
-    stopWatch.OnTimer = [&app](ui::Object&) {
-        if (StopRequested()) app.Terminate();
-    };
-    stopWatch.Enabled(true);
     if (!StopRequested()) app.Run();
     stopWatch.Enabled(false);
     EndDatabase();

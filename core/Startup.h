@@ -55,8 +55,10 @@ bool StopRequested();
 
 // StartProgram, then the message loop until the main window closes or a
 // stop signal comes, then the database is detached, the client library shut
-// down and the marker given up. A second copy ends at once and silently.
-// The exit code is 0 in every case.
+// down and the marker given up. A stop signal also closes whatever box or
+// modal window shows, at start-up too, and no other waits after it. A second
+// copy ends at once and silently. The exit code is 0, or 1 when the start-up
+// failed (its reason shown in a box).
 int RunProgram(ui::Application& app, const WindowCreator& create = CreateProgramWindows);
 
 }  // namespace core::startup

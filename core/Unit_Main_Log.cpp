@@ -11,6 +11,7 @@
 #include "core/FormLookup.h"
 #include "core/Globals.h"
 #include "core/RecordWriter.h"
+#include "core/SheetText.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Gauge.h"
 #include "core/Unit_Main.h"
@@ -179,8 +180,10 @@ void PrintToExcel(const TForm_Main& m) {
     Obj(head->get("Font"))->put("Bold", true);
 
     ForEachLogLine(m, [&](const LogLine& l, int row) {
-        const std::string* cells[] = {&l.date, &l.time, &l.person, &l.area, &l.text};
-        for (int c = 0; c < 5; ++c) sheet->put_indexed("Cells", {row, c + 1}, *cells[c]);
+        sheet->put_indexed("Cells", {row, 1}, l.date);
+        sheet->put_indexed("Cells", {row, 2}, l.time);
+        const std::string* texts[] = {&l.person, &l.area, &l.text};
+        for (int c = 0; c < 3; ++c) sheet->put_indexed("Cells", {row, c + 3}, core::sheet::ExcelText(*texts[c]));
     });
 
     ObjectPtr borders = Obj(Obj(sheet->get("Range", "A1:E" + std::to_string(LastRow())))->get("Borders"));

@@ -56,18 +56,18 @@ void TForm_Main::EditScanCodeChange(ui::Object&) {
     if (Form_Zakaz && Form_Zakaz->Showing() && Form_Zakaz->Active() && Form_Zakaz->Btn_Add.Enabled() &&
         !code.empty() && DigitsOnly(code)) {
         Form_Zakaz->E_Klava.Text(code);
-        Form_Zakaz->Btn_Kod.Click();
+        Form_Zakaz->Btn_Kod.ClickIfEnabled();
     }
     const auto byShortCode = [&] {
         if (!Form_SKod) return;
         Form_SKod->Edit1.Text(code);
-        Form_SKod->BitBtn12.Click();
+        Form_SKod->BitBtn12.ClickIfEnabled();
     };
     if (Form_Prg2 && Form_Prg2->Showing() && Form_Prg2->OrderOpen) byShortCode();
     if (Form_Prg && Form_Prg->Showing()) byShortCode();
     if (Form_ShtrihKod && Form_ShtrihKod->Showing()) {
         Form_ShtrihKod->Edit1.Text(code);
-        Form_ShtrihKod->BitBtn1.Click();
+        Form_ShtrihKod->BitBtn1.ClickIfEnabled();
     }
     LastRoutedEvent = LastReadEvent;
     EditScanCode.Text("");

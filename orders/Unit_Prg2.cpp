@@ -587,19 +587,12 @@ void TForm_Prg2::Btn_UpdClick(ui::Object&) {
 }
 
 void TForm_Prg2::Btn_PercentClick(ui::Object&) {
-    // The order window's rule: a cashier or a staff member may not change
-    // a markup once the order has one. The order is read by its key, since
-    // this panel never shows the order window that would know.
+    // The order window's rule, for the order as the database holds it: this
+    // panel never shows the order window whose button would know. The click
+    // below runs the markup whatever that button last showed.
     db::Query& orders = Form_Base->QZakaz;
-    if (CurrentUserStatus > kStatusChief && orders.Active() && !orders.IsEmpty()) {
-        db::Query q(Form_Base->MyDB, Form_Base->TransactionRead);
-        q.SQL = {"SELECT PERCENT_NACENKA FROM ZAKAZ WHERE KOD = :K"};
-        q.ParamByName("K").AsInt64(orders.FieldByName("KOD").AsInt64());
-        q.Open();
-        const bool markupSet = !q.IsEmpty() && q.FieldByName("PERCENT_NACENKA").AsInteger() > 0;
-        q.Close();
-        if (markupSet) return;
-    }
+    if (orders.Active() && !orders.IsEmpty() && !Form_Zakaz->MarkupMayChange(orders.FieldByName("KOD").AsInt64()))
+        return;
     Form_Zakaz->CanEdit = true;
     Form_Zakaz->Btn_Nacenka.Click();
 }

@@ -151,8 +151,8 @@ void TForm_Sdacha::Btn_CloseClick(ui::Object&) {
         Form_Zakaz->CanEdit = true;
         Form_Zakaz->BtnCloseClick(Form_Zakaz->BtnClose);
         Form_Prg2->Btn_Percent.Caption("%");
-    } else if (Form_Zakaz->BtnClose.Enabled()) {
-        Form_Zakaz->BtnClose.Click();
+    } else {
+        Form_Zakaz->BtnClose.ClickIfEnabled();
     }
     ModalResult(ui::mrOk);
 }

@@ -474,7 +474,6 @@ void TForm_Zakaz::FormShow(ui::Object&) {
     MarkupPercent = static_cast<int>(z.FieldByName("PERCENT_NACENKA").AsInteger());
     if (MarkupPercent > 0) {
         Btn_Nacenka.Caption("Наценка " + std::to_string(MarkupPercent) + "%");
-        if (CurrentUserStatus > kStatusChief) Btn_Nacenka.Enabled(false);
     } else {
         Btn_Nacenka.Caption("Наценка 0%");
     }
@@ -500,15 +499,7 @@ void TForm_Zakaz::FormShow(ui::Object&) {
                                                                   &Btn_Sdacha})
             c->Enabled(false);
 
-    if (account) {
-        QLS_NAC.Close();
-        QLS_NAC.SetTransaction(Form_Base->TransactionRead);
-        QLS_NAC.ParamByName("K").AsInt64(z.FieldByName("KOD_LS").AsInt64());
-        QLS_NAC.Open();
-        const bool noMarkup = !QLS_NAC.IsEmpty() && QLS_NAC.FieldByName("USE_NAC").AsString() == "Y";
-        QLS_NAC.Close();
-        if (noMarkup) Btn_Nacenka.Enabled(false);
-    }
+    Btn_Nacenka.Enabled(MarkupMayChange(status, MarkupPercent, account ? z.FieldByName("KOD_LS").AsInt64() : 0));
 
     if (ui::GridColumn* from = GridStrZakaz.Columns().ByField("NAME_PARTNER")) from->Visible(status == 0);
     if (status == 0)
@@ -934,6 +925,33 @@ void TForm_Zakaz::BtnPrintClick(ui::Object&) {
 }
 
 // ------------------------------------------------------------------ markups, discounts and account
+
+bool TForm_Zakaz::MarkupMayChange(int status, int markupPercent, std::int64_t accountKod) {
+    if (status >= 2) return false;
+    // A cashier or a staff member cannot change or remove a markup once set.
+    if (markupPercent > 0 && CurrentUserStatus > kStatusChief) return false;
+    if (accountKod <= 0) return true;
+    QLS_NAC.Close();
+    QLS_NAC.SetTransaction(Form_Base->TransactionRead);
+    QLS_NAC.ParamByName("K").AsInt64(accountKod);
+    QLS_NAC.Open();
+    const bool imposed = !QLS_NAC.IsEmpty() && QLS_NAC.FieldByName("USE_NAC").AsString() == "Y";
+    QLS_NAC.Close();
+    return !imposed;
+}
+
+bool TForm_Zakaz::MarkupMayChange(std::int64_t orderKod) {
+    db::Query q(Form_Base->MyDB, Form_Base->TransactionRead);
+    q.SQL = {"SELECT STATUS, PERCENT_NACENKA, KOD_LS FROM ZAKAZ WHERE KOD = :K"};
+    q.ParamByName("K").AsInt64(orderKod);
+    q.Open();
+    if (q.IsEmpty() || q.FieldByName("STATUS").AsInteger() >= 2) return true;
+    const int status = static_cast<int>(q.FieldByName("STATUS").AsInteger());
+    const int percent = static_cast<int>(q.FieldByName("PERCENT_NACENKA").AsInteger());
+    const std::int64_t account = q.FieldByName("KOD_LS").IsNull() ? 0 : q.FieldByName("KOD_LS").AsInt64();
+    q.Close();
+    return MarkupMayChange(status, percent, account);
+}
 
 void TForm_Zakaz::Btn_NacenkaClick(ui::Object&) { ChooseMoney(true); }
 void TForm_Zakaz::Btn_SkidSummClick(ui::Object&) { ChooseMoney(false); }

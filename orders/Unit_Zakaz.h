@@ -4,6 +4,7 @@
 // show it; OrderGone tells them afterwards that the order was deleted elsewhere.
 
 #include <array>
+#include <cstdint>
 
 #include "platform/db/db.h"
 #include "platform/ui/ui.h"
@@ -77,6 +78,15 @@ public:
     void AddZakazStr(db::Query& lines);
     // Stores the line totals in the order row and shows every total.
     void ShowSumma();
+    // Whether this user may change the markup of an order in this state: an
+    // open order (or the shift's basket), no markup on it yet when a cashier
+    // or a staff member asks, and no account (KOD_LS, 0 for none) that
+    // imposes its own markup (QLS_NAC). It enables Btn_Nacenka.
+    bool MarkupMayChange(int status, int markupPercent, std::int64_t accountKod);
+    // The same for an order as the database holds it now (for windows that
+    // do not show this one). An order gone or closed meanwhile is left to
+    // the markup's own check of the order, which tells the user.
+    bool MarkupMayChange(std::int64_t orderKod);
 
     // ------------------------------------------------------------------ the window
     void FormCreate(ui::Object& Sender);

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core/FormLookup.h"
+#include "core/SheetText.h"
 #include "core/TemplateCache.h"
 #include "core/Unit_Main.h"
 #include "platform/automation/classes.h"
@@ -266,9 +267,8 @@ void Engine::PutTemplateVar(const R_Field& value, db::Query& form, db::Query& va
                 case kFieldDate: cell = Variant(v.DateValue); break;
                 case kFieldTime: cell = Variant(v.TimeValue); break;
                 // A text is written as text, as the other dialect's SetString
-                // does: the apostrophe keeps a leading "=" from becoming a
-                // formula and a number-like text from becoming a number.
-                default: cell = Variant("'" + v.StrValue); break;
+                // does: never a formula, never a number.
+                default: cell = Variant(core::sheet::ExcelText(v.StrValue)); break;
             }
             Sheet(1)->put_indexed("Cells", {firstRow, col}, std::move(cell));
         } else {

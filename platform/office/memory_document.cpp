@@ -670,16 +670,34 @@ std::shared_ptr<Document> MemoryOffice::load(const std::string& url, const Named
     const Value* hidden = find(options, "Hidden");
     const Value* as_template = find(options, "AsTemplate");
     bool visible = !(hidden && hidden->as_bool());
-    if (url == "private:factory/scalc") return std::make_shared<MemoryDocument>(this, new_workbook(), "", visible);
-    MemoryWorkbook book;
+    std::shared_ptr<MemoryDocument> doc;
+    if (url == "private:factory/scalc") {
+        doc = std::make_shared<MemoryDocument>(this, new_workbook(), "", visible);
+    } else {
+        MemoryWorkbook book;
+        {
+            std::lock_guard lock(mutex_);
+            auto it = files_.find(url);
+            if (it == files_.end()) throw Error("cannot open " + url);
+            book = it->second;
+        }
+        doc = std::make_shared<MemoryDocument>(this, std::move(book),
+                                               as_template && as_template->as_bool() ? "" : url, visible);
+    }
+    std::lock_guard lock(mutex_);
+    loaded_.push_back(doc);
+    return doc;
+}
+
+std::vector<MemoryWorkbook> MemoryOffice::documents() {
+    std::vector<std::shared_ptr<MemoryDocument>> docs;
     {
         std::lock_guard lock(mutex_);
-        auto it = files_.find(url);
-        if (it == files_.end()) throw Error("cannot open " + url);
-        book = it->second;
+        docs = loaded_;
     }
-    return std::make_shared<MemoryDocument>(this, std::move(book), as_template && as_template->as_bool() ? "" : url,
-                                            visible);
+    std::vector<MemoryWorkbook> out;
+    for (const auto& d : docs) out.push_back(d->snapshot());
+    return out;
 }
 
 void MemoryOffice::add_file(const std::string& url, MemoryWorkbook book) {

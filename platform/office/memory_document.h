@@ -131,10 +131,15 @@ public:
     };
     std::vector<PrintJob> jobs();
 
+    // Every document loaded so far, oldest first, as it is now (a closed one
+    // as it was closed): what a user of the office program would see.
+    std::vector<MemoryWorkbook> documents();
+
 private:
     friend class MemoryDocument;
     std::mutex mutex_;
     std::map<std::string, MemoryWorkbook> files_;
+    std::vector<std::shared_ptr<MemoryDocument>> loaded_;
     std::vector<std::string> printers_ = {"Generic Printer"};
     std::vector<PrintJob> jobs_;
 };

@@ -1,7 +1,8 @@
 // Windows metafiles through libwmf, played onto its in-memory GD image at
-// 96 dots per inch. libwmf insists on a font map even for pictures without
-// text: it gets one that names the DejaVu faces for the standard fonts,
-// written once per process into a private temporary file.
+// 96 dots per inch. libwmf insists on a font map file even for pictures
+// without text: it gets one that names the DejaVu faces for the standard
+// fonts, which the player keeps in memory (a file of no folder, which no
+// end of any process can leave behind).
 //
 // libwmf is old C code that crashes on damaged files, and a logo is read at
 // every start: files are played in a child process of bounded memory that
@@ -12,8 +13,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <mutex>
 
 #include <cerrno>
@@ -23,6 +22,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -40,39 +40,27 @@ namespace {
 
 constexpr const char* kFontFolder = "/usr/share/fonts/truetype/dejavu/";
 
-struct FontMap {
-    std::filesystem::path file;
-    ~FontMap() {
-        std::error_code ec;
-        if (!file.empty()) std::filesystem::remove(file, ec);
-    }
-};
-
-const std::filesystem::path& font_map() {
-    static FontMap map;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        static const char* const faces[][2] = {
-            {"Times-Roman", "DejaVuSerif"}, {"Times-Italic", "DejaVuSerif-Italic"},
-            {"Times-Bold", "DejaVuSerif-Bold"}, {"Times-BoldItalic", "DejaVuSerif-BoldItalic"},
-            {"Helvetica", "DejaVuSans"}, {"Helvetica-Oblique", "DejaVuSans-Oblique"},
-            {"Helvetica-Bold", "DejaVuSans-Bold"}, {"Helvetica-BoldOblique", "DejaVuSans-BoldOblique"},
-            {"Courier", "DejaVuSansMono"}, {"Courier-Oblique", "DejaVuSansMono-Oblique"},
-            {"Courier-Bold", "DejaVuSansMono-Bold"}, {"Courier-BoldOblique", "DejaVuSansMono-BoldOblique"},
-            {"Symbol", "DejaVuSans"}, {"ZapfDingbats", "DejaVuSans"},
-        };
-        std::error_code ec;
-        std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
-        if (ec) dir = "/tmp";
-        std::string templ = (dir / "vorlanto-wmf-fontmap-XXXXXX").string();
-        const int fd = ::mkstemp(templ.data());
-        if (fd < 0) return;
+// The font map in a memory file of this process, named through /proc; ""
+// when it cannot be made.
+std::string make_font_map() {
+    static const char* const faces[][2] = {
+        {"Times-Roman", "DejaVuSerif"}, {"Times-Italic", "DejaVuSerif-Italic"},
+        {"Times-Bold", "DejaVuSerif-Bold"}, {"Times-BoldItalic", "DejaVuSerif-BoldItalic"},
+        {"Helvetica", "DejaVuSans"}, {"Helvetica-Oblique", "DejaVuSans-Oblique"},
+        {"Helvetica-Bold", "DejaVuSans-Bold"}, {"Helvetica-BoldOblique", "DejaVuSans-BoldOblique"},
+        {"Courier", "DejaVuSansMono"}, {"Courier-Oblique", "DejaVuSansMono-Oblique"},
+        {"Courier-Bold", "DejaVuSansMono-Bold"}, {"Courier-BoldOblique", "DejaVuSansMono-BoldOblique"},
+        {"Symbol", "DejaVuSans"}, {"ZapfDingbats", "DejaVuSans"},
+    };
+    std::string text;
+    for (const auto& f : faces) text += std::string("/") + f[0] + " (" + kFontFolder + f[1] + ".ttf) ;\n";
+    const int fd = ::memfd_create("vorlanto-wmf-fontmap", MFD_CLOEXEC);
+    if (fd < 0) return {};
+    if (::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
         ::close(fd);
-        std::ofstream out(templ, std::ios::trunc);
-        for (const auto& f : faces) out << '/' << f[0] << " (" << kFontFolder << f[1] << ".ttf) ;\n";
-        if (out) map.file = templ;
-    });
-    return map.file;
+        return {};
+    }
+    return "/proc/self/fd/" + std::to_string(fd);  // open for the life of the player
 }
 
 // The GD image the player leaves is the caller's, and libwmf exports no
@@ -113,12 +101,13 @@ Error failure(const std::string& what, const std::string& why) {
 }
 
 // Plays the file in this process: only ever in the child.
-Image Play(std::string_view bytes, const std::string& what, const std::filesystem::path& fonts) {
+Image Play(std::string_view bytes, const std::string& what, const std::string& fonts) {
     auto fail = [&](const std::string& why) { return failure(what, why); };
+    if (fonts.empty()) throw fail("не удалось записать таблицу шрифтов для его рисования");
 
     wmfAPI_Options opt{};
     opt.function = wmf_gd_function;
-    std::string fontFile = fonts.string();
+    std::string fontFile = fonts;
     opt.gs_fontmap_file = fontFile.data();
     const unsigned long flags =
         WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_GS_FONTMAP | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
@@ -162,9 +151,12 @@ Image Play(std::string_view bytes, const std::string& what, const std::filesyste
     return img;
 }
 
-// A metafile logo is a few kilobytes and plays in milliseconds.
+// A metafile logo is a few kilobytes and plays in milliseconds. The logo is
+// drawn at every start, which waits for it: one that is not drawn within a
+// second (a file of a million records, say) is refused, and the start goes
+// on with the box that names it.
 constexpr std::size_t kMaxMetafileBytes = 16u << 20;
-constexpr int kPlaySeconds = 10;
+constexpr std::chrono::milliseconds kPlayBudget{1000};
 
 bool send_all(int fd, const void* data, std::size_t n) {
     const char* p = static_cast<const char*>(data);
@@ -192,7 +184,7 @@ bool recv_all(int fd, void* data, std::size_t n) {
 
 // The player process: requests are (size, name size, bytes, name), replies
 // (status 0, width, height, pixels) or (status 1, length, message).
-[[noreturn]] void serve(int sock, const std::filesystem::path& fonts) {
+[[noreturn]] void serve(int sock) {
     // It holds none of the program's files, sockets or locks, and ends with
     // the program.
     if (sock != 3) {
@@ -225,6 +217,7 @@ bool recv_all(int fd, void* data, std::size_t n) {
         std::fclose(f);
     }
 #endif
+    const std::string fonts = make_font_map();
     for (;;) {
         std::uint64_t sizes[2];
         if (!recv_all(sock, sizes, sizeof sizes) || sizes[0] > kMaxMetafileBytes || sizes[1] > 4096) ::_exit(0);
@@ -252,19 +245,21 @@ class Player {
 public:
     ~Player() { stop(); }
 
-    Image decode(std::string_view bytes, const std::string& what, const std::filesystem::path& fonts) {
+    Image decode(std::string_view bytes, const std::string& what) {
         std::lock_guard lock(mutex_);
-        if (pid_ < 0) start(fonts, what);
+        if (pid_ < 0) start(what);
         const std::string name = what.substr(0, 4096);
         const std::uint64_t sizes[2] = {bytes.size(), name.size()};
         std::uint32_t head[3] = {0, 0, 0};
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kPlaySeconds);
-        if (!send_all(sock_, sizes, sizeof sizes) || !send_all(sock_, bytes.data(), bytes.size()) ||
-            !send_all(sock_, name.data(), name.size()) || !receive(head, sizeof head, deadline)) {
-            const bool late = std::chrono::steady_clock::now() >= deadline;
+        const auto deadline = std::chrono::steady_clock::now() + kPlayBudget;
+        late_ = false;
+        const auto refused = [&] {
             stop();
-            throw failure(what, late ? "рисование длится слишком долго" : "файл повреждён, рисование не удалось");
-        }
+            return failure(what, late_ ? "рисование длится слишком долго" : "файл повреждён, рисование не удалось");
+        };
+        if (!send_all(sock_, sizes, sizeof sizes) || !send_all(sock_, bytes.data(), bytes.size()) ||
+            !send_all(sock_, name.data(), name.size()) || !receive(head, sizeof head, deadline))
+            throw refused();
         if (head[0] == 1 && head[1] <= 65536) {
             std::string message(head[1], '\0');
             if (receive(message.data(), message.size(), deadline)) throw Error(message);
@@ -275,19 +270,18 @@ public:
             img.rgba.resize(static_cast<std::size_t>(head[1]) * head[2] * 4);
             if (receive(img.rgba.data(), img.rgba.size(), deadline)) return img;
         }
-        stop();
-        throw failure(what, "файл повреждён, рисование не удалось");
+        throw refused();
     }
 
 private:
-    void start(const std::filesystem::path& fonts, const std::string& what) {
+    void start(const std::string& what) {
         int sv[2];
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0)
             throw failure(what, "его не удалось нарисовать (код ошибки " + std::to_string(errno) + ")");
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::close(sv[0]);
-            serve(sv[1], fonts);
+            serve(sv[1]);
         }
         ::close(sv[1]);
         if (pid < 0) {
@@ -308,16 +302,20 @@ private:
         sock_ = -1;
     }
 
+    // False when the player went or the time ran out (then late_ is set).
     bool receive(void* data, std::size_t n, std::chrono::steady_clock::time_point deadline) {
         char* p = static_cast<char*>(data);
         while (n) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) return false;
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                late_ = true;
+                return false;
+            }
             pollfd pf{sock_, POLLIN, 0};
             const int r = ::poll(&pf, 1, static_cast<int>(left.count()));
             if (r < 0 && errno == EINTR) continue;
-            if (r <= 0) return false;
+            if (r < 0) return false;
+            if (r == 0) continue;  // the time left is looked at again
             const ssize_t got = ::recv(sock_, p, n, 0);
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) return false;
@@ -330,16 +328,15 @@ private:
     std::mutex mutex_;
     pid_t pid_ = -1;
     int sock_ = -1;
+    bool late_ = false;
 };
 
 }  // namespace
 
 Image DecodeMetafile(std::string_view bytes, const std::string& what) {
     if (bytes.size() > kMaxMetafileBytes) throw failure(what, "он слишком велик для логотипа");
-    const std::filesystem::path& fonts = font_map();  // before the fork: the player takes no lock
-    if (fonts.empty()) throw failure(what, "не удалось записать таблицу шрифтов для его рисования");
     static Player player;
-    return player.decode(bytes, what, fonts);
+    return player.decode(bytes, what);
 }
 
 }  // namespace picture

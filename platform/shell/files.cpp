@@ -63,7 +63,7 @@ void write_all(int fd, std::string_view bytes, const std::filesystem::path& path
     }
 }
 
-void replace_file(const std::filesystem::path& path, std::string_view bytes, int new_file_mode, bool force_mode);
+void replace_file(const std::filesystem::path& path, std::string_view bytes, int new_file_mode);
 
 }  // namespace
 
@@ -97,20 +97,23 @@ std::string read_file(const std::filesystem::path& path, std::size_t max_bytes) 
 }
 
 void write_file_atomic(const std::filesystem::path& path, std::string_view bytes, int new_file_mode) {
-    replace_file(path, bytes, new_file_mode, false);
+    replace_file(path, bytes, new_file_mode);
 }
 
 void write_private_file(const std::filesystem::path& path, std::string_view bytes) {
-    replace_file(path, bytes, 0600, true);
+    replace_file(path, bytes, 0600);
 }
 
 namespace {
 
-void replace_file(const std::filesystem::path& path, std::string_view bytes, int new_file_mode, bool force_mode) {
+void replace_file(const std::filesystem::path& path, std::string_view bytes, int new_file_mode) {
     std::filesystem::path dir = path.parent_path();
     if (dir.empty()) dir = ".";
-    struct stat old{};
-    const bool exists = !force_mode && ::stat(path.c_str(), &old) == 0;
+    // The program's own mode, whatever stands at the name now: nothing of
+    // it is looked at, so a link planted there (to a file others may write,
+    // say) lends the new file neither its target's mode nor its target. The
+    // rename replaces the link itself; what it pointed to stays as it was.
+    const mode_t mode = new_file_mode >= 0 ? static_cast<mode_t>(new_file_mode) : 0666;
 
     // A name of our own in the same folder (rename works only within one
     // file system); O_EXCL so that nothing planted there is written through.
@@ -120,12 +123,10 @@ void replace_file(const std::filesystem::path& path, std::string_view bytes, int
     for (int attempt = 0; f.fd < 0; ++attempt) {
         tmp = dir / ("." + path.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" +
                      std::to_string(rd() % 1000000));
-        const mode_t mode = new_file_mode >= 0 && !exists ? static_cast<mode_t>(new_file_mode) : 0666;
         f.fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         if (f.fd < 0 && (errno != EEXIST || attempt > 100)) fail_errno(path, "не удалось создать временный файл");
     }
     try {
-        if (exists && ::fchmod(f.fd, old.st_mode & 07777) != 0) fail_errno(path, "не удалось задать права файла");
         write_all(f.fd, bytes, path);
         if (::fsync(f.fd) != 0) fail_errno(path, "не удалось записать на диск");
         if (::close(f.fd) != 0) {

@@ -50,10 +50,12 @@ std::string read_file(const std::filesystem::path& path, std::size_t max_bytes =
 // Why the system refused a file (an errno value), in the user's words.
 std::string ErrnoReason(int error);
 // Writes a temporary file in the same folder, flushes it to disk and renames
-// it over path. A file that exists keeps its permissions; a new one gets
-// 0666 less the umask, or `new_file_mode` when given (0600 for secrets).
+// it over path. The file gets the program's own mode whatever stood at the
+// name before (a file of another mode, a link): `new_file_mode` when given
+// (0600 for secrets), else 0666, less the umask either way. A link there is
+// replaced, never written through, and what it pointed to is left alone.
 void write_file_atomic(const std::filesystem::path& path, std::string_view bytes, int new_file_mode = -1);
-// The same for a secret: the new file is 0600 whatever the old one was.
+// The same for a secret: the file is 0600.
 void write_private_file(const std::filesystem::path& path, std::string_view bytes);
 
 // A folder for this user's private files (an office profile, a journal),

@@ -59,6 +59,8 @@ public:
     virtual void runModal(Form& form) = 0;
     // Runs until Application::Terminate.
     virtual void runMainLoop() = 0;
+    // The program ends: every loop returns, modal forms as cancelled, boxes
+    // and dialogs as closed without a button; none waits from then on.
     virtual void quit() {}
     // Dispatches what is pending now, then returns.
     virtual void processMessages() = 0;

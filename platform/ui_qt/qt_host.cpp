@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QColorDialog>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -361,6 +362,15 @@ void QtHost::runMainLoop() {
 void QtHost::quit() {
     d_->quitting = true;
     for (QEventLoop* l : d_->modalLoops) l->exit(0);
+    // Message boxes, the common dialogs and menus run loops of their own:
+    // they close as cancelled, and none opens from now on (see each).
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible()) continue;
+        if (auto* dialog = qobject_cast<QDialog*>(w))
+            dialog->done(QDialog::Rejected);
+        else if (auto* menu = qobject_cast<QMenu*>(w))
+            menu->close();
+    }
     // Only a running main loop may be told: Qt's exit also ends every
     // loop started later until the main loop returns.
     if (d_->inMainLoop) QCoreApplication::exit(0);
@@ -378,7 +388,6 @@ void QtHost::processMessages() {
 // ------------------------------------------------------------------ message boxes and dialogs
 
 int QtHost::messageBox(const std::string& text, const std::string& caption, unsigned flags) {
-    d_->useDialogFont();
     using SB = QMessageBox::StandardButton;
     std::vector<std::pair<SB, int>> buttons;
     switch (flags & ui::MB_TYPEMASK) {
@@ -391,6 +400,14 @@ int QtHost::messageBox(const std::string& text, const std::string& caption, unsi
         case ui::MB_RETRYCANCEL: buttons = {{SB::Retry, ui::IDRETRY}, {SB::Cancel, ui::IDCANCEL}}; break;
         default: buttons = {{SB::Ok, ui::IDOK}}; break;
     }
+    // Closed without a button (the program is ending): the box's way out.
+    auto wayOut = [&] {
+        for (auto [sb, id] : buttons)
+            if (id == ui::IDCANCEL || id == ui::IDNO) return id;
+        return buttons.front().second;
+    };
+    if (d_->quitting) return wayOut();
+    d_->useDialogFont();
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (flags & ui::MB_ICONMASK) {
         case ui::MB_ICONSTOP: icon = QMessageBox::Critical; break;
@@ -414,14 +431,11 @@ int QtHost::messageBox(const std::string& text, const std::string& caption, unsi
     if (def < order.size()) box.setDefaultButton(static_cast<QPushButton*>(order[def]));
     box.exec();
     auto it = ids.find(box.clickedButton());
-    if (it != ids.end()) return it->second;
-    // Closed without a button (the program is ending): the box's way out.
-    for (auto [sb, id] : buttons)
-        if (id == ui::IDCANCEL || id == ui::IDNO) return id;
-    return buttons.front().second;
+    return it != ids.end() ? it->second : wayOut();
 }
 
 bool QtHost::chooseColor(ui::Color& color) {
+    if (d_->quitting) return false;
     d_->useDialogFont();
     QColor c = QColorDialog::getColor(qcolor(color), d_->renderer->dialogParent(), QString(),
                                       QColorDialog::DontUseNativeDialog);
@@ -431,6 +445,7 @@ bool QtHost::chooseColor(ui::Color& color) {
 }
 
 bool QtHost::chooseFont(ui::FontData& font) {
+    if (d_->quitting) return false;
     d_->useDialogFont();
     bool ok = false;
     QFont f = QFontDialog::getFont(&ok, qfont(font), d_->renderer->dialogParent(), QString(),
@@ -441,6 +456,7 @@ bool QtHost::chooseFont(ui::FontData& font) {
 }
 
 bool QtHost::chooseFile(ui::FileDialogRequest& r) {
+    if (d_->quitting) return false;
     d_->useDialogFont();
     QFileDialog dlg(d_->renderer->dialogParent(), qs(r.title), qs(r.initialDir));
     dlg.setOption(QFileDialog::DontUseNativeDialog);
@@ -465,6 +481,7 @@ bool QtHost::chooseFile(ui::FileDialogRequest& r) {
 }
 
 bool QtHost::chooseDirectory(const std::string& title, std::string& directory) {
+    if (d_->quitting) return false;
     d_->useDialogFont();
     QString d = QFileDialog::getExistingDirectory(d_->renderer->dialogParent(), qs(title), qs(directory),
                                                   QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
@@ -474,6 +491,7 @@ bool QtHost::chooseDirectory(const std::string& title, std::string& directory) {
 }
 
 bool QtHost::choosePrinter(std::string& printer, int& copies) {
+    if (d_->quitting) return false;
     d_->useDialogFont();
     QPrinter p;
     if (!printer.empty()) p.setPrinterName(qs(printer));
@@ -516,6 +534,7 @@ void fillMenu(QMenu& m, const std::vector<ui::MenuItem*>& items, std::map<QActio
 }  // namespace
 
 ui::MenuItem* QtHost::popupMenu(ui::PopupMenu& menu, ui::Point screenPos) {
+    if (d_->quitting) return nullptr;
     d_->useDialogFont();
     QMenu m(d_->renderer->dialogParent());
     std::map<QAction*, ui::MenuItem*> actions;

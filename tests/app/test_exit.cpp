@@ -2,8 +2,8 @@
 // the first moments of start-up on, during its start-up writes, in the
 // message loop), and leaves the database free for the next copy; it ends
 // by its own orderly path (detach, then the client library), well before
-// its watchdog would end it. A second copy ends at once, silently, display
-// or not.
+// its watchdog would end it, also while a box or a modal window waits for
+// an answer. A second copy ends at once, silently, display or not.
 
 #include <gtest/gtest.h>
 
@@ -136,6 +136,81 @@ TEST(ProgramExit, SigtermAtRandomMomentsDetachesWithinOneSecondWithoutTheWatchdo
         EXPECT_EQ(EngineFilesLeft(f.root / "lock"), std::vector<std::string>{})
             << "the database was not detached (SIGTERM sent " << delay << " ms after start)";
         if (HasFailure()) break;
+    }
+}
+
+// A stop signal ends the program within a second whatever box shows, with
+// status 0 and the database detached: the start-up's error box (a logo it
+// refuses, before the database is open; the start-up then runs on without
+// waiting for anyone), a message box, a modal window and a common dialog in
+// the message loop.
+TEST(ProgramExit, AStopSignalEndsTheProgramWhateverBoxShows) {
+    enum class AtStart { Nothing, RefusedLogo, MissingFiscalDriver };
+    struct Case {
+        const char* what;
+        const char* step;
+        AtStart atStart;
+        int rounds;
+    };
+    const Case cases[] = {
+        {"the start-up's box of a refused logo, before the database is open", "idle", AtStart::RefusedLogo, 20},
+        {"the start-up's box of a missing fiscal driver, the database open", "idle", AtStart::MissingFiscalDriver, 20},
+        {"a message box", "box", AtStart::Nothing, 5},
+        {"a modal window", "modal", AtStart::Nothing, 5},
+        {"the open-file dialog", "dialog", AtStart::Nothing, 5},
+    };
+    std::mt19937 rnd{std::random_device{}()};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int slowest = 0;
+        Folder f;
+        const fs::path file = WithDatabase(f);
+        if (c.atStart == AtStart::RefusedLogo) {
+            std::ofstream logo(f.root / "home" / "logo.bmp", std::ios::binary);
+            logo << "BM" << std::string(60, '\xEE');
+        }
+        const fs::path shown = f.root / "shown";
+        for (int round = 0; round < c.rounds; ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            fs::remove(shown);
+            if (c.atStart == AtStart::MissingFiscalDriver) {
+                // The register is switched on, and no driver is installed
+                // for it (the box's OK switches it off again).
+                db::Database d(file.string());
+                d.Params = {"user_name=SYSDBA", "lc_ctype=WIN1251"};
+                d.Open();
+                db::Transaction t(d);
+                db::Query q(d, t);
+                q.SQL = {"UPDATE OR INSERT INTO MY_PARAM (NAME_PARAM) VALUES ('fiskal') MATCHING (NAME_PARAM)"};
+                q.ExecSQL();
+                t.Commit();
+                d.Close();
+            }
+            const fs::path output = f.root / "output.txt";
+            const pid_t pid = StartProgram(f, {VORLANTO_PROBE, true, output.string(), true,
+                                               {{"VORLANTO_PROBE_STEP", c.step},
+                                                {"VORLANTO_PROBE_SHOWN", shown.string()}}});
+            ASSERT_NE(pid, 0);
+            for (int i = 0; i < 20000 && !fs::exists(shown); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_TRUE(fs::exists(shown)) << "nothing showed within 20 s";
+            // The box stays while nobody answers it.
+            std::this_thread::sleep_for(std::chrono::milliseconds(rnd() % 300));
+            ::kill(pid, SIGTERM);
+            int status = -1;
+            const int took = EndedWithin(pid, 5000, &status);
+            ASSERT_GE(took, 0) << "still running 5 s after SIGTERM";
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+            EXPECT_LT(took, 1000);
+            slowest = std::max(slowest, took);
+            EXPECT_EQ(EngineFilesLeft(f.root / "lock"), std::vector<std::string>{}) << "the database was not detached";
+            if (HasFailure()) {
+                std::ifstream in(output);
+                ADD_FAILURE() << std::string(std::istreambuf_iterator<char>(in), {});
+                return;
+            }
+        }
+        std::printf("%s: slowest end after SIGTERM %d ms\n", c.what, slowest);
     }
 }
 

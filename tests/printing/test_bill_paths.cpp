@@ -35,6 +35,7 @@
 #include "printing/Unit_White.h"
 #include "tests/orders/window/window_fixture.h"
 #include "tests/support/recording_templates.h"
+#include "tests/support/test_tmp.h"
 #include "tests/platform/serial/test_support.h"
 
 #undef M_E
@@ -49,7 +50,7 @@ using test::RecordingTemplates;
 
 class BillPaths : public test::OrderWindowTest {
 protected:
-    fs::path dir = fs::path("/tmp") / ("bill-paths-" + std::to_string(::getpid()));
+    fs::path dir = test::TestTmp() / ("bill-paths-" + std::to_string(::getpid()));
     std::vector<std::string> log;
 
     BillPaths() {

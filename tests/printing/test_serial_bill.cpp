@@ -27,12 +27,13 @@
 #include "printing/Unit_White.h"
 #include "tests/orders/window/window_fixture.h"
 #include "tests/platform/serial/test_support.h"
+#include "tests/support/test_tmp.h"
 
 namespace {
 
 // The dialog offers com1 .. com9: com1 is a link that the test points at its
 // pseudo-terminal. The port names are read once, before any test runs.
-const std::string kCom1Link = "/tmp/vorlanto-serial-bill-" + std::to_string(::getpid()) + "-com1";
+const std::string kCom1Link = (test::TestTmp() / ("vorlanto-serial-bill-" + std::to_string(::getpid()) + "-com1")).string();
 [[maybe_unused]] const int kCom1Set = ::setenv("VORLANTO_COM1", kCom1Link.c_str(), 1);
 
 // The printer's code page: 866, with Ё and ё printed without their dots.

@@ -19,6 +19,7 @@
 #include "tests/platform/office/template_fill.h"
 #include "tests/printing/bill_template.h"
 #include "tests/support/program.h"
+#include "tests/support/sheet_texts.h"
 #include "tests/support/temp_database.h"
 
 namespace {
@@ -42,7 +43,7 @@ TEST(TemplateEngineLibreOffice, BillFilledInBothDialectsReadsBackFromTheSavedFil
 
     // The three-line bill, then the same with dish names a guest or a
     // waiter typed: each must come back as the text it is.
-    const std::vector<std::string> names = {"=1+1", "=HYPERLINK(\"http://x\")", "0012", "'в кавычке", "1e5"};
+    const std::vector<std::string>& names = test::kFormulaLikeTexts;
     std::vector<bill_test::Line> typed;
     for (const std::string& n : names) typed.push_back({"Кухня", "Горячее", n, 100.0, 1.0});
     for (const bool tricky : {false, true})

@@ -292,7 +292,9 @@ TEST_F(DriverWindows, AboutBoxShowsTheLibraryVersion) {
 }
 
 TEST_F(DriverWindows, ExtraParametersApplyOnOkOnlyAndDefaultsAtOnce) {
-    control->put("LogFileName", std::string("/tmp/first.log"));
+    // The log is written once it is on: into this test's own folder.
+    const std::string first = (home.dir() / "first.log").string(), second = (home.dir() / "second.log").string();
+    control->put("LogFileName", first);
     struct Step {
         const char* name;
         std::function<void(ui::Form&)> act;
@@ -302,22 +304,22 @@ TEST_F(DriverWindows, ExtraParametersApplyOnOkOnlyAndDefaultsAtOnce) {
     const std::string def = control->get("DefLogFileName").to_string();
     const std::vector<Step> steps = {
         {"cancel stores nothing",
-         [this](ui::Form& p) {
-             EXPECT_EQ(Find<ui::Edit>(p, "edtLogFileName").Text(), "/tmp/first.log");
+         [&](ui::Form& p) {
+             EXPECT_EQ(Find<ui::Edit>(p, "edtLogFileName").Text(), first);
              host.click(Find<ui::CheckBox>(p, "chbLogEnabled"));
-             Find<ui::Edit>(p, "edtLogFileName").userSetText("/tmp/second.log");
+             Find<ui::Edit>(p, "edtLogFileName").userSetText(second);
              host.click(Find<ui::Button>(p, "btnCancel"));
          },
-         false, "/tmp/first.log"},
+         false, first},
         {"OK writes the page",
-         [this](ui::Form& p) {
+         [&](ui::Form& p) {
              // The dialog keeps what was typed between showings.
-             EXPECT_EQ(Find<ui::Edit>(p, "edtLogFileName").Text(), "/tmp/second.log");
+             EXPECT_EQ(Find<ui::Edit>(p, "edtLogFileName").Text(), second);
              host.click(Find<ui::Button>(p, "btnOK"));
          },
-         true, "/tmp/second.log"},
+         true, second},
         {"defaults at once, even when cancelled",
-         [this](ui::Form& p) {
+         [&](ui::Form& p) {
              host.click(Find<ui::Button>(p, "btnDefault"));
              host.click(Find<ui::Button>(p, "btnCancel"));
          },

@@ -234,6 +234,11 @@ TEST_F(ScannerTest, TheRouterFeedsTheOrderAndDishWindows) {
         route("12A");
         z.Btn_Add.Enabled(false);
         route("456");
+        // The code button's own state counts too: a keypad switched off takes no code.
+        z.Btn_Add.Enabled(true);
+        z.Panel2.Enabled(false);
+        route("789");
+        z.Panel2.Enabled(true);
         z.ModalResult(ui::mrCancel);
     });
     Form_Zakaz->ShowModal();
@@ -241,6 +246,9 @@ TEST_F(ScannerTest, TheRouterFeedsTheOrderAndDishWindows) {
 
     host().expectModal<TForm_ShtrihKod>([&](TForm_ShtrihKod& b) {
         route("4607001234567");
+        b.BitBtn1.Enabled(false);
+        route("4607001234574");
+        b.BitBtn1.Enabled(true);
         b.ModalResult(ui::mrCancel);
     });
     Form_ShtrihKod->ShowModal();

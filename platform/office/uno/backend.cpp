@@ -11,17 +11,23 @@
 #include <cppuhelper/bootstrap.hxx>
 #include <osl/file.hxx>
 #include <rtl/bootstrap.hxx>
+#include <rtl/digest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
@@ -46,6 +52,45 @@ std::string file_url(const std::string& path) {
     if (osl::FileBase::getFileURLFromSystemPath(ustr(path), url) != osl::FileBase::E_None)
         throw Error("not a usable path: " + path);
     return utf8(url);
+}
+
+// soffice keeps a single-instance pipe per profile, named after the
+// profile's URL: "SingleOfficeIPC_" and the MD5 of the URL's UTF-16 code
+// units, each byte in hexadecimal without a leading zero.
+std::string single_instance_pipe(const std::string& profile_url) {
+    const OUString url = ustr(profile_url);
+    sal_uInt8 md5[RTL_DIGEST_LENGTH_MD5];
+    if (rtl_digest_MD5(url.getStr(), static_cast<sal_uInt32>(url.getLength() * sizeof(sal_Unicode)), md5,
+                       sizeof md5) != rtl_Digest_E_None)
+        return {};
+    std::string name = "SingleOfficeIPC_";
+    for (const sal_uInt8 b : md5) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%x", b);
+        name += hex;
+    }
+    return name;
+}
+
+// Removes the socket of one of soffice's pipes from the system's folders of
+// pipes, where an office ended by a signal leaves it: only this user's, and
+// only once nobody listens on it (another office of the same profile may).
+void remove_dead_pipe(const std::string& name) {
+    if (name.empty()) return;
+    for (const char* dir : {"/tmp", "/var/tmp"}) {
+        const std::string socket = std::string(dir) + "/OSL_PIPE_" + std::to_string(::getuid()) + "_" + name;
+        struct stat st {};
+        if (::lstat(socket.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != ::getuid()) continue;
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        if (socket.size() >= sizeof addr.sun_path) continue;
+        std::memcpy(addr.sun_path, socket.c_str(), socket.size() + 1);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) continue;
+        const bool dead = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 && errno == ECONNREFUSED;
+        ::close(fd);
+        if (dead) ::unlink(socket.c_str());
+    }
 }
 
 void make_dirs(const std::string& path) {
@@ -155,6 +200,7 @@ void UnoBackend::start_locked(const LaunchOptions& options) {
     }
 
     prepare_profile(options.profile_dir, options.ui_language);
+    profile_url_ = file_url(options.profile_dir);
     static std::atomic<int> counter{0};
     const std::string pipe = "vorlanto_" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
     pipe_ = pipe;
@@ -162,7 +208,7 @@ void UnoBackend::start_locked(const LaunchOptions& options) {
     std::vector<std::string> args;
     if (headless_) args.push_back("--headless");
     for (const char* a : {"--invisible", "--norestore", "--nologo", "--nodefault", "--nolockcheck"}) args.push_back(a);
-    args.push_back("-env:UserInstallation=" + file_url(options.profile_dir));
+    args.push_back("-env:UserInstallation=" + profile_url_);
     args.push_back("--accept=pipe,name=" + pipe + ";urp;StarOffice.ComponentContext");
     log_path_ = options.profile_dir + "/soffice.log";
     // soffice keeps its working files (lu*.tmp) under TMPDIR and leaves them
@@ -271,17 +317,14 @@ void UnoBackend::end_office(bool keep) {
 
 void UnoBackend::discard_process() {
     process_.stop();
-    // An office that ended by itself removed the socket of its pipe; one
-    // that was killed or crashed left it in the system's folder of pipes.
+    // An office that ended by itself removed the sockets of its pipes (the
+    // bridge's and its profile's single-instance pipe); one that was killed
+    // or crashed left them in the system's folder of pipes.
     if (!pipe_.empty()) {
-        for (const char* dir : {"/tmp", "/var/tmp"}) {
-            const std::string socket = std::string(dir) + "/OSL_PIPE_" + std::to_string(::getuid()) + "_" + pipe_;
-            struct stat st {};
-            if (::lstat(socket.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == ::getuid())
-                ::unlink(socket.c_str());
-        }
+        remove_dead_pipe(pipe_);
         pipe_.clear();
     }
+    if (!profile_url_.empty()) remove_dead_pipe(single_instance_pipe(profile_url_));
     if (temp_dir_.empty()) return;
     std::error_code ec;
     std::filesystem::remove_all(temp_dir_, ec);

@@ -64,6 +64,7 @@ private:
     std::string log_path_;
     std::string temp_dir_;  // TMPDIR of the running soffice, removed after it ends
     std::string pipe_;      // the name soffice accepts the bridge on
+    std::string profile_url_;  // its profile folder, as soffice was given it
     css::uno::Reference<css::uno::XComponentContext> local_;
     css::uno::Reference<css::uno::XComponentContext> remote_;
     css::uno::Reference<css::frame::XDesktop2> desktop_;

@@ -18,6 +18,7 @@
 #include "printing/FiscalReceipt.h"
 #include "tests/support/fiscal_journal.h"
 #include "tests/support/temp_database.h"
+#include "tests/support/test_tmp.h"
 
 namespace {
 
@@ -58,7 +59,8 @@ struct Workstation {
 TEST(SettlementServer, TwoWorkstationsSettlingOneOrderAtOnceCloseOneReceipt) {
     VORLANTO_SKIP_WITHOUT_SERVER();
     std::random_device rd;
-    const fs::path home = fs::temp_directory_path() / ("vorlanto-settle-" + std::to_string(rd()));
+    const test::RemovedAtEnd folder(test::TestTmp() / ("vorlanto-settle-" + std::to_string(rd())));
+    const fs::path& home = folder.path();
     fs::create_directories(home);
     ::setenv("VORLANTO_HOME", (home.string() + "/").c_str(), 1);
     const std::string journal = (home / "journal.txt").string();
@@ -95,8 +97,6 @@ TEST(SettlementServer, TwoWorkstationsSettlingOneOrderAtOnceCloseOneReceipt) {
     fiscal_sim::unregister_builtin();
     ::unsetenv("VORLANTO_FISCAL_JOURNAL");
     ::unsetenv("VORLANTO_HOME");
-    std::error_code ec;
-    fs::remove_all(home, ec);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "printing/Unit_PrintParam.h"
 #include "tests/support/pdf_words.h"
 
+#include <algorithm>
 #include <map>
 
 #include "accounts/Report_Services.h"
@@ -16,6 +17,7 @@
 #include "platform/text/codepage.h"
 #include "platform/text/format.h"
 #include "tests/accounts/reports/report_fixture.h"
+#include "tests/support/sheet_texts.h"
 
 namespace report_test {
 namespace {
@@ -284,6 +286,64 @@ TEST_F(DishStatistics, ChosenListAndRefusals) {
     Choose({{"Супы", "Борщ"}});
     EXPECT_TRUE(fake.journal().empty());
     EXPECT_EQ(Messages(), (std::vector<std::string>{accounts::reports::kNothingToPrint}));
+}
+
+// ------------------------------------------------------------------ data texts
+
+// The cell of the one sheet the export left, as the spreadsheet shows it.
+office::CellContent SheetCell(office::FakeOffice& fake, int row, int col) {
+    const std::vector<office::MemoryWorkbook> books = fake.office().documents();
+    if (books.size() != 1) {
+        ADD_FAILURE() << books.size() << " documents";
+        return {};
+    }
+    const auto& cells = books[0].sheets.at(0).cells;
+    const auto it = cells.find({row, col});
+    return it == cells.end() ? office::CellContent{} : it->second.content;
+}
+
+// The names of one column of the sheet from `row` down to the first empty cell.
+std::vector<office::CellContent> NameColumn(office::FakeOffice& fake, int row, int col) {
+    std::vector<office::CellContent> out;
+    for (office::CellContent c; (c = SheetCell(fake, row, col)).kind != office::CellContent::Kind::Empty; ++row)
+        out.push_back(c);
+    return out;
+}
+
+// Each tricky name comes out as the text it is in either program: never a
+// formula, never a number. Rows and columns counted from 0 here.
+TEST_F(SheetReports, AWaitersNameIsWrittenAsTheTextItIsInEitherProgram) {
+    for (const std::string& t : test::kFormulaLikeTexts)
+        for (const int variant : {0, 2}) {
+            SCOPED_TRACE((variant == 0 ? "Excel: " : "OpenOffice: ") + t);
+            exec("UPDATE PERSON SET FIO = " + test::SqlText(t) + " WHERE KOD = " + std::to_string(waiter[0]));
+            office::FakeOffice fake;
+            Variant(variant);
+            Period("10.05.2024", "12.05.2024", 1);
+            d.BtnOK.Click();
+            std::vector<std::string> names;
+            for (const office::CellContent& c : NameColumn(fake, variant == 0 ? 3 : 2, 1)) {
+                EXPECT_EQ(c.kind, office::CellContent::Kind::Text) << c.text;
+                names.push_back(c.text);
+            }
+            EXPECT_EQ(std::count(names.begin(), names.end(), t), 1) << testing::PrintToString(names);
+        }
+}
+
+TEST_F(DishStatistics, ADishsNameIsWrittenAsTheTextItIsInEitherProgram) {
+    for (const std::string& t : test::kFormulaLikeTexts)
+        for (const int variant : {0, 2}) {
+            SCOPED_TRACE((variant == 0 ? "Excel: " : "OpenOffice: ") + t);
+            exec("UPDATE MENU_STR SET NAME = " + test::SqlText(t) + " WHERE KOD_BLUDO_MEROV_PROGRAM = 501");
+            office::FakeOffice fake;
+            // Direct printing opens OpenOffice.
+            Variant(variant == 0 ? 0 : 1);
+            Shift(2, 2);
+            Choose({{"Супы", t.c_str()}});
+            const office::CellContent c = SheetCell(fake, 2, 0);
+            EXPECT_EQ(c.kind, office::CellContent::Kind::Text);
+            EXPECT_EQ(c.text, t);
+        }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "printing/Unit_PrintParam.h"
 #include "printing/Unit_VariantsPrint.h"
 #include "tests/support/program_test.h"
+#include "tests/support/sheet_texts.h"
 
 namespace {
 
@@ -343,9 +344,9 @@ TEST_F(LogPrinting, ToExcel) {
                                   "Font.Bold := True",
                                   "Worksheet.Cells(2, 1) := \"15.03.2024\"",
                                   "Worksheet.Cells(2, 2) := \"08:00:00\"",
-                                  "Worksheet.Cells(2, 3) := \"Администратор\"",
-                                  "Worksheet.Cells(2, 4) := \"Система\"",
-                                  "Worksheet.Cells(2, 5) := \"Открытие программы\"",
+                                  "Worksheet.Cells(2, 3) := \"'Администратор\"",
+                                  "Worksheet.Cells(2, 4) := \"'Система\"",
+                                  "Worksheet.Cells(2, 5) := \"'Открытие программы\"",
                                   "Worksheet.Range(\"A1:E2\")",
                                   "Range.Borders",
                                   "Borders.LineStyle := 1",
@@ -353,6 +354,40 @@ TEST_F(LogPrinting, ToExcel) {
                                   "Borders.ColorIndex := 0",
                                   "Application.Visible := True",
                               }));
+}
+
+// What users typed into the log (a person's name, a guest's name in an
+// order text) comes out of either program as the text it is: never a
+// formula, never a number.
+TEST_F(LogPrinting, TypedTextsStayTextsInEitherProgram) {
+    const std::vector<std::string>& typed = test::kFormulaLikeTexts;
+    // Line() puts its texts between quotes as they are.
+    for (const std::string& t : typed) {
+        const std::string inner = test::SqlText(t).substr(1, test::SqlText(t).size() - 2);
+        Line(petrov_, inner, inner, inner, "2024-03-15", "08:00:00");
+    }
+    Form_Main->OpenLog();
+    for (const int variant : {0, 2}) {
+        SCOPED_TRACE(variant == 0 ? "Excel" : "OpenOffice");
+        office::FakeOffice fake;
+        Variant(variant);
+        Form_Main->BitBtn7.Click();
+        const std::vector<office::MemoryWorkbook> books = fake.office().documents();
+        ASSERT_EQ(books.size(), 1u);
+        const auto& cells = books[0].sheets.at(0).cells;
+        std::vector<std::string> shown;
+        for (int row = 1; row <= static_cast<int>(typed.size()); ++row)
+            for (const int col : {2, 3, 4}) {
+                const auto it = cells.find({row, col});
+                ASSERT_NE(it, cells.end()) << row << ", " << col;
+                EXPECT_EQ(it->second.content.kind, office::CellContent::Kind::Text) << it->second.content.text;
+                if (col == 4) shown.push_back(it->second.content.text);
+            }
+        std::vector<std::string> expected = typed;
+        std::sort(expected.begin(), expected.end());
+        std::sort(shown.begin(), shown.end());
+        EXPECT_EQ(shown, expected);
+    }
 }
 
 TEST_F(LogPrinting, ToOpenOffice) {

@@ -24,6 +24,7 @@
 #include "platform/shell/files.h"
 #include "printing/Unit_VariantsPrint.h"
 #include "tests/support/program_test.h"
+#include "tests/support/test_tmp.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ TEST_F(NetTest, LocalPathsThatCannotBeTheDatabaseAreRefused) {
     // Fourteen characters are too few even for a file that exists.
     const std::string shortPath = "/tmp/vrl14.fdb";
     ASSERT_EQ(shortPath.size(), 14u);
+    const test::RemovedAtEnd gone(shortPath);
     shell::write_file_atomic(shortPath, "x");
     const std::string before = NetTxt();
     const struct {
@@ -87,7 +89,6 @@ TEST_F(NetTest, LocalPathsThatCannotBeTheDatabaseAreRefused) {
         EXPECT_EQ(focused, "E_Path");
         EXPECT_EQ(NetTxt(), before);
     }
-    std::filesystem::remove(shortPath);
 }
 
 TEST_F(NetTest, NetworkModeChecksTheAddressAndThePathOnTheServer) {

@@ -2,11 +2,13 @@
 // more than they show, outside files that are no regular files or far too
 // large, and links planted where the program writes. Each read runs in a
 // child process under an address-space cap; it must end with its Russian
-// message within a second of CPU and 200 MB, and every file is left as it
-// was.
+// message within a second of CPU and 200 MB (a metafile, played by a
+// process of its own, within about a second all told), and every file is
+// left as it was.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -69,6 +71,7 @@ struct Result {
     bool finished = false;  // the child ended by itself
     bool refused = false;   // it threw
     long cpuMicroseconds = 0;
+    long wallMicroseconds = 0;  // with what it waited for (a picture played in a player process)
     long memoryKiB = 0;
     char message[1024] = {};
 };
@@ -101,6 +104,7 @@ Result RunInChild(const std::function<void()>& read) {
         Result r;
         rusage before{}, after{};
         ::getrusage(RUSAGE_SELF, &before);
+        const auto start = std::chrono::steady_clock::now();
         try {
             read();
         } catch (const std::exception& e) {
@@ -111,6 +115,8 @@ Result RunInChild(const std::function<void()>& read) {
             std::strncpy(r.message, "(not a std::exception)", sizeof r.message - 1);
         }
         ::getrusage(RUSAGE_SELF, &after);
+        r.wallMicroseconds = static_cast<long>(
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
         r.finished = true;
         r.cpuMicroseconds = micros(after.ru_utime) + micros(after.ru_stime) - micros(before.ru_utime) -
                             micros(before.ru_stime);
@@ -202,11 +208,13 @@ TEST(CraftedFiles, EndWithTheirRussianMessageWithinTheirBoundsAndLeaveTheFiles) 
         };
     };
     const Bytes delta = DeltaPastTheEdge(), scans20k = ManyScans(20'000), scans100k = ManyScans(100'000);
+    const Bytes rectangles = test::metafile(2000, 2000, 1'000'000);
 
     struct Case {
         const char* what;
         std::function<void()> read;
         const char* message;  // a part of the Russian message
+        long maxWallMs = 0;   // when it may wait for another process
     };
     const std::vector<Case> cases = {
         {"RLE8 deltas past the right edge (34 MB)", [&] { picture::DecodeBitmap(delta, "logo.bmp"); },
@@ -215,6 +223,9 @@ TEST(CraftedFiles, EndWithTheirRussianMessageWithinTheirBoundsAndLeaveTheFiles) 
          "больше 100 проходов"},
         {"progressive JPEG of 100 000 empty scans", [&] { picture::DecodeJpeg(scans100k, "logo.jpg"); },
          "больше 100 проходов"},
+        {"metafile of a million rectangles over 2000 x 2000 (14 MB)",
+         [&] { picture::DecodeMetafile(rectangles, "logo.wmf"); }, "logo.wmf не читается: рисование длится слишком долго",
+         1500},
         {"a FIFO as logo.bmp", loadLogo(fifo), "это не обычный файл"},
         {"a FIFO as Net.txt", readNet(fifo), "это не обычный файл"},
         {"the zero device as logo.bmp", loadLogo("/dev/zero"), "это не обычный файл"},
@@ -235,6 +246,7 @@ TEST(CraftedFiles, EndWithTheirRussianMessageWithinTheirBoundsAndLeaveTheFiles) 
         EXPECT_TRUE(r.refused);
         EXPECT_NE(std::string(r.message).find(c.message), std::string::npos) << r.message;
         EXPECT_LT(r.cpuMicroseconds, kMaxCpuMicroseconds);
+        if (c.maxWallMs) EXPECT_LT(r.wallMicroseconds, c.maxWallMs * 1000);
         EXPECT_LT(r.memoryKiB, kMaxMemoryKiB);
     }
     // Nothing read was changed.

@@ -24,6 +24,7 @@ using Bytes = std::string;
 using test::bitmap;
 using test::encode_jpeg;
 using test::metafile;
+using test::metafile_of_bitmap;
 
 std::vector<std::uint8_t> px(const picture::Image& img, int x, int y) {
     const auto* p = &img.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(img.width) + static_cast<std::size_t>(x)) * 4];
@@ -268,6 +269,7 @@ TEST(PictureBudget, LogoSizedPicturesOfEveryFormatStillLoad) {
         {"RLE8 bitmap", bitmap(w, h, 8, 1, {0xFF0000, 0x0000FF}, rle)},
         {"JPEG", encode_jpeg(w, h)},
         {"metafile", metafile()},
+        {"metafile of a full-screen photograph", metafile_of_bitmap(w, h, rows)},
     };
     for (const auto& [what, bytes] : cases) {
         SCOPED_TRACE(what);

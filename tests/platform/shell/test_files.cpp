@@ -80,19 +80,75 @@ TEST(TextFiles, UnreadableFilesNameThemselves) {
     EXPECT_NE(bad.find("bad.txt: байт 0x98 не обозначает никакого знака в кодировке CP1251"), std::string::npos) << bad;
 }
 
-TEST(RawFiles, AtomicWriteKeepsOrSetsPermissions) {
+TEST(RawFiles, AtomicWriteGivesTheProgramsModeWhateverStoodAtTheName) {
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    const int ownDefault = 0666 & ~static_cast<int>(mask);
     ScratchDir dir;
-    fs::path secret = dir.path() / "psw.txt";
-    std::string bytes("\x00\xFF\r\n\x98 raw", 8);
-    shell::write_file_atomic(secret, bytes, 0600);
-    EXPECT_EQ(shell::read_file(secret), bytes);
+    const fs::path other = dir.path() / "other";
+    fs::create_directories(other);
+    enum class There { Nothing, FileOfItsOwnMode, LinkToAFileAnyoneMayWrite, LinkToNothing };
+    struct Case {
+        const char* what;
+        There there;
+        int mode;   // of the file there
+        int asked;  // -1: the program's default
+    };
+    const Case cases[] = {
+        {"nothing there", There::Nothing, 0, -1},
+        {"nothing there, a secret", There::Nothing, 0, 0600},
+        {"a file of another mode", There::FileOfItsOwnMode, 0640, -1},
+        {"a file others may write, rewritten as a secret", There::FileOfItsOwnMode, 0666, 0600},
+        {"a link to a file anyone may write", There::LinkToAFileAnyoneMayWrite, 0666, -1},
+        {"a link to a file anyone may write, a secret", There::LinkToAFileAnyoneMayWrite, 0666, 0600},
+        {"a link to nothing", There::LinkToNothing, 0, -1},
+    };
+    // Puts what the case says at the name; the target of a link, if any.
+    auto plant = [&](const Case& c, const fs::path& name) {
+        const fs::path target = other / (name.filename().string() + ".target");
+        switch (c.there) {
+            case There::Nothing: return fs::path();
+            case There::FileOfItsOwnMode:
+                put(name, "old");
+                ::chmod(name.c_str(), c.mode);
+                return fs::path();
+            case There::LinkToAFileAnyoneMayWrite:
+                put(target, "someone else's");
+                ::chmod(target.c_str(), c.mode);
+                fs::create_symlink(target, name);
+                return target;
+            case There::LinkToNothing: fs::create_symlink(other / "missing", name); return fs::path();
+        }
+        return fs::path();
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path name = dir.path() / ("ReceiptNotes" + std::to_string(++n) + ".txt");
+        const fs::path target = plant(c, name);
+        const std::string bytes("\x00\xFF\r\n\x98 raw", 8);
+        if (c.asked >= 0)
+            shell::write_file_atomic(name, bytes, c.asked);
+        else
+            shell::write_file_atomic(name, bytes);
+        EXPECT_FALSE(fs::is_symlink(name));
+        EXPECT_EQ(shell::read_file(name), bytes);
+        EXPECT_EQ(mode_of(name), c.asked >= 0 ? c.asked & ~static_cast<int>(mask) : ownDefault);
+        if (!target.empty()) {
+            EXPECT_EQ(shell::read_file(target), "someone else's");
+            EXPECT_EQ(mode_of(target), 0666);
+        }
+        EXPECT_FALSE(fs::exists(other / "missing"));
+    }
+    // The secret writer's file is the owner's alone, also over a link.
+    const fs::path secret = dir.path() / "psw.txt";
+    put(other / "psw.target", "x");
+    ::chmod((other / "psw.target").c_str(), 0666);
+    fs::create_symlink(other / "psw.target", secret);
+    shell::write_private_file(secret, "s");
+    EXPECT_FALSE(fs::is_symlink(secret));
     EXPECT_EQ(mode_of(secret), 0600);
-    fs::path shared = dir.path() / "Labels.txt";
-    shell::write_file_atomic(shared, "1");
-    ::chmod(shared.c_str(), 0640);
-    shell::write_file_atomic(shared, "2", 0600);  // an existing file keeps its mode
-    EXPECT_EQ(mode_of(shared), 0640);
-    EXPECT_EQ(shell::read_file(shared), "2");
+    EXPECT_EQ(shell::read_file(other / "psw.target"), "x");
 }
 
 }  // namespace
