@@ -63,6 +63,25 @@ std::string WorkstationId() {
 
 std::string WorkstationName() { return shell::host_name() + " " + shell::program_dir(); }
 
+core::receipt_mark::Workstation ThisWorkstation() { return {WorkstationId(), WorkstationName()}; }
+
+LockedForReceipt LockOrderForWrite(db::Query& q, std::int64_t orderKod, bool finishing) {
+    LockedForReceipt r;
+    r.order = core::receipt_mark::LockOrder(q, orderKod);
+    if (!r.order.mark) return r;
+    if (!core::receipt_mark::IsOwn(*r.order.mark, ThisWorkstation())) {
+        r.mark = MarkStand::Other;
+    } else if (finishing) {
+        r.mark = MarkStand::Own;
+    } else if (ReceiptRegistered(orderKod)) {
+        r.mark = MarkStand::Other;
+    } else {
+        core::receipt_mark::Drop(q, orderKod);
+        r.order.mark.reset();
+    }
+    return r;
+}
+
 std::string DriverErrorText(automation::Object& d) {
     return "Проблемы с фискальным регистратором. Драйвер ККМ Сообщает об ошибке: \"" +
            d.get("ECRErrorDescription").to_string() + "\"";

@@ -62,9 +62,10 @@ struct IndexReport {
 IndexReport EnsureLookupIndices(db::Database& database);
 
 // Gives a database of an earlier program the tables of ServerTableSql (the
-// print server's ACTIONS_TAKEN) when it lacks them. Never throws: a server
-// on such a database takes no job until the table is there (the next start
-// tries again).
+// print server's ACTIONS_TAKEN, the orders' RECEIPT_MARK) when it lacks
+// them. Never throws: a server on such a database takes no job, and an
+// order's write fails with the database's error, until the table is there
+// (the next start tries again).
 void EnsureServerTables(db::Database& database);
 
 // Has the engine measure again how selective the lookup indices and the
