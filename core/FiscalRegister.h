@@ -73,6 +73,9 @@ struct LockedForReceipt {
 // receipt the mark is void (the workstation died before its register was
 // asked) and is removed in the unit.
 LockedForReceipt LockOrderForWrite(db::Query& q, std::int64_t orderKod, bool finishing);
+// The same judgement of a mark without a lock, for a check before work that
+// cannot be undone (a kitchen notice): Other, Own, or None for a void mark.
+MarkStand JudgeMark(const core::receipt_mark::Mark& mark, std::int64_t orderKod, bool finishing);
 
 // The driver's error box text.
 std::string DriverErrorText(automation::Object& driver);

@@ -116,6 +116,17 @@ void RefuseShiftClose(std::int64_t shift, const std::string& text) {
         if (Form_ReceiptMark->Settle(kod) == TForm_ReceiptMark::Outcome::Cancelled) break;
 }
 
+bool RefusedForMark(std::int64_t kod) {
+    db::Query& q = ReadStatement({"SELECT NUMBER_ZAKAZ FROM ZAKAZ WHERE KOD = :K"},
+                                 [&](db::Query& r) { r.ParamByName("K").AsInt64(kod); });
+    const std::int64_t number = q.IsEmpty() ? 0 : q.FieldByName("NUMBER_ZAKAZ").AsInt64();
+    q.Close();
+    const std::optional<core::receipt_mark::Mark> mark = core::receipt_mark::FindMark(q, kod);
+    if (!mark || core::fiscal::JudgeMark(*mark, kod, false) != core::fiscal::MarkStand::Other) return false;
+    RefuseMarked(kod, number, *mark);
+    return true;
+}
+
 bool ClaimHeld(const Claim& c) {
     switch (c.result) {
     case Claim::Claimed:

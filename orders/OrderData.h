@@ -87,6 +87,11 @@ void RefuseShiftClose(std::int64_t shiftKod, const std::string& text);
 // `statusClose` 3 closes, 2 defers, 10 settles in `shift` (0 for the others).
 void CloseZakaz(std::int64_t kod, int statusClose, std::int64_t shift);
 
+// Before work that no rollback undoes (a kitchen notice of a deleted line):
+// true, with the refusal shown, while another workstation's receipt of the
+// order is unfinished. The unit that follows claims the order all the same.
+bool RefusedForMark(std::int64_t kod);
+
 // One unit (WriteUnit) on the order the order window shows: its row claimed
 // first, at the status the window shows (or open), then `body`. False, with
 // nothing written and the window told, when the order was closed or deleted

@@ -388,6 +388,8 @@ void TForm_Vibor::BtnDeleteClick(ui::Object&) {
     const std::int64_t dishKod = line.FieldByName("KOD_BLUDO").AsInt64();
 
     if (Form_Main->CB_PrintDel.Checked() && printed && !ItogiShowing()) {
+        // The kitchen is told only of a deletion that may happen.
+        if (RefusedForMark(Zakaz().FieldByName("KOD").AsInt64())) return;
         db::Query& one = Form_Base->QRead3;
         int section = 0;
         one.Close();
