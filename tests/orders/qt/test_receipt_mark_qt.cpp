@@ -178,6 +178,12 @@ TEST_P(ReceiptMarkQt, AChiefSettlesItFromTheJournalAndTheShiftCloses) {
     auto readWindow = [&] {
         head = shown(Form_ReceiptMark->L_Head);
         order = shown(Form_ReceiptMark->L_Order);
+        // Each text whole in its label, a long program folder included.
+        for (const ui::Label* l : {&Form_ReceiptMark->L_Head, &Form_ReceiptMark->L_Order, &Form_ReceiptMark->L_Ask}) {
+            auto* label = qobject_cast<QLabel*>(host->widgetOf(*l));
+            ASSERT_NE(label, nullptr);
+            EXPECT_LE(label->heightForWidth(label->width()), label->height()) << l->Name();
+        }
         click(p.afterReceipt ? static_cast<ui::Control&>(Form_ReceiptMark->Btn_Done)
                              : static_cast<ui::Control&>(Form_ReceiptMark->Btn_NotDone));
     };
