@@ -69,7 +69,7 @@ Settlement SettleDeferred(db::Transaction& write, db::Query& q, db::StoredProc& 
         proc.ParamByName("STATUS_CLOSE").AsInteger(10);
         proc.ParamByName("MY_KOD_SMENA").AsInt64(shiftKod);
         proc.ExecProc();
-        if (onRegister) core::receipt_mark::Drop(q, orderKod);
+        if (onRegister) core::receipt_mark::DropOwn(q, orderKod, me);
         finish();
         s.settled = true;
     });

@@ -77,7 +77,7 @@ LockedForReceipt LockOrderForWrite(db::Query& q, std::int64_t orderKod, bool fin
     if (!r.order.mark) return r;
     r.mark = JudgeMark(*r.order.mark, orderKod, finishing);
     if (r.mark == MarkStand::None) {
-        core::receipt_mark::Drop(q, orderKod);
+        core::receipt_mark::Drop(q, orderKod, *r.order.mark);
         r.order.mark.reset();
     }
     return r;

@@ -80,28 +80,37 @@ void Put(db::Query& q, std::int64_t kod, const Workstation& me, std::int64_t per
     q.Close();
 }
 
-void Drop(db::Query& q, std::int64_t kod) {
-    Run(q, {"DELETE FROM RECEIPT_MARK WHERE KOD_ZAKAZ = :K"});
+namespace {
+
+void DropNew(db::Query& q, std::int64_t kod, const std::string& id) {
+    Run(q, {"DELETE FROM RECEIPT_MARK WHERE KOD_ZAKAZ = :K AND WORKSTATION_ID = :I"});
     q.ParamByName("K").AsInt64(kod);
-    q.ExecSQL();
-    Run(q, {"DELETE FROM MY_PARAM WHERE NAME_PARAM = :N AND FLOAT_PARAM = :K"});
-    q.ParamByName("N").AsString(kLegacyName);
-    q.ParamByName("K").AsFloat(static_cast<double>(kod));
+    q.ParamByName("I").AsString(text::utf8_prefix(id, kIdWidth));
     q.ExecSQL();
     q.Close();
 }
 
-void DropOwn(db::Query& q, std::int64_t kod, const Workstation& me) {
-    Run(q, {"DELETE FROM RECEIPT_MARK WHERE KOD_ZAKAZ = :K AND WORKSTATION_ID = :I"});
-    q.ParamByName("K").AsInt64(kod);
-    q.ParamByName("I").AsString(text::utf8_prefix(me.id, kIdWidth));
-    q.ExecSQL();
+void DropLegacy(db::Query& q, std::int64_t kod, const std::string& name) {
     Run(q, {"DELETE FROM MY_PARAM WHERE NAME_PARAM = :N AND FLOAT_PARAM = :K AND STRING_PARAM = :S"});
     q.ParamByName("N").AsString(kLegacyName);
     q.ParamByName("K").AsFloat(static_cast<double>(kod));
-    q.ParamByName("S").AsString(text::utf8_prefix(me.name, 250));
+    q.ParamByName("S").AsString(text::utf8_prefix(name, 250));
     q.ExecSQL();
     q.Close();
+}
+
+}  // namespace
+
+void Drop(db::Query& q, std::int64_t kod, const Mark& mark) {
+    if (mark.legacy)
+        DropLegacy(q, kod, mark.workstationName);
+    else
+        DropNew(q, kod, mark.workstationId);
+}
+
+void DropOwn(db::Query& q, std::int64_t kod, const Workstation& me) {
+    DropNew(q, kod, me.id);
+    DropLegacy(q, kod, me.name);
 }
 
 std::string BlockedText(const Mark& m) {

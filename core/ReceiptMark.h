@@ -79,10 +79,12 @@ std::optional<Mark> FindMark(db::Query& q, std::int64_t orderKod);
 
 // In a unit that has locked the order: this workstation's mark, made.
 void Put(db::Query& q, std::int64_t orderKod, const Workstation& me, std::int64_t person);
-// In a unit that has locked the order: every mark of the order removed
-// (its own and one of the previous version).
-void Drop(db::Query& q, std::int64_t orderKod);
-// The same for this workstation's mark only: another's stays.
+// In a unit that has locked the order: that mark of the order removed
+// (another one, should a workstation of the previous version have made it
+// meanwhile, stays).
+void Drop(db::Query& q, std::int64_t orderKod, const Mark& mark);
+// This workstation's marks of the order removed (its own and one the
+// previous version made under its name); another's stay.
 void DropOwn(db::Query& q, std::int64_t orderKod, const Workstation& me);
 
 // The refusal of every path that meets another workstation's mark.

@@ -132,7 +132,7 @@ bool TForm_ReceiptMark::Decide(bool wentThrough) {
                     CloseZakaz(kod_, 3, 0);
                 }
             }
-            core::receipt_mark::Drop(WriteStatement({}), kod_);
+            core::receipt_mark::Drop(WriteStatement({}), kod_, mark_);
             Form_Main->WriteLog(kArea, log);
         });
     } catch (const core::writer::Busy& e) {

@@ -111,8 +111,8 @@ Claim MarkReceipt(std::int64_t kod) {
     return c;
 }
 
-// In a unit: this workstation's mark of the order removed, once its
-// register has printed nothing for it.
+// In a unit: this workstation's mark of the order removed, by the close
+// that finished its receipt or once its register has printed nothing.
 void DropOwnMark(std::int64_t kod) {
     core::receipt_mark::DropOwn(WriteStatement({}), kod, core::fiscal::ThisWorkstation());
 }
@@ -780,7 +780,7 @@ void TForm_Zakaz::BtnCloseClick(ui::Object&) {
             if (queuedReceipt) InsertJob(20, kod);
             LockShiftRow(shift);
             CloseZakaz(kod, 3, 0);
-            if (localReceipt) core::receipt_mark::Drop(WriteStatement({}), kod);
+            if (localReceipt) DropOwnMark(kod);
             Form_Base->TransactionWrite.Commit();
         });
         // The register has printed nothing for the order: its mark goes.
