@@ -15,7 +15,7 @@ void Run(db::Query& q, const db::StringList& sql) {
 bool IsOwn(const Mark& m, const Workstation& me) {
     if (!m.legacy) return m.workstationId == text::utf8_prefix(me.id, kIdWidth);
     // The previous version recorded the name, cut to its column.
-    return m.workstationName == text::utf8_prefix(me.name, 250);
+    return m.workstationName == text::utf8_prefix(me.name, kLegacyNameWidth);
 }
 
 std::optional<Mark> FindMark(db::Query& q, std::int64_t kod) {
@@ -94,7 +94,7 @@ void DropLegacy(db::Query& q, std::int64_t kod, const std::string& name) {
     Run(q, {"DELETE FROM MY_PARAM WHERE NAME_PARAM = :N AND FLOAT_PARAM = :K AND STRING_PARAM = :S"});
     q.ParamByName("N").AsString(kLegacyName);
     q.ParamByName("K").AsFloat(static_cast<double>(kod));
-    q.ParamByName("S").AsString(text::utf8_prefix(name, 250));
+    q.ParamByName("S").AsString(text::utf8_prefix(name, kLegacyNameWidth));
     q.ExecSQL();
     q.Close();
 }

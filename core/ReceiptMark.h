@@ -36,6 +36,7 @@
 namespace core::receipt_mark {
 
 inline constexpr const char* kLegacyName = "ReceiptStarted";
+inline constexpr std::size_t kLegacyNameWidth = 250;  // MY_PARAM.STRING_PARAM
 // Widths of RECEIPT_MARK's text columns, in characters.
 inline constexpr std::size_t kIdWidth = 1000;
 inline constexpr std::size_t kNameWidth = 1000;
