@@ -115,14 +115,18 @@ std::vector<Path> Paths() {
         bool printServer;
     };
     const Second seconds[] = {
-        {"ClientClose", "close", 1, true}, {"ServerClose", "close", 2, false}, {"Deferral", "defer", 0, false},
-        {"LineAdded", "line", 0, false},   {"Markup", "markup", 0, false},     {"Deletion", "delete", 0, false},
+        {"ClientClose", "close", 1, true},
+        {"ServerClose", "close", 2, false},
+        {"DeferralThenSettlement", "defer-settle", 0, false},
+        {"LineAdded", "line", 0, false},
+        {"Markup", "markup", 0, false},
+        {"Deletion", "delete", 0, false},
     };
     std::vector<Path> paths;
     for (bool after : {true, false}) {
         const std::string when = after ? "AfterReceipt" : "BeforeRegister";
         for (const Second& s : seconds) paths.push_back({when + s.name, "close", after, s.task, s.printMode, s.printServer});
-        paths.push_back({when + "SettlementThenSettlement", "settle", after, "settle", 0, false});
+        paths.push_back({when + "SettlingADeferredPayment", "settle", after, "settle", 0, false});
     }
     return paths;
 }

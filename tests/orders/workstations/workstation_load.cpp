@@ -277,14 +277,14 @@ struct Workstation {
         const int mode = std::stoi(Env("VORLANTO_WS_PRINT_MODE"));
         host.onModal<TForm_White>([](TForm_White& f) { f.ModalResult(ui::mrOk); });
         if (task == "serve") return Serve(host, [&] { return fs::exists(pause); });
-        if (task == "settle") {
+        auto settle = [&] {
             host.onModal<TForm_LSSmena>([&](TForm_LSSmena& f) {
                 if (f.QOpenLS.Locate("KOD1", db::Value(static_cast<long long>(kod)))) f.BtnCloseClick(f);
                 f.ModalResult(ui::mrCancel);
             });
             Form_Main->Btn_LSClick(*Form_Main);
-            return;
-        }
+        };
+        if (task == "settle") return settle();
         if (!OpenOrder(kod)) {
             out << "msg the order is not in the list" << std::endl;
             return;
@@ -293,8 +293,9 @@ struct Workstation {
         if (task == "close") {
             CloseCurrent(z);
             if (mode == 2) Serve(host, [] { return true; });
-        } else if (task == "defer") {
+        } else if (task == "defer" || task == "defer-settle") {
             z.BtnOtlogClick(z);
+            if (task == "defer-settle") settle();
         } else if (task == "line") {
             db::Query dish(Form_Base->MyDB, Form_Base->TransactionRead);
             dish.SQL = {"SELECT * FROM MENU_STR WHERE LIMIT IS NULL ORDER BY KOD"};

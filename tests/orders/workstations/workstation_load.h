@@ -22,6 +22,7 @@
 //   close    the order window's "Закрыть заказ" (in server print mode the
 //            workstation then serves the queue until it is empty)
 //   defer    "Отложенный платёж"
+//   defer-settle  the same, then the deferred payment closed as below
 //   settle   the deferred payment closed from "Лиц.счета"
 //   line     a dish added (the first one without a limit)
 //   markup   "Наценка", the first markup of the table chosen
