@@ -7,11 +7,20 @@
 // the shift and `finish` writes the audit line and commits. A workstation
 // that finds the order settled meanwhile registers nothing; a unit that runs
 // again after its receipt does not register it again.
+//
+// A receipt on this workstation's register is announced first, as the
+// order close announces its own (core/ReceiptMark.h): the order's mark is
+// committed before the register is asked and removed by the settlement's
+// commit, so a workstation that dies in between leaves the order to itself
+// or to a shift chief, never to a second receipt elsewhere. A settlement
+// refuses while another workstation's receipt of the order is unfinished.
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "core/ReceiptMark.h"
 #include "platform/db/db.h"
 
 namespace accounts {
@@ -20,12 +29,20 @@ struct Settlement {
     bool settled = false;
     bool gone = false;     // no longer deferred when claimed: nothing done
     std::string failure;   // the receipt's failure: nothing written
+    // A receipt of the order unfinished on another workstation: nothing done.
+    std::optional<core::receipt_mark::Mark> marked;
+    // The mark this settlement made was settled elsewhere meanwhile.
+    bool unmarked = false;
+    std::int64_t number = 0;  // the order's NUMBER_ZAKAZ
 };
 
-// `write` is the unit's transaction, `q` and `proc` run on it. `receipt`
-// returns false with its message when the register fails.
+// `write` is the unit's transaction, `q` and `proc` run on it. `onRegister`:
+// `receipt` goes to this workstation's register (the mark is made first, in
+// a unit of its own, for `person`). `receipt` returns false with its
+// message when the register fails.
 Settlement SettleDeferred(db::Transaction& write, db::Query& q, db::StoredProc& proc, std::int64_t orderKod,
-                          std::int64_t shiftKod, const std::function<bool(std::string& failure)>& receipt,
+                          std::int64_t shiftKod, bool onRegister, std::int64_t person,
+                          const std::function<bool(std::string& failure)>& receipt,
                           const std::function<void()>& finish);
 
 }  // namespace accounts

@@ -13,6 +13,7 @@
 #include "orders/Unit_Zakaz.h"
 #include "platform/text/format.h"
 #include "printing/FiscalReceipt.h"
+#include "printing/Unit_MyPrint.h"
 
 TForm_LSSmena* Form_LSSmena = nullptr;
 
@@ -166,17 +167,26 @@ bool TForm_LSSmena::Settle(std::int64_t kod, const std::string& logText) {
         return false;
     }
     const std::int64_t shift = open.FieldByName("KOD").AsInt64();
+    const bool onRegister = Form_MyPrint->RG_FR.ItemIndex() > 0 && FiscalDriver.is_object();
     accounts::Settlement done;
     try {
         db::Query& q = orders::WriteStatement({});
         done = accounts::SettleDeferred(
-            Form_Base->TransactionWrite, q, Form_Base->MyStoredProc, kod, shift,
+            Form_Base->TransactionWrite, q, Form_Base->MyStoredProc, kod, shift, onRegister, CurrentUserKod,
             [kod](std::string& failure) {
                 return printing::receipt::RegisterReceipt(kod, printing::receipt::ReceiptVariant::Settlement, failure);
             },
             [&] { Form_Main->WriteLog(kArea, logText); });
     } catch (const core::writer::Busy& e) {
         ui::ShowMessage(e);
+        return false;
+    }
+    if (done.marked) {
+        orders::RefuseMarked(kod, done.number, *done.marked);
+        return false;
+    }
+    if (done.unmarked) {
+        ui::ShowMessage(core::receipt_mark::SettledMeanwhileText(std::to_string(done.number)));
         return false;
     }
     if (!done.failure.empty()) {

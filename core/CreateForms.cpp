@@ -65,6 +65,7 @@
 #include "orders/Unit_Prg.h"
 #include "orders/Unit_Prg2.h"
 #include "orders/Unit_SKod.h"
+#include "orders/Unit_ReceiptMark.h"
 #include "orders/Unit_Sdacha.h"
 #include "orders/Unit_Searh.h"
 #include "orders/Unit_SetupSmena.h"
@@ -192,6 +193,7 @@ void CreateAllForms(ui::Application& app) {
     app.CreateForm(Form_Base);
     app.CreateForm(Form_TableInfoLS);
     app.CreateForm(Form_SelectLS);
+    app.CreateForm(Form_ReceiptMark);
 }
 
 void BindFormDatasets(db::Database& db, db::Transaction& read) {

@@ -63,6 +63,26 @@ std::string WorkstationId() {
 
 std::string WorkstationName() { return shell::host_name() + " " + shell::program_dir(); }
 
+core::receipt_mark::Workstation ThisWorkstation() { return {WorkstationId(), WorkstationName()}; }
+
+MarkStand JudgeMark(const core::receipt_mark::Mark& mark, std::int64_t orderKod, bool finishing) {
+    if (!core::receipt_mark::IsOwn(mark, ThisWorkstation())) return MarkStand::Other;
+    if (finishing) return MarkStand::Own;
+    return ReceiptRegistered(orderKod) ? MarkStand::Other : MarkStand::None;
+}
+
+LockedForReceipt LockOrderForWrite(db::Query& q, std::int64_t orderKod, bool finishing) {
+    LockedForReceipt r;
+    r.order = core::receipt_mark::LockOrder(q, orderKod);
+    if (!r.order.mark) return r;
+    r.mark = JudgeMark(*r.order.mark, orderKod, finishing);
+    if (r.mark == MarkStand::None) {
+        core::receipt_mark::Drop(q, orderKod, *r.order.mark);
+        r.order.mark.reset();
+    }
+    return r;
+}
+
 std::string DriverErrorText(automation::Object& d) {
     return "Проблемы с фискальным регистратором. Драйвер ККМ Сообщает об ошибке: \"" +
            d.get("ECRErrorDescription").to_string() + "\"";

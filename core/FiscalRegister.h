@@ -15,7 +15,9 @@
 #include <cstdint>
 #include <string>
 
+#include "core/ReceiptMark.h"
 #include "platform/automation/object.h"
+#include "platform/db/query.h"
 
 namespace core::fiscal {
 
@@ -47,6 +49,33 @@ std::string WorkstationId();
 // This workstation as people are told of it: the computer's name and the
 // program folder.
 std::string WorkstationName();
+// Both, as an order's receipt mark records them.
+core::receipt_mark::Workstation ThisWorkstation();
+
+// How a unit that has locked an order stands to the order's receipt mark
+// (core/ReceiptMark.h).
+enum class MarkStand {
+    None,   // no receipt of the order is unfinished
+    Own,    // this workstation's, and the unit finishes it
+    Other,  // unfinished elsewhere, or here with only the close left to do
+};
+struct LockedForReceipt {
+    core::receipt_mark::LockedOrder order;
+    MarkStand mark = MarkStand::None;
+};
+// First in a write unit on any attachment (`q` on its transaction): the
+// order's row locked and its mark judged for this workstation. `finishing`:
+// the unit registers the order's receipt on this workstation's register
+// (the close or settlement that made the mark, the print server's job), so
+// this workstation's own mark is Own. Any other unit finds its own mark
+// Other while the register's notes say the receipt may have gone through
+// (then only the close may finish the order); when they know of no such
+// receipt the mark is void (the workstation died before its register was
+// asked) and is removed in the unit.
+LockedForReceipt LockOrderForWrite(db::Query& q, std::int64_t orderKod, bool finishing);
+// The same judgement of a mark without a lock, for a check before work that
+// cannot be undone (a kitchen notice): Other, Own, or None for a void mark.
+MarkStand JudgeMark(const core::receipt_mark::Mark& mark, std::int64_t orderKod, bool finishing);
 
 // The driver's error box text.
 std::string DriverErrorText(automation::Object& driver);

@@ -407,7 +407,12 @@ void TForm_Main::Btn_DeleteZakazClick(ui::Object&) {
 
     const std::int64_t kod = ZakazKod();
     const std::string shift = Form_Base->QSmenaOpen.FieldByName("KOD").AsString();
+    Claim claim;
     WriteUnit([&] {
+        // The order as the list showed it, with no receipt of it unfinished
+        // on another workstation.
+        claim = ClaimOrder(kod, status);
+        if (!claim) return;
         db::Query& b = WriteStatement({"SELECT KOD FROM ZAKAZ WHERE KOD_SMENA = " + shift + " AND NUMBER_ZAKAZ = 0"});
         b.Open();
         if (b.IsEmpty()) {
@@ -440,6 +445,10 @@ void TForm_Main::Btn_DeleteZakazClick(ui::Object&) {
         if (Zakaz().FieldByName("KOD_LS").AsInt64() > 0) log += " Был оформлен на Л/Счёт < " + ZakazText("FIO1") + " >";
         WriteLog(kShiftArea, log);
     });
+    if (claim.result == Claim::Marked)
+        RefuseMarked(kod, claim.order.number, *claim.order.mark);
+    else if (!claim)
+        Inform(kChangedElsewhereText);
     Reopen(Zakaz());
 }
 

@@ -260,7 +260,7 @@ void TForm_Main::BtnCloseSClick(ui::Object&) {
     const std::string openOrders = "SELECT KOD FROM ZAKAZ WHERE KOD_SMENA = " + std::to_string(kod) + " AND STATUS = 1";
     const char* const kOpenOrdersText = "В смене остались открытые заказы, закрытие смены невозможно !";
     if (Finds({openOrders})) {
-        ui::ShowMessage(kOpenOrdersText);
+        orders::RefuseShiftClose(kod, kOpenOrdersText);
         return;
     }
     if (!Confirm("Подтвердите закрытие смены !", "Закрытие смены")) return;
@@ -305,6 +305,10 @@ void TForm_Main::BtnCloseSClick(ui::Object&) {
         }
         WriteLog(kChiefArea, logText);
     });
+    if (refusal == kOpenOrdersText) {
+        orders::RefuseShiftClose(kod, kOpenOrdersText);
+        return;
+    }
     if (refusal) {
         ui::ShowMessage(refusal);
         return;

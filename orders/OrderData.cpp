@@ -1,12 +1,17 @@
 #include "orders/OrderData.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
 
+#include "core/FiscalRegister.h"
 #include "core/Globals.h"
 #include "core/RecordWriter.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
 #include "orders/OrderWindows.h"
+#include "orders/Unit_ReceiptMark.h"
 #include "orders/Unit_Zakaz.h"
 #include "platform/text/format.h"
 
@@ -47,35 +52,120 @@ void LockShiftRow(std::int64_t shiftKod) {
     q.Close();
 }
 
-bool ClaimOrder(std::int64_t kod, int maxStatus) {
-    db::Query& q = WriteStatement({"SELECT STATUS FROM ZAKAZ WHERE KOD = :K WITH LOCK"});
-    q.ParamByName("K").AsInt64(kod);
-    q.Open();
-    const bool ok = !q.IsEmpty() && q.FieldByName("STATUS").AsInteger() <= maxStatus;
-    q.Close();
-    if (!ok) Form_Base->TransactionWrite.Rollback();
-    return ok;
+Claim ClaimOrder(std::int64_t kod, int maxStatus, bool ownReceipt) {
+    Claim c;
+    c.kod = kod;
+    const core::fiscal::LockedForReceipt locked =
+        core::fiscal::LockOrderForWrite(WriteStatement({}), kod, ownReceipt);
+    c.order = locked.order;
+    if (!c.order.found || c.order.status > maxStatus)
+        c.result = Claim::Gone;
+    else if (locked.mark == core::fiscal::MarkStand::Other)
+        c.result = Claim::Marked;
+    else
+        c.result = Claim::Claimed;
+    if (!c) Form_Base->TransactionWrite.Rollback();
+    return c;
 }
 
 void OrderChangedElsewhere() {
     if (Form_Zakaz && Form_Zakaz->CheckZakazStatus()) return;
-    Inform("Заказ закрыт или удалён другим пользователем. Изменения не сохранены.");
+    Inform(kChangedElsewhereText);
+}
+
+void RefuseMarked(std::int64_t kod, std::int64_t number, const core::receipt_mark::Mark& mark) {
+    const std::string text = core::receipt_mark::RefusalText(std::to_string(number), mark);
+    if (CurrentUserStatus > kStatusChief) return Inform(text);
+    if (ui::Application::instance().MessageBox(text + "\n\nРазобрать этот чек сейчас?", kReceiptMarkCaption,
+                                               ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES)
+        return;
+    Form_ReceiptMark->Settle(kod);
+    // The order window shows the order as the decision left it.
+    if (IsShowing(Form_Zakaz) && HasRow(Form_Base->QZakaz) && OrderKod() == kod && ReopenAt(Form_Base->QZakaz, kod)) {
+        Reopen(Form_Base->QZakazStr);
+        if (OrderStatus() > 1) Form_Zakaz->CanEdit = false;
+        Form_Zakaz->FormShow(*Form_Zakaz);
+    }
+}
+
+void RefuseShiftClose(std::int64_t shift, const std::string& text) {
+    std::vector<std::pair<std::int64_t, std::int64_t>> open;  // key, number
+    {
+        db::Query& q = ReadStatement({"SELECT KOD, NUMBER_ZAKAZ FROM ZAKAZ WHERE KOD_SMENA = :S AND STATUS = 1",
+                                      "ORDER BY NUMBER_ZAKAZ"},
+                                     [&](db::Query& r) { r.ParamByName("S").AsInt64(shift); });
+        for (q.First(); !q.Eof(); q.Next())
+            open.emplace_back(q.FieldByName("KOD").AsInt64(), q.FieldByName("NUMBER_ZAKAZ").AsInt64());
+        q.Close();
+    }
+    std::string list = text + "\n";
+    std::vector<std::int64_t> marked;
+    for (const auto& [kod, number] : open) {
+        const std::optional<core::receipt_mark::Mark> mark = core::receipt_mark::FindMark(Form_Base->QRead1, kod);
+        list += "\nЗаказ № " + std::to_string(number);
+        if (mark) {
+            list += ": " + core::receipt_mark::BlockedText(*mark);
+            marked.push_back(kod);
+        }
+    }
+    if (marked.empty() || CurrentUserStatus > kStatusChief) return Inform(list);
+    if (ui::Application::instance().MessageBox(list + "\n\nРазобрать незавершённые чеки сейчас?", kReceiptMarkCaption,
+                                               ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES)
+        return;
+    for (std::int64_t kod : marked)
+        if (Form_ReceiptMark->Settle(kod) == TForm_ReceiptMark::Outcome::Cancelled) break;
+}
+
+bool RefusedForMark(std::int64_t kod) {
+    db::Query& q = ReadStatement({"SELECT NUMBER_ZAKAZ FROM ZAKAZ WHERE KOD = :K"},
+                                 [&](db::Query& r) { r.ParamByName("K").AsInt64(kod); });
+    const std::int64_t number = q.IsEmpty() ? 0 : q.FieldByName("NUMBER_ZAKAZ").AsInt64();
+    q.Close();
+    const std::optional<core::receipt_mark::Mark> mark = core::receipt_mark::FindMark(q, kod);
+    if (!mark || core::fiscal::JudgeMark(*mark, kod, false) != core::fiscal::MarkStand::Other) return false;
+    RefuseMarked(kod, number, *mark);
+    return true;
+}
+
+bool ClaimHeld(const Claim& c) {
+    switch (c.result) {
+    case Claim::Claimed:
+        return true;
+    case Claim::Gone:
+        OrderChangedElsewhere();
+        return false;
+    case Claim::Marked:
+        RefuseMarked(c.kod, c.order.number, *c.order.mark);
+        return false;
+    case Claim::Unmarked:
+        Inform(core::receipt_mark::SettledMeanwhileText(std::to_string(c.order.number)));
+        return false;
+    }
+    return false;
+}
+
+void CloseZakaz(std::int64_t kod, int statusClose, std::int64_t shift) {
+    db::StoredProc& p = Form_Base->MyStoredProc;
+    p.StoredProcName = "CLOSE_ZAKAZ";
+    p.ParamByName("KOD_ZAKAZA").AsInt64(kod);
+    p.ParamByName("STATUS_CLOSE").AsInteger(statusClose);
+    p.ParamByName("MY_KOD_SMENA").AsInt64(shift);
+    p.ExecProc();
 }
 
 bool WriteOrderUnit(std::int64_t kod, const std::function<void()>& body) {
     const int shown = std::max(1, OrderStatus());
-    bool gone = false;
+    Claim claim;
     try {
         WriteUnit([&] {
-            gone = !ClaimOrder(kod, shown);
-            if (!gone) body();
+            claim = ClaimOrder(kod, shown);
+            if (claim) body();
         });
     } catch (const core::writer::Busy& e) {
         ui::ShowMessage(e.what());
         return false;
     }
-    if (gone) OrderChangedElsewhere();
-    return !gone;
+    return ClaimHeld(claim);
 }
 
 NewOrderResult CreateOrder(std::int64_t shiftKod, const std::function<std::int64_t(std::int64_t number)>& write,

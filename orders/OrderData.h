@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "core/ReceiptMark.h"
 #include "platform/db/db.h"
 #include "platform/ui/ui.h"
 
@@ -33,21 +34,69 @@ void WriteUnit(const std::function<void()>& body);
 // after its work.
 void LockShiftRow(std::int64_t shiftKod);
 
-// Inside a write unit, first: the order's row locked while its status is
-// at most `maxStatus` (1: still open). False (and the unit rolled back) when
-// another workstation closed or deleted it meanwhile: a dialog that was open
-// all the while then writes nothing.
-bool ClaimOrder(std::int64_t kod, int maxStatus);
-inline bool ClaimOpenOrder(std::int64_t kod) { return ClaimOrder(kod, 1); }
+// What a unit found when it claimed an order.
+struct Claim {
+    enum Result {
+        Claimed,
+        Gone,      // closed or deleted elsewhere meanwhile
+        Marked,    // a receipt of it is unfinished (core/ReceiptMark.h)
+        Unmarked,  // a close found the mark it made settled elsewhere meanwhile
+    };
+    Result result = Gone;
+    std::int64_t kod = 0;
+    core::receipt_mark::LockedOrder order;  // the row as locked
+    explicit operator bool() const { return result == Claimed; }
+};
+
+// Inside a write unit, first: the order's row locked, and claimed while its
+// status is at most `maxStatus` (1: still open) and no receipt of it is
+// unfinished on another workstation. Anything else rolls the unit back: a
+// dialog that was open all the while then writes nothing. Every path that
+// writes an order takes it this way (the print server's receipt job and the
+// settlement of a deferred payment, on attachments of their own, through
+// core::fiscal::LockOrderForWrite). `ownReceipt`: the unit makes or
+// finishes the receipt of this workstation's register (the close in local
+// print mode), so this workstation's own mark does not stand in its way.
+Claim ClaimOrder(std::int64_t kod, int maxStatus, bool ownReceipt = false);
+inline Claim ClaimOpenOrder(std::int64_t kod, bool ownReceipt = false) { return ClaimOrder(kod, 1, ownReceipt); }
+
+// After a unit whose claim failed, the user is told why: an order gone is
+// learnt by the order window as from its own check (CheckZakazStatus), or
+// told where that check does not run; a receipt unfinished elsewhere is
+// refused with the text that names the workstation, and a shift chief or an
+// administrator is offered to settle it there and then. True when claimed.
+bool ClaimHeld(const Claim& c);
 
 // After a unit found the order gone: the order window learns it as from its
 // own check (CheckZakazStatus), or is told so where that check does not run.
 void OrderChangedElsewhere();
+inline constexpr const char* kChangedElsewhereText =
+    "Заказ закрыт или удалён другим пользователем. Изменения не сохранены.";
+
+// The refusal of a path that met another workstation's unfinished receipt
+// of the order; a shift chief or an administrator may settle it at once.
+void RefuseMarked(std::int64_t kod, std::int64_t orderNumber, const core::receipt_mark::Mark& mark);
+
+// The shift close refused for its open orders: `text` (the refusal), then
+// each open order's number and, for one whose receipt is unfinished, the
+// workstation where it began. A shift chief or an administrator may then
+// settle those receipts one by one.
+void RefuseShiftClose(std::int64_t shiftKod, const std::string& text);
+
+// CLOSE_ZAKAZ through the data module's MyStoredProc, in the running unit:
+// `statusClose` 3 closes, 2 defers, 10 settles in `shift` (0 for the others).
+void CloseZakaz(std::int64_t kod, int statusClose, std::int64_t shift);
+
+// Before work that no rollback undoes (a kitchen notice of a deleted line):
+// true, with the refusal shown, while another workstation's receipt of the
+// order is unfinished. The unit that follows claims the order all the same.
+bool RefusedForMark(std::int64_t kod);
 
 // One unit (WriteUnit) on the order the order window shows: its row claimed
 // first, at the status the window shows (or open), then `body`. False, with
 // nothing written and the window told, when the order was closed or deleted
-// elsewhere meanwhile, or when the unit lost every attempt (the user is told).
+// elsewhere meanwhile, when a receipt of it is unfinished on another
+// workstation, or when the unit lost every attempt (the user is told).
 bool WriteOrderUnit(std::int64_t kod, const std::function<void()>& body);
 
 // A new order of the shift, written as one unit: the shift row is locked

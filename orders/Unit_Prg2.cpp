@@ -535,13 +535,23 @@ void TForm_Prg2::Btn_OpenClick(ui::Object&) {
                            text::format_float("", orders.FieldByName("KASSA").AsFloat());
         if (orders.FieldByName("KOD_LS").AsInt64() > 0)
             text += " Был оформлен на Л/Счёт < " + orders.FieldByName("FIO1").AsString() + " >";
+        orders::Claim claim;
         core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
+            // Not while a receipt of the order is unfinished on another workstation.
+            claim = orders::ClaimOpenOrder(kod);
+            if (!claim) return;
             db::StoredProc& proc = Form_Base->MyStoredProc;
             proc.StoredProcName = "DEL_ZAKAZ";
             proc.ParamByName("KOD_ZAKAZA").AsInt64(kod);
             proc.ExecProc();
             Form_Main->WriteLog("Смена", text);
         });
+        if (claim.result == orders::Claim::Marked) {
+            QZS.Open();
+            orders::RefuseMarked(kod, claim.order.number, *claim.order.mark);
+            return;
+        }
+        if (!claim) orders::Inform(orders::kChangedElsewhereText);
         orders.Close();
         orders.Open();
     }

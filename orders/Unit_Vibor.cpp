@@ -1,5 +1,6 @@
 #include "orders/Unit_Vibor.h"
 
+#include <algorithm>
 #include <optional>
 
 #include <string>
@@ -230,9 +231,16 @@ bool TForm_Vibor::SetZakazStr(db::Query& dishes, std::int64_t& lineKey, double q
     // The check above used the list's value, which may be old: the unit
     // checks again against the dish row it has locked, so that workstations
     // selling the same dish at once never take more than is left.
+    const std::int64_t orderKod = Zakaz().FieldByName("KOD").AsInt64();
+    const int shown = std::max(1, OrderStatus());
+    Claim claim;
     WriteUnit([&] {
         refused = false;
         quantity = asked;
+        // The order first, as every writer of it takes it: still as shown,
+        // and no receipt of it unfinished elsewhere.
+        claim = ClaimOrder(orderKod, shown);
+        if (!claim) return;
         std::optional<double> left;
         if (limited) left = LockedLimit(dishKod);
         const double before = adding ? 0.0 : LineKolvo(givenKey);
@@ -245,7 +253,7 @@ bool TForm_Vibor::SetZakazStr(db::Query& dishes, std::int64_t& lineKey, double q
         if (adding && left && *left < 1) quantity = *left;
         r.TableName = "ZAKAZ_STR";
         r.Count = 15;
-        SetInt(0, "KOD_ZAKAZ", Zakaz().FieldByName("KOD").AsInt64());
+        SetInt(0, "KOD_ZAKAZ", orderKod);
         SetInt(1, "KOD_BLUDO", dishKod);
         SetStr(2, "NAME_BLUDO", name);
         SetInt(3, "PERCENT", LinePercent(dishes));
@@ -282,6 +290,7 @@ bool TForm_Vibor::SetZakazStr(db::Query& dishes, std::int64_t& lineKey, double q
         if (left) ConsumeLimit(dishKod, adding ? quantity : quantity - before);
         Form_Main->WriteLog(kArea, LogHead() + verb + name + " > Количество = " + text::float_to_str(quantity));
     });
+    if (!ClaimHeld(claim)) return false;
     if (refused) {
         if (Form_Base->QMenuStr.Active()) Reopen(Form_Base->QMenuStr);
         if (QStr.Active()) ReopenAt(QStr, dishKod);
@@ -323,9 +332,14 @@ bool TForm_Vibor::ApplyKolvo() {
     const std::int64_t dishKod = HasRow(lim) ? lim.FieldByName("KOD").AsInt64() : 0;
     bool refused = false;
     double left = 0.0;
+    const std::int64_t orderKod = Zakaz().FieldByName("KOD").AsInt64();
+    const int shown = std::max(1, OrderStatus());
+    Claim claim;
     // Checked again against the locked dish row: the dialog's value may be old.
     WriteUnit([&] {
         refused = false;
+        claim = ClaimOrder(orderKod, shown);
+        if (!claim) return;
         std::optional<double> now;
         if (limited) now = LockedLimit(dishKod);
         const double before = LineKolvo(line);
@@ -343,6 +357,7 @@ bool TForm_Vibor::ApplyKolvo() {
         if (now) ConsumeLimit(dishKod, wanted - before);
         Form_Main->WriteLog(kArea, LogHead() + ". В строке: < " + dish + " > изменено количество = " + typed);
     });
+    if (!ClaimHeld(claim)) return false;
     if (refused) {
         Inform("Запрашиваемое количество порций блюда << " + lim.FieldByName("NAME").AsString() +
                " >> превышает лимит ! Количество оставшихся порций -->  " + text::float_to_str(left));
@@ -373,6 +388,8 @@ void TForm_Vibor::BtnDeleteClick(ui::Object&) {
     const std::int64_t dishKod = line.FieldByName("KOD_BLUDO").AsInt64();
 
     if (Form_Main->CB_PrintDel.Checked() && printed && !ItogiShowing()) {
+        // The kitchen is told only of a deletion that may happen.
+        if (RefusedForMark(Zakaz().FieldByName("KOD").AsInt64())) return;
         db::Query& one = Form_Base->QRead3;
         int section = 0;
         one.Close();
@@ -396,8 +413,12 @@ void TForm_Vibor::BtnDeleteClick(ui::Object&) {
     const std::int64_t orderKod = Zakaz().FieldByName("KOD").AsInt64();
     double deleted = 0.0;
     bool lineGone = false;
+    const int shown = std::max(1, OrderStatus());
+    Claim claim;
     // Every workstation moves its deleted lines into the one basket order.
     WriteUnit([&] {
+        claim = ClaimOrder(orderKod, shown);
+        if (!claim) return;
         // The dish's row, then the line's, in the order the line writer takes
         // them: the quantity given back to the limit is the line's as locked,
         // not the one on the screen, which another workstation may have changed.
@@ -449,6 +470,7 @@ void TForm_Vibor::BtnDeleteClick(ui::Object&) {
         Form_Main->WriteLog(kArea, LogHead() + ". Удалена строка: < " + dish + " > Количество = " +
                                        text::float_to_str(deleted));
     });
+    if (!ClaimHeld(claim)) return;
     Reopen(Lines());
     if (QGroup.Active()) OpenDishes();
     Form_Zakaz->ShowSumma();
@@ -562,7 +584,7 @@ bool TForm_Vibor::CopyPrintedLine() {
     }
     const std::string typed = E_Klava.Text();
     const bool decimal = DecimalTyped;
-    Form_Zakaz->AddZakazStr(Lines());
+    if (!Form_Zakaz->AddZakazStr(Lines())) return false;
     Reopen(Lines());
     Lines().Last();
     // Moving the cursor cleared the pad; the typed number is for the copy.

@@ -92,59 +92,29 @@ bool PrintedLine() { return Lines().FieldByName("PRINT_SECTION").AsInteger() > 0
 bool HasLines(std::int64_t kod) { return printing::receipt::HasSoldLines(Form_Base->QRead1, kod); }
 
 // A receipt of this workstation's register is announced in the database,
-// committed, before the register is asked for it: a workstation that dies
-// between the receipt and the close's commit leaves the mark behind, and no
-// other workstation then prints a second receipt for the order. Only the
-// workstation that made it goes on (its receipt notes know whether the
-// register closed the receipt); the close's own commit removes it.
-const char* const kReceiptMark = "ReceiptStarted";
-
-db::Query& ReceiptMarkStatement(const std::string& sql, std::int64_t kod) {
-    db::Query& q = WriteStatement({sql + " WHERE NAME_PARAM = :N AND FLOAT_PARAM = :K"});
-    q.ParamByName("N").AsString(kReceiptMark);
-    q.ParamByName("K").AsFloat(static_cast<double>(kod));
-    return q;
-}
-
-// In a unit: the mark removed.
-void DropReceiptMark(std::int64_t kod) {
-    db::Query& q = ReceiptMarkStatement("DELETE FROM MY_PARAM", kod);
-    q.ExecSQL();
-    q.Close();
-}
-
-// The order's mark made for this workstation, committed. Returns the other
-// workstation whose receipt of the order is unfinished (nothing written),
-// else empty; `gone` when the order is no longer open.
-std::string MarkReceipt(std::int64_t kod, bool& gone) {
-    const std::string me = text::utf8_prefix(core::fiscal::WorkstationName(), 250);
-    std::string other;
+// committed, before the register is asked for it (core/ReceiptMark.h): a
+// workstation that dies between the receipt and the close's commit leaves
+// the mark behind, and every other path to the order refuses until this
+// workstation finishes (its receipt notes know whether the register closed
+// the receipt) or a shift chief settles it. The close's own commit removes
+// it. Returns the claim: not held when another workstation's receipt of the
+// order is unfinished or the order is no longer open (nothing written).
+Claim MarkReceipt(std::int64_t kod) {
+    Claim c;
     WriteUnit([&] {
-        other.clear();
-        gone = !ClaimOpenOrder(kod);
-        if (gone) return;
-        db::Query& q = ReceiptMarkStatement("SELECT STRING_PARAM FROM MY_PARAM", kod);
-        q.Open();
-        const bool marked = !q.IsEmpty();
-        for (q.First(); !q.Eof(); q.Next())
-            if (q.FieldByName("STRING_PARAM").AsString() != me) other = q.FieldByName("STRING_PARAM").AsString();
-        q.Close();
-        if (!other.empty()) {
-            Form_Base->TransactionWrite.Rollback();
-            return;
-        }
-        if (!marked) {
-            db::Query& w = WriteStatement({"INSERT INTO MY_PARAM (NAME_PARAM, FLOAT_PARAM, STRING_PARAM, DATE_PARAM)",
-                                           "VALUES (:N, :K, :S, CURRENT_TIMESTAMP)"});
-            w.ParamByName("N").AsString(kReceiptMark);
-            w.ParamByName("K").AsFloat(static_cast<double>(kod));
-            w.ParamByName("S").AsString(me);
-            w.ExecSQL();
-            w.Close();
-        }
+        c = ClaimOpenOrder(kod, true);
+        if (!c) return;
+        if (!c.order.mark)
+            core::receipt_mark::Put(WriteStatement({}), kod, core::fiscal::ThisWorkstation(), CurrentUserKod);
         Form_Base->TransactionWrite.Commit();
     });
-    return other;
+    return c;
+}
+
+// In a unit: this workstation's mark of the order removed, by the close
+// that finished its receipt or once its register has printed nothing.
+void DropOwnMark(std::int64_t kod) {
+    core::receipt_mark::DropOwn(WriteStatement({}), kod, core::fiscal::ThisWorkstation());
 }
 
 // The name cut or padded with dots to 16 characters, the amount right-aligned in 10.
@@ -191,15 +161,6 @@ void PrintNotice() {
 void QueueJob(int kind, std::int64_t kod) {
     WriteUnit([&] { InsertJob(kind, kod); });
     PrintNotice();
-}
-
-void CloseZakazProc(std::int64_t kod, int status) {
-    db::StoredProc& p = Form_Base->MyStoredProc;
-    p.StoredProcName = "CLOSE_ZAKAZ";
-    p.ParamByName("KOD_ZAKAZA").AsInt64(kod);
-    p.ParamByName("STATUS_CLOSE").AsInteger(status);
-    p.ParamByName("MY_KOD_SMENA").AsInt64(0);
-    p.ExecProc();
 }
 
 // `list`'s row of key `kod` read again through `fresh` (the list's own
@@ -625,7 +586,7 @@ void TForm_Zakaz::QuantityButton(int kind) {
         // number belongs to the copy.
         const std::string typed = E_Klava.Text();
         const bool sep = DecimalTyped;
-        AddZakazStr(Lines());
+        if (!AddZakazStr(Lines())) return ClearEntry();
         Reopen(Lines());
         Lines().Last();
         E_Klava.Text(typed);
@@ -785,22 +746,20 @@ void TForm_Zakaz::BtnCloseClick(ui::Object&) {
     const std::string logText = "Закрыт заказ № " + OrderNumber() + WaiterAndAccount(", Л/Сч ") + ", Сумма: " +
                                 L_Summa.Caption() + ", Скидка: " + L_Skidka.Caption() + ", Касса: " + L_Itog.Caption();
     std::string failure;
-    bool gone = false, receipted = false;
+    Claim claim;
+    bool receipted = false;
     try {
-        if (localReceipt) {
-            const std::string other = MarkReceipt(kod, gone);
-            if (!other.empty()) {
-                ui::ShowMessage("Чек заказа № " + OrderNumber() + " начат на рабочем месте «" + other +
-                                "» и не завершён. Закройте заказ на том рабочем месте: только там известно, "
-                                "пробит ли чек.");
-                return;
-            }
-        }
+        if (localReceipt) claim = MarkReceipt(kod);
         const std::int64_t shift = Order().FieldByName("KOD_SMENA").AsInt64();
-        if (!gone) WriteUnit([&] {
+        if (!localReceipt || claim) WriteUnit([&] {
             failure.clear();
-            gone = !ClaimOpenOrder(kod);
-            if (gone) return;
+            claim = ClaimOpenOrder(kod, localReceipt);
+            // The mark this close made was settled elsewhere meanwhile.
+            if (claim && localReceipt && !claim.order.mark) {
+                claim.result = Claim::Unmarked;
+                Form_Base->TransactionWrite.Rollback();
+            }
+            if (!claim) return;
             core::writer::AppendLog(Form_Main->Writer, kOrderArea, logText);
             if (localReceipt && !receipted) {
                 if (!printing::receipt::RegisterReceipt(kod, printing::receipt::ReceiptVariant::OrderClose, failure)) {
@@ -811,12 +770,13 @@ void TForm_Zakaz::BtnCloseClick(ui::Object&) {
             }
             if (queuedReceipt) InsertJob(20, kod);
             LockShiftRow(shift);
-            CloseZakazProc(kod, 3);
-            if (localReceipt) DropReceiptMark(kod);
+            CloseZakaz(kod, 3, 0);
+            if (localReceipt) DropOwnMark(kod);
             Form_Base->TransactionWrite.Commit();
         });
         // The register has printed nothing for the order: its mark goes.
-        if (localReceipt && !receipted && (gone || !failure.empty())) WriteUnit([&] { DropReceiptMark(kod); });
+        if (localReceipt && !receipted && (claim.result == Claim::Gone || !failure.empty()))
+            WriteUnit([&] { DropOwnMark(kod); });
     } catch (const core::writer::Busy& e) {
         ui::ShowMessage(e);
         return;
@@ -825,13 +785,10 @@ void TForm_Zakaz::BtnCloseClick(ui::Object&) {
         ui::ShowMessage(failure);
         return;
     }
-    if (gone) {
-        // Closed meanwhile (perhaps by an earlier life of this close): a note
-        // of its receipt is no longer needed.
-        core::fiscal::Confirmed(kod);
-        CheckZakazStatus();
-        return;
-    }
+    // Closed meanwhile (perhaps by an earlier life of this close): a note of
+    // its receipt is no longer needed.
+    if (claim.result == Claim::Gone) core::fiscal::Confirmed(kod);
+    if (!ClaimHeld(claim)) return;
     if (receipted) core::fiscal::Confirmed(kod);
     // The kitchen tickets and labels only once the order is paid and closed:
     // a close that fails has printed nothing that the next close prints again.
@@ -856,11 +813,15 @@ void TForm_Zakaz::BtnOtlogClick(ui::Object&) {
                                 ", Сумма: " + L_Summa.Caption() + ", Скидка: " + L_Skidka.Caption() +
                                 ", Касса: " + L_Itog.Caption();
     const std::int64_t shift = Order().FieldByName("KOD_SMENA").AsInt64();
+    Claim claim;
     WriteUnit([&] {
+        claim = ClaimOpenOrder(kod);
+        if (!claim) return;
         LockShiftRow(shift);
-        CloseZakazProc(kod, 2);
+        CloseZakaz(kod, 2, 0);
         Form_Main->WriteLog(kOrderArea, logText);
     });
+    if (!ClaimHeld(claim)) return;
     ReloadShiftLists(kod);
     FormShow(*this);
     if (Prg2Showing()) {

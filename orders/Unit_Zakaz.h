@@ -74,8 +74,10 @@ public:
     // Order services every order-editing screen uses (Unit_Zakaz_Core.cpp).
     // True when the loaded order was deleted or closed meanwhile: the caller stops.
     bool CheckZakazStatus();
-    // A copy of the current line of `lines` with quantity 0, with its audit line.
-    void AddZakazStr(db::Query& lines);
+    // A copy of the current line of `lines` with quantity 0, with its audit
+    // line; false (nothing written, the user told) when the order may not be
+    // written now (WriteOrderUnit).
+    bool AddZakazStr(db::Query& lines);
     // Stores the line totals in the order row and shows every total.
     void ShowSumma();
     // Whether this user may change the markup of an order in this state: an

@@ -61,45 +61,44 @@ bool TForm_Zakaz::CheckZakazStatus() {
     return false;
 }
 
-void TForm_Zakaz::AddZakazStr(db::Query& lines) {
-    db::Query& w = WriteStatement(
-        {"INSERT INTO ZAKAZ_STR (KOD_ZAKAZ, KOD_BLUDO, KOD_BLUDO_MEROV, NAME_BLUDO, KOD_GROUP, NAME_GROUP, "
-         "KOD_PARTNER, NAME_PARTNER, PERCENT, ENABLE_PERCENT, CENA, KOLVO, STATUS, SECTION)",
-         "VALUES (:KZ, :KB, :KBC, :NB, :KG, :NG, :KP, :NP, :P, :EP, :C, :KVO, :ST, :SC)"});
-    auto text = [&](const char* param, const char* column) {
-        const db::Field& f = lines.FieldByName(column);
-        if (f.IsNull())
-            w.ParamByName(param).Clear();
-        else
-            w.ParamByName(param).AsString(f.AsString());
-    };
-    text("KZ", "KOD_ZAKAZ");
-    text("KB", "KOD_BLUDO");
-    text("KBC", "KOD_BLUDO_MEROV");
-    text("NB", "NAME_BLUDO");
-    text("KG", "KOD_GROUP");
-    text("NG", "NAME_GROUP");
-    text("KP", "KOD_PARTNER");
-    text("NP", "NAME_PARTNER");
-    w.ParamByName("P").AsInteger(lines.FieldByName("PERCENT").AsInteger());
-    w.ParamByName("EP").AsInteger(lines.FieldByName("ENABLE_PERCENT").AsInteger());
-    w.ParamByName("C").AsFloat(lines.FieldByName("CENA").AsFloat());
-    w.ParamByName("KVO").AsFloat(0.0);
-    w.ParamByName("ST").AsInteger(lines.FieldByName("STATUS").AsInteger());
-    w.ParamByName("SC").AsInteger(lines.FieldByName("SECTION").AsInteger());
-    // An edit already in progress is joined, not thrown away.
-    if (!Form_Base->TransactionWrite.InTransaction()) Form_Base->TransactionWrite.StartTransaction();
-    w.Prepare();
-    w.ExecSQL();
-    w.Close();
-
+bool TForm_Zakaz::AddZakazStr(db::Query& lines) {
     db::Query& zakaz = Form_Base->QZakaz;
     std::string log = "Заказ № " + zakaz.FieldByName("NUMBER_ZAKAZ").AsString() +
                       " Обслуживает: " + zakaz.FieldByName("FIO").AsString();
     if (zakaz.FieldByName("KOD_LS").AsInt64() > 0) log += ", Л/Сч: " + zakaz.FieldByName("FIO1").AsString();
     log += ", добавлено блюдо < " + lines.FieldByName("NAME_BLUDO").AsString() +
            " > Цена: " + text::float_to_str(lines.FieldByName("CENA").AsFloat()) + ", Кол-во: 0";
-    Form_Main->WriteLog("Заказ", log);
+    // A line of the order like any other: written only while the order may be.
+    return WriteOrderUnit(lines.FieldByName("KOD_ZAKAZ").AsInt64(), [&] {
+        db::Query& w = WriteStatement(
+            {"INSERT INTO ZAKAZ_STR (KOD_ZAKAZ, KOD_BLUDO, KOD_BLUDO_MEROV, NAME_BLUDO, KOD_GROUP, NAME_GROUP, "
+             "KOD_PARTNER, NAME_PARTNER, PERCENT, ENABLE_PERCENT, CENA, KOLVO, STATUS, SECTION)",
+             "VALUES (:KZ, :KB, :KBC, :NB, :KG, :NG, :KP, :NP, :P, :EP, :C, :KVO, :ST, :SC)"});
+        auto text = [&](const char* param, const char* column) {
+            const db::Field& f = lines.FieldByName(column);
+            if (f.IsNull())
+                w.ParamByName(param).Clear();
+            else
+                w.ParamByName(param).AsString(f.AsString());
+        };
+        text("KZ", "KOD_ZAKAZ");
+        text("KB", "KOD_BLUDO");
+        text("KBC", "KOD_BLUDO_MEROV");
+        text("NB", "NAME_BLUDO");
+        text("KG", "KOD_GROUP");
+        text("NG", "NAME_GROUP");
+        text("KP", "KOD_PARTNER");
+        text("NP", "NAME_PARTNER");
+        w.ParamByName("P").AsInteger(lines.FieldByName("PERCENT").AsInteger());
+        w.ParamByName("EP").AsInteger(lines.FieldByName("ENABLE_PERCENT").AsInteger());
+        w.ParamByName("C").AsFloat(lines.FieldByName("CENA").AsFloat());
+        w.ParamByName("KVO").AsFloat(0.0);
+        w.ParamByName("ST").AsInteger(lines.FieldByName("STATUS").AsInteger());
+        w.ParamByName("SC").AsInteger(lines.FieldByName("SECTION").AsInteger());
+        w.ExecSQL();
+        w.Close();
+        Form_Main->WriteLog("Заказ", log);
+    });
 }
 
 void TForm_Zakaz::ShowSumma() {

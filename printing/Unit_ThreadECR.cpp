@@ -39,18 +39,24 @@ void ThreadECR::Execute() {
     write.StartTransaction();
     try {
         db::Query w(db, write);
-        w.SQL = {"SELECT NUMBER_ZAKAZ, DATE_OPEN FROM ZAKAZ WHERE KOD = :K WITH LOCK"};
-        w.ParamByName("K").AsInt64(kod);
-        w.Open();
-        if (w.IsEmpty()) {
-            w.Close();
+        // The order's row locked as every writer of the order locks it, and
+        // its receipt mark read behind that lock: a receipt of the order
+        // unfinished on another workstation's register (the client's close
+        // is refused then, but an Android client queues what it likes) is
+        // not registered a second time here.
+        const core::fiscal::LockedForReceipt locked = core::fiscal::LockOrderForWrite(w, kod, true);
+        if (!locked.order.found) {
             write.Rollback();
             Fail("заказ удалён");
             return;
         }
-        const std::string number = w.FieldByName("NUMBER_ZAKAZ").AsString();
-        const text::DateTime opened = w.FieldByName("DATE_OPEN").AsDateTime();
-        w.Close();
+        if (locked.mark == core::fiscal::MarkStand::Other) {
+            write.Rollback();
+            Fail(core::receipt_mark::BlockedText(*locked.order.mark));
+            return;
+        }
+        const std::string number = std::to_string(locked.order.number);
+        const text::DateTime opened = locked.order.opened;
         const std::string record = ReceiptRecordText(kod, number);
         // The log is read from the order's day on (MY_LOG_DATE).
         w.SQL = {"SELECT FIRST 1 KOD FROM MY_LOG WHERE DATE_L >= :D AND ARM = :A AND TEXT = :T"};

@@ -10,7 +10,10 @@
 // held. A receipt closed whose record did not commit (the process killed in
 // between) is known to the register's notes and is not registered again.
 // A failure (the driver missing, a step refused, the driver raising) leaves
-// no receipt open and ends the job as failed, with the driver's reason.
+// no receipt open and ends the job as failed, with the driver's reason. So
+// does a receipt of the order begun on another workstation's register and
+// not finished (its mark, core/ReceiptMark.h, read behind the row lock):
+// the job's failure names that workstation.
 
 #include <string>
 

@@ -34,3 +34,20 @@ ALTER TABLE ACTIONS_TAKEN ADD SERVER_NAME VARCHAR(250);
 
 /* When the server took the job (the database server's clock). */
 ALTER TABLE ACTIONS_TAKEN ADD TAKEN_TIME TIMESTAMP;
+
+/* The receipt mark of an order (core/ReceiptMark.h): a workstation's fiscal
+   register has begun the order's receipt and the order's close is not yet
+   committed.  Written and committed before the register is asked, removed
+   by the close's own commit; a row left behind means the workstation died
+   in between, and only its register's journal tells whether the receipt
+   went through.  One row per order: the workstation as the program tells
+   it apart (machine id and program folder) and as people know it
+   (computer name and folder), who closed the order there, and when. */
+CREATE TABLE RECEIPT_MARK (
+  KOD_ZAKAZ        BIGINT NOT NULL,
+  WORKSTATION_ID   VARCHAR(1000) NOT NULL,
+  WORKSTATION_NAME VARCHAR(1000) NOT NULL,
+  KOD_PERSON       BIGINT DEFAULT 0 NOT NULL,
+  START_TIME       TIMESTAMP NOT NULL,
+  CONSTRAINT PK_RECEIPT_MARK PRIMARY KEY (KOD_ZAKAZ)
+);

@@ -65,6 +65,7 @@ std::string machine_id() {
 }
 
 std::string host_name() {
+    if (const char* name = std::getenv("VORLANTO_HOST_NAME"); name && *name) return name;
     char host[256] = {};
     if (::gethostname(host, sizeof host - 1) != 0) return {};
     return host;

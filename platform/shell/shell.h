@@ -25,7 +25,8 @@ std::string program_file(std::string_view name);
 // disk image is given a new one at its first boot. $VORLANTO_MACHINE_ID_FILE
 // names another file (tests). Empty when none can be read.
 std::string machine_id();
-// The computer's name (gethostname), empty when it has none.
+// The computer's name (gethostname), empty when it has none;
+// $VORLANTO_HOST_NAME stands for it (tests: a computer renamed).
 std::string host_name();
 
 // --- single instance -------------------------------------------------------------

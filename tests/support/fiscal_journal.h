@@ -6,6 +6,7 @@
 #include <set>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace test {
@@ -44,6 +45,32 @@ inline std::vector<std::string> ClosedReceiptTotals(const std::string& journal) 
     for (const std::string& n : order)
         if (closed.count(n)) out.push_back(closed[n]);
     return out;
+}
+
+// A receipt the register closed and kept, as its journal shows it.
+struct KeptReceipt {
+    std::string number;
+    std::vector<std::pair<std::string, std::string>> items;  // name, amount ("120.00")
+    std::string total;
+};
+
+// Every receipt of the journal closed and kept, in the order closed.
+inline std::vector<KeptReceipt> KeptReceipts(const std::string& journal) {
+    std::ifstream in(journal);
+    const std::regex opened(".*ЧЕК (\\d+) ПРОДАЖА.*"), item(".*ПОЗИЦИЯ \"(.*)\" \\S+ x \\S+ = (\\S+) ОТДЕЛ \\d+$"),
+        total(".*ИТОГ (\\S+)$"), closedLine(".*ЧЕК (\\d+) ЗАКРЫТ$"), cancelled(".*ЧЕК (\\d+) АННУЛИРОВАН$");
+    std::vector<KeptReceipt> kept;
+    KeptReceipt current;
+    std::smatch m;
+    for (std::string l; std::getline(in, l);) {
+        if (std::regex_match(l, m, opened)) current = KeptReceipt{m[1], {}, {}};
+        else if (std::regex_match(l, m, item)) current.items.emplace_back(m[1], m[2]);
+        else if (std::regex_match(l, m, total)) current.total = m[1];
+        else if (std::regex_match(l, m, closedLine)) kept.push_back(current);
+        else if (std::regex_match(l, m, cancelled))
+            std::erase_if(kept, [&](const KeptReceipt& r) { return r.number == m[1].str(); });
+    }
+    return kept;
 }
 
 }  // namespace test

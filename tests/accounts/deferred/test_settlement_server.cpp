@@ -45,7 +45,7 @@ struct Workstation {
         printing::receipt::ReceiptOptions options;
         options.password = "1";
         result = accounts::SettleDeferred(
-            write, q, proc, order, shift,
+            write, q, proc, order, shift, true, 0,
             [&](std::string& failure) {
                 return printing::receipt::RegisterReceipt(*driver, order, printing::receipt::ReceiptVariant::Settlement, options, lines,
                                                failure);

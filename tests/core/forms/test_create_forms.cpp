@@ -72,6 +72,7 @@
 #include "orders/Unit_Prg.h"
 #include "orders/Unit_Prg2.h"
 #include "orders/Unit_SKod.h"
+#include "orders/Unit_ReceiptMark.h"
 #include "orders/Unit_Sdacha.h"
 #include "orders/Unit_Searh.h"
 #include "orders/Unit_SetupSmena.h"
@@ -213,6 +214,7 @@ const std::vector<Window>& Order() {
         WINDOW(TForm_Base, Form_Base),
         WINDOW(TForm_TableInfoLS, Form_TableInfoLS),
         WINDOW(TForm_SelectLS, Form_SelectLS),
+        WINDOW(TForm_ReceiptMark, Form_ReceiptMark),
     };
     return order;
 }

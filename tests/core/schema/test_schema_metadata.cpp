@@ -170,6 +170,11 @@ std::map<std::string, Columns> expected_columns() {
          {"KOD BIGINT NOT NULL", "KOD_ACTION INTEGER NOT NULL", "KOD_ZAKAZ BIGINT NOT NULL",
           "KOD_PERSON BIGINT NOT NULL", "PRINT_SERVER VARCHAR(250) NOT NULL", "TRIES INTEGER DEFAULT 0 NOT NULL",
           "SERVER_NAME VARCHAR(250)", "TAKEN_TIME TIMESTAMP"}},
+        // The program's own: the receipts of orders begun and not finished.
+        {"RECEIPT_MARK",
+         {"KOD_ZAKAZ BIGINT NOT NULL", "WORKSTATION_ID VARCHAR(1000) NOT NULL",
+          "WORKSTATION_NAME VARCHAR(1000) NOT NULL", "KOD_PERSON BIGINT DEFAULT 0 NOT NULL",
+          "START_TIME TIMESTAMP NOT NULL"}},
         {"PRINT_SPISOK", {"KOD BIGINT NOT NULL", "KOD_SPISOK INTEGER", "NAME_SPISOK VARCHAR(100)"}},
         {"PRINT_FORMS",
          {"KOD BIGINT NOT NULL", "OBRAZ SMALLINT", "KOD_SPISKA BIGINT", "NAME_SHABLON VARCHAR(100)",
@@ -234,6 +239,9 @@ TEST_F(SchemaMetadata, KeysIndexAndNoOtherConstraints) {
                               "PRINT_FORMS", "PRINT_SPISOK", "PRINT_VARIABLES", "SKIDKA_NAKOPL", "SMENA",
                               "SPISOK_MENU", "ZAKAZ", "ZAKAZ_STR"})
         expected.push_back({table, "PRIMARY KEY", std::string("PK_") + table, "KOD"});
+    // One mark per order.
+    expected.push_back({"RECEIPT_MARK", "PRIMARY KEY", "PK_RECEIPT_MARK", "KOD_ZAKAZ"});
+    std::sort(expected.begin(), expected.end());
     EXPECT_EQ(t_.rows("SELECT TRIM(C.RDB$RELATION_NAME), TRIM(C.RDB$CONSTRAINT_TYPE), TRIM(C.RDB$CONSTRAINT_NAME),"
                       " TRIM(S.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS C"
                       " JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME"

@@ -37,13 +37,23 @@ TEST_F(ShiftClosing, AnOpenOrderBlocksTheCloseOrdersOfOtherStatusesDoNot) {
     const std::int64_t kod = OpenShiftInList();
     for (int status : {2, 3, 4}) AddOrder(kod, status, status);
     const std::int64_t open = AddOrder(kod, 1, 5);
+    // The other open one's receipt was begun on a workstation that died.
+    const std::int64_t marked = AddOrder(kod, 1, 6);
+    exec("INSERT INTO RECEIPT_MARK (KOD_ZAKAZ, WORKSTATION_ID, WORKSTATION_NAME, START_TIME) VALUES (" +
+         std::to_string(marked) + ", 'm2', 'kassa-2 /opt/vorlanto/', CURRENT_TIMESTAMP)");
 
+    // The refusal names the orders, and where a receipt is unfinished; the
+    // chief is offered to settle it, and declines.
+    const std::string refusal = std::string(kOpenOrdersText) +
+                                "\n\nЗаказ № 5\nЗаказ № 6: чек начат на рабочем месте «kassa-2 /opt/vorlanto/» и не "
+                                "завершён\n\nРазобрать незавершённые чеки сейчас?";
+    host().answerMessageBox(ui::IDNO, refusal);
     Form_Main->BtnCloseS.Click();
-    EXPECT_EQ(Messages(), (std::vector<std::string>{kOpenOrdersText}));
+    EXPECT_EQ(Messages(), (std::vector<std::string>{refusal}));
     EXPECT_EQ(StatusOf(kod), "1");
     EXPECT_FALSE(ShiftCloseDone);
 
-    exec("UPDATE ZAKAZ SET STATUS = 3 WHERE KOD = " + std::to_string(open));
+    exec("UPDATE ZAKAZ SET STATUS = 3 WHERE KOD IN (" + std::to_string(open) + ", " + std::to_string(marked) + ")");
     host().clearMessageBoxes();
     host().answerMessageBox(ui::IDOK, kConfirmClose);
     Form_Main->BtnCloseS.Click();
@@ -121,7 +131,7 @@ TEST_F(ShiftClosing, AnOrderOpenedElsewhereDuringTheQuestionStopsTheClose) {
 
     Form_Main->BtnCloseS.Click();
 
-    EXPECT_EQ(Messages(), (std::vector<std::string>{kConfirmClose, kOpenOrdersText}));
+    EXPECT_EQ(Messages(), (std::vector<std::string>{kConfirmClose, std::string(kOpenOrdersText) + "\n\nЗаказ № 1"}));
     EXPECT_EQ(StatusOf(kod), "1");
     EXPECT_FALSE(ShiftCloseDone);
     EXPECT_TRUE(NewLogLines().empty());

@@ -2,17 +2,21 @@
 // at the current version gets them at start-up, once, without a version row;
 // what is there already is kept; a workstation that cannot make them now
 // neither waits nor stops; and the program's lookups then read by index.
+// The same start gives it the program's own tables, and a receipt mark the
+// earlier program left outlives it.
 
 #include <gtest/gtest.h>
 #include <ibase.h>
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
 #include <string>
 #include <vector>
 
 #include "core/Globals.h"
+#include "core/ReceiptMark.h"
 #include "core/schema/schema.h"
 #include "tests/core/upgrade/lookup_indices.h"
 #include "tests/core/upgrade/metadata.h"
@@ -66,6 +70,35 @@ TEST(LookupIndices, ADatabaseAtTheCurrentVersionGetsThemAtStartUpWithoutAVersion
     EXPECT_TRUE(again.created.empty());
     EXPECT_TRUE(again.failed.empty());
     EXPECT_EQ(test::MetadataDifference(before, test::DumpMetadata(t.db())), "");
+}
+
+// A workstation of the earlier program died in the middle of a receipt, and
+// this program first starts on the database during that day: the marks get
+// their table, and the earlier program's mark is still there and still read
+// as the order's (every path then honours it: tests/orders/window).
+TEST(LookupIndices, TheStartThatMakesTheMarksTableKeepsAMarkOfTheEarlierProgram) {
+    test::TempDatabase t = AtCurrentVersionWithoutIndices();
+    const std::string table = "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'RECEIPT_MARK'";
+    ASSERT_EQ(t.rows(table), (Rows{{"0"}}));
+    t.exec("INSERT INTO MY_PARAM (NAME_PARAM, FLOAT_PARAM, STRING_PARAM, DATE_PARAM) VALUES ('ReceiptStarted', 77, "
+           "'kassa-2 /opt/vorlanto/', '2024-03-15 12:30:00')");
+    test::ProgramHome home;
+    home.WriteNetFile(t.path());
+    {
+        test::HeadlessProgram p;
+        ASSERT_EQ(p.Start(), core::startup::Start::Started);
+    }
+    EXPECT_EQ(t.rows(table), (Rows{{"1"}}));
+    db::Transaction read(t.db());
+    read.Params = {"read", "read_committed", "rec_version", "nowait"};
+    read.StartTransaction();
+    db::Query q(t.db(), read);
+    const std::optional<core::receipt_mark::Mark> mark = core::receipt_mark::FindMark(q, 77);
+    read.Commit();
+    ASSERT_TRUE(mark.has_value());
+    EXPECT_TRUE(mark->legacy);
+    EXPECT_EQ(mark->workstationName, "kassa-2 /opt/vorlanto/");
+    EXPECT_FALSE(core::receipt_mark::FindMark(q, 78).has_value());
 }
 
 TEST(LookupIndices, WhatTheDatabaseHasIsKept) {

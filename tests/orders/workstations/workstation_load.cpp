@@ -12,10 +12,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <regex>
 #include <thread>
 
+#include "accounts/Unit_LSSmena.h"
 #include "core/Connection.h"
 #include "core/Globals.h"
 #include "core/Startup.h"
@@ -23,6 +25,7 @@
 #include "core/Unit_Main.h"
 #include "core/Unit_NewSmena.h"
 #include "orders/OrderData.h"
+#include "orders/Unit_Nacenka.h"
 #include "orders/Unit_Vibor.h"
 #include "orders/Unit_Zakaz.h"
 #include "platform/automation/object.h"
@@ -30,8 +33,10 @@
 #include "platform/registry/registry.h"
 #include "platform/shell/files.h"
 #include "platform/ui/headless.h"
+#include "printing/PrintWorker.h"
 #include "printing/Unit_MyPrint.h"
 #include "printing/Unit_VariantsPrint.h"
+#include "printing/Unit_White.h"
 #include "tests/support/fiscal_journal.h"
 
 extern char** environ;
@@ -88,12 +93,13 @@ Setup Prepare(test::TempDatabase& db, int waiters) {
 }
 
 Process Start(const std::string& self, const std::string& filter, const std::string& root, const std::string& role,
-              int index, std::int64_t person, const std::string& database, int seconds) {
+              int index, std::int64_t person, const std::string& database, int seconds, const StartOptions& more) {
     Process p;
     const fs::path base = fs::path(root) / (role + S(index));
-    p.home = (base / "home").string() + "/";
+    p.home = more.home.empty() ? (base / "home").string() + "/" : more.home;
     p.out = (base / "out.txt").string();
-    for (const char* d : {"home", "config", "run", "lock"}) fs::create_directories(base / d);
+    for (const char* d : {"config", "run", "lock"}) fs::create_directories(base / d);
+    fs::create_directories(p.home);
     ::chmod((base / "run").c_str(), 0700);
     shell::write_text_lines(fs::path(p.home) / "Net.txt", {"Net-IP", database});
 
@@ -108,10 +114,12 @@ Process Start(const std::string& self, const std::string& filter, const std::str
         {"FIREBIRD_LOCK", (base / "lock").string()},
         {"VORLANTO_FISCAL_JOURNAL", p.home + "journal.txt"},
     };
-    for (const auto& [name, value] : vars) {
+    auto put = [&](const std::string& name, const std::string& value) {
         std::erase_if(env, [&](const std::string& e) { return e.rfind(name + "=", 0) == 0; });
         env.push_back(name + "=" + value);
-    }
+    };
+    for (const auto& [name, value] : vars) put(name, value);
+    for (const auto& [name, value] : more.env) put(name, value);
     std::vector<char*> envp, argv{const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()), nullptr};
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -138,22 +146,27 @@ bool IsWorkstationProcess() { return !Env("VORLANTO_WS_ROLE").empty(); }
 namespace {
 
 // The register driver of a workstation that dies the moment one of the
-// driver's methods has returned ($VORLANTO_WS_KILL_AFTER names it).
+// driver's members has returned ($VORLANTO_WS_KILL_AFTER names it), or the
+// moment it is about to be asked ($VORLANTO_WS_KILL_BEFORE).
 class DyingDriver : public automation::Object {
 public:
-    DyingDriver(automation::ObjectPtr inner, std::string member) : inner_(std::move(inner)), member_(std::move(member)) {}
+    DyingDriver(automation::ObjectPtr inner, std::string member, bool before)
+        : inner_(std::move(inner)), member_(std::move(member)), before_(before) {}
 
 protected:
     automation::DispId do_id_of_name(std::string_view name) override { return inner_->id_of_name(name); }
     automation::Variant do_invoke(automation::DispId id, unsigned flags, automation::Args& args) override {
+        const bool named = id == inner_->id_of_name(member_);
+        if (named && before_) ::raise(SIGKILL);
         automation::Variant result = inner_->invoke(id, flags, args.span());
-        if (id == inner_->id_of_name(member_)) ::raise(SIGKILL);
+        if (named) ::raise(SIGKILL);
         return result;
     }
 
 private:
     automation::ObjectPtr inner_;
     std::string member_;
+    bool before_;
 };
 
 struct Workstation {
@@ -219,6 +232,90 @@ struct Workstation {
         if (z.ModalResult() == ui::mrNone) z.ModalResult(ui::mrOk);
     }
 
+    // The order as its opener loads it into the order window, editable.
+    bool OpenOrder(std::int64_t kod) {
+        Form_Main->Sheet_SmenaShow(Form_Main->Sheet_Smena);
+        if (!orders::LocateKod(Form_Base->QZakaz, kod)) return false;
+        db::Query& l = Form_Base->QZakazStr;
+        l.Close();
+        l.SQL = {"SELECT * FROM ZAKAZ_STR WHERE KOD_ZAKAZ = :KZ ORDER BY KOD"};
+        l.ParamByName("KZ").AsInt64(kod);
+        l.Open();
+        Form_Zakaz->CanEdit = true;
+        Form_Zakaz->FormShow(*Form_Zakaz);
+        return true;
+    }
+
+    // The print server's ticks until `done` says so and no job is left,
+    // queued or taken (at most a minute).
+    void Serve(ui::HeadlessHost& host, const std::function<bool()>& done) {
+        DataReady = false;
+        Form_VariantsPrint->RG_KS.ItemIndex(2);
+        DataReady = true;
+        Form_Base->ArmPrintServer(true);
+        out << "serving" << std::endl;
+        for (const auto until = Clock::now() + std::chrono::seconds(60); Clock::now() < until;) {
+            host.advance(2000);
+            WaitForPrintWorkers();
+            host.advance(0);
+            if (done()) {
+                db::Query& q = orders::ReadStatement({"SELECT (SELECT COUNT(*) FROM ACTIONS_TURN) + (SELECT COUNT(*) "
+                                                      "FROM ACTIONS_TAKEN) FROM RDB$DATABASE"});
+                const bool empty = q.Fields(0).AsInteger() == 0;
+                q.Close();
+                if (empty) return;
+            }
+            Sleep(20);
+        }
+        out << "msg the queue was not served" << std::endl;
+    }
+
+    // One thing done to the order, as VORLANTO_WS_TASK says.
+    void Task(ui::HeadlessHost& host) {
+        const std::string task = Env("VORLANTO_WS_TASK");
+        const std::int64_t kod = std::stoll(Env("VORLANTO_WS_ORDER"));
+        const int mode = std::stoi(Env("VORLANTO_WS_PRINT_MODE"));
+        host.onModal<TForm_White>([](TForm_White& f) { f.ModalResult(ui::mrOk); });
+        if (task == "serve") return Serve(host, [&] { return fs::exists(pause); });
+        auto settle = [&] {
+            host.onModal<TForm_LSSmena>([&](TForm_LSSmena& f) {
+                if (f.QOpenLS.Locate("KOD1", db::Value(static_cast<long long>(kod)))) f.BtnCloseClick(f);
+                f.ModalResult(ui::mrCancel);
+            });
+            Form_Main->Btn_LSClick(*Form_Main);
+        };
+        if (task == "settle") return settle();
+        if (!OpenOrder(kod)) {
+            out << "msg the order is not in the list" << std::endl;
+            return;
+        }
+        TForm_Zakaz& z = *Form_Zakaz;
+        if (task == "close") {
+            CloseCurrent(z);
+            if (mode == 2) Serve(host, [] { return true; });
+        } else if (task == "defer" || task == "defer-settle") {
+            z.BtnOtlogClick(z);
+            if (task == "defer-settle") settle();
+        } else if (task == "line") {
+            db::Query dish(Form_Base->MyDB, Form_Base->TransactionRead);
+            dish.SQL = {"SELECT * FROM MENU_STR WHERE LIMIT IS NULL ORDER BY KOD"};
+            dish.Open();
+            std::int64_t key = 0;
+            if (Form_Vibor->SetZakazStr(dish, key, 1.0)) out << "line " << key << std::endl;
+            dish.Close();
+        } else if (task == "markup") {
+            host.onModal<TForm_Nacenka>([](TForm_Nacenka& n) {
+                n.Q.Last();
+                n.ModalResult(ui::mrOk);
+            });
+            z.Btn_NacenkaClick(z);
+        } else if (task == "delete") {
+            Form_Main->Btn_DeleteZakazClick(*Form_Main);
+        } else {
+            out << "msg no such task: " << task << std::endl;
+        }
+    }
+
     // Orders of this waiter left open by an earlier life of the process.
     void FinishLeftovers() {
         std::vector<std::int64_t> open;
@@ -226,18 +323,8 @@ struct Workstation {
                                              [&](db::Query& r) { r.ParamByName("P").AsInt64(person); });
         for (q.First(); !q.Eof(); q.Next()) open.push_back(q.FieldByName("KOD").AsInt64());
         q.Close();
-        for (std::int64_t kod : open) {
-            Form_Main->Sheet_SmenaShow(Form_Main->Sheet_Smena);
-            if (!orders::LocateKod(Form_Base->QZakaz, kod)) continue;
-            db::Query& l = Form_Base->QZakazStr;
-            l.Close();
-            l.SQL = {"SELECT * FROM ZAKAZ_STR WHERE KOD_ZAKAZ = :KZ ORDER BY KOD"};
-            l.ParamByName("KZ").AsInt64(kod);
-            l.Open();
-            Form_Zakaz->CanEdit = true;
-            Form_Zakaz->FormShow(*Form_Zakaz);
-            CloseCurrent(*Form_Zakaz);
-        }
+        for (std::int64_t kod : open)
+            if (OpenOrder(kod)) CloseCurrent(*Form_Zakaz);
     }
 
     void Waiter(ui::HeadlessHost& host) {
@@ -300,6 +387,7 @@ int RunWorkstationProcess() {
     w.deadline = Clock::now() + std::chrono::seconds(std::stoi(Env("VORLANTO_WS_SECONDS")));
     w.pause = Env("VORLANTO_WS_PAUSE");
     const bool chief = Env("VORLANTO_WS_ROLE") == "chief";
+    const bool task = Env("VORLANTO_WS_ROLE") == "task";
     registry::current_user()
         .create(core::connection::kDefaultPasswordKey)
         .write_string(core::connection::kDefaultPasswordValue, Env("VORLANTO_TEST_SERVER_PASSWORD"));
@@ -322,16 +410,21 @@ int RunWorkstationProcess() {
     DataReady = false;  // as the settings load sets them: nothing written back
     Form_Main->CB_FastFood.Checked(true);
     if (!chief) Form_MyPrint->RG_FR.ItemIndex(1);
-    Form_VariantsPrint->RG_KS.ItemIndex(0);
+    Form_VariantsPrint->RG_KS.ItemIndex(task ? std::stoi(Env("VORLANTO_WS_PRINT_MODE")) : 0);
     DataReady = true;
     if (!chief) {
         automation::ObjectPtr driver = automation::create_object("AddIn.FiscalPrinter");
         if (const std::string member = Env("VORLANTO_WS_KILL_AFTER"); !member.empty())
-            driver = automation::make_object<DyingDriver>(driver, member);
+            driver = automation::make_object<DyingDriver>(driver, member, false);
+        if (const std::string member = Env("VORLANTO_WS_KILL_BEFORE"); !member.empty())
+            driver = automation::make_object<DyingDriver>(driver, member, true);
         FiscalDriver = automation::Variant(driver);
     }
     try {
-        chief ? w.Chief(host) : w.Waiter(host);
+        if (task)
+            w.Task(host);
+        else
+            chief ? w.Chief(host) : w.Waiter(host);
     } catch (const std::exception& e) {
         w.out << "msg failed: " << e.what() << std::endl;
         return 4;

@@ -11,8 +11,24 @@
 //   line K / moved K    an order line written / deleted into the basket
 //   closed K MS         order K closed, the close took MS milliseconds
 //   msg TEXT            a message box the user would have seen
-// A waiter started with VORLANTO_WS_KILL_AFTER=<driver method> kills itself
-// the moment its register has carried out that method.
+// A waiter started with VORLANTO_WS_KILL_AFTER=<driver member> kills itself
+// the moment its register has carried out that member, with
+// VORLANTO_WS_KILL_BEFORE=<member> the moment it is about to ask for it.
+//
+// The role "task" does one thing to the order VORLANTO_WS_ORDER, as a user
+// of the windows does it, in print mode VORLANTO_WS_PRINT_MODE (0 local,
+// 1 client, 2 server) with the register simulator in use, and writes the
+// boxes it saw; VORLANTO_WS_TASK is one of
+//   close    the order window's "Закрыть заказ" (in server print mode the
+//            workstation then serves the queue until it is empty)
+//   defer    "Отложенный платёж"
+//   defer-settle  the same, then the deferred payment closed as below
+//   settle   the deferred payment closed from "Лиц.счета"
+//   line     a dish added (the first one without a limit)
+//   markup   "Наценка", the first markup of the table chosen
+//   delete   the order deleted from the shift sheet
+//   serve    the print server, until VORLANTO_WS_PAUSE names a file that
+//            exists and no job is left
 
 #include <sys/types.h>
 
@@ -21,6 +37,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/headless.h"
@@ -45,10 +62,19 @@ struct Process {
     std::string out;
 };
 
+// More of a process's start: its program folder when not the one under
+// `root` (the machines of one disk image have the same folders), and
+// further variables of its environment.
+struct StartOptions {
+    std::string home;
+    std::vector<std::pair<std::string, std::string>> env;
+};
+
 // Starts `self` with the role; `index` picks the waiter's person. The
 // process's folders live under `root`, and stay when it is started again.
 Process Start(const std::string& self, const std::string& filter, const std::string& root, const std::string& role,
-              int index, std::int64_t person, const std::string& database, int seconds);
+              int index, std::int64_t person, const std::string& database, int seconds,
+              const StartOptions& more = {});
 // Waits for the process; its exit status (-signal when killed).
 int Wait(Process& p);
 

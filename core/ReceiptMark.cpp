@@ -1,0 +1,131 @@
+#include "core/ReceiptMark.h"
+
+#include "platform/text/codepage.h"
+
+namespace core::receipt_mark {
+namespace {
+
+void Run(db::Query& q, const db::StringList& sql) {
+    q.Close();
+    q.SQL = sql;
+}
+
+}  // namespace
+
+bool IsOwn(const Mark& m, const Workstation& me) {
+    if (!m.legacy) return m.workstationId == text::utf8_prefix(me.id, kIdWidth);
+    // The previous version recorded the name, cut to its column.
+    return m.workstationName == text::utf8_prefix(me.name, kLegacyNameWidth);
+}
+
+std::optional<Mark> FindMark(db::Query& q, std::int64_t kod) {
+    Run(q, {"SELECT M.WORKSTATION_ID, M.WORKSTATION_NAME, M.START_TIME, M.KOD_PERSON, P.FIO",
+            "FROM RECEIPT_MARK M LEFT OUTER JOIN PERSON P ON P.KOD = M.KOD_PERSON WHERE M.KOD_ZAKAZ = :K"});
+    q.ParamByName("K").AsInt64(kod);
+    q.Open();
+    std::optional<Mark> mark;
+    if (!q.IsEmpty()) {
+        Mark m;
+        m.workstationId = q.FieldByName("WORKSTATION_ID").AsString();
+        m.workstationName = q.FieldByName("WORKSTATION_NAME").AsString();
+        m.started = q.FieldByName("START_TIME").AsDateTime();
+        m.person = q.FieldByName("KOD_PERSON").AsInt64();
+        m.personFio = q.FieldByName("FIO").AsString();
+        mark = m;
+    }
+    q.Close();
+    if (mark) return mark;
+    // A mark the previous version left (one per order and workstation).
+    Run(q, {"SELECT STRING_PARAM, DATE_PARAM FROM MY_PARAM WHERE NAME_PARAM = :N AND FLOAT_PARAM = :K"});
+    q.ParamByName("N").AsString(kLegacyName);
+    q.ParamByName("K").AsFloat(static_cast<double>(kod));
+    q.Open();
+    if (!q.IsEmpty()) {
+        Mark m;
+        m.legacy = true;
+        m.workstationName = q.FieldByName("STRING_PARAM").AsString();
+        if (!q.FieldByName("DATE_PARAM").IsNull()) m.started = q.FieldByName("DATE_PARAM").AsDateTime();
+        mark = m;
+    }
+    q.Close();
+    return mark;
+}
+
+LockedOrder LockOrder(db::Query& q, std::int64_t kod) {
+    LockedOrder o;
+    Run(q, {"SELECT STATUS, NUMBER_ZAKAZ, KOD_SMENA, DATE_OPEN, KOD_SMENA_CLOSE FROM ZAKAZ WHERE KOD = :K WITH LOCK"});
+    q.ParamByName("K").AsInt64(kod);
+    q.Open();
+    o.found = !q.IsEmpty();
+    if (o.found) {
+        o.status = q.FieldByName("STATUS").AsInteger();
+        o.number = q.FieldByName("NUMBER_ZAKAZ").AsInt64();
+        o.shift = q.FieldByName("KOD_SMENA").AsInt64();
+        o.opened = q.FieldByName("DATE_OPEN").AsDateTime();
+        o.closedInShift = !q.FieldByName("KOD_SMENA_CLOSE").IsNull();
+    }
+    q.Close();
+    if (o.found) o.mark = FindMark(q, kod);
+    return o;
+}
+
+void Put(db::Query& q, std::int64_t kod, const Workstation& me, std::int64_t person) {
+    Run(q, {"UPDATE OR INSERT INTO RECEIPT_MARK (KOD_ZAKAZ, WORKSTATION_ID, WORKSTATION_NAME, KOD_PERSON, START_TIME)",
+            "VALUES (:K, :I, :N, :P, CURRENT_TIMESTAMP) MATCHING (KOD_ZAKAZ)"});
+    q.ParamByName("K").AsInt64(kod);
+    q.ParamByName("I").AsString(text::utf8_prefix(me.id, kIdWidth));
+    q.ParamByName("N").AsString(text::utf8_prefix(me.name, kNameWidth));
+    q.ParamByName("P").AsInt64(person);
+    q.ExecSQL();
+    q.Close();
+}
+
+namespace {
+
+void DropNew(db::Query& q, std::int64_t kod, const std::string& id) {
+    Run(q, {"DELETE FROM RECEIPT_MARK WHERE KOD_ZAKAZ = :K AND WORKSTATION_ID = :I"});
+    q.ParamByName("K").AsInt64(kod);
+    q.ParamByName("I").AsString(text::utf8_prefix(id, kIdWidth));
+    q.ExecSQL();
+    q.Close();
+}
+
+void DropLegacy(db::Query& q, std::int64_t kod, const std::string& name) {
+    Run(q, {"DELETE FROM MY_PARAM WHERE NAME_PARAM = :N AND FLOAT_PARAM = :K AND STRING_PARAM = :S"});
+    q.ParamByName("N").AsString(kLegacyName);
+    q.ParamByName("K").AsFloat(static_cast<double>(kod));
+    q.ParamByName("S").AsString(text::utf8_prefix(name, kLegacyNameWidth));
+    q.ExecSQL();
+    q.Close();
+}
+
+}  // namespace
+
+void Drop(db::Query& q, std::int64_t kod, const Mark& mark) {
+    if (mark.legacy)
+        DropLegacy(q, kod, mark.workstationName);
+    else
+        DropNew(q, kod, mark.workstationId);
+}
+
+void DropOwn(db::Query& q, std::int64_t kod, const Workstation& me) {
+    DropNew(q, kod, me.id);
+    DropLegacy(q, kod, me.name);
+}
+
+std::string BlockedText(const Mark& m) {
+    return "чек начат на рабочем месте «" + m.workstationName + "» и не завершён";
+}
+
+std::string SettledMeanwhileText(const std::string& orderNumber) {
+    return "Чек заказа № " + orderNumber +
+           " разобран на другом рабочем месте, пока заказ закрывался здесь. Чек не пробит; закройте заказ ещё раз.";
+}
+
+std::string RefusalText(const std::string& orderNumber, const Mark& m) {
+    return "Чек заказа № " + orderNumber + " начат на рабочем месте «" + m.workstationName +
+           "» и не завершён. Закройте заказ на том рабочем месте: только там известно, пробит ли чек. Если то "
+           "рабочее место не вернётся, чек по журналу его кассы разберёт начальник смены или администратор.";
+}
+
+}  // namespace core::receipt_mark

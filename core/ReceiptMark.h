@@ -1,0 +1,99 @@
+#pragma once
+// The receipt mark of an order: a workstation's fiscal register has begun
+// the order's receipt and the order's close (or settlement) is not yet
+// committed.
+//
+// A receipt and the database close cannot be one transaction. So a
+// workstation commits the mark before it asks its register, and the close's
+// own commit removes it. A workstation that dies in between leaves the mark
+// behind: only that workstation's register notes (core/FiscalRegister.h)
+// know whether the receipt went through. Until it comes back and finishes,
+// or a shift chief settles it from that register's journal, every path that
+// writes the order refuses: another close (in any print mode), a deferral
+// or settlement, markups, discounts, accounts, its lines, its deletion, and
+// the print server's receipt job. They all take the order through
+// LockOrder, first in their unit, so the mark is read behind the order
+// row's lock and a mark being made waits for them or they for it.
+//
+// Marks live in RECEIPT_MARK, one row per order (core/schema/server_tables.sql).
+// The previous version kept them in MY_PARAM ('ReceiptStarted', the order's
+// key in FLOAT_PARAM, "<host> <program folder>" in STRING_PARAM): such a mark
+// is honoured as well, told apart by that name, and goes with the order's
+// mark.
+//
+// A workstation is told apart by its id (the system's machine id with the
+// program folder: a renamed computer stays itself, cloned terminals do not
+// share it) and shown by its name (computer name and folder).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/db/query.h"
+#include "platform/text/datetime.h"
+
+namespace core::receipt_mark {
+
+inline constexpr const char* kLegacyName = "ReceiptStarted";
+inline constexpr std::size_t kLegacyNameWidth = 250;  // MY_PARAM.STRING_PARAM
+// Widths of RECEIPT_MARK's text columns, in characters.
+inline constexpr std::size_t kIdWidth = 1000;
+inline constexpr std::size_t kNameWidth = 1000;
+
+struct Workstation {
+    std::string id;    // core::fiscal::WorkstationId()
+    std::string name;  // core::fiscal::WorkstationName()
+};
+
+struct Mark {
+    std::string workstationId;    // empty for a mark of the previous version
+    std::string workstationName;  // as people know the workstation
+    text::DateTime started{};
+    std::int64_t person = 0;      // who closed the order there (0: not known)
+    std::string personFio;
+    bool legacy = false;
+};
+
+// A mark of this workstation: by its id, or, for a mark of the previous
+// version, by the name that version recorded.
+bool IsOwn(const Mark& m, const Workstation& me);
+
+// The order's row as a unit found it, locked.
+struct LockedOrder {
+    bool found = false;
+    int status = 0;
+    std::int64_t number = 0;
+    std::int64_t shift = 0;  // KOD_SMENA
+    text::DateTime opened{};
+    bool closedInShift = false;  // KOD_SMENA_CLOSE set
+    std::optional<Mark> mark;
+};
+
+// First in a write unit: the order's row locked (SELECT ... WITH LOCK) and
+// its receipt mark read. `q` runs on the unit's transaction; its text is
+// replaced.
+LockedOrder LockOrder(db::Query& q, std::int64_t orderKod);
+
+// The order's mark without a lock (a read transaction will do): for lists.
+std::optional<Mark> FindMark(db::Query& q, std::int64_t orderKod);
+
+// In a unit that has locked the order: this workstation's mark, made.
+void Put(db::Query& q, std::int64_t orderKod, const Workstation& me, std::int64_t person);
+// In a unit that has locked the order: that mark of the order removed
+// (another one, should a workstation of the previous version have made it
+// meanwhile, stays).
+void Drop(db::Query& q, std::int64_t orderKod, const Mark& mark);
+// This workstation's marks of the order removed (its own and one the
+// previous version made under its name); another's stay.
+void DropOwn(db::Query& q, std::int64_t orderKod, const Workstation& me);
+
+// The refusal of every path that meets another workstation's mark.
+std::string RefusalText(const std::string& orderNumber, const Mark& m);
+// A close or settlement that made the mark found it settled elsewhere
+// (by a shift chief) before it asked its register.
+std::string SettledMeanwhileText(const std::string& orderNumber);
+// One line of a list of blocked orders: where the receipt is unfinished.
+std::string BlockedText(const Mark& m);
+
+}  // namespace core::receipt_mark

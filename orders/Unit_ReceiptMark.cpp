@@ -1,0 +1,159 @@
+#include "orders/Unit_ReceiptMark.h"
+
+#include "core/Amounts.h"
+#include "core/FiscalRegister.h"
+#include "core/Globals.h"
+#include "core/RecordWriter.h"
+#include "core/Unit_Base.h"
+#include "core/Unit_Main.h"
+#include "orders/OrderData.h"
+#include "platform/text/format.h"
+
+TForm_ReceiptMark* Form_ReceiptMark = nullptr;
+
+namespace {
+
+using namespace orders;
+
+const char* const kArea = "Заказ";
+
+std::string When(text::DateTime t) {
+    return text::format_datetime("dd.mm.yyyy", t) + " в " + text::format_datetime("hh:nn:ss", t);
+}
+
+bool SameMark(const core::receipt_mark::Mark& a, const core::receipt_mark::Mark& b) {
+    return a.legacy == b.legacy && a.workstationId == b.workstationId && a.workstationName == b.workstationName &&
+           a.started == b.started;
+}
+
+}  // namespace
+
+TForm_ReceiptMark::TForm_ReceiptMark() : ui::Form("Form_ReceiptMark") {
+    Caption(kReceiptMarkCaption);
+    for (ui::Label* l : {&L_Head, &L_Order, &L_Ask}) l->WordWrap(true);
+    L_Head.Font().Style(ui::fsBold);
+    L_Ask.Caption("Посмотрите журнал (контрольную ленту) фискального регистратора того рабочего места. Есть в нём "
+                  "чек этого заказа на эту сумму — нажмите «Чек пробит»: заказ будет закрыт без нового чека. Чека "
+                  "нет — нажмите «Чек не пробит»: отметка будет снята, и заказ закроют как обычно, с чеком.");
+    Btn_Done.Caption("Чек пробит");
+    Btn_NotDone.Caption("Чек не пробит");
+    Btn_Cancel.Caption("Отмена");
+    Btn_Cancel.Kind(ui::BitBtnKind::Cancel);
+    Btn_Cancel.ModalResult(ui::mrCancel);
+    OnCreate = ui::method(this, &TForm_ReceiptMark::FormCreate);
+    Btn_Done.OnClick = ui::method(this, &TForm_ReceiptMark::Btn_DoneClick);
+    Btn_NotDone.OnClick = ui::method(this, &TForm_ReceiptMark::Btn_NotDoneClick);
+    Layout();
+}
+
+void TForm_ReceiptMark::Layout() {
+    namespace L = ui::layout;
+    SetBounds(0, 0, 560, 280);
+    const int w = Width() - 2 * L::Margin;
+    L_Head.SetBounds(L::Margin, L::Margin, w, 3 * L::LabelHeight);
+    L_Order.SetBounds(L::Margin, L::Margin + 3 * L::LabelHeight + L::Gap, w, 2 * L::LabelHeight);
+    L_Ask.SetBounds(L::Margin, L::Margin + 5 * L::LabelHeight + 2 * L::Gap, w, 5 * L::LabelHeight);
+    L::ButtonsBottomRight(*this, {&Btn_Done, &Btn_NotDone, &Btn_Cancel}, 150);
+}
+
+void TForm_ReceiptMark::FormCreate(ui::Object&) { CommonFormPrologue(*this); }
+
+TForm_ReceiptMark::Outcome TForm_ReceiptMark::Settle(std::int64_t kod) {
+    if (CurrentUserStatus > kStatusChief) {
+        Inform("Решение по незавершённому чеку доступно пользователю со статусом \"Начальник смены\" или "
+               "\"Администратор\" !");
+        return Outcome::Refused;
+    }
+    db::Query& q = ReadStatement({"SELECT Z.NUMBER_ZAKAZ, Z.STATUS, Z.KASSA, P.FIO FROM ZAKAZ Z",
+                                  "LEFT OUTER JOIN PERSON P ON P.KOD = Z.KOD_PERSON WHERE Z.KOD = :K"},
+                                 [&](db::Query& r) { r.ParamByName("K").AsInt64(kod); });
+    const bool found = !q.IsEmpty();
+    const std::int64_t number = found ? q.FieldByName("NUMBER_ZAKAZ").AsInt64() : 0;
+    const int status = found ? q.FieldByName("STATUS").AsInteger() : 0;
+    const double kassa = found ? q.FieldByName("KASSA").AsFloat() : 0;
+    const std::string waiter = found ? q.FieldByName("FIO").AsString() : std::string();
+    q.Close();
+    const std::optional<core::receipt_mark::Mark> mark = found ? core::receipt_mark::FindMark(q, kod) : std::nullopt;
+    if (!mark || status < 1 || status > 2) {
+        Inform("У этого заказа нет незавершённого чека.");
+        return Outcome::Refused;
+    }
+    kod_ = kod;
+    number_ = number;
+    status_ = status;
+    mark_ = *mark;
+    outcome_ = Outcome::Cancelled;
+    std::string head = "Чек заказа № " + std::to_string(number) + " начат на рабочем месте «" + mark->workstationName + "»";
+    if (mark->started.days != 0) head += " " + When(mark->started);
+    L_Head.Caption(head + " и не завершён.");
+    std::string order = (status == 2 ? "Отложенный платёж, к оплате: " : "Сумма к оплате: ") + core::Money(kassa) +
+                        ". Обслуживает: " + waiter;
+    if (!mark->personFio.empty()) order += ". Чек пробивал(а): " + mark->personFio;
+    L_Order.Caption(order + ".");
+    ShowModal();
+    return outcome_;
+}
+
+bool TForm_ReceiptMark::Decide(bool wentThrough) {
+    const std::string where = "«" + mark_.workstationName + "»";
+    const std::string number = std::to_string(number_);
+    const std::string log =
+        wentThrough ? std::string(status_ == 2 ? "Закрыт отложенный платёж заказа № " : "Закрыт заказ № ") + number +
+                          " без нового чека: чек, начатый на рабочем месте " + where + ", пробит по журналу его кассы"
+                    : "Снята отметка о чеке заказа № " + number + ", начатом на рабочем месте " + where +
+                          ": чек не пробит по журналу его кассы";
+    std::int64_t openShift = 0;
+    if (wentThrough && status_ == 2) {
+        Reopen(Form_Base->QSmenaOpen);
+        if (!HasRow(Form_Base->QSmenaOpen)) {
+            Inform("Необходимо сначала открыть смену !!!");
+            return false;
+        }
+        openShift = Form_Base->QSmenaOpen.FieldByName("KOD").AsInt64();
+    }
+    bool changed = false;
+    try {
+        WriteUnit([&] {
+            // The mark as it stands behind the order's lock, whoever's it is.
+            const core::receipt_mark::LockedOrder o = core::receipt_mark::LockOrder(WriteStatement({}), kod_);
+            changed = !o.found || o.status != status_ || !o.mark || !SameMark(*o.mark, mark_);
+            if (changed) {
+                Form_Base->TransactionWrite.Rollback();
+                return;
+            }
+            if (wentThrough) {
+                // The shift's row, as every close takes it: the order's own
+                // shift for an open order, the open one for a settlement.
+                if (status_ == 2) {
+                    LockShiftRow(openShift);
+                    CloseZakaz(kod_, 10, openShift);
+                } else {
+                    LockShiftRow(o.shift);
+                    CloseZakaz(kod_, 3, 0);
+                }
+            }
+            core::receipt_mark::Drop(WriteStatement({}), kod_, mark_);
+            Form_Main->WriteLog(kArea, log);
+        });
+    } catch (const core::writer::Busy& e) {
+        ui::ShowMessage(e);
+        return false;
+    }
+    if (changed) {
+        Inform("Заказ или его незавершённый чек изменились на другом рабочем месте. Ничего не изменено.");
+        return false;
+    }
+    // Were it this workstation's own receipt, its note is done with.
+    core::fiscal::Confirmed(kod_);
+    return true;
+}
+
+void TForm_ReceiptMark::Btn_DoneClick(ui::Object&) {
+    outcome_ = Decide(true) ? Outcome::Closed : Outcome::Refused;
+    ModalResult(outcome_ == Outcome::Closed ? ui::mrOk : ui::mrCancel);
+}
+
+void TForm_ReceiptMark::Btn_NotDoneClick(ui::Object&) {
+    outcome_ = Decide(false) ? Outcome::Released : Outcome::Refused;
+    ModalResult(outcome_ == Outcome::Released ? ui::mrOk : ui::mrCancel);
+}

@@ -1,0 +1,184 @@
+// An order's unfinished receipt on one workstation, seen by its handlers:
+// a mark the previous version left in MY_PARAM is honoured after the
+// database gained the program's own table; this workstation's own mark
+// blocks only what its register's notes say may have gone through; and the
+// way out is a shift chief's, checked again behind the order's lock.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/FiscalRegister.h"
+#include "core/Globals.h"
+#include "core/ReceiptMark.h"
+#include "core/Unit_Base.h"
+#include "core/Unit_Main.h"
+#include "orders/Unit_ReceiptMark.h"
+#include "orders/Unit_Vibor.h"
+#include "orders/Unit_Zakaz.h"
+#include "printing/Unit_MyPrint.h"
+#include "printing/Unit_VariantsPrint.h"
+#include "tests/orders/window/window_fixture.h"
+#include "tests/support/simulated_register.h"
+
+namespace {
+
+const char* const kCloseQuestion = "После закрытия заказа корректировки в нём будут недоступны. Продолжить?";
+
+class ReceiptMarkHere : public test::OrderWindowTest, protected test::SimulatedRegister {
+protected:
+    ReceiptMarkHere() {
+        DataReady = false;
+        Form_MyPrint->RG_FR.ItemIndex(1);
+        DataReady = true;
+        Form_VariantsPrint->RG_KS.ItemIndex(0);
+        // A cashier: a refusal is a message, with no offer to settle.
+        CurrentUserStatus = kStatusCashier;
+    }
+    ~ReceiptMarkHere() override { core::fiscal::Confirmed(Order()); }
+
+    std::string Kod() const { return std::to_string(Order()); }
+    void LegacyMark(const std::string& workstation) {
+        exec("INSERT INTO MY_PARAM (NAME_PARAM, FLOAT_PARAM, STRING_PARAM, DATE_PARAM) VALUES ('ReceiptStarted', " +
+             Kod() + ", '" + workstation + "', CURRENT_TIMESTAMP)");
+    }
+    void Mark(const std::string& id, const std::string& name) {
+        exec("INSERT INTO RECEIPT_MARK (KOD_ZAKAZ, WORKSTATION_ID, WORKSTATION_NAME, KOD_PERSON, START_TIME) VALUES (" +
+             Kod() + ", '" + id + "', '" + name + "', " + std::to_string(AdminKod()) + ", CURRENT_TIMESTAMP)");
+    }
+    int Marks() {
+        return std::stoi(one("SELECT (SELECT COUNT(*) FROM RECEIPT_MARK) + (SELECT COUNT(*) FROM MY_PARAM WHERE "
+                             "NAME_PARAM = 'ReceiptStarted') FROM RDB$DATABASE"));
+    }
+    // This workstation's register closed the order's receipt, and its close
+    // did not reach the database.
+    void ReceiptWentThroughHere() {
+        core::fiscal::NoteClosing(Order());
+        ASSERT_TRUE(core::fiscal::ReceiptRegistered(Order()));
+    }
+    void Close() {
+        host().answerMessageBox(ui::IDOK, kCloseQuestion);
+        Form_Zakaz->BtnClose.Click();
+    }
+    bool AddTea() {
+        db::Query dish(Form_Base->MyDB, Form_Base->TransactionRead);
+        dish.SQL = {"SELECT * FROM MENU_STR WHERE KOD = " + std::to_string(Dish(1))};
+        dish.Open();
+        std::int64_t key = 0;
+        const bool done = Form_Vibor->SetZakazStr(dish, key, 1.0);
+        dish.Close();
+        return done;
+    }
+    std::string Lines() { return one("SELECT COUNT(*) FROM ZAKAZ_STR WHERE KOD_ZAKAZ = " + Kod()); }
+};
+
+TEST_F(ReceiptMarkHere, APreviousVersionsMarkIsHonouredAfterTheUpgrade) {
+    // Another workstation's: refused, naming it, whatever is tried.
+    const std::string other = "kassa-2 /opt/vorlanto/";
+    LegacyMark(other);
+    const std::string refusal = core::receipt_mark::RefusalText("7", {"", other, {}, 0, "", true});
+    Close();
+    EXPECT_FALSE(AddTea());
+    EXPECT_EQ(Messages(), (std::vector<std::string>{kCloseQuestion, refusal, refusal}));
+    EXPECT_EQ(OrderColumn("STATUS"), "1");
+    EXPECT_EQ(Lines(), "2");
+    EXPECT_EQ(Closed(), 0);
+
+    // This workstation's, by the name that version recorded: its close
+    // finishes without a second receipt, and the mark goes.
+    exec("DELETE FROM MY_PARAM WHERE NAME_PARAM = 'ReceiptStarted'");
+    LegacyMark(core::fiscal::WorkstationName());
+    ReceiptWentThroughHere();
+    host().clearMessageBoxes();
+    Close();
+    EXPECT_EQ(Messages(), (std::vector<std::string>{kCloseQuestion}));
+    EXPECT_EQ(OrderColumn("STATUS"), "3");
+    EXPECT_EQ(Closed(), 0);
+    EXPECT_EQ(Marks(), 0);
+}
+
+TEST_F(ReceiptMarkHere, ThisWorkstationsOwnMarkBlocksOnlyAReceiptThatMayHaveGoneThrough) {
+    const core::receipt_mark::Workstation me = core::fiscal::ThisWorkstation();
+    // Killed before its register was asked: the mark is void and goes with the next change.
+    Mark(me.id, me.name);
+    EXPECT_TRUE(AddTea());
+    EXPECT_EQ(Lines(), "3");
+    EXPECT_EQ(Marks(), 0);
+    EXPECT_TRUE(Messages().empty());
+
+    // Killed after its receipt: nothing but the close may change the order,
+    // and the close registers nothing again.
+    Mark(me.id, me.name);
+    ReceiptWentThroughHere();
+    EXPECT_FALSE(AddTea());
+    EXPECT_EQ(Messages(), (std::vector<std::string>{core::receipt_mark::RefusalText("7", {me.id, me.name})}));
+    EXPECT_EQ(Lines(), "3");
+    host().clearMessageBoxes();
+    Close();
+    EXPECT_EQ(OrderColumn("STATUS"), "3");
+    EXPECT_EQ(Closed(), 0);
+    EXPECT_EQ(Marks(), 0);
+}
+
+TEST_F(ReceiptMarkHere, TheWayOutIsAShiftChiefsAndChecksTheMarkAgain) {
+    const std::string where = "kassa-2 /opt/vorlanto/";
+    TForm_ReceiptMark& f = *Form_ReceiptMark;
+    struct Case {
+        const char* name;
+        int status;                           // the user's
+        std::function<void()> arrange;        // before the window
+        std::function<void()> meanwhile;      // while it shows; null: it does not show
+        ui::Control* answer;
+        TForm_ReceiptMark::Outcome outcome;
+        std::vector<std::string> messages;
+        const char* orderStatus;
+        int marks;
+    };
+    const std::vector<Case> cases = {
+        {"a cashier", kStatusCashier, [&] { Mark("m2", where); }, nullptr, nullptr,
+         TForm_ReceiptMark::Outcome::Refused,
+         {"Решение по незавершённому чеку доступно пользователю со статусом \"Начальник смены\" или \"Администратор\" !"},
+         "1", 1},
+        {"no mark", kStatusChief, [&] { exec("DELETE FROM RECEIPT_MARK"); }, nullptr, nullptr,
+         TForm_ReceiptMark::Outcome::Refused, {"У этого заказа нет незавершённого чека."}, "1", 0},
+        {"settled elsewhere while the window showed", kStatusChief, [&] { Mark("m2", where); },
+         [&] { exec("DELETE FROM RECEIPT_MARK"); }, &f.Btn_Done, TForm_ReceiptMark::Outcome::Refused,
+         {"Заказ или его незавершённый чек изменились на другом рабочем месте. Ничего не изменено."}, "1", 0},
+        {"cancelled", kStatusChief, [&] { Mark("m2", where); }, [] {}, &f.Btn_Cancel,
+         TForm_ReceiptMark::Outcome::Cancelled, {}, "1", 1},
+        {"a settlement's receipt went through", kStatusChief,
+         [&] {
+             Set("STATUS", "2");
+             Set("KOD_LS", std::to_string(AddAccount("Петров")));
+         },
+         [] {}, &f.Btn_Done, TForm_ReceiptMark::Outcome::Closed, {}, "4", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host().clearMessageBoxes();
+        const std::int64_t mark = LogMark();
+        CurrentUserStatus = c.status;
+        c.arrange();
+        if (c.meanwhile)
+            host().expectModal<TForm_ReceiptMark>([&](TForm_ReceiptMark& w) {
+                c.meanwhile();
+                c.answer->Click();
+                if (w.ModalResult() == ui::mrNone) w.ModalResult(ui::mrCancel);
+            });
+        EXPECT_EQ(f.Settle(Order()), c.outcome);
+        EXPECT_EQ(Messages(), c.messages);
+        EXPECT_EQ(OrderColumn("STATUS"), c.orderStatus);
+        EXPECT_EQ(Marks(), c.marks);
+        const test::Rows log = LogSince(mark);
+        if (c.outcome == TForm_ReceiptMark::Outcome::Closed) {
+            EXPECT_EQ(log, (test::Rows{{"Заказ", "Закрыт отложенный платёж заказа № 7 без нового чека: чек, начатый на "
+                                                 "рабочем месте «" + where + "», пробит по журналу его кассы"}}));
+            EXPECT_EQ(OrderColumn("KOD_SMENA_CLOSE"), std::to_string(Shift()));
+        } else {
+            EXPECT_TRUE(log.empty());
+        }
+    }
+    EXPECT_EQ(Closed(), 0);
+}
+
+}  // namespace
