@@ -4,6 +4,8 @@
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
 #include "core/Unit_NewSmena.h"
+#include "core/schema/schema.h"
+#include "orders/OrderData.h"
 #include "printing/Unit_VariantsPrint.h"
 #include "tests/support/program_test.h"
 
@@ -31,6 +33,20 @@ protected:
         ASSERT_TRUE(Form_Base->QSmena.Locate("KOD", db::Value(static_cast<long long>(kod))));
     }
     std::string StatusOf(std::int64_t kod) { return one("SELECT STATUS FROM SMENA WHERE KOD = " + std::to_string(kod)); }
+    // Whether the indices the reports of a shift read by were measured.
+    test::Rows Statistics() {
+        return rows("SELECT TRIM(RDB$INDEX_NAME), TRIM(IIF(RDB$STATISTICS > 0, 'measured', 'not measured')) FROM RDB$INDICES"
+                    " WHERE RDB$INDEX_NAME IN ('PK_ZAKAZ', 'ZAKAZ_KOD_SMENA', 'ZAKAZ_KOD_SMENA_CLOSE', 'PK_SMENA')"
+                    " ORDER BY 1");
+    }
+    std::string ProgramAttachment() {
+        db::Query& q = orders::ReadStatement({"SELECT CURRENT_CONNECTION FROM RDB$DATABASE"});
+        const std::string id = q.Fields(0).AsString();
+        q.Close();
+        return id;
+    }
+    // Far beyond what the refresh takes here: reached only when it waits.
+    static constexpr std::chrono::seconds kRefreshBound{30};
 };
 
 TEST_F(ShiftClosing, AnOpenOrderBlocksTheCloseOrdersOfOtherStatusesDoNot) {
@@ -56,7 +72,10 @@ TEST_F(ShiftClosing, AnOpenOrderBlocksTheCloseOrdersOfOtherStatusesDoNot) {
                                                        "1450,5"}));
     EXPECT_TRUE(ShiftCloseDone);
     EXPECT_TRUE(Form_Base->QSmenaOpen.IsEmpty());
+    // The list stands on the closed shift and shows it as the database holds it.
     EXPECT_EQ(Form_Base->QSmena.FieldByName("KOD").AsInt64(), kod);
+    EXPECT_EQ(Form_Base->QSmena.FieldByName("STATUS").AsInteger(), 11);
+    EXPECT_FALSE(Form_Base->QSmena.FieldByName("DATE_CLOSE").IsNull());
     // The fiscal register is not in use: no Z-report question.
     EXPECT_EQ(Messages(), (std::vector<std::string>{kConfirmClose}));
 }
@@ -64,25 +83,66 @@ TEST_F(ShiftClosing, AnOpenOrderBlocksTheCloseOrdersOfOtherStatusesDoNot) {
 // The indices keep what they measured on the empty schema until something
 // measures them again: the close does, once a day, with the day's orders in,
 // so that the reports of the next days are planned on the tables as they are.
-TEST_F(ShiftClosing, TheCloseMeasuresTheIndicesOfTheGrowingTablesAgain) {
+// Measuring grows with the tables, so it runs after the close on an
+// attachment of its own, the one attachment the close makes.
+TEST_F(ShiftClosing, AfterTheCloseTheIndicesOfTheGrowingTablesAreMeasuredAgainOnAnAttachmentOfTheirOwn) {
     const std::int64_t kod = OpenShiftInList();
     for (int n = 1; n <= 4; ++n) AddOrder(kod, 3, n);
-    const auto statistics = [this] {
-        return rows("SELECT TRIM(RDB$INDEX_NAME), TRIM(IIF(RDB$STATISTICS > 0, 'measured', 'not measured')) FROM RDB$INDICES"
-                    " WHERE RDB$INDEX_NAME IN ('PK_ZAKAZ', 'ZAKAZ_KOD_SMENA', 'ZAKAZ_KOD_SMENA_CLOSE', 'PK_SMENA')"
-                    " ORDER BY 1");
-    };
-    EXPECT_EQ(statistics(), (test::Rows{{"PK_SMENA", "not measured"},
+    exec("CREATE TABLE ATTACHED (ID BIGINT)");
+    exec("CREATE TRIGGER ATTACHED_ON_CONNECT ON CONNECT AS BEGIN INSERT INTO ATTACHED VALUES (CURRENT_CONNECTION); END");
+    EXPECT_EQ(Statistics(), (test::Rows{{"PK_SMENA", "not measured"},
                                         {"PK_ZAKAZ", "not measured"},
                                         {"ZAKAZ_KOD_SMENA", "not measured"},
                                         {"ZAKAZ_KOD_SMENA_CLOSE", "not measured"}}));
     host().answerMessageBox(ui::IDOK, kConfirmClose);
     Form_Main->BtnCloseS.Click();
     EXPECT_EQ(StatusOf(kod), "11");
-    EXPECT_EQ(statistics(), (test::Rows{{"PK_SMENA", "measured"},
+    const auto refresh = core::schema::WaitForIndexStatistics(kRefreshBound);
+    ASSERT_TRUE(refresh);
+    EXPECT_EQ(refresh->failed, std::vector<std::string>{});
+    EXPECT_EQ(Statistics(), (test::Rows{{"PK_SMENA", "measured"},
                                         {"PK_ZAKAZ", "measured"},
                                         {"ZAKAZ_KOD_SMENA", "measured"},
                                         {"ZAKAZ_KOD_SMENA_CLOSE", "measured"}}));
+    const test::Rows attached = rows("SELECT ID FROM ATTACHED");
+    ASSERT_EQ(attached.size(), 1u);
+    EXPECT_NE(attached[0][0], ProgramAttachment());
+}
+
+// Another workstation altering an index holds its row of the system tables
+// until it commits: the close goes through, and the refresh after it waits
+// for nothing either; it measures the others and names the held one, which
+// the next close measures.
+TEST_F(ShiftClosing, AnIndexHeldByAnotherAttachmentStopsNeitherTheCloseNorTheRefresh) {
+    struct Hold {
+        const char* what;
+        const char* sql;
+    };
+    for (const Hold& h : {Hold{"statistics", "SET STATISTICS INDEX ZAKAZ_KOD_SMENA"},
+                          Hold{"comment", "COMMENT ON INDEX ZAKAZ_KOD_SMENA IS 'a note'"},
+                          Hold{"switched off", "ALTER INDEX ZAKAZ_KOD_SMENA INACTIVE"}}) {
+        SCOPED_TRACE(h.what);
+        exec("DELETE FROM SMENA");
+        const std::int64_t kod = OpenShiftInList();
+        for (int n = 1; n <= 4; ++n) AddOrder(kod, 3, n);
+        const std::unique_ptr<db::Database> other = database().attach();
+        db::Transaction held(*other);
+        held.Params = {"write", "concurrency", "wait"};
+        held.StartTransaction();
+        db::Query q(*other, held);
+        q.SQL = {h.sql};
+        q.ExecSQL();
+        const int ended = core::schema::WaitForIndexStatistics(kRefreshBound)->ended;
+        host().answerMessageBox(ui::IDOK, kConfirmClose);
+        Form_Main->BtnCloseS.Click();
+        EXPECT_EQ(StatusOf(kod), "11");
+        const auto refresh = core::schema::WaitForIndexStatistics(kRefreshBound);
+        ASSERT_TRUE(refresh) << "the refresh waits for the lock";
+        EXPECT_EQ(refresh->ended, ended + 1);
+        ASSERT_EQ(refresh->failed.size(), 1u);
+        EXPECT_EQ(refresh->failed[0].rfind("ZAKAZ_KOD_SMENA: ", 0), 0u) << refresh->failed[0];
+        held.Rollback();
+    }
 }
 
 TEST_F(ShiftClosing, RefusedOrCancelledClosesChangeNothing) {
