@@ -4,50 +4,15 @@
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
 #include "core/Unit_NewSmena.h"
-#include "core/schema/schema.h"
-#include "orders/OrderData.h"
 #include "printing/Unit_VariantsPrint.h"
-#include "tests/support/program_test.h"
+#include "tests/core/shifts/shift_close_fixture.h"
 
 namespace {
 
-const char* const kConfirmClose = "Подтвердите закрытие смены !";
-const char* const kOpenOrdersText = "В смене остались открытые заказы, закрытие смены невозможно !";
+using test::kConfirmClose;
+using test::kOpenOrdersText;
 
-class ShiftClosing : public test::ProgramTest {
-protected:
-    ShiftClosing() : ProgramTest(Start::Sheets) {}
-    // A shift open since the 10th of March with some takings, current in the list.
-    std::int64_t OpenShiftInList() {
-        const std::int64_t kod = AddShift(1);
-        exec("UPDATE SMENA SET SUMMA_ZAKAZOV = 1500.5, NEW_SUMMA_ZAKAZOV = 1400.5, TAKE_FROM_LS = 100, "
-             "SEND_TO_LS = 50 WHERE KOD = " + std::to_string(kod));
-        ShowInList(kod);
-        return kod;
-    }
-    void ShowInList(std::int64_t kod) {
-        for (db::Query* q : {&Form_Base->QSmena, &Form_Base->QSmenaOpen}) {
-            q->Close();
-            q->Open();
-        }
-        ASSERT_TRUE(Form_Base->QSmena.Locate("KOD", db::Value(static_cast<long long>(kod))));
-    }
-    std::string StatusOf(std::int64_t kod) { return one("SELECT STATUS FROM SMENA WHERE KOD = " + std::to_string(kod)); }
-    // Whether the indices the reports of a shift read by were measured.
-    test::Rows Statistics() {
-        return rows("SELECT TRIM(RDB$INDEX_NAME), TRIM(IIF(RDB$STATISTICS > 0, 'measured', 'not measured')) FROM RDB$INDICES"
-                    " WHERE RDB$INDEX_NAME IN ('PK_ZAKAZ', 'ZAKAZ_KOD_SMENA', 'ZAKAZ_KOD_SMENA_CLOSE', 'PK_SMENA')"
-                    " ORDER BY 1");
-    }
-    std::string ProgramAttachment() {
-        db::Query& q = orders::ReadStatement({"SELECT CURRENT_CONNECTION FROM RDB$DATABASE"});
-        const std::string id = q.Fields(0).AsString();
-        q.Close();
-        return id;
-    }
-    // Far beyond what the refresh takes here: reached only when it waits.
-    static constexpr std::chrono::seconds kRefreshBound{30};
-};
+class ShiftClosing : public test::ShiftCloseTest {};
 
 TEST_F(ShiftClosing, AnOpenOrderBlocksTheCloseOrdersOfOtherStatusesDoNot) {
     const std::int64_t kod = OpenShiftInList();
@@ -88,25 +53,18 @@ TEST_F(ShiftClosing, AnOpenOrderBlocksTheCloseOrdersOfOtherStatusesDoNot) {
 TEST_F(ShiftClosing, AfterTheCloseTheIndicesOfTheGrowingTablesAreMeasuredAgainOnAnAttachmentOfTheirOwn) {
     const std::int64_t kod = OpenShiftInList();
     for (int n = 1; n <= 4; ++n) AddOrder(kod, 3, n);
-    exec("CREATE TABLE ATTACHED (ID BIGINT)");
-    exec("CREATE TRIGGER ATTACHED_ON_CONNECT ON CONNECT AS BEGIN INSERT INTO ATTACHED VALUES (CURRENT_CONNECTION); END");
+    RecordAttachments();
     EXPECT_EQ(Statistics(), (test::Rows{{"PK_SMENA", "not measured"},
                                         {"PK_ZAKAZ", "not measured"},
                                         {"ZAKAZ_KOD_SMENA", "not measured"},
                                         {"ZAKAZ_KOD_SMENA_CLOSE", "not measured"}}));
-    host().answerMessageBox(ui::IDOK, kConfirmClose);
-    Form_Main->BtnCloseS.Click();
-    EXPECT_EQ(StatusOf(kod), "11");
-    const auto refresh = core::schema::WaitForIndexStatistics(kRefreshBound);
-    ASSERT_TRUE(refresh);
-    EXPECT_EQ(refresh->failed, std::vector<std::string>{});
+    const core::schema::AsideRefresh refresh = CloseAndWaitForTheRefresh(kod);
+    EXPECT_EQ(refresh.failed, std::vector<std::string>{});
     EXPECT_EQ(Statistics(), (test::Rows{{"PK_SMENA", "measured"},
                                         {"PK_ZAKAZ", "measured"},
                                         {"ZAKAZ_KOD_SMENA", "measured"},
                                         {"ZAKAZ_KOD_SMENA_CLOSE", "measured"}}));
-    const test::Rows attached = rows("SELECT ID FROM ATTACHED");
-    ASSERT_EQ(attached.size(), 1u);
-    EXPECT_NE(attached[0][0], ProgramAttachment());
+    EXPECT_EQ(AttachmentsBesidesTheProgram(), 1);
 }
 
 // Another workstation altering an index holds its row of the system tables
@@ -114,34 +72,16 @@ TEST_F(ShiftClosing, AfterTheCloseTheIndicesOfTheGrowingTablesAreMeasuredAgainOn
 // for nothing either; it measures the others and names the held one, which
 // the next close measures.
 TEST_F(ShiftClosing, AnIndexHeldByAnotherAttachmentStopsNeitherTheCloseNorTheRefresh) {
-    struct Hold {
-        const char* what;
-        const char* sql;
-    };
-    for (const Hold& h : {Hold{"statistics", "SET STATISTICS INDEX ZAKAZ_KOD_SMENA"},
-                          Hold{"comment", "COMMENT ON INDEX ZAKAZ_KOD_SMENA IS 'a note'"},
-                          Hold{"switched off", "ALTER INDEX ZAKAZ_KOD_SMENA INACTIVE"}}) {
-        SCOPED_TRACE(h.what);
+    for (const char* hold : {"SET STATISTICS INDEX ZAKAZ_KOD_SMENA", "COMMENT ON INDEX ZAKAZ_KOD_SMENA IS 'a note'",
+                             "ALTER INDEX ZAKAZ_KOD_SMENA INACTIVE"}) {
+        SCOPED_TRACE(hold);
         exec("DELETE FROM SMENA");
         const std::int64_t kod = OpenShiftInList();
         for (int n = 1; n <= 4; ++n) AddOrder(kod, 3, n);
-        const std::unique_ptr<db::Database> other = database().attach();
-        db::Transaction held(*other);
-        held.Params = {"write", "concurrency", "wait"};
-        held.StartTransaction();
-        db::Query q(*other, held);
-        q.SQL = {h.sql};
-        q.ExecSQL();
-        const int ended = core::schema::WaitForIndexStatistics(kRefreshBound)->ended;
-        host().answerMessageBox(ui::IDOK, kConfirmClose);
-        Form_Main->BtnCloseS.Click();
-        EXPECT_EQ(StatusOf(kod), "11");
-        const auto refresh = core::schema::WaitForIndexStatistics(kRefreshBound);
-        ASSERT_TRUE(refresh) << "the refresh waits for the lock";
-        EXPECT_EQ(refresh->ended, ended + 1);
-        ASSERT_EQ(refresh->failed.size(), 1u);
-        EXPECT_EQ(refresh->failed[0].rfind("ZAKAZ_KOD_SMENA: ", 0), 0u) << refresh->failed[0];
-        held.Rollback();
+        HeldElsewhere held(database(), hold);
+        const core::schema::AsideRefresh refresh = CloseAndWaitForTheRefresh(kod);
+        ASSERT_EQ(refresh.failed.size(), 1u);
+        EXPECT_EQ(refresh.failed[0].rfind("ZAKAZ_KOD_SMENA: ", 0), 0u) << refresh.failed[0];
     }
 }
 
