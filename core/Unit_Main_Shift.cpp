@@ -239,8 +239,6 @@ void TForm_Main::BtnCloseSClick(ui::Object&) {
         return;
     }
     const std::int64_t kod = shifts.FieldByName("KOD").AsInt64();
-    // The procedure closes any other open shift with it.
-    const std::int64_t alsoOpen = HasRow(Form_Base->QSmenaOpen) ? Form_Base->QSmenaOpen.FieldByName("KOD").AsInt64() : 0;
     const std::string openOrders = "SELECT KOD FROM ZAKAZ WHERE KOD_SMENA = " + std::to_string(kod) + " AND STATUS = 1";
     const char* const kOpenOrdersText = "В смене остались открытые заказы, закрытие смены невозможно !";
     if (Finds({openOrders})) {
@@ -295,7 +293,10 @@ void TForm_Main::BtnCloseSClick(ui::Object&) {
     }
 
     // The closed shifts' rows read again by key: the list of every shift
-    // is not read again, so the close does not grow with the years.
+    // is not read again, so the close does not grow with the years. The
+    // procedure closes any other open shift with it (the open-shift list
+    // still holds the rows read before the close).
+    const std::int64_t alsoOpen = HasRow(Form_Base->QSmenaOpen) ? Form_Base->QSmenaOpen.FieldByName("KOD").AsInt64() : 0;
     bool shown = false;
     try {
         if (alsoOpen && alsoOpen != kod) Form_Base->RefreshShiftRow(alsoOpen);
