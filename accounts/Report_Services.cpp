@@ -33,15 +33,17 @@ std::string Str(db::Query& q, const char* field) {
 std::string Money(double v) { return text::format_float("0.00", v); }
 std::string Quantity(double v) { return text::format_float("0.###", v); }
 
-std::string OrderDatePlan(const std::string& period, const std::string& joined) {
+std::string Plan(const std::vector<PlanRead>& reads) { return core::schema::PlanText(Form_Base->MyDB, reads); }
+
+std::string OrderDatePlan(const std::string& period, const std::vector<PlanRead>& joined) {
     const bool opening = period.find("ZAKAZ.DATE_OPEN") != std::string::npos;
     const bool closing = period.find("ZAKAZ.DATE_CLOSE") != std::string::npos;
-    const std::string orders = std::string("ZAKAZ INDEX (") +
-                               (opening && closing ? "ZAKAZ_DATE_OPEN, ZAKAZ_DATE_CLOSE"
-                                : closing          ? "ZAKAZ_DATE_CLOSE"
-                                                   : "ZAKAZ_DATE_OPEN") +
-                               ")";
-    return joined.empty() ? "PLAN (" + orders + ")" : "PLAN JOIN (" + orders + joined + ")";
+    PlanRead orders{"ZAKAZ", {}, false};
+    if (opening || !closing) orders.by.push_back({"DATE_OPEN"});
+    if (closing) orders.by.push_back({"DATE_CLOSE"});
+    std::vector<PlanRead> reads{orders};
+    reads.insert(reads.end(), joined.begin(), joined.end());
+    return Plan(reads);
 }
 
 void Fetch(db::Query& q, const db::StringList& sql, const std::function<void(db::Query&)>& bind,

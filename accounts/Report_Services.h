@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/Record.h"
+#include "core/schema/indices.h"
 #include "platform/automation/object.h"
 #include "platform/db/db.h"
 #include "printing/Template_Services.h"
@@ -38,12 +39,22 @@ std::string Quantity(double v);  // "0.###"
 void Fetch(db::Query& q, const db::StringList& sql, const std::function<void(db::Query&)>& bind,
            const std::function<void(db::Query&)>& row);
 
+// A report's statement carries an explicit plan, so that it reads its shift
+// or period by index whatever the statistics say: `reads` with the indices
+// this database has for them (core::schema::PlanText on the program's
+// attachment), or an empty line, the statement left to the optimizer, when
+// one of them has none.
+using core::schema::PlanRead;
+std::string Plan(const std::vector<PlanRead>& reads);
+// The reads the report plans join by: an order's lines, a row by its key.
+inline PlanRead LinesOfOrder() { return PlanRead::Index("ZAKAZ_STR", {"KOD_ZAKAZ"}); }
+inline PlanRead ByKey(const char* table) { return PlanRead::Index(table, {"KOD"}); }
+
 // The plan of a statement over the orders of a period, for `period` the
 // WHERE line that names the period by the orders' opening date, closing date
 // or either: the orders by the index of that date (both for either), then
-// `joined` (", TABLE INDEX (...)" each). A report then reads the period's
-// orders alone, whatever the statistics say.
-std::string OrderDatePlan(const std::string& period, const std::string& joined = {});
+// `joined`. A report then reads the period's orders alone.
+std::string OrderDatePlan(const std::string& period, const std::vector<PlanRead>& joined = {});
 
 // Runs `read` (the report's queries) and says why nothing is printed when it
 // fails or when `empty` then finds nothing to print; true when the report

@@ -4,6 +4,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "accounts/Report_Services.h"
 #include "accounts/Unit_DLSetup.h"
 #include "accounts/Unit_Export.h"
 #include "accounts/Unit_ItogiPrint.h"
@@ -331,8 +332,10 @@ std::optional<accounts::totalsexport::Totals> TForm_Itogi::CollectTotals(bool pr
     const char* orders = preorder ? "WHERE ZAKAZ_STR.KOD_ZAKAZ = :K"
                                   : "WHERE ZAKAZ.KOD_SMENA = :K AND ZAKAZ.STATUS > 1";
     // The order's lines, or the shift's orders with their lines.
-    const char* plan = preorder ? "PLAN JOIN (ZAKAZ_STR INDEX (ZAKAZ_STR_KOD_ZAKAZ), ZAKAZ INDEX (PK_ZAKAZ))"
-                                : "PLAN JOIN (ZAKAZ INDEX (ZAKAZ_KOD_SMENA), ZAKAZ_STR INDEX (ZAKAZ_STR_KOD_ZAKAZ))";
+    const std::string plan =
+        preorder ? accounts::reports::Plan({accounts::reports::LinesOfOrder(), accounts::reports::ByKey("ZAKAZ")})
+                 : accounts::reports::Plan(
+                       {core::schema::PlanRead::Index("ZAKAZ", {"KOD_SMENA"}), accounts::reports::LinesOfOrder()});
     db::Query& q = Form_Base->QRead3;
     q.Close();
     if (weighted)

@@ -104,9 +104,12 @@ std::string TForm_ItogiPrint::SelectionLine(const std::string& extra) const {
            extra;
 }
 
-std::string TForm_ItogiPrint::SelectionPlan(const std::string& joined) const {
-    return std::string("PLAN JOIN (SMENA INDEX (") + (PeriodMode() ? "SMENA_DATE_OPEN" : "PK_SMENA") +
-           "), ZAKAZ INDEX (ZAKAZ_KOD_SMENA_CLOSE)" + joined + ")";
+std::string TForm_ItogiPrint::SelectionPlan(const std::vector<core::schema::PlanRead>& joined) const {
+    std::vector<core::schema::PlanRead> reads = {
+        core::schema::PlanRead::Index("SMENA", {PeriodMode() ? "DATE_OPEN" : "KOD"}),
+        core::schema::PlanRead::Index("ZAKAZ", {"KOD_SMENA_CLOSE"})};
+    reads.insert(reads.end(), joined.begin(), joined.end());
+    return accounts::reports::Plan(reads);
 }
 
 void TForm_ItogiPrint::BindSelection(db::Query& q) const {
@@ -234,7 +237,7 @@ ShiftSummary ReadShiftSummary(const TForm_ItogiPrint& d, std::int64_t account) {
          "SUM(ZAKAZ_STR.SKIDKA) AS SKIDKA",
          "FROM SMENA", kJoin, "JOIN ZAKAZ_STR ON ZAKAZ_STR.KOD_ZAKAZ = ZAKAZ.KOD",
          d.SelectionLine(" AND ZAKAZ.STATUS > 2" + ls), " GROUP BY NAME_PARTNER, NAME_GROUP, NAME_BLUDO",
-         d.SelectionPlan(", ZAKAZ_STR INDEX (ZAKAZ_STR_KOD_ZAKAZ)"), " order By NAME_PARTNER, NAME_GROUP, NAME_BLUDO"},
+         d.SelectionPlan({accounts::reports::LinesOfOrder()}), " order By NAME_PARTNER, NAME_GROUP, NAME_BLUDO"},
         bind);
     accounts::reports::Fetch(q,
                    {"SELECT SUM(ZAKAZ.SUMMA_NACENKA) AS NACENKA, SUM(ZAKAZ.KASSA_SUMMA) AS KASSA_SUMMA FROM SMENA",

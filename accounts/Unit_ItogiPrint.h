@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "core/schema/indices.h"
 #include "platform/db/db.h"
 #include "platform/ui/query_source.h"
 #include "platform/ui/ui.h"
@@ -43,10 +45,10 @@ public:
     // conditions, and the binding of its parameters.
     std::string SelectionLine(const std::string& extra) const;
     // The plan of a statement over the selection's shifts joined to the
-    // orders closed in them (and `joined`, ", TABLE INDEX (...)" each): the
-    // shifts by key or opening date, their orders by the closing shift, so
-    // that a report reads what it reports on, whatever the statistics say.
-    std::string SelectionPlan(const std::string& joined = {}) const;
+    // orders closed in them (then `joined`): the shifts by key or opening
+    // date, their orders by the closing shift, so that a report reads what it
+    // reports on, whatever the statistics say (accounts::reports::Plan).
+    std::string SelectionPlan(const std::vector<core::schema::PlanRead>& joined = {}) const;
     void BindSelection(db::Query& q) const;
 
 private:

@@ -56,7 +56,7 @@ bool ReadWaiters(const TForm_ItogiPrint& d, bool excel, std::vector<WaiterRow>& 
                      (excel ? " SUM(ZAKAZ.KASSA_SUMMA) AS KASSA_SUMMA," : ""),
                  "PERSON.LOGIN, PERSON.FIO FROM SMENA", "JOIN ZAKAZ ON ZAKAZ.KOD_SMENA_CLOSE = SMENA.KOD",
                  "JOIN PERSON ON PERSON.KOD = ZAKAZ.KOD_PERSON", d.SelectionLine(" AND ZAKAZ.STATUS > 2"),
-                 "GROUP BY PERSON.LOGIN, PERSON.FIO", d.SelectionPlan(", PERSON INDEX (PK_PERSON)"),
+                 "GROUP BY PERSON.LOGIN, PERSON.FIO", d.SelectionPlan({accounts::reports::ByKey("PERSON")}),
                  "ORDER BY PERSON.LOGIN, PERSON.FIO"},
                 [&](db::Query& q) { d.BindSelection(q); },
                 [&](db::Query& q) {

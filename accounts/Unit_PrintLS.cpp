@@ -116,7 +116,7 @@ db::StringList LineQuery(const std::string& period, bool oneAccount) {
             oneAccount ? "AND ZAKAZ.KOD_LS = :K AND NOT ZAKAZ.KOD_SMENA_CLOSE IS NULL"
                        : "AND NOT ZAKAZ.KOD_LS IS NULL AND NOT ZAKAZ.KOD_SMENA_CLOSE IS NULL",
             " GROUP BY NAME_PARTNER, NAME_GROUP, NAME_BLUDO",
-            accounts::reports::OrderDatePlan(period, ", ZAKAZ_STR INDEX (ZAKAZ_STR_KOD_ZAKAZ)"),
+            accounts::reports::OrderDatePlan(period, {accounts::reports::LinesOfOrder()}),
             " order By NAME_PARTNER, NAME_GROUP, NAME_BLUDO"};
 }
 
@@ -235,7 +235,7 @@ std::vector<AccountLine> ReadAccountLines(const TForm_PrintLS& f, const std::str
                         (withKassaSumma ? "SUM(ZAKAZ.KASSA_SUMMA) AS KASSA_SUMMA, " : "") + "LS.FIO AS FIO FROM ZAKAZ",
                     "JOIN LS ON ZAKAZ.KOD_LS = LS.KOD", period,
                     "AND NOT ZAKAZ.KOD_LS IS NULL AND NOT ZAKAZ.KOD_SMENA_CLOSE IS NULL", "GROUP BY LS.FIO",
-                    accounts::reports::OrderDatePlan(period, ", LS INDEX (PK_LS)"), "ORDER BY LS.FIO"},
+                    accounts::reports::OrderDatePlan(period, {accounts::reports::ByKey("LS")}), "ORDER BY LS.FIO"},
                    Binder(f), [&](db::Query& q) {
                        out.push_back({Str(q, "FIO"), q.FieldByName("COUNT").AsInteger(), Num(q, "SUM"), Num(q, "SUM1"),
                                       Num(q, "SUM2"), withKassaSumma ? Num(q, "KASSA_SUMMA") : 0.0});

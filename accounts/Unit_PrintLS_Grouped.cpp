@@ -39,8 +39,8 @@ std::vector<AccountRow> ReadRows(const TForm_PrintLS& f, bool info, const std::s
                         "AS SKIDKA FROM ZAKAZ_STR",
                     "JOIN ZAKAZ ON ZAKAZ.KOD = ZAKAZ_STR.KOD_ZAKAZ", "JOIN LS ON LS.KOD = ZAKAZ.KOD_LS", f.PeriodLine(),
                     "AND NOT ZAKAZ.KOD_SMENA_CLOSE IS NULL", groupOrder.substr(0, groupOrder.find("ORDER BY")),
-                    accounts::reports::OrderDatePlan(f.PeriodLine(),
-                                                     ", ZAKAZ_STR INDEX (ZAKAZ_STR_KOD_ZAKAZ), LS INDEX (PK_LS)"),
+                    accounts::reports::OrderDatePlan(
+                        f.PeriodLine(), {accounts::reports::LinesOfOrder(), accounts::reports::ByKey("LS")}),
                     groupOrder.substr(groupOrder.find("ORDER BY"))},
                    [&](db::Query& q) { f.BindPeriod(q); },
                    [&](db::Query& q) {

@@ -42,21 +42,26 @@ struct DishSales {
 // first closed order to today, the dish's lines themselves (then at most
 // about twice the lines reported on, and far fewer than the period's orders).
 std::string SalesPlan(const TForm_ItogiPrint& d) {
-    const char* byOrders = d.PeriodMode() ? "PLAN JOIN (ZAKAZ INDEX (ZAKAZ_DATE_CLOSE), ZAKAZ_STR INDEX (ZAKAZ_STR_BLUDO_ZAKAZ))"
-                                          : "PLAN JOIN (ZAKAZ INDEX (ZAKAZ_KOD_SMENA), ZAKAZ_STR INDEX (ZAKAZ_STR_BLUDO_ZAKAZ))";
+    using core::schema::PlanRead;
+    const PlanRead dishLines = PlanRead::Index("ZAKAZ_STR", {"KOD_BLUDO_MEROV", "KOD_ZAKAZ"});
+    const std::string byOrders = accounts::reports::Plan(
+        {PlanRead::Index("ZAKAZ", {d.PeriodMode() ? "DATE_CLOSE" : "KOD_SMENA"}), dishLines});
     if (!d.PeriodMode()) return byOrders;
     const double from = text::date_of(d.Start_Date.DateTime()).days, to = text::date_of(d.End_Date.DateTime()).days;
     double first = to, today = to;
     accounts::reports::Fetch(Form_Base->QRead1,
                              {"SELECT MIN(DATE_CLOSE) AS D, CURRENT_DATE AS T FROM ZAKAZ",
-                              "PLAN (ZAKAZ ORDER ZAKAZ_DATE_CLOSE)"},
+                              accounts::reports::Plan({PlanRead::Order("ZAKAZ", {"DATE_CLOSE"})})},
                              nullptr, [&](db::Query& q) {
                                  if (!q.FieldByName("D").IsNull()) first = q.FieldByName("D").AsDateTime().days;
                                  today = q.FieldByName("T").AsDateTime().days;
                              });
     const double period = std::min(to, today) - std::max(from, first) + 1,
                  held = std::max(to, today) - first + 1;
-    return 2 * period >= held ? "PLAN JOIN (ZAKAZ_STR INDEX (ZAKAZ_STR_BLUDO_ZAKAZ), ZAKAZ INDEX (PK_ZAKAZ))" : byOrders;
+    if (2 * period < held) return byOrders;
+    const std::string byLines =
+        accounts::reports::Plan({PlanRead::Index("ZAKAZ_STR", {"KOD_BLUDO_MEROV"}), accounts::reports::ByKey("ZAKAZ")});
+    return byLines.empty() ? byOrders : byLines;
 }
 
 // Every chosen dish's sales, read before any sheet is made.

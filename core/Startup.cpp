@@ -18,6 +18,7 @@
 #include "core/Globals.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
+#include "core/schema/schema.h"
 #include "platform/db/shutdown.h"
 #include "platform/shell/shell.h"
 #include "platform/ui/host.h"
@@ -81,6 +82,7 @@ void CatchStopSignals() {
 
 // Detach first, then the library: never the other way round, never on two threads.
 void EndDatabase() {
+    core::schema::StopIndexStatistics();
     if (Form_Base) {
         try {
             Form_Base->MyDB.Close();

@@ -117,6 +117,27 @@ db::StringList TForm_Base::ShiftListSQL(bool descending) {
             descending ? "order by DATE_OPEN Desc, TIME_OPEN Desc" : "order by DATE_OPEN, TIME_OPEN"};
 }
 
+bool RefreshListRow(db::Query& list, db::Query& fresh, std::int64_t kod) {
+    if (!db::HasRow(list) || !list.Locate("KOD", db::Value(static_cast<long long>(kod)))) return false;
+    fresh.Close();
+    fresh.ParamByName("K").AsInt64(kod);
+    fresh.Open();
+    const bool found = !fresh.IsEmpty();
+    if (found) list.RefreshRow(fresh);
+    fresh.Close();
+    return found;
+}
+
+bool TForm_Base::RefreshShiftRow(std::int64_t kod) {
+    if (shiftRow_.SQL.Empty()) {
+        const db::StringList list = ShiftListSQL(false);
+        // The list's columns without its order, narrowed to the shift.
+        for (std::size_t i = 0; i + 1 < list.Count(); ++i) shiftRow_.SQL.Add(list[i]);
+        shiftRow_.SQL.Add("where Smena.KOD = :K");
+    }
+    return RefreshListRow(QSmena, shiftRow_, kod);
+}
+
 TForm_Base::TForm_Base() : ui::Form("Form_Base") {
     Caption("Base");
     Visible(false);
@@ -133,7 +154,8 @@ TForm_Base::TForm_Base() : ui::Form("Form_Base") {
 
     for (db::Query* q : {&QPerson, &QSkidka, &QSmena, &QSmenaOpen, &QMenuSpisok, &QMenuGroup, &QMenuStr, &QZakaz,
                          &QZakazStr, &QLS, &QLsZakaz, &QLsStr, &QPrintSpis, &QPrintForms, &QPrintVar, &Q_Protokol,
-                         &Q_PZS, &Q_Passive, &QRead1, &QRead2, &QRead3, &QRead4, &QRead5, &QRThr1, &QRThr2, &QRThr3})
+                         &Q_PZS, &Q_Passive, &QRead1, &QRead2, &QRead3, &QRead4, &QRead5, &QRThr1, &QRThr2, &QRThr3,
+                         &shiftRow_})
         q->SetTransaction(TransactionRead);
     for (db::Query* q : {&QWrite1, &QWriteLog, &QWriteLimit}) q->SetTransaction(TransactionWrite);
     QWThr1.SetTransaction(TransactionThrStart);
@@ -249,6 +271,7 @@ TForm_Base::~TForm_Base() {
     // its end is posted here.
     WaitForPrintWorkers();
     printing::labels::WaitForWorkers();
+    core::schema::StopIndexStatistics();
     if (Form_Main) {
         Form_Main->Writer = WriteContext{};
         for (ui::DataGrid* g : {&Form_Main->Grid_ZakazySmeny, &Form_Main->GridSmena, &Form_Main->Grid_GroupMenu,

@@ -159,8 +159,18 @@ public:
 
     // The shift list's text with the ascending or descending order.
     static db::StringList ShiftListSQL(bool descending);
+    // The shift list's row of `kod` read again by key, the list standing on
+    // it: its status and totals as the database holds them now, without
+    // reading every other shift again (the list grows by a shift a day).
+    // False when the list is closed or does not hold the shift; db::Error
+    // when the list was given other columns.
+    bool RefreshShiftRow(std::int64_t kod);
 
 private:
+    // The shift list's columns of one shift by key, for RefreshShiftRow:
+    // prepared once for the attachment.
+    db::Query shiftRow_;
+
     void StartUp();
     bool ReadConnectionFiles();
     bool Connect();
@@ -176,6 +186,11 @@ private:
 // The program's one instance; created late at start-up, after every window
 // it loads settings into.
 extern TForm_Base* Form_Base;
+
+// `list`'s row of key `kod` read again through `fresh` (the list's own
+// columns narrowed to that key as :K), the list standing on it; false when
+// the list does not hold it or `fresh` finds it no more.
+bool RefreshListRow(db::Query& list, db::Query& fresh, std::int64_t kod);
 
 // The texts start-up shows.
 extern const char* const kConnectFailedText;

@@ -314,14 +314,28 @@ void TForm_Main::BtnCloseSClick(ui::Object&) {
         return;
     }
 
-    Reopen(shifts);
-    LocateShift(kod);
+    // The closed shifts' rows read again by key: the list of every shift
+    // is not read again, so the close does not grow with the years. The
+    // procedure closes any other open shift with it (the open-shift list
+    // still holds the rows read before the close).
+    const std::int64_t alsoOpen = HasRow(Form_Base->QSmenaOpen) ? Form_Base->QSmenaOpen.FieldByName("KOD").AsInt64() : 0;
+    bool shown = false;
+    try {
+        if (alsoOpen && alsoOpen != kod) Form_Base->RefreshShiftRow(alsoOpen);
+        shown = Form_Base->RefreshShiftRow(kod);
+    } catch (const db::Error&) {
+    }
+    if (!shown) {
+        Reopen(shifts);
+        LocateShift(kod);
+    }
     Reopen(Form_Base->QSmenaOpen);
     ShiftCloseDone = true;
     // Once a day, with the day's orders and lines in: the reports of the
-    // next days are planned on what the tables hold now. A refusal changes
-    // nothing about the close.
-    core::schema::RefreshIndexStatistics(Form_Base->MyDB);
+    // next days are planned on what the tables hold now. Measuring takes
+    // longer as the tables grow, so it runs aside on an attachment of its
+    // own; the close never waits for it, and a refusal changes nothing.
+    core::schema::RefreshIndexStatisticsAside(Form_Base->MyDB);
 
     // The register's own shift; its outcome leaves the closed shift as it is.
     if (FiscalRegisterUsed() &&

@@ -239,6 +239,16 @@ db::Query& ReadStatement(std::initializer_list<std::string> lines, const std::fu
     return q;
 }
 
+db::Query& KeptReadStatement(std::initializer_list<std::string> lines, const std::function<void(db::Query&)>& bind) {
+    db::Query& q = Form_Base->QRead1;
+    struct Keep {
+        db::Query& q;
+        ~Keep() { q.KeepPrepared = false; }
+    } keep{q};
+    q.KeepPrepared = true;
+    return ReadStatement(lines, bind);
+}
+
 bool Confirm(const std::string& text, const std::string& caption) {
     return ui::Application::instance().MessageBox(text, caption, ui::MB_OKCANCEL | ui::MB_ICONQUESTION) == ui::IDOK;
 }

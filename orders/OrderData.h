@@ -138,6 +138,10 @@ bool LoadOneOrder(std::int64_t kod);
 // QRead1 with the given text, parameters bound by `bind`, opened.
 db::Query& ReadStatement(std::initializer_list<std::string> lines,
                          const std::function<void(db::Query&)>& bind = {});
+// The same for a read that every order line runs again with other values:
+// its statement is prepared once for the attachment and taken back after
+// QRead1 served other texts (db::Query::KeepPrepared).
+db::Query& KeptReadStatement(std::initializer_list<std::string> lines, const std::function<void(db::Query&)>& bind);
 
 // An OK/Cancel question; true for OK.
 bool Confirm(const std::string& text, const std::string& caption);

@@ -211,7 +211,8 @@ bool TForm_Vibor::SetZakazStr(db::Query& dishes, std::int64_t& lineKey, double q
     std::string groupName, partnerName;
     std::int64_t partnerKod = 0;
     {
-        db::Query& g = ReadStatement({"SELECT * FROM MENU_GROUP WHERE KOD = " + std::to_string(groupKod)});
+        db::Query& g = KeptReadStatement({"SELECT * FROM MENU_GROUP WHERE KOD = :K"},
+                                         [&](db::Query& q) { q.ParamByName("K").AsInt64(groupKod); });
         if (!g.IsEmpty()) {
             groupName = g.FieldByName("NAME_GROUP").AsString();
             partnerName = g.FieldByName("NAME_PARTNER_MEROV_PROGRAM").AsString();

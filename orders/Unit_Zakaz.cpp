@@ -163,18 +163,6 @@ void QueueJob(int kind, std::int64_t kod) {
     PrintNotice();
 }
 
-// `list`'s row of key `kod` read again through `fresh` (the list's own
-// columns narrowed to that key); false when the list does not hold it.
-bool RefreshListRow(db::Query& list, db::Query& fresh, std::int64_t kod) {
-    if (!LocateKod(list, kod)) return false;
-    fresh.ParamByName("K").AsInt64(kod);
-    fresh.Open();
-    const bool found = !fresh.IsEmpty();
-    if (found) list.RefreshRow(fresh);
-    fresh.Close();
-    return found;
-}
-
 // After a close or a deferral: the order's row of the order list and its
 // shift's row of the shift list (its totals) read again by key, so that the
 // cost does not grow with the shift or with the years. The other rows are
@@ -193,13 +181,8 @@ void ReloadShiftLists(std::int64_t kod) {
     }
     db::Query& shifts = Form_Base->QSmena;
     if (!shifts.Active()) return;
-    db::Query freshShift(Form_Base->MyDB, Form_Base->TransactionRead);
-    const db::StringList list = TForm_Base::ShiftListSQL(false);
-    // The list's columns without its order, narrowed to the shift.
-    for (std::size_t i = 0; i + 1 < list.Count(); ++i) freshShift.SQL.Add(list[i]);
-    freshShift.SQL.Add("where Smena.KOD = :K");
     try {
-        RefreshListRow(shifts, freshShift, shift);
+        Form_Base->RefreshShiftRow(shift);
     } catch (const db::Error&) {
         Reopen(shifts);
     }

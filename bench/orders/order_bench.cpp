@@ -170,6 +170,9 @@ int Child(bool indices) {
         db::Transaction tr(Form_Base->MyDB);
         db::Query q(Form_Base->MyDB, tr);
         for (const core::schema::LookupIndex& ix : core::schema::LookupIndices()) {
+            // The open shift's: in use by the program's open-shift list (the
+            // engine refuses), and no line or order read takes it.
+            if (ix.name == "SMENA_STATUS") continue;
             tr.StartTransaction();
             q.SQL = {"DROP INDEX " + ix.name};
             q.ExecSQL();
@@ -228,6 +231,9 @@ int Child(bool indices) {
         for (db::Query* q : {&group, &gen, &ins, &proc, &log, &list}) q->Prepare();
         if (write.InTransaction()) write.Commit();  // preparing started it
         for (int i = 0; i < kAdds; ++i) {
+            // Round the same open orders as the writer, so that no order grows long.
+            orders.SetRecNo(1 + i % kOpenOrders);
+            const std::int64_t order = orders.FieldByName("KOD").AsInt64();
             once.push_back(TimedMs([&] {
                 group.ParamByName("G").AsInt64(kGroup);
                 group.Open();
@@ -244,6 +250,7 @@ int Child(bool indices) {
                     else if (v.FieldType == kFieldInteger) p.AsInt64(v.IntValue);
                     else if (v.FieldType == kFieldFloat) p.AsFloat(v.FloatValue);
                 }
+                ins.ParamByName("PKOD_ZAKAZ").AsInt64(order);
                 ins.ExecSQL();
                 proc.ParamByName("K").AsInt64(key);
                 proc.ExecSQL();
@@ -253,7 +260,7 @@ int Child(bool indices) {
                 log.ParamByName("TX").AsString("Добавлена строка: < Борщ > Количество = 1");
                 log.ExecSQL();
                 write.Commit();
-                list.ParamByName("KZ").AsInt64(rec.Fields[0].IntValue);
+                list.ParamByName("KZ").AsInt64(order);
                 list.Open();
                 list.Close();
             }));

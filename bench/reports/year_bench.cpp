@@ -6,8 +6,10 @@
 // copy with freshly measured statistics and a database of one shift alone
 // stand beside it. Every report runs through the report dialog's OK on the
 // headless program; its anchor is a hand-written query of the same result
-// on the fresh copy, in the same run. Also: a 30-line page on the direct
-// printer beside a bare QPdfWriter page of the same lines.
+// on the fresh copy, in the same run. The shift close through the chief's
+// button after the year and after three days of trade, beside the
+// statistics refresh it leaves running aside. Also: a 30-line page on the
+// direct printer beside a bare QPdfWriter page of the same lines.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +18,7 @@
 #include <QPdfWriter>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -28,6 +31,8 @@
 #include "bench/support/bench_database.h"
 #include "bench/reports/report_program.h"
 #include "core/Globals.h"
+#include "core/RecordWriter.h"
+#include "core/Unit_Main.h"
 #include "core/Startup.h"
 #include "core/Unit_Base.h"
 #include "core/schema/schema.h"
@@ -104,10 +109,10 @@ fs::path Cached(const std::string& what, int first, int count) {
     return path;
 }
 
-enum Db { kStale, kFresh, kOneShift };
+enum Db { kStale, kFresh, kOneShift, kThreeDays, kDbs };
 
 struct Program : bench::ReportProgram {
-    fs::path files[3];
+    fs::path files[kDbs];
     int current = kStale;
 
     static fs::path File(const fs::path& dir, int which) { return dir / ("db" + std::to_string(which) + ".fdb"); }
@@ -115,12 +120,12 @@ struct Program : bench::ReportProgram {
     Program()
         : ReportProgram("year-bench", [](const fs::path& dir) {
               // Each run works on copies: the program may change what it opens.
-              const fs::path cached[3] = {Cached("stale", 0, kDays), Cached("fresh", 0, kDays),
-                                          Cached("one-shift", kDays - 2, 1)};
-              for (int i = 0; i < 3; ++i) fs::copy_file(cached[i], File(dir, i));
+              const fs::path cached[kDbs] = {Cached("stale", 0, kDays), Cached("fresh", 0, kDays),
+                                             Cached("one-shift", kDays - 2, 1), Cached("three-days", kDays - 3, 3)};
+              for (int i = 0; i < kDbs; ++i) fs::copy_file(cached[i], File(dir, i));
               return File(dir, kStale);
           }) {
-        for (int i = 0; i < 3; ++i) files[i] = File(dir, i);
+        for (int i = 0; i < kDbs; ++i) files[i] = File(dir, i);
     }
 
     // The program's attachment moved to another of the databases.
@@ -217,6 +222,71 @@ BENCHMARK(BM_Report)
     ->Args({kOneShift, 2, 0, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+
+// The open shift closed through the chief's button, as many times as the
+// bench asks: each time opened again by hand outside the timing, once the
+// statistics refresh the close left running aside has ended (a close comes
+// once a day). The refresh's own time, from the click to its end, beside.
+void BM_ShiftClose(benchmark::State& state) {
+    Program& p = TheProgram();
+    if (!p.started) {
+        state.SkipWithError("the program did not start");
+        return;
+    }
+    p.Use(static_cast<int>(state.range(0)));
+    CurrentUserKod = kPerson;
+    CurrentUserStatus = 0;
+    CurrentUserFio = "Администратор";
+    db::Query& shifts = Form_Base->QSmena;
+    db::Query& read = Form_Base->QRead1;
+    read.Close();
+    read.SQL = {"SELECT KOD FROM SMENA WHERE STATUS < 3"};
+    read.Open();
+    const std::int64_t open = read.IsEmpty() ? 0 : read.FieldByName("KOD").AsInt64();
+    read.Close();
+    if (!open) {
+        state.SkipWithError("no open shift");
+        return;
+    }
+    std::vector<double> refresh;
+    for (auto _ : state) {
+        shifts.Close();
+        shifts.Open();
+        if (!shifts.Locate("KOD", db::Value(static_cast<long long>(open)))) {
+            state.SkipWithError("the open shift is not in the list");
+            break;
+        }
+        p.host.answerMessageBox(ui::IDOK, "Подтвердите закрытие смены !");
+        const auto t0 = std::chrono::steady_clock::now();
+        Form_Main->BtnCloseS.Click();
+        const auto t1 = std::chrono::steady_clock::now();
+        const auto outcome = core::schema::WaitForIndexStatistics(std::chrono::seconds(60));
+        const auto t2 = std::chrono::steady_clock::now();
+        if (!ShiftCloseDone || !outcome || !outcome->failed.empty()) {
+            state.SkipWithError("the shift was not closed, or its statistics not measured");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        refresh.push_back(std::chrono::duration<double, std::milli>(t2 - t0).count());
+        core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
+            db::Query& w = core::writer::Statement(Form_Main->Writer,
+                                                   {"UPDATE SMENA SET STATUS = STATUS - 10, DATE_CLOSE = NULL, "
+                                                    "TIME_CLOSE = NULL WHERE KOD = " + std::to_string(open)});
+            w.ExecSQL();
+            Form_Base->TransactionWrite.Commit();
+        });
+    }
+    std::sort(refresh.begin(), refresh.end());
+    if (!refresh.empty()) state.counters["refresh_aside_ms"] = refresh[refresh.size() / 2];
+}
+// db (0 a year, 3 three days)
+BENCHMARK(BM_ShiftClose)
+    ->ArgNames({"db"})
+    ->Arg(kStale)
+    ->Arg(kThreeDays)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
 
 // The hand-written queries of the same results, on the fresh statistics.
 void BM_HandWritten(benchmark::State& state) {

@@ -1,7 +1,10 @@
 #include "core/schema/schema.h"
 
+#include "core/schema/indices.h"
+
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <regex>
 #include <thread>
 #include <system_error>
@@ -32,44 +35,10 @@ void execute(db::Database& database, db::Transaction& tr, const std::string& stm
     }
 }
 
-// The user indices of a table, each as its name, whether it is active and
-// its columns in order.
-struct TableIndex {
-    std::string name;
-    bool active = true;
-    std::vector<std::string> columns;
-};
-
 std::string trimmed(std::string s) {
     const auto b = s.find_first_not_of(' ');
     if (b == std::string::npos) return {};
     return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-std::vector<TableIndex> table_indices(db::Database& database, const std::string& table) {
-    db::Transaction tr(database);
-    tr.Params = {"read", "read_committed", "rec_version", "nowait"};
-    tr.StartTransaction();
-    db::Query q(database, tr);
-    q.SQL = {"SELECT I.RDB$INDEX_NAME, COALESCE(I.RDB$INDEX_INACTIVE, 0) AS INACTIVE, S.RDB$FIELD_NAME",
-             "FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME",
-             "WHERE I.RDB$RELATION_NAME = :T AND I.RDB$EXPRESSION_BLR IS NULL",
-             "ORDER BY I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION"};
-    q.ParamByName("T").AsString(table);
-    q.Open();
-    std::vector<TableIndex> out;
-    for (; !q.Eof(); q.Next()) {
-        const std::string name = trimmed(q.FieldByName("RDB$INDEX_NAME").AsString());
-        if (out.empty() || out.back().name != name) out.push_back({name, q.FieldByName("INACTIVE").AsInteger() == 0, {}});
-        out.back().columns.push_back(trimmed(q.FieldByName("RDB$FIELD_NAME").AsString()));
-    }
-    q.Close();
-    tr.Commit();
-    return out;
-}
-
-bool leads_with(const std::vector<std::string>& columns, const std::vector<std::string>& lead) {
-    return columns.size() >= lead.size() && std::equal(lead.begin(), lead.end(), columns.begin());
 }
 
 // One definition in a transaction of its own. "nowait": a workstation that
@@ -131,17 +100,16 @@ IndexReport EnsureLookupIndices(db::Database& database) {
         if (pass > 1) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         std::vector<const LookupIndex*> again;
         report.failed.clear();
+        std::optional<IndexCatalogue> present;
         for (const LookupIndex* ix : todo) {
             try {
-                const std::vector<TableIndex> present = table_indices(database, ix->table);
-                const bool ours =
-                    std::any_of(present.begin(), present.end(), [&](const TableIndex& t) { return t.name == ix->name; });
-                const bool covered = std::any_of(present.begin(), present.end(), [&](const TableIndex& t) {
-                    return t.active && leads_with(t.columns, ix->columns);
-                });
-                if (covered) continue;
-                run_ddl(database, ours ? "ALTER INDEX " + ix->name + " ACTIVE" : ix->sql);
+                // Read again after every index made: what the others find includes it.
+                if (!present) present = IndexCatalogue::Read(database);
+                if (present->Find(ix->table, ix->columns)) continue;
+                const IndexInfo* ours = present->Named(ix->name);
+                run_ddl(database, ours && ours->table == ix->table ? "ALTER INDEX " + ix->name + " ACTIVE" : ix->sql);
                 report.created.push_back(ix->name);
+                present.reset();
             } catch (const db::Error& e) {
                 report.failed.emplace_back(ix->name, e.what());
                 again.push_back(ix);
@@ -213,18 +181,22 @@ void EnsureServerTables(db::Database& database) {
 
 std::vector<std::string> RefreshIndexStatistics(db::Database& database) {
     std::vector<std::string> names, failed;
-    for (const LookupIndex& ix : LookupIndices()) {
-        for (const std::string& name : {ix.name, "PK_" + ix.table})
-            if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
-    }
     try {
+        // The indices the lookups and the reports' plans read by, under
+        // whatever name this database has them, and the keys of their tables.
+        const IndexCatalogue present = IndexCatalogue::Read(database);
+        for (const LookupIndex& ix : LookupIndices()) {
+            for (const IndexInfo* found : {present.Find(ix.table, ix.columns), present.Find(ix.table, {"KOD"})})
+                if (found && std::find(names.begin(), names.end(), found->name) == names.end())
+                    names.push_back(found->name);
+        }
         db::Transaction tr(database);
         tr.Params = {"write", "read_committed", "rec_version", "nowait"};
         tr.StartTransaction();
         db::Query q(database, tr);
         for (const std::string& name : names) {
             try {
-                q.SQL.SetText("SET STATISTICS INDEX " + name);
+                q.SQL.SetText("SET STATISTICS INDEX " + Identifier(name));
                 q.ExecSQL();
             } catch (const db::Error& e) {
                 failed.push_back(name + ": " + e.what());

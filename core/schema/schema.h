@@ -2,7 +2,9 @@
 // The schema of a new database at version 59, and the code that creates such
 // a database. vorlanto-mkdb and every test database use it.
 
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -77,6 +79,24 @@ void EnsureServerTables(db::Database& database);
 // workstation's definition on the table, a user without the right to alter
 // the tables) are named in the result, and nothing is thrown.
 std::vector<std::string> RefreshIndexStatistics(db::Database& database);
+
+// The refresh above off the caller's path: on a thread and an attachment of
+// its own to the database `like` is attached to (its name and connection
+// parameters), so that the caller waits neither for the measuring, which
+// grows with the tables, nor for a lock it meets (it waits for none).
+// Returns at once; while one is still running nothing more is started.
+void RefreshIndexStatisticsAside(const db::Database& like);
+
+struct AsideRefresh {
+    int ended = 0;  // refreshes ended since the program started
+    std::vector<std::string> failed;  // of the last: what the refresh named, or why it could not attach
+};
+// Waits at most `limit` for the refresh under way; then what the last one
+// that ended did, or nothing when one is still running.
+std::optional<AsideRefresh> WaitForIndexStatistics(std::chrono::milliseconds limit);
+// Interrupts the refresh under way and waits for its end: before the
+// program's attachment goes and the client library shuts down.
+void StopIndexStatistics();
 
 struct CreateOptions {
     int pageSize = 8192;

@@ -17,6 +17,10 @@ CREATE INDEX ZAKAZ_STR_KOD_ZAKAZ ON ZAKAZ_STR (KOD_ZAKAZ, KOD);
 CREATE INDEX ZAKAZ_KOD_SMENA ON ZAKAZ (KOD_SMENA);
 CREATE INDEX ZAKAZ_KOD_SMENA_CLOSE ON ZAKAZ (KOD_SMENA_CLOSE);
 
+/* The open shift (STATUS below 3), which the orders, the shift sheet and
+   the shift close read: one row among a row a day. */
+CREATE INDEX SMENA_STATUS ON SMENA (STATUS);
+
 /* The reports over a period: the shifts opened in it, orders by their
    opening or closing date, and the sales of one dish by its costing-program
    code; with the order second, the lines of one dish in one order, so that

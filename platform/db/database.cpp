@@ -125,6 +125,18 @@ void TransactionClient::attachTo(Transaction* tr) {
 
 isc_db_handle* db_handle(Database& db) { return db.NativeHandle(); }
 StatementCache& statement_cache(Database& db) { return db.statementCache(); }
+
+namespace {
+std::uint64_t next_stamp() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+}  // namespace
+
+void metadata_changed(Database& db) {
+    clear_cached(db.impl_->statements);
+    db.impl_->stamp = next_stamp();
+}
 isc_tr_handle* tr_handle(Transaction& tr) { return tr.NativeHandle(); }
 
 void ensure_started(Transaction& tr) {
@@ -293,6 +305,16 @@ void Database::Open() {
     isc_attach_database(st, 0, DatabaseName.c_str(), &h, static_cast<short>(dpb.size()), dpb.data());
     detail::check(st);
     impl_->handle = h;
+    impl_->stamp = detail::next_stamp();
+}
+
+std::uint64_t Database::MetadataStamp() const { return impl_->handle ? impl_->stamp.load() : 0; }
+
+bool Database::CancelOperation() {
+    if (!impl_->handle) return false;
+    ISC_STATUS_ARRAY st;
+    fb_cancel_operation(st, &impl_->handle, fb_cancel_raise);
+    return !(st[0] == 1 && st[1]);
 }
 
 void Database::Close() {

@@ -21,6 +21,8 @@ class Database;
 namespace detail {
 struct DatabaseImpl; struct TransactionImpl; class DatabaseClient; class TransactionClient; struct StatementCache;
 StatementCache& statement_cache(Database& db);
+// A definition ran on the attachment: kept statements go, the stamp moves.
+void metadata_changed(Database& db);
 }
 
 struct CreateOptions {
@@ -66,10 +68,24 @@ public:
     // C API directly (benchmarks).
     unsigned* NativeHandle();
 
+    // A number that changes with every Open and with every definition (DDL)
+    // run through this object, unique in the process (0 while closed): what
+    // is read from the attachment's metadata is kept by it and read again
+    // once it differs. A definition counts from its ExecSQL, so read the
+    // metadata after its commit.
+    std::uint64_t MetadataStamp() const;
+
+    // Interrupts what the attachment is running on another thread: that
+    // call fails with the engine's "operation was cancelled". Callable from
+    // any thread while the attachment is open and not being closed; false
+    // when the engine refused (nothing running, or closed).
+    bool CancelOperation();
+
 private:
     friend class Transaction;
     friend class detail::DatabaseClient;
     friend detail::StatementCache& detail::statement_cache(Database&);
+    friend void detail::metadata_changed(Database&);
     void closeClients();
     detail::StatementCache& statementCache();
     std::unique_ptr<detail::DatabaseImpl> impl_;

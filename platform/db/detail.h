@@ -3,6 +3,7 @@
 
 #include <ibase.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <list>
@@ -82,6 +83,7 @@ struct StatementCache {
 
 struct DatabaseImpl {
     isc_db_handle handle = 0;
+    std::atomic<std::uint64_t> stamp{0};  // Database::MetadataStamp
     std::mutex mutex;                      // guards clients
     std::set<DatabaseClient*> clients;
     StatementCache statements;

@@ -494,7 +494,7 @@ void Query::ExecSQL() {
     std::vector<detail::Cell> single;
     bool hasRow = q.stmt.execute(*q.tr(), q.params.args(), &single);
     // What the kept statements were prepared on may have changed.
-    if (q.stmt.type() == isc_info_sql_stmt_ddl) detail::clear_cached(detail::statement_cache(*q.db()));
+    if (q.stmt.type() == isc_info_sql_stmt_ddl) detail::metadata_changed(*q.db());
     if (q.stmt.isSelect()) {
         q.stmt.closeCursor();
         return;

@@ -92,7 +92,7 @@ double LineSum(const std::function<bool(const Order&)>& take, const std::functio
     return s;
 }
 
-ReportTest::ReportTest() : ProgramTest(Start::Sheets) {
+ReportTest::ReportTest(test::TempDatabaseOptions options) : ProgramTest(Start::Sheets, {}, std::move(options)) {
     dir_ = std::filesystem::temp_directory_path() / ("reports-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);

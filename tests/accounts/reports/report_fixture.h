@@ -95,7 +95,8 @@ std::string Money(double v);  // as the printed reports write amounts
 
 class ReportTest : public test::ProgramTest {
 protected:
-    ReportTest();
+    // Over the program's schema, or the database `options` builds.
+    explicit ReportTest(test::TempDatabaseOptions options = {});
     ~ReportTest() override;
 
     // A default template of `list` whose "group" and "part" are enabled as

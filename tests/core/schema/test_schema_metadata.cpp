@@ -269,6 +269,7 @@ TEST_F(SchemaMetadata, KeysIndexAndNoOtherConstraints) {
                           {"MENU_STR_KOD_MENU_GROUP", "MENU_STR", "KOD_MENU_GROUP", "0"},
                           {"MY_LOG_DATE", "MY_LOG", "DATE_L", "0"},
                           {"SMENA_DATE_OPEN", "SMENA", "DATE_OPEN", "0"},
+                          {"SMENA_STATUS", "SMENA", "STATUS", "0"},
                           {"ZAKAZ_DATE_CLOSE", "ZAKAZ", "DATE_CLOSE", "0"},
                           {"ZAKAZ_DATE_OPEN", "ZAKAZ", "DATE_OPEN", "0"},
                           {"ZAKAZ_KOD_LS", "ZAKAZ", "KOD_LS", "0"},

@@ -5,33 +5,14 @@
 #include "core/Unit_Main.h"
 #include "core/Unit_NewSmena.h"
 #include "printing/Unit_VariantsPrint.h"
-#include "tests/support/program_test.h"
+#include "tests/core/shifts/shift_close_fixture.h"
 
 namespace {
 
-const char* const kConfirmClose = "Подтвердите закрытие смены !";
-const char* const kOpenOrdersText = "В смене остались открытые заказы, закрытие смены невозможно !";
+using test::kConfirmClose;
+using test::kOpenOrdersText;
 
-class ShiftClosing : public test::ProgramTest {
-protected:
-    ShiftClosing() : ProgramTest(Start::Sheets) {}
-    // A shift open since the 10th of March with some takings, current in the list.
-    std::int64_t OpenShiftInList() {
-        const std::int64_t kod = AddShift(1);
-        exec("UPDATE SMENA SET SUMMA_ZAKAZOV = 1500.5, NEW_SUMMA_ZAKAZOV = 1400.5, TAKE_FROM_LS = 100, "
-             "SEND_TO_LS = 50 WHERE KOD = " + std::to_string(kod));
-        ShowInList(kod);
-        return kod;
-    }
-    void ShowInList(std::int64_t kod) {
-        for (db::Query* q : {&Form_Base->QSmena, &Form_Base->QSmenaOpen}) {
-            q->Close();
-            q->Open();
-        }
-        ASSERT_TRUE(Form_Base->QSmena.Locate("KOD", db::Value(static_cast<long long>(kod))));
-    }
-    std::string StatusOf(std::int64_t kod) { return one("SELECT STATUS FROM SMENA WHERE KOD = " + std::to_string(kod)); }
-};
+class ShiftClosing : public test::ShiftCloseTest {};
 
 TEST_F(ShiftClosing, AnOpenOrderBlocksTheCloseOrdersOfOtherStatusesDoNot) {
     const std::int64_t kod = OpenShiftInList();
@@ -66,7 +47,10 @@ TEST_F(ShiftClosing, AnOpenOrderBlocksTheCloseOrdersOfOtherStatusesDoNot) {
                                                        "1450,5"}));
     EXPECT_TRUE(ShiftCloseDone);
     EXPECT_TRUE(Form_Base->QSmenaOpen.IsEmpty());
+    // The list stands on the closed shift and shows it as the database holds it.
     EXPECT_EQ(Form_Base->QSmena.FieldByName("KOD").AsInt64(), kod);
+    EXPECT_EQ(Form_Base->QSmena.FieldByName("STATUS").AsInteger(), 11);
+    EXPECT_FALSE(Form_Base->QSmena.FieldByName("DATE_CLOSE").IsNull());
     // The fiscal register is not in use: no Z-report question.
     EXPECT_EQ(Messages(), (std::vector<std::string>{kConfirmClose}));
 }
@@ -74,25 +58,41 @@ TEST_F(ShiftClosing, AnOpenOrderBlocksTheCloseOrdersOfOtherStatusesDoNot) {
 // The indices keep what they measured on the empty schema until something
 // measures them again: the close does, once a day, with the day's orders in,
 // so that the reports of the next days are planned on the tables as they are.
-TEST_F(ShiftClosing, TheCloseMeasuresTheIndicesOfTheGrowingTablesAgain) {
+// Measuring grows with the tables, so it runs after the close on an
+// attachment of its own, the one attachment the close makes.
+TEST_F(ShiftClosing, AfterTheCloseTheIndicesOfTheGrowingTablesAreMeasuredAgainOnAnAttachmentOfTheirOwn) {
     const std::int64_t kod = OpenShiftInList();
     for (int n = 1; n <= 4; ++n) AddOrder(kod, 3, n);
-    const auto statistics = [this] {
-        return rows("SELECT TRIM(RDB$INDEX_NAME), TRIM(IIF(RDB$STATISTICS > 0, 'measured', 'not measured')) FROM RDB$INDICES"
-                    " WHERE RDB$INDEX_NAME IN ('PK_ZAKAZ', 'ZAKAZ_KOD_SMENA', 'ZAKAZ_KOD_SMENA_CLOSE', 'PK_SMENA')"
-                    " ORDER BY 1");
-    };
-    EXPECT_EQ(statistics(), (test::Rows{{"PK_SMENA", "not measured"},
+    RecordAttachments();
+    EXPECT_EQ(Statistics(), (test::Rows{{"PK_SMENA", "not measured"},
                                         {"PK_ZAKAZ", "not measured"},
                                         {"ZAKAZ_KOD_SMENA", "not measured"},
                                         {"ZAKAZ_KOD_SMENA_CLOSE", "not measured"}}));
-    host().answerMessageBox(ui::IDOK, kConfirmClose);
-    Form_Main->BtnCloseS.Click();
-    EXPECT_EQ(StatusOf(kod), "11");
-    EXPECT_EQ(statistics(), (test::Rows{{"PK_SMENA", "measured"},
+    const core::schema::AsideRefresh refresh = CloseAndWaitForTheRefresh(kod);
+    EXPECT_EQ(refresh.failed, std::vector<std::string>{});
+    EXPECT_EQ(Statistics(), (test::Rows{{"PK_SMENA", "measured"},
                                         {"PK_ZAKAZ", "measured"},
                                         {"ZAKAZ_KOD_SMENA", "measured"},
                                         {"ZAKAZ_KOD_SMENA_CLOSE", "measured"}}));
+    EXPECT_EQ(AttachmentsBesidesTheProgram(), 1);
+}
+
+// Another workstation altering an index holds its row of the system tables
+// until it commits: the close goes through, and the refresh after it waits
+// for nothing either; it measures the others and names the held one, which
+// the next close measures.
+TEST_F(ShiftClosing, AnIndexHeldByAnotherAttachmentStopsNeitherTheCloseNorTheRefresh) {
+    for (const char* hold : {"SET STATISTICS INDEX ZAKAZ_KOD_SMENA", "COMMENT ON INDEX ZAKAZ_KOD_SMENA IS 'a note'",
+                             "ALTER INDEX ZAKAZ_KOD_SMENA INACTIVE"}) {
+        SCOPED_TRACE(hold);
+        exec("DELETE FROM SMENA");
+        const std::int64_t kod = OpenShiftInList();
+        for (int n = 1; n <= 4; ++n) AddOrder(kod, 3, n);
+        HeldElsewhere held(database(), hold);
+        const core::schema::AsideRefresh refresh = CloseAndWaitForTheRefresh(kod);
+        ASSERT_EQ(refresh.failed.size(), 1u);
+        EXPECT_EQ(refresh.failed[0].rfind("ZAKAZ_KOD_SMENA: ", 0), 0u) << refresh.failed[0];
+    }
 }
 
 TEST_F(ShiftClosing, RefusedOrCancelledClosesChangeNothing) {

@@ -14,6 +14,7 @@ inline const Rows kLookupIndices = {
     {"MENU_STR_KOD_MENU", "MENU_STR", "KOD_MENU"},
     {"MENU_STR_KOD_MENU_GROUP", "MENU_STR", "KOD_MENU_GROUP"},
     {"SMENA_DATE_OPEN", "SMENA", "DATE_OPEN"},
+    {"SMENA_STATUS", "SMENA", "STATUS"},
     {"ZAKAZ_DATE_CLOSE", "ZAKAZ", "DATE_CLOSE"},
     {"ZAKAZ_DATE_OPEN", "ZAKAZ", "DATE_OPEN"},
     {"ZAKAZ_KOD_LS", "ZAKAZ", "KOD_LS"},

@@ -7,6 +7,7 @@
 #include "core/RecordWriter.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
+#include "orders/OrderData.h"
 #include "orders/Unit_Kolvo.h"
 #include "orders/Unit_Vibor.h"
 #include "orders/Unit_Zakaz.h"
@@ -226,9 +227,15 @@ namespace {
 // The line writer runs the same texts for every line: each is prepared once
 // per attachment and taken back for the next line, instead of being
 // prepared again; the other writers prepare theirs afresh (they must see a
-// trigger another workstation made meanwhile).
+// trigger another workstation made meanwhile). The dish's group is read by
+// its key as a parameter: one statement for the lines of every group.
 TEST_F(LineWriter, TheLinesOfADishArePreparedOnceOthersWritesAfresh) {
-    const std::int64_t dish = AddDish("Плов", 120, "NULL");
+    exec("INSERT INTO MENU_GROUP (KOD, KOD_SPISOK_MENU, NAME_GROUP, MY_SORT, KOD_PARTNER_MEROV_PROGRAM, "
+         "NAME_PARTNER_MEROV_PROGRAM, STATUS) VALUES (GEN_ID(MY_GEN, 1), " + std::to_string(Menu()) +
+         ", 'Напитки', 2, 8, 'Бар', '1')");
+    const std::string drinks = one("SELECT MAX(KOD) FROM MENU_GROUP");
+    const std::int64_t pilaf = AddDish("Плов", 120, "NULL"), tea = AddDish("Чай", 30);
+    exec("UPDATE MENU_STR SET KOD_MENU_GROUP = " + drinks + " WHERE KOD = " + std::to_string(tea));
     const std::string me = [] {
         db::Query& q = Form_Base->QRead1;
         q.Close();
@@ -243,13 +250,27 @@ TEST_F(LineWriter, TheLinesOfADishArePreparedOnceOthersWritesAfresh) {
         return one("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = " + me +
                    " AND MON$SQL_TEXT STARTING WITH '" + text + "'");
     };
-    for (int i = 0; i < 3; ++i) {
+    // The dish as any dish list holds it.
+    db::Query dish(Form_Base->MyDB, Form_Base->TransactionRead);
+    dish.SQL = {"SELECT * FROM MENU_STR WHERE KOD = :K"};
+    for (const std::int64_t d : {pilaf, tea, pilaf}) {
         LoadOrder(order);
-        LoadDish(dish);
+        dish.Close();
+        dish.ParamByName("K").AsInt64(d);
+        dish.Open();
         std::int64_t key = 0;
-        ASSERT_TRUE(Form_Vibor->SetZakazStr(Form_Vibor->QStr, key, 1));
+        ASSERT_TRUE(Form_Vibor->SetZakazStr(dish, key, 1));
+        // Kept while the scratch query serves others.
+        orders::ReadStatement({"SELECT 1 FROM RDB$DATABASE"}).Close();
+        EXPECT_EQ(listed("SELECT * FROM MENU_GROUP WHERE KOD = ?"), "1");
+        EXPECT_EQ(listed("SELECT * FROM MENU_GROUP WHERE KOD"), "1");
     }
-    EXPECT_EQ(one("SELECT COUNT(*) FROM ZAKAZ_STR WHERE KOD_ZAKAZ = " + std::to_string(order)), "3");
+    dish.Close();
+    EXPECT_EQ(rows("SELECT NAME_BLUDO, KOD_GROUP, NAME_GROUP, NAME_PARTNER, KOD_PARTNER FROM ZAKAZ_STR WHERE KOD_ZAKAZ = " +
+                   std::to_string(order) + " ORDER BY KOD"),
+              (Rows{{"Плов", std::to_string(Group()), "Супы", "Кухня", "7"},
+                    {"Чай", drinks, "Напитки", "Бар", "8"},
+                    {"Плов", std::to_string(Group()), "Супы", "Кухня", "7"}}));
     // The insert is kept while the writer's query holds other texts.
     EXPECT_EQ(listed("INSERT INTO ZAKAZ_STR"), "1");
     Form_Main->WriteLog("Заказы", "проверка");

@@ -1,0 +1,164 @@
+// The indices a database really has: which one a plan takes for a table's
+// leading columns, the plan text built from them, the catalogue kept per
+// attachment, and the statistics measured under whatever names the
+// database has its keys and indices.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/schema/indices.h"
+#include "core/schema/schema.h"
+#include "tests/support/temp_database.h"
+
+namespace {
+
+using core::schema::IndexCatalogue;
+using core::schema::IndexInfo;
+using core::schema::PlanRead;
+
+IndexInfo Ix(std::string name, std::string table, std::vector<std::string> columns) {
+    IndexInfo ix;
+    ix.name = std::move(name);
+    ix.table = std::move(table);
+    ix.columns = std::move(columns);
+    return ix;
+}
+
+// By name, as the system tables give them.
+IndexCatalogue Catalogue() {
+    IndexInfo off = Ix("A_OFF", "ZAKAZ", {"KOD_SMENA"});
+    off.active = false;
+    IndexInfo expression = Ix("B_EXPRESSION", "ZAKAZ", {});
+    expression.expression = true;
+    IndexInfo descending = Ix("C_DESCENDING", "ZAKAZ", {"DATE_CLOSE"});
+    descending.descending = true;
+    return IndexCatalogue({off, expression, descending,
+                           Ix("D_LINES_LONG", "ZAKAZ_STR", {"KOD_ZAKAZ", "KOD", "KOLVO"}),
+                           Ix("E_LINES", "ZAKAZ_STR", {"KOD_ZAKAZ", "KOD"}),
+                           Ix("F_SHIFT_AND_DATE", "ZAKAZ", {"KOD_SMENA", "DATE_OPEN"}),
+                           Ix("G_SHIFT_AND_STATUS", "ZAKAZ", {"KOD_SMENA", "STATUS"}),
+                           Ix("RDB$PRIMARY3", "ZAKAZ", {"KOD"}),
+                           Ix("Y_KEY_AGAIN", "ZAKAZ", {"KOD"}),
+                           Ix("Z_LINES_EXACT", "ZAKAZ_STR", {"KOD_ZAKAZ"}),
+                           Ix("site dates", "ZAKAZ", {"DATE_OPEN"})});
+}
+
+TEST(IndexCatalogue, TakesTheIndexWhoseLeadingColumnsAreAskedForExactOnesFirst) {
+    struct Case {
+        const char* table;
+        std::vector<std::string> columns;
+        bool ascending;
+        const char* found;  // null: none
+    };
+    const std::vector<Case> cases = {
+        // Exact, although later by name than ones that lead with it.
+        {"ZAKAZ_STR", {"KOD_ZAKAZ"}, false, "Z_LINES_EXACT"},
+        // Leading: the one with the fewest further columns.
+        {"ZAKAZ_STR", {"KOD_ZAKAZ", "KOD"}, false, "E_LINES"},
+        {"ZAKAZ_STR", {"KOD_ZAKAZ", "KOD", "KOLVO"}, false, "D_LINES_LONG"},
+        // Equals: by name; the switched-off one never.
+        {"ZAKAZ", {"KOD_SMENA"}, false, "F_SHIFT_AND_DATE"},
+        {"ZAKAZ", {"KOD"}, false, "RDB$PRIMARY3"},
+        {"ZAKAZ", {"DATE_OPEN"}, false, "site dates"},
+        // A descending index serves a lookup, not a walk from the smallest.
+        {"ZAKAZ", {"DATE_CLOSE"}, false, "C_DESCENDING"},
+        {"ZAKAZ", {"DATE_CLOSE"}, true, nullptr},
+        // Not leading, another table, nothing asked.
+        {"ZAKAZ", {"STATUS"}, false, nullptr},
+        {"ZAKAZ_STR", {"KOD", "KOD_ZAKAZ"}, false, nullptr},
+        {"SMENA", {"KOD"}, false, nullptr},
+        {"ZAKAZ", {}, false, nullptr},
+    };
+    const IndexCatalogue c = Catalogue();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.table) + " " + (k.columns.empty() ? "" : k.columns[0]));
+        const IndexInfo* ix = c.Find(k.table, k.columns, k.ascending);
+        EXPECT_EQ(ix ? ix->name : "none", k.found ? k.found : "none");
+    }
+}
+
+TEST(IndexCatalogue, APlanNamesTheIndicesFoundOrIsEmptyWhenOneIsMissing) {
+    struct Case {
+        const char* what;
+        std::vector<PlanRead> reads;
+        std::string plan;
+    };
+    const std::vector<Case> cases = {
+        {"one table", {PlanRead::Index("ZAKAZ", {"KOD"})}, "PLAN (ZAKAZ INDEX (RDB$PRIMARY3))"},
+        {"a join",
+         {PlanRead::Index("ZAKAZ", {"KOD_SMENA"}), PlanRead::Index("ZAKAZ_STR", {"KOD_ZAKAZ"})},
+         "PLAN JOIN (ZAKAZ INDEX (F_SHIFT_AND_DATE), ZAKAZ_STR INDEX (Z_LINES_EXACT))"},
+        {"either of two columns, and a name made in quotes",
+         {PlanRead{"ZAKAZ", {{"DATE_OPEN"}, {"DATE_CLOSE"}}, false}},
+         "PLAN (ZAKAZ INDEX (\"site dates\", C_DESCENDING))"},
+        {"a walk in order", {PlanRead::Order("ZAKAZ", {"KOD"})}, "PLAN (ZAKAZ ORDER RDB$PRIMARY3)"},
+        {"a walk in order without an ascending index", {PlanRead::Order("ZAKAZ", {"DATE_CLOSE"})}, ""},
+        {"one table of a join without its index",
+         {PlanRead::Index("ZAKAZ", {"KOD_SMENA"}), PlanRead::Index("SMENA", {"KOD"})}, ""},
+        {"either of two columns, one without an index",
+         {PlanRead{"ZAKAZ", {{"DATE_OPEN"}, {"STATUS"}}, false}}, ""},
+        {"nothing to read", {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(core::schema::PlanText(Catalogue(), c.reads), c.plan);
+    }
+}
+
+// Read once for an attachment: a definition run through it, or another
+// attachment opened, reads again; what another attachment defines meanwhile
+// is not seen.
+TEST(IndexCatalogue, IsReadOncePerAttachmentAndAgainAfterItsOwnDefinitions) {
+    test::TempDatabase t(test::TempDatabaseOptions::Empty());
+    t.exec("CREATE TABLE T (KOD BIGINT NOT NULL PRIMARY KEY, A INTEGER, B INTEGER)");
+    db::Database& d = t.db();
+    auto found = [&](const char* column) {
+        const IndexInfo* ix = core::schema::Indices(d)->Find("T", {column});
+        return ix ? ix->name : std::string("none");
+    };
+    EXPECT_EQ(found("A"), "none");
+    const auto other = t.attach();
+    const auto elsewhere = [&](const char* sql) {
+        db::Transaction tr(*other);
+        db::Query q(*other, tr);
+        q.SQL = {sql};
+        q.ExecSQL();
+        tr.Commit();
+    };
+    elsewhere("CREATE INDEX T_A ON T (A)");
+    EXPECT_EQ(found("A"), "none");
+    t.exec("CREATE INDEX T_B ON T (B)");
+    EXPECT_EQ(found("A"), "T_A");
+    EXPECT_EQ(found("B"), "T_B");
+    elsewhere("DROP INDEX T_A");
+    EXPECT_EQ(found("A"), "T_A");
+    d.Close();
+    d.Open();
+    EXPECT_EQ(found("A"), "none");
+    EXPECT_EQ(found("KOD").rfind("RDB$PRIMARY", 0), 0u);
+}
+
+// The statistics are measured on the indices the lookups and plans read by,
+// whatever this database calls them: a key made without a name, a site's
+// own index in place of one of ours.
+TEST(IndexStatistics, AreMeasuredOnTheKeysAndIndicesUnderTheNamesTheDatabaseHas) {
+    test::TempDatabase t(test::TempDatabaseOptions().WithSchema(core::schema::Apply));
+    for (const char* sql : {"ALTER TABLE SMENA DROP CONSTRAINT PK_SMENA", "ALTER TABLE SMENA ADD PRIMARY KEY (KOD)",
+                            "DROP INDEX ZAKAZ_KOD_SMENA", "CREATE INDEX \"site shift orders\" ON ZAKAZ (KOD_SMENA, KOD)"})
+        t.exec(sql);
+    t.exec("INSERT INTO SMENA (KOD, STATUS, DATE_OPEN) VALUES (1, 11, '2024-05-10')");
+    t.exec("INSERT INTO ZAKAZ (KOD, KOD_SMENA, STATUS) VALUES (2, 1, 3)");
+    const auto measured = [&] {
+        return t.rows("SELECT TRIM(RDB$INDEX_NAME), TRIM(IIF(RDB$STATISTICS > 0, 'measured', 'not measured')) FROM RDB$INDICES"
+                      " WHERE RDB$RELATION_NAME = 'SMENA' AND RDB$INDEX_NAME STARTING WITH 'RDB$PRIMARY'"
+                      " OR RDB$INDEX_NAME = 'site shift orders' ORDER BY 1");
+    };
+    ASSERT_EQ(measured().size(), 2u);
+    for (const auto& row : measured()) EXPECT_EQ(row[1], "not measured") << row[0];
+    EXPECT_EQ(core::schema::RefreshIndexStatistics(t.db()), std::vector<std::string>{});
+    for (const auto& row : measured()) EXPECT_EQ(row[1], "measured") << row[0];
+}
+
+}  // namespace
