@@ -94,6 +94,7 @@ VirtualScreen::VirtualScreen(Manager manager, std::string size) {
         why_ = "openbox is not installed (package openbox, scripts/setup)";
         return;
     }
+    installed_ = true;
     // Xvfb picks a free display itself; two of them starting at once can both
     // pick one and the loser dies after naming it, so a screen that is gone
     // a moment after it named its display is started again.
@@ -153,7 +154,8 @@ bool VirtualScreen::startManager() {
     }
     // Running once it names itself on the root window.
     Connection x(display_);
-    for (int i = 0; x.ok() && i < 250; ++i) {
+    // A loaded machine (a whole test run at once) may take many seconds.
+    for (int i = 0; x.ok() && i < 750; ++i) {
         if (!x.windows(x.root(), "_NET_SUPPORTING_WM_CHECK").empty()) return true;
         if (::waitpid(manager_, nullptr, WNOHANG) != 0) {
             manager_ = -1;

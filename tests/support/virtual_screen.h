@@ -5,7 +5,8 @@
 // window manager. Both are ended with the object.
 //
 //   test::VirtualScreen screen(test::VirtualScreen::WithWindowManager);
-//   if (!screen.ready()) GTEST_SKIP() << screen.why();
+//   if (!screen.installed()) GTEST_SKIP() << screen.why();
+//   ASSERT_TRUE(screen.ready()) << screen.why();
 //   ::setenv("DISPLAY", screen.display().c_str(), 1);
 //
 // What the window manager says of the windows it manages is read back with
@@ -25,6 +26,9 @@ public:
     VirtualScreen(const VirtualScreen&) = delete;
     VirtualScreen& operator=(const VirtualScreen&) = delete;
 
+    // Xvfb (and openbox, when asked for) are installed: a machine without
+    // them skips, one where they are installed and fail to start fails.
+    bool installed() const { return installed_; }
     // Started, and the window manager runs when one was asked for.
     bool ready() const { return ready_; }
     // Why it is not ready (a program not installed, a start that failed).
@@ -54,7 +58,7 @@ private:
 
     pid_t server_ = -1, manager_ = -1;
     std::string display_, why_;
-    bool ready_ = false;
+    bool installed_ = false, ready_ = false;
 };
 
 // Whether a program is on PATH.

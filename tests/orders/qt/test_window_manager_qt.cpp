@@ -76,7 +76,8 @@ std::string Text(const QRect& r) {
 class UnderWindowManager : public ScreenFirst, public qttest::OrderWindowQt {
 protected:
     void SetUp() override {
-        if (!Screen().ready()) GTEST_SKIP() << Screen().why();
+        if (!Screen().installed()) GTEST_SKIP() << Screen().why();
+        ASSERT_TRUE(Screen().ready()) << Screen().why();
         OrderWindowQt::SetUp();
     }
 };

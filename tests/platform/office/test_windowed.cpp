@@ -102,7 +102,8 @@ std::string ProfileSetting(const std::string& profile, const std::string& name) 
 
 TEST(Windowed, AShownReportComesInFrontOfTheProgramInARussianOffice) {
     test::VirtualScreen screen(test::VirtualScreen::WithWindowManager);
-    if (!screen.ready()) GTEST_SKIP() << screen.why();
+    if (!screen.installed()) GTEST_SKIP() << screen.why();
+    ASSERT_TRUE(screen.ready()) << screen.why();
     const auto sockets = OfficeSockets();
     ::setenv("DISPLAY", screen.display().c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
