@@ -59,10 +59,16 @@ void TForm_ReceiptMark::Layout() {
 void TForm_ReceiptMark::FormCreate(ui::Object&) { CommonFormPrologue(*this); }
 
 TForm_ReceiptMark::Outcome TForm_ReceiptMark::Settle(std::int64_t kod) {
+    if (!Load(kod)) return Outcome::Refused;
+    ShowModal();
+    return outcome_;
+}
+
+bool TForm_ReceiptMark::Load(std::int64_t kod) {
     if (CurrentUserStatus > kStatusChief) {
         Inform("Решение по незавершённому чеку доступно пользователю со статусом \"Начальник смены\" или "
                "\"Администратор\" !");
-        return Outcome::Refused;
+        return false;
     }
     db::Query& q = ReadStatement({"SELECT Z.NUMBER_ZAKAZ, Z.STATUS, Z.KASSA, P.FIO FROM ZAKAZ Z",
                                   "LEFT OUTER JOIN PERSON P ON P.KOD = Z.KOD_PERSON WHERE Z.KOD = :K"},
@@ -76,7 +82,7 @@ TForm_ReceiptMark::Outcome TForm_ReceiptMark::Settle(std::int64_t kod) {
     const std::optional<core::receipt_mark::Mark> mark = found ? core::receipt_mark::FindMark(q, kod) : std::nullopt;
     if (!mark || status < 1 || status > 2) {
         Inform("У этого заказа нет незавершённого чека.");
-        return Outcome::Refused;
+        return false;
     }
     kod_ = kod;
     number_ = number;
@@ -90,8 +96,7 @@ TForm_ReceiptMark::Outcome TForm_ReceiptMark::Settle(std::int64_t kod) {
                         ". Обслуживает: " + waiter;
     if (!mark->personFio.empty()) order += ". Чек пробивал(а): " + mark->personFio;
     L_Order.Caption(order + ".");
-    ShowModal();
-    return outcome_;
+    return true;
 }
 
 bool TForm_ReceiptMark::Decide(bool wentThrough) {

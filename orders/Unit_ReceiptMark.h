@@ -38,6 +38,9 @@ public:
     // Shows the decision for the order's unfinished receipt and carries it
     // out; what came of it.
     Outcome Settle(std::int64_t orderKod);
+    // The window filled for the order's unfinished receipt, not shown; false
+    // (the user told why) when the user may not decide or there is no mark.
+    bool Load(std::int64_t orderKod);
 
     void FormCreate(ui::Object& Sender);
     // "Чек пробит": the order closed without a receipt, the mark removed.

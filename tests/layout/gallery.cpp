@@ -23,6 +23,7 @@
 #include "core/Startup.h"
 #include "core/Unit_Main.h"
 #include "orders/OrderData.h"
+#include "orders/Unit_ReceiptMark.h"
 #include "orders/Unit_Time.h"
 #include "orders/Unit_Vibor.h"
 #include "orders/Unit_Zakaz.h"
@@ -62,6 +63,18 @@ int main(int argc, char** argv) {
         return 1;
     }
     layouttest::FillDatabase(db);
+    // What only the gallery shows: an order whose receipt another workstation
+    // began and never finished, and a receipt job a print server took and
+    // never finished (the display and day tests write to these orders).
+    const std::string markedOrder =
+        db.rows("SELECT MAX(KOD) FROM ZAKAZ WHERE STATUS = 1 AND NUMBER_ZAKAZ > 0 AND KASSA > 0").at(0).at(0);
+    const std::string waiter = db.rows("SELECT MAX(KOD) FROM PERSON").at(0).at(0);
+    db.exec("INSERT INTO RECEIPT_MARK (KOD_ZAKAZ, WORKSTATION_ID, WORKSTATION_NAME, KOD_PERSON, START_TIME) VALUES (" +
+            markedOrder + ", 'machine-kassa-2 /opt/vorlanto/', 'kassa-2 /opt/vorlanto/', " + waiter +
+            ", TIMESTAMP '2026-12-19 13:42:10')");
+    db.exec("INSERT INTO ACTIONS_TAKEN (KOD, KOD_ACTION, KOD_ZAKAZ, KOD_PERSON, PRINT_SERVER, TRIES, SERVER_NAME,"
+            " TAKEN_TIME) VALUES (GEN_ID(MY_GEN, 1), 20, " + markedOrder + ", " + waiter +
+            ", 'machine-bar /opt/vorlanto/', 1, 'bar /opt/vorlanto/', TIMESTAMP '2026-12-19 13:40:02')");
     layouttest::ReadAgain();
     QApplication::processEvents();
 
@@ -88,6 +101,7 @@ int main(int argc, char** argv) {
     for (ui::Form* f : forms) {
         if (f->modal()) continue;
         if (f == Form_Zakaz || f == Form_Vibor || f == Form_Time) orders::LoadOneOrder(firstOrder);
+        if (f == Form_ReceiptMark) Form_ReceiptMark->Load(std::stoll(markedOrder));
         const bool wasVisible = f->Visible();
         if (!wasVisible) f->Show();
         QApplication::processEvents();
