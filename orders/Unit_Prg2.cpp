@@ -599,10 +599,16 @@ void TForm_Prg2::Btn_UpdClick(ui::Object&) {
 void TForm_Prg2::Btn_PercentClick(ui::Object&) {
     // The order window's rule, for the order as the database holds it: this
     // panel never shows the order window whose button would know. The click
-    // below runs the markup whatever that button last showed.
+    // below runs the markup whatever that button last showed, so a refusal
+    // says why here.
     db::Query& orders = Form_Base->QZakaz;
-    if (orders.Active() && !orders.IsEmpty() && !Form_Zakaz->MarkupMayChange(orders.FieldByName("KOD").AsInt64()))
-        return;
+    if (orders.Active() && !orders.IsEmpty()) {
+        const std::string refusal = Form_Zakaz->MarkupRefusal(orders.FieldByName("KOD").AsInt64());
+        if (!refusal.empty()) {
+            ui::ShowMessage(refusal);
+            return;
+        }
+    }
     Form_Zakaz->CanEdit = true;
     Form_Zakaz->Btn_Nacenka.Click();
 }

@@ -870,31 +870,34 @@ void TForm_Zakaz::BtnPrintClick(ui::Object&) {
 
 // ------------------------------------------------------------------ markups, discounts and account
 
-bool TForm_Zakaz::MarkupMayChange(int status, int markupPercent, std::int64_t accountKod) {
-    if (status >= 2) return false;
+std::string TForm_Zakaz::MarkupRefusal(int status, int markupPercent, std::int64_t accountKod) {
+    if (status >= 2) return "Заказ закрыт: наценка в нём не меняется.";
+    if (accountKod > 0) {
+        QLS_NAC.Close();
+        QLS_NAC.SetTransaction(Form_Base->TransactionRead);
+        QLS_NAC.ParamByName("K").AsInt64(accountKod);
+        QLS_NAC.Open();
+        const bool imposed = !QLS_NAC.IsEmpty() && QLS_NAC.FieldByName("USE_NAC").AsString() == "Y";
+        QLS_NAC.Close();
+        if (imposed) return "Заказ на лицевом счёте со своей наценкой: наценка заказа не меняется.";
+    }
     // A cashier or a staff member cannot change or remove a markup once set.
-    if (markupPercent > 0 && CurrentUserStatus > kStatusChief) return false;
-    if (accountKod <= 0) return true;
-    QLS_NAC.Close();
-    QLS_NAC.SetTransaction(Form_Base->TransactionRead);
-    QLS_NAC.ParamByName("K").AsInt64(accountKod);
-    QLS_NAC.Open();
-    const bool imposed = !QLS_NAC.IsEmpty() && QLS_NAC.FieldByName("USE_NAC").AsString() == "Y";
-    QLS_NAC.Close();
-    return !imposed;
+    if (markupPercent > 0 && CurrentUserStatus > kStatusChief)
+        return "Наценка заказа уже установлена: изменить её может только начальник смены или администратор.";
+    return {};
 }
 
-bool TForm_Zakaz::MarkupMayChange(std::int64_t orderKod) {
+std::string TForm_Zakaz::MarkupRefusal(std::int64_t orderKod) {
     db::Query q(Form_Base->MyDB, Form_Base->TransactionRead);
     q.SQL = {"SELECT STATUS, PERCENT_NACENKA, KOD_LS FROM ZAKAZ WHERE KOD = :K"};
     q.ParamByName("K").AsInt64(orderKod);
     q.Open();
-    if (q.IsEmpty() || q.FieldByName("STATUS").AsInteger() >= 2) return true;
+    if (q.IsEmpty() || q.FieldByName("STATUS").AsInteger() >= 2) return {};
     const int status = static_cast<int>(q.FieldByName("STATUS").AsInteger());
     const int percent = static_cast<int>(q.FieldByName("PERCENT_NACENKA").AsInteger());
     const std::int64_t account = q.FieldByName("KOD_LS").IsNull() ? 0 : q.FieldByName("KOD_LS").AsInt64();
     q.Close();
-    return MarkupMayChange(status, percent, account);
+    return MarkupRefusal(status, percent, account);
 }
 
 void TForm_Zakaz::Btn_NacenkaClick(ui::Object&) { ChooseMoney(true); }

@@ -84,11 +84,16 @@ public:
     // open order (or the shift's basket), no markup on it yet when a cashier
     // or a staff member asks, and no account (KOD_LS, 0 for none) that
     // imposes its own markup (QLS_NAC). It enables Btn_Nacenka.
-    bool MarkupMayChange(int status, int markupPercent, std::int64_t accountKod);
+    bool MarkupMayChange(int status, int markupPercent, std::int64_t accountKod) {
+        return MarkupRefusal(status, markupPercent, accountKod).empty();
+    }
+    // Why not, for the user; empty when the markup may change.
+    std::string MarkupRefusal(int status, int markupPercent, std::int64_t accountKod);
     // The same for an order as the database holds it now (for windows that
-    // do not show this one). An order gone or closed meanwhile is left to
-    // the markup's own check of the order, which tells the user.
-    bool MarkupMayChange(std::int64_t orderKod);
+    // do not show this one, whose button is not disabled by the rule). An
+    // order gone or closed meanwhile is left to the markup's own check of
+    // the order, which tells the user.
+    std::string MarkupRefusal(std::int64_t orderKod);
 
     // ------------------------------------------------------------------ the window
     void FormCreate(ui::Object& Sender);

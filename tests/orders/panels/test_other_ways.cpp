@@ -92,9 +92,14 @@ TEST_F(OtherWays, TheTouchPanelsMarkupButtonFollowsTheOrderWindowsRule) {
             EXPECT_EQ(markupDialogs, 1) << "an order without a markup takes one from anybody";
             exec("UPDATE ZAKAZ SET PERCENT_NACENKA = 10, NAME_NACENKA = 'Вечер' WHERE KOD = " + kod);
             markupDialogs = 0;
+            TakeMessages();
             p.Btn_Percent.Click();
             EXPECT_EQ(markupDialogs, c.allowed ? 1 : 0);
             EXPECT_EQ(one("SELECT PERCENT_NACENKA FROM ZAKAZ WHERE KOD = " + kod), "10");
+            EXPECT_EQ(TakeMessages(), c.allowed ? std::vector<std::string>{}
+                                                : std::vector<std::string>{
+                                                      "Наценка заказа уже установлена: изменить её может только "
+                                                      "начальник смены или администратор."});
             p.OrderOpen = false;
             p.UpdateOrderButtons();
             p.Btn_Exit.Enabled(true);
@@ -151,9 +156,15 @@ TEST_F(OtherWays, TheTouchPanelsMarkupButtonRefusesAnOrderOnAnAccountThatImposes
             p.OrderOpen = true;
             p.UpdateOrderButtons();
             markupDialogs = 0;
+            TakeMessages();
             p.Btn_Percent.Click();
             EXPECT_EQ(markupDialogs, c.allowed ? 1 : 0);
             EXPECT_EQ(one("SELECT PERCENT_NACENKA FROM ZAKAZ WHERE KOD = " + kod), c.allowed ? "15" : before);
+            // A refusal says why: the panel's button is not disabled by the rule.
+            EXPECT_EQ(TakeMessages(),
+                      c.allowed ? std::vector<std::string>{}
+                                : std::vector<std::string>{
+                                      "Заказ на лицевом счёте со своей наценкой: наценка заказа не меняется."});
             p.OrderOpen = false;
             p.UpdateOrderButtons();
             p.Btn_Exit.Enabled(true);
