@@ -145,25 +145,41 @@ bool VirtualScreen::startServer(const std::string& size) {
 }
 
 bool VirtualScreen::startManager() {
-    manager_ = ::fork();
-    if (manager_ == 0) {
-        quiet();
-        ::setenv("DISPLAY", display_.c_str(), 1);
-        ::execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    // Running once it names itself on the root window.
-    Connection x(display_);
-    // A loaded machine (a whole test run at once) may take many seconds.
-    for (int i = 0; x.ok() && i < 750; ++i) {
-        if (!x.windows(x.root(), "_NET_SUPPORTING_WM_CHECK").empty()) return true;
-        if (::waitpid(manager_, nullptr, WNOHANG) != 0) {
-            manager_ = -1;
-            break;
+    // A loaded machine (a whole test run at once) may take many seconds; a
+    // manager that ends at once, or a connection to the screen refused for
+    // a moment, is tried again.
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        manager_ = ::fork();
+        if (manager_ == 0) {
+            quiet();
+            ::setenv("DISPLAY", display_.c_str(), 1);
+            ::execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+            ::_exit(127);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        // Running once it names itself on the root window.
+        std::unique_ptr<Connection> x;
+        int status = 0;
+        for (int i = 0; i < 750; ++i) {
+            if (!x || !x->ok()) x = std::make_unique<Connection>(display_);
+            if (x->ok() && !x->windows(x->root(), "_NET_SUPPORTING_WM_CHECK").empty()) return true;
+            if (::waitpid(manager_, &status, WNOHANG) == manager_) {
+                manager_ = -1;
+                break;
+            }
+            if (::waitpid(server_, nullptr, WNOHANG) != 0) {
+                why_ = "Xvfb ended while openbox started";
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        }
+        if (manager_ > 0) {
+            stop(manager_);
+            why_ = "openbox does not start within 30 s";
+            return false;
+        }
+        why_ = "openbox ended at its start (status " + std::to_string(status) + ")";
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
-    why_ = "openbox does not start";
     return false;
 }
 
