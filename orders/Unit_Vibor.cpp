@@ -1,6 +1,5 @@
 #include "orders/Unit_Vibor.h"
 
-#include <algorithm>
 #include <optional>
 
 #include <string>
@@ -233,15 +232,11 @@ bool TForm_Vibor::SetZakazStr(db::Query& dishes, std::int64_t& lineKey, double q
     // checks again against the dish row it has locked, so that workstations
     // selling the same dish at once never take more than is left.
     const std::int64_t orderKod = Zakaz().FieldByName("KOD").AsInt64();
-    const int shown = std::max(1, OrderStatus());
-    Claim claim;
-    WriteUnit([&] {
+    // The order first, as every writer of it takes it: still as shown, and
+    // no receipt of it unfinished elsewhere.
+    const bool written = WriteOrderUnit(orderKod, [&] {
         refused = false;
         quantity = asked;
-        // The order first, as every writer of it takes it: still as shown,
-        // and no receipt of it unfinished elsewhere.
-        claim = ClaimOrder(orderKod, shown);
-        if (!claim) return;
         std::optional<double> left;
         if (limited) left = LockedLimit(dishKod);
         const double before = adding ? 0.0 : LineKolvo(givenKey);
@@ -291,7 +286,7 @@ bool TForm_Vibor::SetZakazStr(db::Query& dishes, std::int64_t& lineKey, double q
         if (left) ConsumeLimit(dishKod, adding ? quantity : quantity - before);
         Form_Main->WriteLog(kArea, LogHead() + verb + name + " > Количество = " + text::float_to_str(quantity));
     });
-    if (!ClaimHeld(claim)) return false;
+    if (!written) return false;
     if (refused) {
         if (Form_Base->QMenuStr.Active()) Reopen(Form_Base->QMenuStr);
         if (QStr.Active()) ReopenAt(QStr, dishKod);
@@ -333,14 +328,9 @@ bool TForm_Vibor::ApplyKolvo() {
     const std::int64_t dishKod = HasRow(lim) ? lim.FieldByName("KOD").AsInt64() : 0;
     bool refused = false;
     double left = 0.0;
-    const std::int64_t orderKod = Zakaz().FieldByName("KOD").AsInt64();
-    const int shown = std::max(1, OrderStatus());
-    Claim claim;
     // Checked again against the locked dish row: the dialog's value may be old.
-    WriteUnit([&] {
+    const bool written = WriteOrderUnit(Zakaz().FieldByName("KOD").AsInt64(), [&] {
         refused = false;
-        claim = ClaimOrder(orderKod, shown);
-        if (!claim) return;
         std::optional<double> now;
         if (limited) now = LockedLimit(dishKod);
         const double before = LineKolvo(line);
@@ -358,7 +348,7 @@ bool TForm_Vibor::ApplyKolvo() {
         if (now) ConsumeLimit(dishKod, wanted - before);
         Form_Main->WriteLog(kArea, LogHead() + ". В строке: < " + dish + " > изменено количество = " + typed);
     });
-    if (!ClaimHeld(claim)) return false;
+    if (!written) return false;
     if (refused) {
         Inform("Запрашиваемое количество порций блюда << " + lim.FieldByName("NAME").AsString() +
                " >> превышает лимит ! Количество оставшихся порций -->  " + text::float_to_str(left));
@@ -414,12 +404,8 @@ void TForm_Vibor::BtnDeleteClick(ui::Object&) {
     const std::int64_t orderKod = Zakaz().FieldByName("KOD").AsInt64();
     double deleted = 0.0;
     bool lineGone = false;
-    const int shown = std::max(1, OrderStatus());
-    Claim claim;
     // Every workstation moves its deleted lines into the one basket order.
-    WriteUnit([&] {
-        claim = ClaimOrder(orderKod, shown);
-        if (!claim) return;
+    const bool written = WriteOrderUnit(orderKod, [&] {
         // The dish's row, then the line's, in the order the line writer takes
         // them: the quantity given back to the limit is the line's as locked,
         // not the one on the screen, which another workstation may have changed.
@@ -471,7 +457,7 @@ void TForm_Vibor::BtnDeleteClick(ui::Object&) {
         Form_Main->WriteLog(kArea, LogHead() + ". Удалена строка: < " + dish + " > Количество = " +
                                        text::float_to_str(deleted));
     });
-    if (!ClaimHeld(claim)) return;
+    if (!written) return;
     Reopen(Lines());
     if (QGroup.Active()) OpenDishes();
     Form_Zakaz->ShowSumma();

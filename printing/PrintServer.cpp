@@ -208,21 +208,6 @@ std::string LegacyServerId() {
     return text::utf8_prefix(shell::host_name() + ":" + shell::program_dir(), 250);
 }
 
-// A receipt of the order recorded as registered by a print server (the log
-// read from the order's day on, by MY_LOG_DATE).
-bool ReceiptRecorded(TForm_Base& b, std::int64_t orderKod, const std::string& orderNumber, const text::DateTime& opened) {
-    db::Query& q = b.QRThr3;
-    q.Close();
-    q.SQL = {"SELECT FIRST 1 KOD FROM MY_LOG WHERE DATE_L >= :D AND ARM = :A AND TEXT = :T"};
-    q.ParamByName("D").AsDateTime(opened);
-    q.ParamByName("A").AsString(kServerArea);
-    q.ParamByName("T").AsString(ReceiptRecordText(orderKod, orderNumber));
-    q.Open();
-    const bool recorded = !q.IsEmpty();
-    q.Close();
-    return recorded;
-}
-
 // A job this server took and did not finish (it was stopped in it), carried
 // out again, or left to a person when its order is gone, when its order's
 // shift has closed since, or when it stopped the server at each of its
@@ -267,7 +252,7 @@ bool ResumeUnfinished(TForm_Base& b, bool& started) {
         // Its receipt would go into another fiscal day, its bill and tickets
         // to a shift that is over. A receipt the server recorded before it
         // stopped was carried out: only its record goes.
-        if (job.kind == 20 && ReceiptRecorded(b, job.orderKod, job.orderNumber, opened)) {
+        if (job.kind == 20 && ReceiptRecorded(b.QRThr3, job.orderKod, job.orderNumber, opened)) {
             FinishJob(b, job.kod);
         } else {
             const bool maybe = job.kind == 20 && core::fiscal::ReceiptRegistered(job.orderKod);

@@ -13,6 +13,18 @@ std::string ReceiptRecordText(std::int64_t orderKod, const std::string& orderNum
     return "Зарегистрирован чек заказа № " + orderNumber + " (код заказа " + std::to_string(orderKod) + ")";
 }
 
+bool ReceiptRecorded(db::Query& q, std::int64_t orderKod, const std::string& orderNumber, const text::DateTime& opened) {
+    q.Close();
+    q.SQL = {"SELECT FIRST 1 KOD FROM MY_LOG WHERE DATE_L >= :D AND ARM = :A AND TEXT = :T"};
+    q.ParamByName("D").AsDateTime(opened);
+    q.ParamByName("A").AsString(printing::printserver::kServerArea);
+    q.ParamByName("T").AsString(ReceiptRecordText(orderKod, orderNumber));
+    q.Open();
+    const bool recorded = !q.IsEmpty();
+    q.Close();
+    return recorded;
+}
+
 void ThreadECR::Execute() {
     const PrintSettingsSnapshot& s = Snapshot;
     // The register not in use on the server: the job is dropped, with its
@@ -58,15 +70,7 @@ void ThreadECR::Execute() {
         const std::string number = std::to_string(locked.order.number);
         const text::DateTime opened = locked.order.opened;
         const std::string record = ReceiptRecordText(kod, number);
-        // The log is read from the order's day on (MY_LOG_DATE).
-        w.SQL = {"SELECT FIRST 1 KOD FROM MY_LOG WHERE DATE_L >= :D AND ARM = :A AND TEXT = :T"};
-        w.ParamByName("D").AsDateTime(opened);
-        w.ParamByName("A").AsString(printing::printserver::kServerArea);
-        w.ParamByName("T").AsString(record);
-        w.Open();
-        const bool done = !w.IsEmpty();
-        w.Close();
-        if (done) {
+        if (ReceiptRecorded(w, kod, number, opened)) {
             write.Rollback();
             return;
         }

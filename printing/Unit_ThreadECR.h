@@ -15,8 +15,11 @@
 // not finished (its mark, core/ReceiptMark.h, read behind the row lock):
 // the job's failure names that workstation.
 
+#include <cstdint>
 #include <string>
 
+#include "platform/db/query.h"
+#include "platform/text/datetime.h"
 #include "printing/PrintWorker.h"
 
 class ThreadECR : public PrintWorker {
@@ -29,3 +32,6 @@ inline constexpr const char* kNoRegisterText = "фискальный регис�
 
 // The server's record of an order's receipt (area "Сервер печати").
 std::string ReceiptRecordText(std::int64_t orderKod, const std::string& orderNumber);
+// Whether that record is in the log, read from the day the order was opened
+// on (by MY_LOG_DATE) through `q` on the caller's transaction.
+bool ReceiptRecorded(db::Query& q, std::int64_t orderKod, const std::string& orderNumber, const text::DateTime& opened);
