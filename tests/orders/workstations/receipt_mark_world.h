@@ -61,6 +61,7 @@ struct World {
         db.exec("INSERT INTO PERSON (FIO, LOGIN, STATUS_PERSON) VALUES ('Старший', 'chief1', 1)");
         chief = std::stoll(db.rows("SELECT MAX(KOD) FROM PERSON").at(0).at(0));
         db.exec("INSERT INTO MY_PARAM (NAME_PARAM, STRING_PARAM, INTEGER_PARAM) VALUES ('nacenka', 'Банкет', 10)");
+        db.exec("INSERT INTO MY_PARAM (NAME_PARAM, STRING_PARAM, INTEGER_PARAM) VALUES ('TableSkidkaSumma', 'Скидка', 20)");
         db.exec("INSERT INTO LS (KOD, FIO, SUMMA, STATUS, PERCENT, TIP) VALUES (GEN_ID(MY_GEN, 1), 'Иванов', 0, '1', "
                 "0, 1)");
         const std::string ls = db.rows("SELECT MAX(KOD) FROM LS").at(0).at(0);

@@ -36,6 +36,7 @@ struct Path {
     const char* second;  // what B does
     int printMode;       // B's print mode
     bool printServer;    // a print server runs meanwhile, and an Android client queues the receipt
+    bool chief = false;  // B is a shift chief, who is offered to settle the receipt there and then
 };
 
 void PrintTo(const Path& p, std::ostream* os) { *os << p.name; }
@@ -66,11 +67,14 @@ TEST_P(ReceiptMarkPaths, OneReceiptFinishedOnlyWhereItBegan) {
         server = w.Task("serve", 2, w.setup.waiters.back(), 2, {{}, Machine(w.root, "cccc", "server")});
         ASSERT_NE(server.pid, 0);
     }
-    load::Process procB = w.Task(p.second, 1, w.cashier, p.printMode, {{}, Machine(w.root, "bbbb", "kassa-b")});
+    load::Process procB =
+        w.Task(p.second, 1, p.chief ? w.chief : w.cashier, p.printMode, {{}, Machine(w.root, "bbbb", "kassa-b")});
     ASSERT_EQ(load::Wait(procB), 0) << procB.out;
     const load::Seen seenB = load::Read(procB.out);
-    EXPECT_NE(std::find(seenB.messages.begin(), seenB.messages.end(), Refusal(hostA + " " + procA.home)),
-              seenB.messages.end())
+    // The chief's process answers the offer with no: the refusal stands.
+    const std::string refusal =
+        Refusal(hostA + " " + procA.home) + (p.chief ? "\n\nРазобрать этот чек сейчас?" : "");
+    EXPECT_NE(std::find(seenB.messages.begin(), seenB.messages.end(), refusal), seenB.messages.end())
         << Join(seenB.messages);
     if (p.printServer) {
         // An Android client queues the receipt all the same: the server's job refuses it.
@@ -113,6 +117,7 @@ std::vector<Path> Paths() {
         const char* task;
         int printMode;
         bool printServer;
+        bool chief = false;
     };
     const Second seconds[] = {
         {"ClientClose", "close", 1, true},
@@ -121,11 +126,16 @@ std::vector<Path> Paths() {
         {"LineAdded", "line", 0, false},
         {"Markup", "markup", 0, false},
         {"Deletion", "delete", 0, false},
+        {"QuantityChanged", "quantity", 0, false},
+        {"LineDeleted", "line-delete", 0, false},
+        {"SumDiscount", "discount", 0, false},
+        {"ReleasedFromTheAccount", "release", 0, false, true},
     };
     std::vector<Path> paths;
     for (bool after : {true, false}) {
         const std::string when = after ? "AfterReceipt" : "BeforeRegister";
-        for (const Second& s : seconds) paths.push_back({when + s.name, "close", after, s.task, s.printMode, s.printServer});
+        for (const Second& s : seconds)
+            paths.push_back({when + s.name, "close", after, s.task, s.printMode, s.printServer, s.chief});
         paths.push_back({when + "SettlingADeferredPayment", "settle", after, "settle", 0, false});
     }
     return paths;

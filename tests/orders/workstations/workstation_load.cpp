@@ -25,6 +25,7 @@
 #include "core/Unit_Main.h"
 #include "core/Unit_NewSmena.h"
 #include "orders/OrderData.h"
+#include "orders/Unit_Kolvo.h"
 #include "orders/Unit_Nacenka.h"
 #include "orders/Unit_Vibor.h"
 #include "orders/Unit_Zakaz.h"
@@ -309,6 +310,24 @@ struct Workstation {
                 n.ModalResult(ui::mrOk);
             });
             z.Btn_NacenkaClick(z);
+        } else if (task == "quantity") {
+            Form_Base->QZakazStr.First();
+            Form_Kolvo->E_Kolvo.Text("3");
+            Form_Vibor->ApplyKolvo();
+        } else if (task == "line-delete") {
+            Form_Base->QZakazStr.First();
+            Form_Vibor->BtnDeleteClick(*Form_Vibor);
+        } else if (task == "discount") {
+            host.onModal<TForm_Nacenka>([](TForm_Nacenka& n) {
+                n.Q1.Last();
+                n.ModalResult(ui::mrOk);
+            });
+            z.Btn_SkidSummClick(z);
+        } else if (task == "release") {
+            // A shift chief allowed to release an order from its account.
+            Form_Main->CB_ClearLS.Checked(true);
+            z.FormShow(z);
+            z.BtnLSClick(z);
         } else if (task == "delete") {
             Form_Main->Btn_DeleteZakazClick(*Form_Main);
         } else {
