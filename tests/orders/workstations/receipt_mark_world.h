@@ -134,6 +134,11 @@ inline std::string Refusal(const std::string& workstation) {
            "место не вернётся, чек по журналу его кассы разберёт начальник смены или администратор.";
 }
 
+// The same to a shift chief or an administrator, who is offered the way out
+// there and then (the workstation processes answer no).
+inline std::string RefusalWithOffer(const std::string& workstation) {
+    return Refusal(workstation) + "\n\nРазобрать этот чек сейчас?";
+}
 inline std::vector<std::pair<std::string, std::string>> Machine(const std::string& root, const std::string& id,
                                                          const std::string& host) {
     const std::string file = root + "/machine-id-" + id;

@@ -71,9 +71,7 @@ TEST_P(ReceiptMarkPaths, OneReceiptFinishedOnlyWhereItBegan) {
         w.Task(p.second, 1, p.chief ? w.chief : w.cashier, p.printMode, {{}, Machine(w.root, "bbbb", "kassa-b")});
     ASSERT_EQ(load::Wait(procB), 0) << procB.out;
     const load::Seen seenB = load::Read(procB.out);
-    // The chief's process answers the offer with no: the refusal stands.
-    const std::string refusal =
-        Refusal(hostA + " " + procA.home) + (p.chief ? "\n\nРазобрать этот чек сейчас?" : "");
+    const std::string refusal = p.chief ? RefusalWithOffer(hostA + " " + procA.home) : Refusal(hostA + " " + procA.home);
     EXPECT_NE(std::find(seenB.messages.begin(), seenB.messages.end(), refusal), seenB.messages.end())
         << Join(seenB.messages);
     if (p.printServer) {
@@ -186,7 +184,8 @@ TEST(ReceiptMarkIdentity, ClonedTerminalsNeverTakeEachOthersMarks) {
     fs::rename(w.root + "/image", w.root + "/disk-a");
     load::Process procB = w.Task("close", 1, w.waiter, 0, {home, Machine(w.root, "bbbb", "kassa")});
     ASSERT_EQ(load::Wait(procB), 0) << procB.out;
-    EXPECT_EQ(Join(load::Read(procB.out).messages), Refusal("kassa " + home) + "\n");
+    // The harness's waiters are administrators: offered the way out, they answer no.
+    EXPECT_EQ(Join(load::Read(procB.out).messages), RefusalWithOffer("kassa " + home) + "\n");
     EXPECT_EQ(load::ClosedReceipts(home), 0);
     EXPECT_EQ(w.State(), before);
 

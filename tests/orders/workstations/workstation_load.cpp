@@ -138,7 +138,10 @@ int Wait(Process& p) {
 }
 
 int AnsweringHost::messageBox(const std::string& text, const std::string&, unsigned) {
-    out_ << "msg " << text << std::endl;
+    // One line of the output a message, whatever lines it has (Read restores them).
+    std::string line;
+    for (char c : text) line += c == '\n' ? std::string("\\n") : std::string(1, c);
+    out_ << "msg " << line << std::endl;
     return ui::IDOK;
 }
 
@@ -470,7 +473,9 @@ Seen Read(const std::string& outFile) {
             is >> k >> ms;
             s.closes.emplace_back(k, ms);
         } else if (word == "msg") {
-            s.messages.push_back(l.substr(4));
+            std::string m = l.substr(4);
+            for (std::size_t at; (at = m.find("\\n")) != std::string::npos;) m.replace(at, 2, "\n");
+            s.messages.push_back(m);
         }
     }
     return s;
