@@ -33,6 +33,9 @@ Kept& kept() {
     return k;
 }
 
+// Set while WithCurrentIndices runs its last try: every plan is left out.
+thread_local bool planless = false;
+
 }  // namespace
 
 std::string Identifier(const std::string& name) {
@@ -142,6 +145,7 @@ std::string PlanText(const IndexCatalogue& catalogue, const std::vector<PlanRead
 }
 
 std::string PlanText(db::Database& database, const std::vector<PlanRead>& reads) {
+    if (planless) return {};
     try {
         return PlanText(*Indices(database), reads);
     } catch (const db::Error&) {
@@ -166,6 +170,20 @@ void WithCurrentIndices(db::Database& database, const std::function<void()>& run
         if (!PlanIndexGone(e)) throw;
     }
     ForgetIndices(database);
+    try {
+        run();
+        return;
+    } catch (const db::Error& e) {
+        if (!PlanIndexGone(e)) throw;
+    }
+    // The catalogue still lists the index: the other attachment's change is
+    // not committed yet (an index being built or switched off), and the
+    // engine already refuses it. The statements as the optimizer plans
+    // them alone, this once.
+    struct Planless {
+        Planless() { planless = true; }
+        ~Planless() { planless = false; }
+    } scope;
     run();
 }
 

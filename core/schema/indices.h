@@ -98,9 +98,12 @@ bool PlanIndexGone(const db::Error& e);
 // index inactive or dropped it meanwhile, and the kept catalogue does not
 // know: when `run` fails for that (PlanIndexGone), the catalogue is read
 // again and `run` runs once more, with plans made from what the database
-// has now (none for a table that has no usable index then). Any other
-// failure, and a second one, goes to the caller. `run` must start afresh:
-// what a failed run had gathered is replaced, not added to.
+// has now (none for a table that has no usable index then). While that
+// change is not yet committed the engine refuses the index all the same
+// and the catalogue still lists it: failing so again, `run` runs a last
+// time with no plans at all (PlanText gives none on this thread then).
+// Any other failure, and a third one, goes to the caller. `run` must start
+// afresh: what a failed run had gathered is replaced, not added to.
 void WithCurrentIndices(db::Database& database, const std::function<void()>& run);
 
 }  // namespace core::schema

@@ -1,11 +1,13 @@
 // Another workstation's index work between the reports of a running one: an
 // administrator's rebuild (an index made inactive, then active again), an
 // index dropped, a new one made over the same columns, one made again under
-// its name over other columns. The running workstation read its catalogue
-// of indices before; every report and export that carries a plan still
-// comes out, as it came out before that work (the rows of each statement it
-// opened, what it printed, filled or wrote), planned on the indices there
-// are now. A failure of any other kind is still shown, once.
+// its name over other columns; the reports run after each commit, and for
+// the rebuild also while it is done and not yet committed. The running
+// workstation read its catalogue of indices before; every report and export
+// that carries a plan still comes out, as it came out before that work (the
+// rows of each statement it opened, what it printed, filled or wrote),
+// planned on the indices there are now. A failure of any other kind is
+// still shown, once.
 //
 // Built twice: on the Firebird server, as workstations share a database,
 // and on the embedded engine with the second attachment in this process.
@@ -90,6 +92,9 @@ struct Step {
     // Names the engine's plans show after the step, when the plans must have
     // been made from the catalogue read again.
     std::vector<std::string> planned;
+    // The reports run also while the other workstation has done it and not
+    // yet committed (the statements in one transaction).
+    bool uncommitted = false;
 };
 struct Work {
     const char* what;
@@ -100,6 +105,8 @@ void PrintTo(const Work& w, std::ostream* os) { *os << w.what; }
 
 std::vector<Work> Works() {
     return {
+        {"rebuilt in a transaction the reports run beside",
+         {{ForEach(Inactive), {}, true}, {ForEach(Active), {}, true}}},
         {"rebuilt, then dropped",
          {{ForEach(Inactive), {}}, {ForEach(Active), {}}, {ForEach(Drop, true), {}}}},
         {"dropped", {{ForEach(Drop, true), {}}}},
@@ -183,22 +190,36 @@ protected:
     // prepared on the scratch datasets until these are borrowed for other
     // work, as they are all day: that work is done here first.
     void Elsewhere(const std::vector<std::string>& ddl) {
-        for (db::Query* q : Queries()) q->UnPrepare();
-        db::Transaction tr(*other_);
-        tr.Params = {"write", "read_committed", "rec_version", "nowait"};
-        db::Query q(*other_, tr);
         for (const std::string& s : ddl) {
-            SCOPED_TRACE(s);
-            tr.StartTransaction();
+            std::unique_ptr<db::Transaction> tr = Begun({s});
+            if (!tr) return;
+            try {
+                tr->Commit();
+            } catch (const db::Error& e) {
+                if (tr->InTransaction()) tr->Rollback();
+                FAIL() << s << ": " << e.what();
+            }
+        }
+    }
+    // The same statements run in one transaction of the other workstation,
+    // left open; null (and the test failed) when one is refused.
+    std::unique_ptr<db::Transaction> Begun(const std::vector<std::string>& ddl) {
+        for (db::Query* q : Queries()) q->UnPrepare();
+        auto tr = std::make_unique<db::Transaction>(*other_);
+        tr->Params = {"write", "read_committed", "rec_version", "nowait"};
+        tr->StartTransaction();
+        db::Query q(*other_, *tr);
+        for (const std::string& s : ddl) {
             q.SQL.SetText(s);
             try {
                 q.ExecSQL();
-                tr.Commit();
             } catch (const db::Error& e) {
-                if (tr.InTransaction()) tr.Rollback();
-                FAIL() << e.what();
+                tr->Rollback();
+                ADD_FAILURE() << s << ": " << e.what();
+                return nullptr;
             }
         }
+        return tr;
     }
 
     std::unique_ptr<db::Database> other_;
@@ -216,13 +237,10 @@ TEST_P(ReportIndexWorkSteps, EveryReportComesOutAsBeforeOnTheIndicesThereAreNow)
         EXPECT_FALSE(o.rows.empty());
         EXPECT_FALSE(o.output.empty());
     }
-    int step = 0;
-    for (const Step& s : GetParam().steps) {
-        SCOPED_TRACE("after step " + std::to_string(++step));
-        Elsewhere(s.ddl);
-        const std::map<std::string, Outcome> after = RunAll();
+    // Every report again, as before; the engine's plans of them all.
+    auto asBefore = [&] {
         std::string plans;
-        for (const auto& [name, o] : after) {
+        for (const auto& [name, o] : RunAll()) {
             SCOPED_TRACE(name);
             const Outcome& was = before.at(name);
             EXPECT_EQ(o.messages, was.messages);
@@ -230,6 +248,24 @@ TEST_P(ReportIndexWorkSteps, EveryReportComesOutAsBeforeOnTheIndicesThereAreNow)
             EXPECT_EQ(o.output, was.output);
             plans += o.plans;
         }
+        return plans;
+    };
+    int step = 0;
+    for (const Step& s : GetParam().steps) {
+        SCOPED_TRACE("step " + std::to_string(++step));
+        if (s.uncommitted) {
+            std::unique_ptr<db::Transaction> tr = Begun(s.ddl);
+            ASSERT_TRUE(tr);
+            {
+                SCOPED_TRACE("before the other workstation's commit");
+                asBefore();
+            }
+            tr->Commit();
+        } else {
+            Elsewhere(s.ddl);
+        }
+        SCOPED_TRACE("after the other workstation's commit");
+        const std::string plans = asBefore();
         for (const std::string& n : s.planned) EXPECT_NE(plans.find(n), std::string::npos) << n << "\n" << plans;
     }
 }

@@ -219,9 +219,65 @@ TEST(IndexCatalogue, AStatementWhosePlannedIndexWentElsewhereRunsOnceMoreOnTheCa
     }
 }
 
+// While the other attachment's change is not committed the engine already
+// refuses the index and the catalogue still lists it: the statement runs a
+// third time without a plan. Once committed, the catalogue read in between
+// is stale in turn and is read again.
+TEST(IndexCatalogue, WhileAnotherAttachmentsIndexChangeIsUncommittedTheStatementRunsWithoutAPlan) {
+    for (const char* change : {"ALTER INDEX T_A INACTIVE", "DROP INDEX T_A"}) {
+        SCOPED_TRACE(change);
+        test::TempDatabase t(test::TempDatabaseOptions::Empty());
+        t.exec("CREATE TABLE T (KOD BIGINT NOT NULL PRIMARY KEY, A INTEGER)");
+        t.exec("CREATE INDEX T_A ON T (A)");
+        t.exec("INSERT INTO T VALUES (1, 5)");
+        db::Database& d = t.db();
+        db::Transaction tr(d);
+        tr.StartTransaction();
+        int runs = 0;
+        std::vector<std::string> plans;
+        std::string kod;
+        auto run = [&] {
+            ++runs;
+            plans.push_back(core::schema::PlanText(d, {PlanRead::Index("T", {"A"})}));
+            db::Query q(d, tr);
+            q.SQL = {"SELECT KOD FROM T WHERE A = 5", plans.back()};
+            q.Open();
+            kod = q.FieldByName("KOD").AsString();
+            q.Close();
+        };
+        run();
+        const auto other = t.attach();
+        db::Transaction w(*other);
+        w.StartTransaction();
+        db::Query q(*other, w);
+        q.SQL = {change};
+        q.ExecSQL();
+
+        runs = 0;
+        plans.clear();
+        kod.clear();
+        core::schema::WithCurrentIndices(d, run);
+        EXPECT_EQ(runs, 3);
+        EXPECT_EQ(plans, (std::vector<std::string>{"PLAN (T INDEX (T_A))", "PLAN (T INDEX (T_A))", ""}));
+        EXPECT_EQ(kod, "1");
+        // Plans again outside that run.
+        EXPECT_EQ(core::schema::PlanText(d, {PlanRead::Index("T", {"A"})}), "PLAN (T INDEX (T_A))");
+
+        w.Commit();
+        runs = 0;
+        plans.clear();
+        core::schema::WithCurrentIndices(d, run);
+        EXPECT_EQ(runs, 2);
+        EXPECT_EQ(plans, (std::vector<std::string>{"PLAN (T INDEX (T_A))", ""}));
+        EXPECT_EQ(kod, "1");
+        tr.Commit();
+    }
+}
+
 // Any other failure goes to the caller as it came: a broken statement at
-// once, a plan the engine refuses on the catalogue read again too after
-// one more run, never more.
+// once, a plan the engine refuses whatever the catalogue says after the
+// runs on the catalogue read again and without the catalogue's plans,
+// never more.
 TEST(IndexCatalogue, OtherFailuresAreNotRunAgain) {
     struct Case {
         const char* what;
@@ -233,7 +289,7 @@ TEST(IndexCatalogue, OtherFailuresAreNotRunAgain) {
         {"a broken statement", "SELECT KOD FROM T WHERE", false, 1},
         {"an unknown column", "SELECT NOSUCH FROM T", false, 1},
         {"a table named twice in its plan", "SELECT KOD FROM T PLAN (T NATURAL, T NATURAL)", false, 1},
-        {"a plan naming an index there is not", "SELECT KOD FROM T WHERE A = 1 PLAN (T INDEX (NO_SUCH))", true, 2},
+        {"a plan naming an index there is not", "SELECT KOD FROM T WHERE A = 1 PLAN (T INDEX (NO_SUCH))", true, 3},
     };
     test::TempDatabase t(test::TempDatabaseOptions::Empty());
     t.exec("CREATE TABLE T (KOD BIGINT NOT NULL PRIMARY KEY, A INTEGER)");
