@@ -64,7 +64,7 @@ void Fetch(db::Query& q, const db::StringList& sql, const std::function<void(db:
 
 bool ReadOrSay(const std::function<void()>& read, const std::function<bool()>& empty) {
     try {
-        read();
+        core::schema::WithCurrentIndices(Form_Base->MyDB, read);
     } catch (const std::exception& e) {
         ui::ShowMessage(std::string("Отчёт не напечатан: ") + e.what());
         return false;

@@ -58,7 +58,11 @@ std::string OrderDatePlan(const std::string& period, const std::vector<PlanRead>
 
 // Runs `read` (the report's queries) and says why nothing is printed when it
 // fails or when `empty` then finds nothing to print; true when the report
-// can go on.
+// can go on. A read whose plan named an index another workstation has
+// since dropped or switched off runs again with plans made from the
+// indices there are now, or without plans while that work is uncommitted
+// (core::schema::WithCurrentIndices), so `read` sets what it reads afresh
+// rather than adding to it.
 bool ReadOrSay(const std::function<void()>& read, const std::function<bool()>& empty);
 
 // One partner, group and dish with its summed lines.

@@ -331,35 +331,39 @@ std::optional<accounts::totalsexport::Totals> TForm_Itogi::CollectTotals(bool pr
     const bool weighted = Form_DLSetup->RadioGroup1.ItemIndex() == 1;
     const char* orders = preorder ? "WHERE ZAKAZ_STR.KOD_ZAKAZ = :K"
                                   : "WHERE ZAKAZ.KOD_SMENA = :K AND ZAKAZ.STATUS > 1";
-    // The order's lines, or the shift's orders with their lines.
-    const std::string plan =
-        preorder ? accounts::reports::Plan({accounts::reports::LinesOfOrder(), accounts::reports::ByKey("ZAKAZ")})
-                 : accounts::reports::Plan(
-                       {core::schema::PlanRead::Index("ZAKAZ", {"KOD_SMENA"}), accounts::reports::LinesOfOrder()});
-    db::Query& q = Form_Base->QRead3;
-    q.Close();
-    if (weighted)
-        q.SQL = {"SELECT ZAKAZ_STR.KOD_BLUDO_MEROV, SUM(ZAKAZ_STR.KOLVO) AS KOLVO, SUM(ZAKAZ_STR.MY_SUMMA) AS MY_SUMMA",
-                 "FROM ZAKAZ_STR JOIN ZAKAZ ON ZAKAZ_STR.KOD_ZAKAZ = ZAKAZ.KOD", orders,
-                 "GROUP BY ZAKAZ_STR.KOD_BLUDO_MEROV", plan, "ORDER BY ZAKAZ_STR.KOD_BLUDO_MEROV"};
-    else
-        q.SQL = {"SELECT ZAKAZ_STR.KOD_BLUDO_MEROV, ZAKAZ_STR.CENA, SUM(ZAKAZ_STR.KOLVO) AS KOLVO",
-                 "FROM ZAKAZ_STR JOIN ZAKAZ ON ZAKAZ_STR.KOD_ZAKAZ = ZAKAZ.KOD", orders,
-                 "GROUP BY ZAKAZ_STR.KOD_BLUDO_MEROV, ZAKAZ_STR.CENA", plan,
-                 "ORDER BY ZAKAZ_STR.KOD_BLUDO_MEROV, ZAKAZ_STR.CENA"};
-    q.ParamByName("K").AsInt64(source.FieldByName("KOD").AsInt64());
-    q.Open();
-    for (q.First(); !q.Eof(); q.Next()) {
-        accounts::totalsexport::DishRow d;
-        if (!q.FieldByName("KOD_BLUDO_MEROV").IsNull()) d.code = q.FieldByName("KOD_BLUDO_MEROV").AsInt64();
-        d.quantity = Opt(q, "KOLVO");
-        if (!weighted)
-            d.price = Opt(q, "CENA");
-        else if (d.quantity && !q.FieldByName("MY_SUMMA").IsNull())
-            d.price = q.FieldByName("MY_SUMMA").AsFloat() / *d.quantity;
-        t.dishes.push_back(d);
-    }
-    q.Close();
+    // The order's lines, or the shift's orders with their lines; planned
+    // afresh when an index of the plan went meanwhile.
+    core::schema::WithCurrentIndices(Form_Base->MyDB, [&] {
+        t.dishes.clear();
+        const std::string plan =
+            preorder ? accounts::reports::Plan({accounts::reports::LinesOfOrder(), accounts::reports::ByKey("ZAKAZ")})
+                     : accounts::reports::Plan(
+                           {core::schema::PlanRead::Index("ZAKAZ", {"KOD_SMENA"}), accounts::reports::LinesOfOrder()});
+        db::Query& q = Form_Base->QRead3;
+        q.Close();
+        if (weighted)
+            q.SQL = {"SELECT ZAKAZ_STR.KOD_BLUDO_MEROV, SUM(ZAKAZ_STR.KOLVO) AS KOLVO, SUM(ZAKAZ_STR.MY_SUMMA) AS MY_SUMMA",
+                     "FROM ZAKAZ_STR JOIN ZAKAZ ON ZAKAZ_STR.KOD_ZAKAZ = ZAKAZ.KOD", orders,
+                     "GROUP BY ZAKAZ_STR.KOD_BLUDO_MEROV", plan, "ORDER BY ZAKAZ_STR.KOD_BLUDO_MEROV"};
+        else
+            q.SQL = {"SELECT ZAKAZ_STR.KOD_BLUDO_MEROV, ZAKAZ_STR.CENA, SUM(ZAKAZ_STR.KOLVO) AS KOLVO",
+                     "FROM ZAKAZ_STR JOIN ZAKAZ ON ZAKAZ_STR.KOD_ZAKAZ = ZAKAZ.KOD", orders,
+                     "GROUP BY ZAKAZ_STR.KOD_BLUDO_MEROV, ZAKAZ_STR.CENA", plan,
+                     "ORDER BY ZAKAZ_STR.KOD_BLUDO_MEROV, ZAKAZ_STR.CENA"};
+        q.ParamByName("K").AsInt64(source.FieldByName("KOD").AsInt64());
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next()) {
+            accounts::totalsexport::DishRow d;
+            if (!q.FieldByName("KOD_BLUDO_MEROV").IsNull()) d.code = q.FieldByName("KOD_BLUDO_MEROV").AsInt64();
+            d.quantity = Opt(q, "KOLVO");
+            if (!weighted)
+                d.price = Opt(q, "CENA");
+            else if (d.quantity && !q.FieldByName("MY_SUMMA").IsNull())
+                d.price = q.FieldByName("MY_SUMMA").AsFloat() / *d.quantity;
+            t.dishes.push_back(d);
+        }
+        q.Close();
+    });
     return t;
 }
 

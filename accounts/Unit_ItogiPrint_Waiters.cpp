@@ -49,6 +49,7 @@ namespace {
 bool ReadWaiters(const TForm_ItogiPrint& d, bool excel, std::vector<WaiterRow>& rows) {
     return accounts::reports::ReadOrSay(
         [&] {
+            rows.clear();
             accounts::reports::Fetch(
                 Form_Base->QRead1,
                 {std::string("SELECT COUNT(ZAKAZ.KOD),SUM(ZAKAZ.SUMMA) AS SUMMA, SUM(ZAKAZ.SKIDKA) AS SKIDKA, "

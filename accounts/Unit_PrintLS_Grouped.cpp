@@ -86,6 +86,7 @@ bool TForm_PrintLS::ByAccount(bool info) {
     std::vector<Markup> markups;  // one per account, in the order they close
     if (!accounts::reports::ReadOrSay(
             [&] {
+                markups.clear();
                 rows = ReadRows(*this, info,
                                 info ? "GROUP BY LS.PASPORT, LS.KOD, LS.FIO ORDER BY LS.PASPORT, LS.FIO, LS.KOD"
                                      : "GROUP BY LS.KOD, LS.FIO, ZAKAZ_STR.NAME_PARTNER ORDER BY LS.FIO, LS.KOD, "
@@ -154,6 +155,7 @@ bool TForm_PrintLS::ReportByPartnerAccount() {
     Markup all;
     if (!accounts::reports::ReadOrSay(
             [&] {
+                markups.clear();
                 rows = ReadRows(*this, false,
                                 "GROUP BY ZAKAZ_STR.NAME_PARTNER, LS.KOD, LS.FIO ORDER BY ZAKAZ_STR.NAME_PARTNER, LS.KOD, "
                                 "LS.FIO");

@@ -1,13 +1,14 @@
 #include "orders/Unit_Sdacha.h"
 
-#include <cmath>
+#include <optional>
 #include <tuple>
 
+#include "core/Amounts.h"
 #include "core/Unit_Main.h"
+#include "core/words/words.h"
 #include "orders/OrderWindows.h"
 #include "orders/Unit_Prg2.h"
 #include "orders/Unit_Zakaz.h"
-#include "platform/text/format.h"
 
 TForm_Sdacha* Form_Sdacha = nullptr;
 
@@ -96,21 +97,26 @@ void TForm_Sdacha::FirstKey() {
     Panel1.Caption("");
 }
 
+std::int64_t TForm_Sdacha::DueKopecks() const { return core::words::RoundToKopecks(TotalToPay); }
+
 void TForm_Sdacha::CalcChange() {
     if (Panel1.Caption().empty()) {
         Panel2.Caption("");
         return;
     }
-    double tendered = 0;
-    // A lone separator reads as nothing tendered yet.
-    if (!text::try_str_to_float(Panel1.Caption(), tendered)) tendered = 0;
-    Panel2.Caption(orders::Money(tendered - TotalToPay));
+    // In kopecks, exactly; a separator alone is no amount yet and has no change.
+    const std::optional<std::int64_t> tendered = core::TypedKopecks(Panel1.Caption());
+    Panel2.Caption(tendered ? core::MoneyKopecks(*tendered - DueKopecks()) : std::string());
     orders::Focus(Btn_Close.Enabled() ? static_cast<ui::Control&>(Btn_Close) : Btn_Exit);
 }
 
 void TForm_Sdacha::Btn_OneClick(ui::Object& Sender) {
     FirstKey();
-    orders::NumberEntry{Panel1, DecimalTyped}.Digit(static_cast<int>(dynamic_cast<ui::Control&>(Sender).Tag()));
+    const int digit = static_cast<int>(dynamic_cast<ui::Control&>(Sender).Tag());
+    // Only the digits an amount has: one too many before the separator or
+    // after its two is not taken.
+    if (core::TypedKopecks(Panel1.Caption() + std::to_string(digit)))
+        orders::NumberEntry{Panel1, DecimalTyped}.Digit(digit);
     CalcChange();
 }
 
@@ -138,14 +144,22 @@ void TForm_Sdacha::Btn_OneKeyDown(ui::Object&, int& Key, ui::ShiftState) {
 
 void TForm_Sdacha::Btn_CloseClick(ui::Object&) {
     FirstKey();
-    // A sum handed over that does not cover the amount due closes nothing;
-    // with none typed the guest pays exactly (or by card).
-    double tendered = 0;
-    if (!Panel1.Caption().empty() && text::try_str_to_float(Panel1.Caption(), tendered) &&
-        std::llround(tendered * 100) < std::llround(TotalToPay * 100)) {
-        ui::ShowMessage("Полученная сумма " + orders::Money(tendered) + " меньше суммы к оплате " +
-                        orders::Money(TotalToPay) + " ! Заказ не закрыт.");
-        return;
+    // With none typed the guest pays exactly (or by card). A text that is
+    // no amount, or a sum handed over that does not cover the amount due,
+    // closes nothing.
+    const std::string typed = Panel1.Caption();
+    if (!typed.empty()) {
+        const std::optional<std::int64_t> tendered = core::TypedKopecks(typed);
+        if (!tendered) {
+            ui::ShowMessage("Полученная сумма «" + typed +
+                            "» не является суммой денег ! Наберите сумму или сотрите набранное. Заказ не закрыт.");
+            return;
+        }
+        if (*tendered < DueKopecks()) {
+            ui::ShowMessage("Полученная сумма " + core::MoneyKopecks(*tendered) + " меньше суммы к оплате " +
+                            orders::Money(TotalToPay) + " ! Заказ не закрыт.");
+            return;
+        }
     }
     if (orders::IsShowing(Form_Prg2)) {
         Form_Zakaz->CanEdit = true;

@@ -2,6 +2,7 @@
 // The change calculator; its close button closes the order.
 
 #include <array>
+#include <cstdint>
 
 #include "platform/ui/ui.h"
 
@@ -55,6 +56,8 @@ public:
 private:
     void Layout();
     std::array<ui::Button*, 10> Digits();
+    // The amount due in kopecks, which the tendered amount is compared with.
+    std::int64_t DueKopecks() const;
     void FirstKey();
 };
 

@@ -15,6 +15,27 @@ bool leads_with(const std::vector<std::string>& columns, const std::vector<std::
     return !lead.empty() && columns.size() >= lead.size() && std::equal(lead.begin(), lead.end(), columns.begin());
 }
 
+// Firebird's codes (isc_invalid_blr, isc_indexname, isc_index_unused).
+constexpr long kInvalidBlr = 335544343;
+constexpr long kNoIndex = 335544636;
+constexpr long kIndexUnused = 335544642;
+
+// The catalogues of the attachments, by stamp: unique in the process, so a
+// closed attachment's entry is never taken for a later one; the few newest
+// are kept.
+struct Kept {
+    std::mutex mutex;
+    std::map<std::uint64_t, std::shared_ptr<const IndexCatalogue>> by_stamp;
+    static constexpr std::size_t kCount = 8;
+};
+Kept& kept() {
+    static Kept k;
+    return k;
+}
+
+// Set while WithCurrentIndices runs its last try: every plan is left out.
+thread_local bool planless = false;
+
 }  // namespace
 
 std::string Identifier(const std::string& name) {
@@ -84,23 +105,26 @@ const IndexInfo* IndexCatalogue::Named(std::string_view name) const {
 }
 
 std::shared_ptr<const IndexCatalogue> Indices(db::Database& database) {
-    static std::mutex mutex;
-    // By stamp: unique in the process, so a closed attachment's entry is
-    // never taken for a later one; the few newest are kept.
-    static std::map<std::uint64_t, std::shared_ptr<const IndexCatalogue>> kept;
-    constexpr std::size_t kKept = 8;
+    Kept& k = kept();
     const std::uint64_t stamp = database.MetadataStamp();
     {
-        std::lock_guard lock(mutex);
-        auto it = kept.find(stamp);
-        if (stamp && it != kept.end()) return it->second;
+        std::lock_guard lock(k.mutex);
+        auto it = k.by_stamp.find(stamp);
+        if (stamp && it != k.by_stamp.end()) return it->second;
     }
     auto read = std::make_shared<const IndexCatalogue>(IndexCatalogue::Read(database));
     if (!stamp) return read;
-    std::lock_guard lock(mutex);
-    kept[stamp] = read;
-    while (kept.size() > kKept) kept.erase(kept.begin());
+    std::lock_guard lock(k.mutex);
+    k.by_stamp[stamp] = read;
+    while (k.by_stamp.size() > Kept::kCount) k.by_stamp.erase(k.by_stamp.begin());
     return read;
+}
+
+void ForgetIndices(db::Database& database) {
+    Kept& k = kept();
+    const std::uint64_t stamp = database.MetadataStamp();
+    std::lock_guard lock(k.mutex);
+    k.by_stamp.erase(stamp);
 }
 
 std::string PlanText(const IndexCatalogue& catalogue, const std::vector<PlanRead>& reads) {
@@ -121,12 +145,46 @@ std::string PlanText(const IndexCatalogue& catalogue, const std::vector<PlanRead
 }
 
 std::string PlanText(db::Database& database, const std::vector<PlanRead>& reads) {
+    if (planless) return {};
     try {
         return PlanText(*Indices(database), reads);
     } catch (const db::Error&) {
         // Without the catalogue no index is known: no plan.
         return {};
     }
+}
+
+bool PlanIndexGone(const db::Error& e) {
+    // Measured on Firebird 3: a gone or inactive index is "invalid request
+    // BLR" with "there is no index" after it; an index of that name that
+    // now lies on other columns, another table or an expression is
+    // "cannot be used in the specified plan".
+    return (e.HasGDSCode(kInvalidBlr) && e.HasGDSCode(kNoIndex)) || e.HasGDSCode(kIndexUnused);
+}
+
+void WithCurrentIndices(db::Database& database, const std::function<void()>& run) {
+    try {
+        run();
+        return;
+    } catch (const db::Error& e) {
+        if (!PlanIndexGone(e)) throw;
+    }
+    ForgetIndices(database);
+    try {
+        run();
+        return;
+    } catch (const db::Error& e) {
+        if (!PlanIndexGone(e)) throw;
+    }
+    // The catalogue still lists the index: the other attachment's change is
+    // not committed yet (an index being built or switched off), and the
+    // engine already refuses it. The statements as the optimizer plans
+    // them alone, this once.
+    struct Planless {
+        Planless() { planless = true; }
+        ~Planless() { planless = false; }
+    } scope;
+    run();
 }
 
 }  // namespace core::schema

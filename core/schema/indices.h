@@ -7,12 +7,16 @@
 // an index by the schema's name, it asks for the columns.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace db { class Database; }
+namespace db {
+class Database;
+class Error;
+}  // namespace db
 
 namespace core::schema {
 
@@ -51,6 +55,9 @@ private:
 // after it was opened or ran a definition (db::Database::MetadataStamp),
 // then kept. Safe from several threads.
 std::shared_ptr<const IndexCatalogue> Indices(db::Database& database);
+// Drops the catalogue kept for `database`'s attachment: the next Indices
+// reads it again.
+void ForgetIndices(db::Database& database);
 
 // A name as a statement must write it: plain upper-case names as they are,
 // a name made in quotes (lower case, spaces) quoted again.
@@ -78,5 +85,25 @@ struct PlanRead {
 std::string PlanText(const IndexCatalogue& catalogue, const std::vector<PlanRead>& reads);
 // The same on the catalogue of `database`'s attachment.
 std::string PlanText(db::Database& database, const std::vector<PlanRead>& reads);
+
+// The engine refused a statement for an index its explicit plan names: the
+// index is gone or inactive ("there is no index ... for table ..."), or no
+// longer one the plan can use ("index ... cannot be used in the specified
+// plan"), as after another attachment's index work since the catalogue was
+// read.
+bool PlanIndexGone(const db::Error& e);
+
+// Runs `run`, whose statements take their plans from the catalogue of
+// `database`'s attachment (PlanText). Another attachment may have made an
+// index inactive or dropped it meanwhile, and the kept catalogue does not
+// know: when `run` fails for that (PlanIndexGone), the catalogue is read
+// again and `run` runs once more, with plans made from what the database
+// has now (none for a table that has no usable index then). While that
+// change is not yet committed the engine refuses the index all the same
+// and the catalogue still lists it: failing so again, `run` runs a last
+// time with no plans at all (PlanText gives none on this thread then).
+// Any other failure, and a third one, goes to the caller. `run` must start
+// afresh: what a failed run had gathered is replaced, not added to.
+void WithCurrentIndices(db::Database& database, const std::function<void()>& run);
 
 }  // namespace core::schema

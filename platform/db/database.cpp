@@ -42,30 +42,31 @@ std::string to_server(std::string_view utf8, std::string_view what) {
     }
 }
 
-// True when the status vector names a lost lock anywhere in its chain: the
-// primary code of an update conflict is "deadlock", its detail the conflict.
-bool names_lock_conflict(const ISC_STATUS* status) {
+// Every GDS code of the status vector, in order.
+std::vector<long> gds_chain(const ISC_STATUS* status) {
+    std::vector<long> codes;
     for (const ISC_STATUS* p = status; p[0] != isc_arg_end;) {
         const ISC_STATUS arg = p[0];
-        if (arg == isc_arg_gds) {
-            switch (p[1]) {
-            case isc_deadlock:
-            case isc_update_conflict:
-            case isc_lock_conflict:
-            case isc_lock_timeout: return true;
-            default: break;
-            }
-        }
+        if (arg == isc_arg_gds) codes.push_back(static_cast<long>(p[1]));
         // isc_arg_cstring carries a length and a pointer; every other kind one value.
         p += arg == isc_arg_cstring ? 3 : 2;
     }
-    return false;
+    return codes;
+}
+
+// True when the chain names a lost lock anywhere: the primary code of an
+// update conflict is "deadlock", its detail the conflict.
+bool names_lock_conflict(const std::vector<long>& codes) {
+    return std::any_of(codes.begin(), codes.end(), [](long c) {
+        return c == isc_deadlock || c == isc_update_conflict || c == isc_lock_conflict || c == isc_lock_timeout;
+    });
 }
 
 void raise(const ISC_STATUS* status, std::string_view context) {
     int sqlcode = static_cast<int>(isc_sqlcode(status));
     long gds = static_cast<long>(status[1]);
-    const bool conflict = names_lock_conflict(status);
+    std::vector<long> chain = gds_chain(status);
+    const bool conflict = names_lock_conflict(chain);
     std::string msg;
     char buf[1024];
     const ISC_STATUS* p = status;
@@ -75,7 +76,7 @@ void raise(const ISC_STATUS* status, std::string_view context) {
     }
     if (msg.empty()) msg = "database error " + std::to_string(gds);
     if (!context.empty()) msg += "\n" + std::string(context);
-    throw Error(msg, sqlcode, gds, conflict);
+    throw Error(msg, sqlcode, gds, conflict, std::move(chain));
 }
 
 std::string upper_ascii(std::string_view s) {

@@ -1,8 +1,11 @@
 #pragma once
 // The one exception type of the data-access layer.
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace db {
 
@@ -12,11 +15,19 @@ namespace db {
 // carry codes 0.
 class Error : public std::runtime_error {
 public:
-    explicit Error(const std::string& text, int sqlCode = 0, long gdsCode = 0, bool lockConflict = false)
-        : std::runtime_error(text), sql_code_(sqlCode), gds_code_(gdsCode), lock_conflict_(lockConflict) {}
+    explicit Error(const std::string& text, int sqlCode = 0, long gdsCode = 0, bool lockConflict = false,
+                   std::vector<long> gdsChain = {})
+        : std::runtime_error(text), sql_code_(sqlCode), gds_code_(gdsCode), lock_conflict_(lockConflict),
+          gds_chain_(std::move(gdsChain)) {}
 
     int SQLCode() const noexcept { return sql_code_; }
     long GDSCode() const noexcept { return gds_code_; }
+    // The engine's code anywhere in the status: the primary one often says
+    // only what kind of failure it was ("invalid request BLR"), the entries
+    // after it what failed ("there is no index ... for table ...").
+    bool HasGDSCode(long code) const {
+        return code != 0 && (code == gds_code_ || std::find(gds_chain_.begin(), gds_chain_.end(), code) != gds_chain_.end());
+    }
     std::string Text() const { return what(); }
     // The statement lost to another transaction: a row it wanted was locked
     // or changed by a concurrent one (update conflict, lock conflict, lock
@@ -27,6 +38,7 @@ private:
     int sql_code_;
     long gds_code_;
     bool lock_conflict_;
+    std::vector<long> gds_chain_;  // every GDS code of the status, in order
 };
 
 }  // namespace db

@@ -10,6 +10,7 @@
 
 #include "core/schema/indices.h"
 #include "core/schema/schema.h"
+#include "platform/db/db.h"
 #include "tests/support/temp_database.h"
 
 namespace {
@@ -138,6 +139,180 @@ TEST(IndexCatalogue, IsReadOncePerAttachmentAndAgainAfterItsOwnDefinitions) {
     d.Open();
     EXPECT_EQ(found("A"), "none");
     EXPECT_EQ(found("KOD").rfind("RDB$PRIMARY", 0), 0u);
+}
+
+// Another attachment's index work after this one read its catalogue: a
+// statement planned on it is refused for the index its plan names (the
+// engine's codes are what PlanIndexGone knows it by), and through
+// WithCurrentIndices it runs once more, planned on the catalogue read
+// again, with the rows it gives without that work.
+TEST(IndexCatalogue, AStatementWhosePlannedIndexWentElsewhereRunsOnceMoreOnTheCatalogueReadAgain) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> elsewhere;
+        std::string replanned;  // the plan of the second run
+        bool refused = true;    // false: the kept plan still does, and runs once
+    };
+    const std::vector<Case> cases = {
+        {"made inactive", {"ALTER INDEX T_A INACTIVE"}, ""},
+        {"dropped", {"DROP INDEX T_A"}, ""},
+        {"dropped, another over the same column", {"CREATE INDEX T_A2 ON T (A)", "DROP INDEX T_A"},
+         "PLAN (T INDEX (T_A2))"},
+        {"made again over another column", {"DROP INDEX T_A", "CREATE INDEX T_A ON T (B)"}, ""},
+        {"made again as an expression", {"DROP INDEX T_A", "CREATE INDEX T_A ON T COMPUTED BY (A + 1)"}, ""},
+        {"made again descending: it still serves the lookup", {"DROP INDEX T_A", "CREATE DESCENDING INDEX T_A ON T (A)"},
+         "PLAN (T INDEX (T_A))", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDatabase t(test::TempDatabaseOptions::Empty());
+        t.exec("CREATE TABLE T (KOD BIGINT NOT NULL PRIMARY KEY, A INTEGER, B INTEGER)");
+        t.exec("CREATE INDEX T_A ON T (A)");
+        t.exec("INSERT INTO T VALUES (1, 5, 7)");
+        t.exec("INSERT INTO T VALUES (2, 6, 5)");
+        db::Database& d = t.db();
+        db::Transaction tr(d);
+        tr.Params = {"read", "read_committed", "rec_version", "nowait"};
+        tr.StartTransaction();
+        int runs = 0;
+        std::string plan;
+        test::Rows rows;
+        auto run = [&] {
+            ++runs;
+            plan = core::schema::PlanText(d, {PlanRead::Index("T", {"A"})});
+            db::Query q(d, tr);
+            q.SQL = {"SELECT KOD FROM T WHERE A = 5", plan};
+            q.Open();
+            rows.clear();
+            for (; !q.Eof(); q.Next()) rows.push_back({q.FieldByName("KOD").AsString()});
+            q.Close();
+        };
+        run();
+        ASSERT_EQ(plan, "PLAN (T INDEX (T_A))");
+        const auto other = t.attach();
+        for (const char* sql : c.elsewhere) {
+            db::Transaction w(*other);
+            db::Query q(*other, w);
+            q.SQL = {sql};
+            q.ExecSQL();
+            w.Commit();
+        }
+        if (c.refused) {
+            try {
+                run();
+                ADD_FAILURE() << "the plan of the catalogue kept was taken";
+            } catch (const db::Error& e) {
+                EXPECT_TRUE(core::schema::PlanIndexGone(e)) << e.what();
+            }
+        }
+        runs = 0;
+        rows.clear();
+        core::schema::WithCurrentIndices(d, run);
+        EXPECT_EQ(runs, c.refused ? 2 : 1);
+        EXPECT_EQ(plan, c.replanned);
+        EXPECT_EQ(rows, (test::Rows{{"1"}}));
+        // The catalogue read again is kept.
+        runs = 0;
+        core::schema::WithCurrentIndices(d, run);
+        EXPECT_EQ(runs, 1);
+        tr.Commit();
+    }
+}
+
+// While the other attachment's change is not committed the engine already
+// refuses the index and the catalogue still lists it: the statement runs a
+// third time without a plan. Once committed, the catalogue read in between
+// is stale in turn and is read again.
+TEST(IndexCatalogue, WhileAnotherAttachmentsIndexChangeIsUncommittedTheStatementRunsWithoutAPlan) {
+    for (const char* change : {"ALTER INDEX T_A INACTIVE", "DROP INDEX T_A"}) {
+        SCOPED_TRACE(change);
+        test::TempDatabase t(test::TempDatabaseOptions::Empty());
+        t.exec("CREATE TABLE T (KOD BIGINT NOT NULL PRIMARY KEY, A INTEGER)");
+        t.exec("CREATE INDEX T_A ON T (A)");
+        t.exec("INSERT INTO T VALUES (1, 5)");
+        db::Database& d = t.db();
+        db::Transaction tr(d);
+        tr.StartTransaction();
+        int runs = 0;
+        std::vector<std::string> plans;
+        std::string kod;
+        auto run = [&] {
+            ++runs;
+            plans.push_back(core::schema::PlanText(d, {PlanRead::Index("T", {"A"})}));
+            db::Query q(d, tr);
+            q.SQL = {"SELECT KOD FROM T WHERE A = 5", plans.back()};
+            q.Open();
+            kod = q.FieldByName("KOD").AsString();
+            q.Close();
+        };
+        run();
+        const auto other = t.attach();
+        db::Transaction w(*other);
+        w.StartTransaction();
+        db::Query q(*other, w);
+        q.SQL = {change};
+        q.ExecSQL();
+
+        runs = 0;
+        plans.clear();
+        kod.clear();
+        core::schema::WithCurrentIndices(d, run);
+        EXPECT_EQ(runs, 3);
+        EXPECT_EQ(plans, (std::vector<std::string>{"PLAN (T INDEX (T_A))", "PLAN (T INDEX (T_A))", ""}));
+        EXPECT_EQ(kod, "1");
+        // Plans again outside that run.
+        EXPECT_EQ(core::schema::PlanText(d, {PlanRead::Index("T", {"A"})}), "PLAN (T INDEX (T_A))");
+
+        w.Commit();
+        runs = 0;
+        plans.clear();
+        core::schema::WithCurrentIndices(d, run);
+        EXPECT_EQ(runs, 2);
+        EXPECT_EQ(plans, (std::vector<std::string>{"PLAN (T INDEX (T_A))", ""}));
+        EXPECT_EQ(kod, "1");
+        tr.Commit();
+    }
+}
+
+// Any other failure goes to the caller as it came: a broken statement at
+// once, a plan the engine refuses whatever the catalogue says after the
+// runs on the catalogue read again and without the catalogue's plans,
+// never more.
+TEST(IndexCatalogue, OtherFailuresAreNotRunAgain) {
+    struct Case {
+        const char* what;
+        const char* sql;
+        bool planIndex;  // the engine's refusal names a planned index
+        int runs;
+    };
+    const Case cases[] = {
+        {"a broken statement", "SELECT KOD FROM T WHERE", false, 1},
+        {"an unknown column", "SELECT NOSUCH FROM T", false, 1},
+        {"a table named twice in its plan", "SELECT KOD FROM T PLAN (T NATURAL, T NATURAL)", false, 1},
+        {"a plan naming an index there is not", "SELECT KOD FROM T WHERE A = 1 PLAN (T INDEX (NO_SUCH))", true, 3},
+    };
+    test::TempDatabase t(test::TempDatabaseOptions::Empty());
+    t.exec("CREATE TABLE T (KOD BIGINT NOT NULL PRIMARY KEY, A INTEGER)");
+    db::Database& d = t.db();
+    db::Transaction tr(d);
+    tr.StartTransaction();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int runs = 0;
+        try {
+            core::schema::WithCurrentIndices(d, [&] {
+                ++runs;
+                db::Query q(d, tr);
+                q.SQL = {c.sql};
+                q.Open();
+            });
+            ADD_FAILURE() << "no failure";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(core::schema::PlanIndexGone(e), c.planIndex) << e.what();
+        }
+        EXPECT_EQ(runs, c.runs);
+    }
+    tr.Commit();
 }
 
 // The statistics are measured on the indices the lookups and plans read by,

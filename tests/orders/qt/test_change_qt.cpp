@@ -10,6 +10,7 @@
 #include "orders/OrderWindows.h"
 #include "orders/Unit_Sdacha.h"
 #include "orders/Unit_Zakaz.h"
+#include "platform/ui_qt/widgets.h"
 #include "tests/orders/qt/order_window_qt.h"
 
 namespace {
@@ -81,6 +82,16 @@ protected:
     std::string shown(const ui::Control& c) {
         QApplication::processEvents();
         return c.Caption();
+    }
+    // What the panel's widget shows on the screen.
+    std::string onScreen(const ui::Panel& p) {
+        QApplication::processEvents();
+        auto* w = dynamic_cast<uiqt::PanelWidget*>(widget(p));
+        return w ? w->text.toStdString() : "<no panel widget>";
+    }
+    // Characters typed on the keyboard into the change window.
+    void typeOnKeyboard(const std::string& keys) {
+        for (char k : keys) key(*Form_Sdacha, k == ',' ? Qt::Key_Comma : static_cast<Qt::Key>(Qt::Key_0 + (k - '0')));
     }
 };
 
@@ -198,6 +209,41 @@ TEST_F(ChangeQt, AWaitersChangeWindowOffersNoClose) {
         EXPECT_EQ(sd.ModalResult(), ui::mrCancel);
     });
     EXPECT_EQ(one("SELECT STATUS FROM ZAKAZ WHERE KOD = " + kod), "1");
+}
+
+// 120,50 due. A separator alone typed on the keyboard is no amount: the
+// window shows no change and its close says so and closes nothing. Twelve
+// digits then show as the nine an amount has, two kopecks after the
+// separator as typed and no third, and the close closes the order.
+TEST_F(ChangeQt, OnlyAnAmountIsTaken) {
+    const std::string kod = addOrder(1, "Стол 1", 120.5, 1, false);
+    TForm_Sdacha& sd = *Form_Sdacha;
+    std::string said, question;
+    openOrder(QStringLiteral("Стол 1"), [&] {
+        openModal(Form_Zakaz->Btn_Sdacha, sd, [&] {
+            typeOnKeyboard(",");
+            EXPECT_EQ(onScreen(sd.Panel1), ",");
+            EXPECT_EQ(onScreen(sd.Panel2), "");
+            answerNextBox(said);
+            click(sd.Btn_Close);
+            QTest::qWait(50);
+            EXPECT_EQ(said, "Полученная сумма «,» не является суммой денег ! Наберите сумму или сотрите набранное. "
+                            "Заказ не закрыт.");
+            EXPECT_TRUE(sd.modal()) << "the change window went away";
+            EXPECT_EQ(one("SELECT STATUS FROM ZAKAZ WHERE KOD = " + kod), "1");
+
+            key(sd, Qt::Key_Backspace);
+            typeOnKeyboard("123456789012");
+            EXPECT_EQ(onScreen(sd.Panel1), "123456789");
+            typeOnKeyboard(",555");
+            EXPECT_EQ(onScreen(sd.Panel1), "123456789,55");
+            EXPECT_EQ(onScreen(sd.Panel2), "123456669,05");
+            answerNextBox(question);
+            click(sd.Btn_Close);
+        });
+        EXPECT_EQ(question, "После закрытия заказа корректировки в нём будут недоступны. Продолжить?");
+    });
+    EXPECT_EQ(one("SELECT STATUS FROM ZAKAZ WHERE KOD = " + kod), "3");
 }
 
 }  // namespace
