@@ -10,6 +10,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -769,6 +770,42 @@ TEST_F(PrintServer, AServerOnAComputerNamedWithAnyLetterTakesItsJobs) {
     EXPECT_EQ(TakenJobs(), 0);
     EXPECT_EQ(Log(), (std::vector<std::string>{Taken(kReceiptTaken), Record()}));
     EXPECT_EQ(Messages(), std::vector<std::string>{});
+}
+
+// A program folder too long for the server's column: the server records a
+// digest of its id, and knows as its own a job the previous version took
+// under the id cut to the column; another long folder alike in the first
+// 250 characters is another server.
+TEST_F(PrintServer, AServerInALongFolderKnowsItsRowsInEachFormTheyWereRecorded) {
+    const std::string folder = home.Dir() + std::string(200, 'a') + "/" + std::string(100, 'b');
+    std::filesystem::create_directories(folder);
+    const test::ScopedEnv at("VORLANTO_HOME", folder + "/");
+    const std::string cut = text::utf8_prefix(core::fiscal::WorkstationIdAsItStands(), 250);
+    ASSERT_NE(printing::printserver::ServerId(), cut);
+    const struct {
+        const char* what;
+        std::string server;
+        bool own;
+    } cases[] = {
+        {"as the previous version recorded it, cut to the column", cut, true},
+        {"as this version records it", printing::printserver::ServerId(), true},
+        {"another long folder alike in its first 250 characters", [&] {
+             const test::ScopedEnv other("VORLANTO_HOME", folder + "c/");
+             return printing::printserver::ServerId();
+         }(), false},
+    };
+    int number = 80;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::remove(journal_.c_str());
+        const std::int64_t order = SecondOrder(number);
+        LeaveTaken(9900 + number, 20, order, 0, c.server);
+        Tick();
+        EXPECT_EQ(Closed(), c.own ? 1 : 0);
+        EXPECT_EQ(TakenJobs(), c.own ? 0 : 1);
+        exec("DELETE FROM ACTIONS_TAKEN");
+        ++number;
+    }
 }
 
 // A tick the database refuses (here: another server's record holds the key
