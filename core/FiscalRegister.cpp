@@ -55,10 +55,6 @@ void Save(const Notes& n) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 std::string Machine() {
     std::string machine = shell::machine_id();
     if (machine.empty()) machine = "host:" + shell::host_name();

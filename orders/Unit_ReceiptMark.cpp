@@ -90,7 +90,8 @@ bool TForm_ReceiptMark::Load(std::int64_t kod) {
     status_ = status;
     mark_ = *mark;
     outcome_ = Outcome::Cancelled;
-    std::string head = "Чек заказа № " + std::to_string(number) + " начат на рабочем месте «" + text::printable(mark->workstationName) + "»";
+    std::string head = "Чек заказа № " + std::to_string(number) + " начат на рабочем месте «" +
+                       text::printable(mark->workstationName) + "»";
     if (mark->started.days != 0) head += " " + When(mark->started);
     L_Head.Caption(head + " и не завершён.");
     std::string order = (status == 2 ? "Отложенный платёж, к оплате: " : "Сумма к оплате: ") + core::Money(kassa) +

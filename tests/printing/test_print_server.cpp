@@ -789,10 +789,12 @@ TEST_F(PrintServer, AServerInALongFolderKnowsItsRowsInEachFormTheyWereRecorded) 
     } cases[] = {
         {"as the previous version recorded it, cut to the column", cut, true},
         {"as this version records it", printing::printserver::ServerId(), true},
-        {"another long folder alike in its first 250 characters", [&] {
+        {"another long folder alike in its first 250 characters",
+         [&] {
              const test::ScopedEnv other("VORLANTO_HOME", folder + "c/");
              return printing::printserver::ServerId();
-         }(), false},
+         }(),
+         false},
     };
     int number = 80;
     for (const auto& c : cases) {
@@ -849,7 +851,8 @@ TEST_F(PrintServer, AFailingTickSaysSoOnceAndSaysWhenItWorksAgain) {
     for (int i = 0; i < 4; ++i) Tick();
     log = Log();
     ASSERT_GE(log.size(), 4u);
-    // (The worker's record of the receipt, on its own connection, may come before the tick's line or after it.)
+    // (The worker's record of the receipt, on its own connection, may come
+    // before the tick's line or after it.)
     EXPECT_EQ(log[2], Taken(kReceiptTaken));
     EXPECT_EQ(std::count(log.begin(), log.end(), std::string(kArea) + "|" + ps::kTickWorksAgainText), 1);
     EXPECT_EQ(std::count(log.begin(), log.end(), Record()), 1);
@@ -890,7 +893,8 @@ TEST_F(PrintServer, TheViewerShowsAndLogsAServersNameOnOneLine) {
     }
     EXPECT_EQ(Log(), (std::vector<std::string>{
                          std::string(kArea) + "|Снято вручную задание, не выполненное сервером печати: печать чека "
-                                              "заказа № 7 (код заказа " + S(Order()) + "), сервер печати касса-2?/opt/новая?папка/",
+                                              "заказа № 7 (код заказа " + S(Order()) +
+                             "), сервер печати касса-2?/opt/новая?папка/",
                          std::string(kArea) + "|Снято вручную задание, не выполненное сервером печати: печать секций "
                                               "заказа № 7 (код заказа " + S(Order()) + "), сервер печати касса-3:/opt/?v/"}));
     EXPECT_EQ(TakenJobs(), 0);

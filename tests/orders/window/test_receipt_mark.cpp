@@ -289,7 +289,9 @@ struct NamedComputer {
     test::ScopedEnv name;
 };
 
-class ReceiptMarkElsewhere : private NamedComputer, public ReceiptMarkHere, public ::testing::WithParamInterface<Place> {
+class ReceiptMarkElsewhere : private NamedComputer,
+                             public ReceiptMarkHere,
+                             public ::testing::WithParamInterface<Place> {
 protected:
     ReceiptMarkElsewhere()
         : NamedComputer(GetParam().host), ReceiptMarkHere([](test::ProgramHome& home) {
