@@ -518,16 +518,22 @@ bool LogServerLine(TForm_Base& b, const std::string& text) {
     }
 }
 
-// The server's screen follows its trouble: a box for each change since the
-// last one shown, one box at a time (the server ticks on while it shows).
+// What is told of the trouble as it stands.
+std::string TroubleText(const TForm_Base& b) {
+    return b.ServerTroubleKind.empty() ? std::string(kTickWorksAgainText) : b.ServerTrouble;
+}
+
+// The server's screen follows its trouble: a box for each change of kind
+// since the last one shown, one box at a time (the server ticks on while it
+// shows).
 void ShowTrouble(TForm_Base& b) {
     static bool showing = false;
     if (showing) return;
     showing = true;
     try {
-        while (b.ServerTroubleShown != b.ServerTrouble) {
-            b.ServerTroubleShown = b.ServerTrouble;
-            ui::ShowMessage(b.ServerTroubleShown.empty() ? std::string(kTickWorksAgainText) : b.ServerTroubleShown);
+        while (b.ServerTroubleShown != b.ServerTroubleKind) {
+            b.ServerTroubleShown = b.ServerTroubleKind;
+            ui::ShowMessage(TroubleText(b));
         }
     } catch (...) {
         showing = false;
@@ -536,13 +542,19 @@ void ShowTrouble(TForm_Base& b) {
     showing = false;
 }
 
-// The tick's outcome told where it changed: the log until it takes the
-// line (a database that is gone takes none), the screen at once.
-void ReportTick(TForm_Base& b, const std::string& failure) {
-    b.ServerTrouble = failure;
-    if (b.ServerTroubleLogged != failure &&
-        LogServerLine(b, failure.empty() ? std::string(kTickWorksAgainText) : failure))
-        b.ServerTroubleLogged = failure;
+// The tick's outcome told where its kind changed: the log until it takes
+// the line (a database that is gone takes none), the screen at once. A
+// failure of the database is of the kind of its Firebird error code, so
+// that one whose text names a transaction or a key is told once; any other
+// is of the kind of its text.
+void ReportTick(TForm_Base& b, const std::exception* failure) {
+    b.ServerTrouble = failure ? TickFailedText(failure->what()) : std::string();
+    const auto* dbError = dynamic_cast<const db::Error*>(failure);
+    b.ServerTroubleKind = !failure                              ? std::string()
+                          : dbError && dbError->GDSCode() != 0 ? "Firebird " + std::to_string(dbError->GDSCode())
+                                                               : b.ServerTrouble;
+    if (b.ServerTroubleLogged != b.ServerTroubleKind && LogServerLine(b, TroubleText(b)))
+        b.ServerTroubleLogged = b.ServerTroubleKind;
     ShowTrouble(b);
 }
 
@@ -552,7 +564,6 @@ void ServerTick(TForm_Base& b) {
     // One job at a time: a tick while a worker runs (the timer armed again
     // meanwhile) waits for that worker's end.
     if (!DataReady || g_busy) return;
-    std::string failure;
     try {
         if (TakeNextJob(b)) b.Timer_Start.Enabled(true);
     } catch (const std::exception& e) {
@@ -561,9 +572,10 @@ void ServerTick(TForm_Base& b) {
         b.QRThr1.Close();
         b.QRThr2.Close();
         b.Timer_Start.Enabled(true);
-        failure = TickFailedText(e.what());
+        ReportTick(b, &e);
+        return;
     }
-    ReportTick(b, failure);
+    ReportTick(b, nullptr);
 }
 
 void ClearTick(TForm_Base& b) {

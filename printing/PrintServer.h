@@ -95,8 +95,9 @@ bool StartJob(TForm_Base&, const Job& job) {
 // The server tick and the clean-up tick (TForm_Base.Timer_StartTimer and
 // TimerClearTurnTimer). A tick that fails (the database refuses one of its
 // statements) says so once, in an audit line of the server and in a box on
-// its screen, and again only for another failure; it goes on trying at each
-// tick, and the first tick that works says that too.
+// its screen, and again only for a failure of another kind (another
+// Firebird error code); it goes on trying at each tick, and the first tick
+// that works says that too.
 void ServerTick(TForm_Base& base);
 void ClearTick(TForm_Base& base);
 

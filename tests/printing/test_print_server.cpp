@@ -812,41 +812,49 @@ TEST_F(PrintServer, AServerInALongFolderKnowsItsRowsInEachFormTheyWereRecorded) 
 
 // A tick the database refuses (here: another server's record holds the key
 // of the next job) says so once in the log and on the screen, whatever the
-// number of ticks it fails, and again for another failure; the first tick
-// that works says so, and the jobs go through.
+// number of ticks it fails, and again for a failure of another kind
+// (another workstation holds the next job's row); the first tick that works
+// says so, and the jobs go through.
 TEST_F(PrintServer, AFailingTickSaysSoOnceAndSaysWhenItWorksAgain) {
     namespace ps = printing::printserver;
-    auto blocked = [&](std::int64_t kod) {
-        LeaveTaken(kod, 10, Order(), 0, "другой:/сервер/");
+    auto queue = [&](std::int64_t kod) {
         exec("INSERT INTO ACTIONS_TURN (KOD, STATUS, KOD_ACTION, KOD_ZAKAZ, KOD_PERSON) VALUES (" + S(kod) + ", 10, 20, " +
              S(Order()) + ", " + S(AdminKod()) + ")");
     };
     const std::string failed = std::string(kArea) + "|Сервер печати не может взять задание из очереди и пробует снова "
                                                     "каждые 2 секунды. Причина: ";
-    blocked(9800);
+    LeaveTaken(9800, 10, Order(), 0, "другой:/сервер/");
+    queue(9800);
     host().clearMessageBoxes();
     for (int i = 0; i < 5; ++i) Tick();
     std::vector<std::string> log = Log();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_TRUE(log[0].starts_with(failed)) << log[0];
-    EXPECT_NE(log[0].find("9800"), std::string::npos) << log[0];
+    EXPECT_NE(log[0].find("PK_ACTIONS_TAKEN"), std::string::npos) << log[0];
     EXPECT_EQ(log[0].find_first_of("\r\n"), std::string::npos) << log[0];
     EXPECT_EQ(Messages(), std::vector<std::string>{log[0].substr(std::string(kArea).size() + 1)});
     EXPECT_TRUE(base().Timer_Start.Enabled());
     EXPECT_EQ(Jobs(), 1);
 
-    // Another failure: told once more.
-    blocked(9700);
-    for (int i = 0; i < 3; ++i) Tick();
+    // Another kind: the next job's row held by another workstation's
+    // transaction (each tick waits for it as long as a lock is waited for).
+    queue(9700);
+    db::Transaction hold(database().db());
+    hold.StartTransaction();
+    db::Query holding(database().db(), hold);
+    holding.SQL = {"UPDATE ACTIONS_TURN SET STATUS = STATUS WHERE KOD = 9700"};
+    holding.ExecSQL();
+    for (int i = 0; i < 2; ++i) Tick();
+    hold.Rollback();
     log = Log();
     ASSERT_EQ(log.size(), 2u);
     EXPECT_TRUE(log[1].starts_with(failed)) << log[1];
-    EXPECT_NE(log[1].find("9700"), std::string::npos) << log[1];
+    EXPECT_NE(log[1], log[0]);
     EXPECT_EQ(Messages().size(), 2u);
 
-    // A person settles the other server's records: the tick that works
-    // takes the first job and says so, once; both jobs are carried out (the
-    // second registers nothing: the order has its receipt).
+    // A person settles the other server's record: the tick that works takes
+    // the first job and says so, once; both jobs are carried out (the second
+    // registers nothing: the order has its receipt).
     exec("DELETE FROM ACTIONS_TAKEN");
     for (int i = 0; i < 4; ++i) Tick();
     log = Log();
