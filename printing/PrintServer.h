@@ -18,7 +18,8 @@
 // (the machine id with the program folder, core::fiscal::WorkstationId), so
 // a renamed computer is still itself and two clones of one disk image never
 // take each other's; the rows an earlier program wrote under its host and
-// folder are its own too. A server that starts and finds a job of its own
+// folder, and those the previous version wrote under an id too long for the
+// column cut to it, are its own too. A server that starts and finds a job of its own
 // there was stopped in the middle of it: the tick carries it out again
 // before it takes a new one, as a repeat (a receipt asks the register and
 // its notes first and is never registered twice; the kitchen tickets carry
