@@ -6,6 +6,7 @@
 
 #include "platform/registry/registry.h"
 #include "platform/shell/files.h"
+#include "platform/text/codepage.h"
 
 namespace core::connection {
 
@@ -17,7 +18,10 @@ bool WriteDefaultNetFileIfMissing(const std::string& programDir) {
     const std::filesystem::path file = std::filesystem::path(programDir) / kNetFileName;
     std::error_code ec;
     if (std::filesystem::exists(file, ec)) return false;
-    shell::write_text_lines(file, DefaultNetLines(programDir));
+    const std::vector<std::string> lines = DefaultNetLines(programDir);
+    // A path the file would not give back is not written: the start says so.
+    if (!shell::fits_text_line(lines[1])) throw shell::FileError(file.string() + ": " + UnwritablePathText(lines[1]));
+    shell::write_text_lines(file, lines);
     return true;
 }
 
@@ -27,6 +31,12 @@ NetFile ReadNetFile(const std::filesystem::path& file) {
     if (lines.size() > 0) net.mode = lines[0];
     if (lines.size() > 1) net.path = lines[1];
     return net;
+}
+
+std::string UnwritablePathText(const std::string& path) {
+    return "путь к базе данных «" + text::printable(path) +
+           "» нельзя записать в файл: в нём есть перевод строки или знак, которого нет в кодировке CP1251. Укажите в "
+           "файле базу данных в другой папке";
 }
 
 bool IsNetworkPath(std::string_view path) { return !path.empty() && path[0] >= '0' && path[0] <= '9'; }

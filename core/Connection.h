@@ -26,8 +26,11 @@ inline constexpr const char* kUser = "SYSDBA";
 // serves the file (a "localhost:" path would need a running server).
 std::vector<std::string> DefaultNetLines(const std::string& programDir);
 // Writes Net.txt with the defaults when the file is missing; true when it
-// was written. A folder that cannot be written raises shell::FileError.
+// was written. A folder that cannot be written raises shell::FileError, and
+// so does one whose path a line of the file cannot hold (a character CP1251
+// lacks, a line break): "<file>: " and UnwritablePathText.
 bool WriteDefaultNetFileIfMissing(const std::string& programDir);
+std::string UnwritablePathText(const std::string& path);
 
 struct NetFile {
     std::string mode;  // line 1, read and not used by the connection

@@ -5,10 +5,12 @@
 #include <set>
 #include <stdexcept>
 
+#include <sodium.h>
 #include <unistd.h>
 
 #include "platform/shell/files.h"
 #include "platform/shell/shell.h"
+#include "platform/text/codepage.h"
 
 namespace core::fiscal {
 namespace {
@@ -53,15 +55,39 @@ void Save(const Notes& n) {
     }
 }
 
-}  // namespace
-
-std::string WorkstationId() {
+std::string Machine() {
     std::string machine = shell::machine_id();
     if (machine.empty()) machine = "host:" + shell::host_name();
-    return machine + " " + shell::program_dir();
+    return machine;
 }
 
-std::string WorkstationName() { return shell::host_name() + " " + shell::program_dir(); }
+std::string Sha256Hex(const std::string& bytes) {
+    static const bool ready = sodium_init() >= 0;
+    if (!ready) throw std::runtime_error("libsodium cannot be initialised");
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    static const char* const kHex = "0123456789abcdef";
+    std::string out;
+    for (unsigned char b : digest) {
+        out += kHex[b >> 4];
+        out += kHex[b & 15];
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string WorkstationIdAsItStands() { return Machine() + " " + shell::program_dir(); }
+
+std::string WorkstationId(std::size_t width) {
+    const std::string id = WorkstationIdAsItStands();
+    if (text::utf8_length(id) <= width && text::representable(id, text::CodePage::Cp1251)) return id;
+    // The program folder ends in "/" and the digest never does, so this is
+    // never the id of a folder that fits; the digest tells any two apart.
+    return text::utf8_prefix(text::printable(Machine()), kDigestIdMachineChars) + " sha256:" + Sha256Hex(id);
+}
+
+std::string WorkstationName() { return text::printable(shell::host_name() + " " + shell::program_dir()); }
 
 core::receipt_mark::Workstation ThisWorkstation() { return {WorkstationId(), WorkstationName()}; }
 

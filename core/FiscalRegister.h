@@ -45,9 +45,20 @@ void Confirmed(std::int64_t orderKod);
 // folder, so a renamed computer is still itself and two machines never share
 // it, even when they were made from one disk image and named alike. Falls
 // back to the computer's name where the system has no machine id.
-std::string WorkstationId();
+//
+// Kept as it stands where a column of `width` characters holds it in
+// CP1251, as every id recorded until now was; otherwise (a folder with a
+// letter CP1251 lacks, or too long) the machine id made printable, cut to
+// kDigestIdMachineChars, then " sha256:" and the SHA-256 digest of the id as
+// it stands: it always fits and is never another folder's.
+inline constexpr std::size_t kDigestIdMachineChars = 64;
+std::string WorkstationId(std::size_t width = core::receipt_mark::kIdWidth);
+// The machine id with the program folder, as they stand: what an earlier
+// version recorded, cut to its column, where CP1251 could hold it.
+std::string WorkstationIdAsItStands();
 // This workstation as people are told of it: the computer's name and the
-// program folder.
+// program folder, made printable (text::printable), so that any name can be
+// stored and shown on one line.
 std::string WorkstationName();
 // Both, as an order's receipt mark records them.
 core::receipt_mark::Workstation ThisWorkstation();

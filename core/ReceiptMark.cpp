@@ -14,8 +14,9 @@ void Run(db::Query& q, const db::StringList& sql) {
 
 bool IsOwn(const Mark& m, const Workstation& me) {
     if (!m.legacy) return m.workstationId == text::utf8_prefix(me.id, kIdWidth);
-    // The previous version recorded the name, cut to its column.
-    return m.workstationName == text::utf8_prefix(me.name, kLegacyNameWidth);
+    // The previous version recorded the name cut to its column, as it stood:
+    // a control character in it is replaced in this workstation's name now.
+    return text::printable(m.workstationName) == text::utf8_prefix(me.name, kLegacyNameWidth);
 }
 
 std::optional<Mark> FindMark(db::Query& q, std::int64_t kod) {
@@ -110,11 +111,25 @@ void Drop(db::Query& q, std::int64_t kod, const Mark& mark) {
 
 void DropOwn(db::Query& q, std::int64_t kod, const Workstation& me) {
     DropNew(q, kod, me.id);
-    DropLegacy(q, kod, me.name);
+    // The previous version's marks by the names it wrote, which may differ
+    // from this workstation's name in a control character.
+    Run(q, {"SELECT STRING_PARAM FROM MY_PARAM WHERE NAME_PARAM = :N AND FLOAT_PARAM = :K"});
+    q.ParamByName("N").AsString(kLegacyName);
+    q.ParamByName("K").AsFloat(static_cast<double>(kod));
+    q.Open();
+    std::vector<std::string> own;
+    for (q.First(); !q.Eof(); q.Next()) {
+        Mark m;
+        m.legacy = true;
+        m.workstationName = q.FieldByName("STRING_PARAM").AsString();
+        if (IsOwn(m, me)) own.push_back(m.workstationName);
+    }
+    q.Close();
+    for (const std::string& name : own) DropLegacy(q, kod, name);
 }
 
 std::string BlockedText(const Mark& m) {
-    return "чек начат на рабочем месте «" + m.workstationName + "» и не завершён";
+    return "чек начат на рабочем месте «" + text::printable(m.workstationName) + "» и не завершён";
 }
 
 std::string SettledMeanwhileText(const std::string& orderNumber) {
@@ -123,7 +138,7 @@ std::string SettledMeanwhileText(const std::string& orderNumber) {
 }
 
 std::string RefusalText(const std::string& orderNumber, const Mark& m) {
-    return "Чек заказа № " + orderNumber + " начат на рабочем месте «" + m.workstationName +
+    return "Чек заказа № " + orderNumber + " начат на рабочем месте «" + text::printable(m.workstationName) +
            "» и не завершён. Закройте заказ на том рабочем месте: только там известно, пробит ли чек. Если то "
            "рабочее место не вернётся, чек по журналу его кассы разберёт начальник смены или администратор.";
 }

@@ -48,7 +48,7 @@ struct Workstation {
 
 struct Mark {
     std::string workstationId;    // empty for a mark of the previous version
-    std::string workstationName;  // as people know the workstation
+    std::string workstationName;  // as people know the workstation, as recorded (shown through text::printable)
     text::DateTime started{};
     std::int64_t person = 0;      // who closed the order there (0: not known)
     std::string personFio;

@@ -96,6 +96,9 @@ public:
     ui::Timer Timer_Start{this, "Timer_Start"};        // 2000 ms: polls the job queue
     ui::Timer TimerClearTurn{this, "TimerClearTurn"};  // 20000 ms: drops stale jobs
     std::int64_t PendingKitchenOrder = 0;
+    // The print server's trouble: its tick's failure text and its kind ("" while
+    // it works), and the kinds the log and the screen were last told of.
+    std::string ServerTrouble, ServerTroubleKind, ServerTroubleLogged, ServerTroubleShown;
 
     // A template-dataset move asked the template editor to save: the save
     // leaves the lists where they are (the move goes on by itself).

@@ -7,6 +7,7 @@
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
 #include "orders/OrderData.h"
+#include "platform/text/codepage.h"
 #include "platform/text/format.h"
 
 TForm_ReceiptMark* Form_ReceiptMark = nullptr;
@@ -89,7 +90,8 @@ bool TForm_ReceiptMark::Load(std::int64_t kod) {
     status_ = status;
     mark_ = *mark;
     outcome_ = Outcome::Cancelled;
-    std::string head = "Чек заказа № " + std::to_string(number) + " начат на рабочем месте «" + mark->workstationName + "»";
+    std::string head = "Чек заказа № " + std::to_string(number) + " начат на рабочем месте «" +
+                       text::printable(mark->workstationName) + "»";
     if (mark->started.days != 0) head += " " + When(mark->started);
     L_Head.Caption(head + " и не завершён.");
     std::string order = (status == 2 ? "Отложенный платёж, к оплате: " : "Сумма к оплате: ") + core::Money(kassa) +
@@ -100,7 +102,7 @@ bool TForm_ReceiptMark::Load(std::int64_t kod) {
 }
 
 bool TForm_ReceiptMark::Decide(bool wentThrough) {
-    const std::string where = "«" + mark_.workstationName + "»";
+    const std::string where = "«" + text::printable(mark_.workstationName) + "»";
     const std::string number = std::to_string(number_);
     const std::string log =
         wentThrough ? std::string(status_ == 2 ? "Закрыт отложенный платёж заказа № " : "Закрыт заказ № ") + number +

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 #include "core/RecordWriter.h"
@@ -14,6 +15,7 @@
 #include "platform/automation/classes.h"
 #include "platform/shell/files.h"
 #include "platform/shell/shell.h"
+#include "platform/text/codepage.h"
 #include "platform/text/format.h"
 #include "platform/ui/application.h"
 #include "printing/ComOutput.h"
@@ -108,12 +110,29 @@ LabelsFile ReadOrCreate() {
     const std::vector<std::string> lines = shell::read_text_lines(path);
     LabelsFile f;
     if (!lines.empty()) f.folder = lines[0];
+    if (f.folder.empty()) f.folder = shell::program_dir();
     std::int32_t mode = 0;
     if (lines.size() > 1 && text::try_str_to_int32(lines[1], mode)) f.countMode = mode;
     return f;
 }
 
-void Write(const LabelsFile& f) { shell::write_text_lines(LabelsPath(), {f.folder, std::to_string(f.countMode)}); }
+void Write(const LabelsFile& f) {
+    // A line of CP1251 text: a folder with a character CP1251 lacks or a line
+    // break would not read back. The program folder is then the empty line
+    // that reads as it; any other such folder is refused, the file as it was.
+    std::string folder = f.folder;
+    if (!shell::fits_text_line(folder)) {
+        if (folder != shell::program_dir()) throw std::runtime_error(FolderRefusedText(folder));
+        folder.clear();
+    }
+    shell::write_text_lines(LabelsPath(), {folder, std::to_string(f.countMode)});
+}
+
+std::string FolderRefusedText(const std::string& folder) {
+    return "Папку этикеток «" + text::printable(folder) +
+           "» нельзя записать в Labels.txt: в её пути есть перевод строки или знак, которого нет в кодировке CP1251. "
+           "Выберите другую папку.";
+}
 
 std::string FolderOf(const std::string& chosen) {
     return chosen.empty() || chosen.back() == '/' ? chosen : chosen + "/";

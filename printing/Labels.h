@@ -24,6 +24,10 @@ inline constexpr const char* kNoPrinterAuditText =
 bool LabelPrinterReady();
 
 // Labels.txt: line 1 the label folder (ending in "/"), line 2 the count mode.
+// An empty line 1 is the program folder: it stands there for a program
+// folder that would not read back from a line of CP1251 text (a character
+// CP1251 lacks, a line break). Another such folder is refused
+// (FolderRefusedText).
 struct LabelsFile {
     std::string folder;
     int countMode = 0;  // 0 one label per order line, 1 one per portion
@@ -33,6 +37,7 @@ std::string LabelsPath();
 // missing. A count mode that is no number reads as 0.
 LabelsFile ReadOrCreate();
 void Write(const LabelsFile& f);
+std::string FolderRefusedText(const std::string& folder);
 // A chosen folder gets its "/" (a folder that has it keeps it).
 std::string FolderOf(const std::string& chosen);
 

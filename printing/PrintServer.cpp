@@ -202,10 +202,22 @@ const JobStarter* StarterOf(int kind) {
     return k == kJobKinds.end() ? nullptr : &k->second.start;
 }
 
-// The legacy identity: an earlier program named a server by host and
-// folder, and a server updated in the middle of a job finds it under that.
-std::string LegacyServerId() {
-    return text::utf8_prefix(shell::host_name() + ":" + shell::program_dir(), 250);
+// The forms of this server's identity that its rows may carry: its own;
+// the id as it stands cut to the column, as the previous version recorded
+// an id too long for it; an earlier program's host and folder. A form CP1251
+// cannot hold was never recorded and stands in as the server's own.
+struct OwnServerIds {
+    std::string id, cut, legacy;
+};
+OwnServerIds OwnIds() {
+    OwnServerIds o;
+    o.id = ServerId();
+    auto recorded = [&](const std::string& form) {
+        return text::representable(form, text::CodePage::Cp1251) ? form : o.id;
+    };
+    o.cut = recorded(text::utf8_prefix(core::fiscal::WorkstationIdAsItStands(), kServerColumnWidth));
+    o.legacy = recorded(text::utf8_prefix(shell::host_name() + ":" + shell::program_dir(), kServerColumnWidth));
+    return o;
 }
 
 // A job this server took and did not finish (it was stopped in it), carried
@@ -221,9 +233,11 @@ bool ResumeUnfinished(TForm_Base& b, bool& started) {
              "LEFT OUTER JOIN ZAKAZ ON ZAKAZ.KOD = T.KOD_ZAKAZ",
              "LEFT OUTER JOIN SMENA ON SMENA.KOD = ZAKAZ.KOD_SMENA",
              "LEFT OUTER JOIN PERSON ON PERSON.KOD = T.KOD_PERSON",
-             "WHERE T.PRINT_SERVER = :S OR T.PRINT_SERVER = :L ORDER BY T.KOD"};
-    q.ParamByName("S").AsString(ServerId());
-    q.ParamByName("L").AsString(LegacyServerId());
+             "WHERE T.PRINT_SERVER IN (:S, :C, :L) ORDER BY T.KOD"};
+    const OwnServerIds own = OwnIds();
+    q.ParamByName("S").AsString(own.id);
+    q.ParamByName("C").AsString(own.cut);
+    q.ParamByName("L").AsString(own.legacy);
     q.Open();
     if (q.IsEmpty()) {
         q.Close();
@@ -323,9 +337,14 @@ std::string RunningJobText(const std::string& server) {
            ". Снять его можно, когда сервер печати его закончит или будет остановлен.";
 }
 
-std::string ServerId() { return text::utf8_prefix(core::fiscal::WorkstationId(), 250); }
+std::string TickFailedText(const std::string& reason) {
+    return "Сервер печати не может взять задание из очереди и пробует снова каждые 2 секунды. Причина: " +
+           text::printable(reason);
+}
 
-std::string ServerName() { return text::utf8_prefix(core::fiscal::WorkstationName(), 250); }
+std::string ServerId() { return core::fiscal::WorkstationId(kServerColumnWidth); }
+
+std::string ServerName() { return text::utf8_prefix(core::fiscal::WorkstationName(), kServerColumnWidth); }
 
 bool HoldTaken(db::Transaction& hold, db::Query& q, std::int64_t jobKod) {
     try {
@@ -430,67 +449,133 @@ std::string FailedJobText(const PrintJobOutcome& o) {
     return std::string("Не выполнена ") + KindText(o.kind) + " заказа № " + o.orderNumber + ": " + o.failure;
 }
 
+namespace {
+
+// The tick's work; true when the tick is to run again (it took a job and
+// started no worker for it). A statement the database refuses is thrown.
+bool TakeNextJob(TForm_Base& b) {
+    bool started = false;
+    MarkKitchenLines(b);
+    if (ResumeUnfinished(b, started)) return !started;
+    db::Query& q = b.QRThr1;
+    q.Close();
+    q.SQL = {"SELECT ACTIONS_TURN.*, ZAKAZ.NUMBER_ZAKAZ, ZAKAZ.SUMMA, ZAKAZ.SKIDKA, ZAKAZ.KASSA, PERSON.FIO",
+             "FROM ACTIONS_TURN",
+             "JOIN ZAKAZ ON ZAKAZ.KOD = ACTIONS_TURN.KOD_ZAKAZ",
+             "JOIN PERSON ON PERSON.KOD = ZAKAZ.KOD_PERSON",
+             "WHERE ACTIONS_TURN.STATUS > 0 ORDER BY ACTIONS_TURN.KOD"};
+    q.Open();
+    if (q.IsEmpty()) {
+        q.Close();
+        return false;  // nothing to take: the timer stays as it is
+    }
+    b.Timer_Start.Enabled(false);
+    q.First();
+    Job job;
+    job.kod = q.FieldByName("KOD").AsInt64();
+    job.kind = q.FieldByName("KOD_ACTION").AsInteger();
+    job.orderKod = q.FieldByName("KOD_ZAKAZ").AsInt64();
+    job.personKod = q.FieldByName("KOD_PERSON").AsInt64();
+    job.orderNumber = q.FieldByName("NUMBER_ZAKAZ").AsString();
+    const std::string amounts = job.orderNumber + ", Обслуживает: " + q.FieldByName("FIO").AsString() +
+                                ", Сумма: " + Money(q, "SUMMA") + ", Скидка: " + Money(q, "SKIDKA") +
+                                ", Касса: " + Money(q, "KASSA");
+    q.Close();
+    db::Query& who = b.QRThr2;
+    who.Close();
+    who.SQL = {"SELECT FIO FROM PERSON  WHERE KOD = :K"};
+    who.ParamByName("K").AsInt64(job.personKod);
+    who.Open();
+    job.requester = who.IsEmpty() ? std::string() : who.FieldByName("FIO").AsString();
+    who.Close();
+
+    const auto kind = kJobKinds.find(job.kind);
+    if (kind == kJobKinds.end()) {
+        // Written by an outside client: dropped with a trace, the queue goes on.
+        TakeJob(b, job, UnknownJobText(job.kind, job.orderNumber), false);
+    } else if (TakeJob(b, job, kind->second.auditText + amounts, true) &&
+               HoldTaken(b.TransactionTaken, b.QWTaken, job.kod)) {
+        StopPoint("taken");
+        started = kind->second.start(b, job);
+        if (!started) FinishJob(b, job.kod);
+    }
+    return !started;
+}
+
+// One audit line of the server in its own transaction; false when the
+// database refused it.
+bool LogServerLine(TForm_Base& b, const std::string& text) {
+    db::Transaction& t = b.TransactionThrStart;
+    try {
+        Restart(t);
+        core::writer::AppendLog(ServerWriter(b, t, b.QWThr1), kServerArea, text);
+        t.Commit();
+        return true;
+    } catch (const std::exception&) {
+        b.QWThr1.Close();
+        Rollback(t);
+        return false;
+    }
+}
+
+// What is told of the trouble as it stands.
+std::string TroubleText(const TForm_Base& b) {
+    return b.ServerTroubleKind.empty() ? std::string(kTickWorksAgainText) : b.ServerTrouble;
+}
+
+// The server's screen follows its trouble: a box for each change of kind
+// since the last one shown, one box at a time (the server ticks on while it
+// shows).
+void ShowTrouble(TForm_Base& b) {
+    static bool showing = false;
+    if (showing) return;
+    showing = true;
+    try {
+        while (b.ServerTroubleShown != b.ServerTroubleKind) {
+            b.ServerTroubleShown = b.ServerTroubleKind;
+            ui::ShowMessage(TroubleText(b));
+        }
+    } catch (...) {
+        showing = false;
+        throw;
+    }
+    showing = false;
+}
+
+// The tick's outcome told where its kind changed: the log until it takes
+// the line (a database that is gone takes none), the screen at once. A
+// failure of the database is of the kind of its Firebird error code, so
+// that one whose text names a transaction or a key is told once; any other
+// is of the kind of its text.
+void ReportTick(TForm_Base& b, const std::exception* failure) {
+    b.ServerTrouble = failure ? TickFailedText(failure->what()) : std::string();
+    const auto* dbError = dynamic_cast<const db::Error*>(failure);
+    b.ServerTroubleKind = !failure                              ? std::string()
+                          : dbError && dbError->GDSCode() != 0 ? "Firebird " + std::to_string(dbError->GDSCode())
+                                                               : b.ServerTrouble;
+    if (b.ServerTroubleLogged != b.ServerTroubleKind && LogServerLine(b, TroubleText(b)))
+        b.ServerTroubleLogged = b.ServerTroubleKind;
+    ShowTrouble(b);
+}
+
+}  // namespace
+
 void ServerTick(TForm_Base& b) {
     // One job at a time: a tick while a worker runs (the timer armed again
     // meanwhile) waits for that worker's end.
     if (!DataReady || g_busy) return;
-    bool started = false;
     try {
-        MarkKitchenLines(b);
-        if (ResumeUnfinished(b, started)) {
-            if (!started) b.Timer_Start.Enabled(true);
-            return;
-        }
-        db::Query& q = b.QRThr1;
-        q.Close();
-        q.SQL = {"SELECT ACTIONS_TURN.*, ZAKAZ.NUMBER_ZAKAZ, ZAKAZ.SUMMA, ZAKAZ.SKIDKA, ZAKAZ.KASSA, PERSON.FIO",
-                 "FROM ACTIONS_TURN",
-                 "JOIN ZAKAZ ON ZAKAZ.KOD = ACTIONS_TURN.KOD_ZAKAZ",
-                 "JOIN PERSON ON PERSON.KOD = ZAKAZ.KOD_PERSON",
-                 "WHERE ACTIONS_TURN.STATUS > 0 ORDER BY ACTIONS_TURN.KOD"};
-        q.Open();
-        if (q.IsEmpty()) {
-            q.Close();
-            return;
-        }
-        b.Timer_Start.Enabled(false);
-        q.First();
-        Job job;
-        job.kod = q.FieldByName("KOD").AsInt64();
-        job.kind = q.FieldByName("KOD_ACTION").AsInteger();
-        job.orderKod = q.FieldByName("KOD_ZAKAZ").AsInt64();
-        job.personKod = q.FieldByName("KOD_PERSON").AsInt64();
-        job.orderNumber = q.FieldByName("NUMBER_ZAKAZ").AsString();
-        const std::string amounts = job.orderNumber + ", Обслуживает: " + q.FieldByName("FIO").AsString() +
-                                    ", Сумма: " + Money(q, "SUMMA") + ", Скидка: " + Money(q, "SKIDKA") +
-                                    ", Касса: " + Money(q, "KASSA");
-        q.Close();
-        db::Query& who = b.QRThr2;
-        who.Close();
-        who.SQL = {"SELECT FIO FROM PERSON  WHERE KOD = :K"};
-        who.ParamByName("K").AsInt64(job.personKod);
-        who.Open();
-        job.requester = who.IsEmpty() ? std::string() : who.FieldByName("FIO").AsString();
-        who.Close();
-
-        const auto kind = kJobKinds.find(job.kind);
-        if (kind == kJobKinds.end()) {
-            // Written by an outside client: dropped with a trace, the queue goes on.
-            TakeJob(b, job, UnknownJobText(job.kind, job.orderNumber), false);
-        } else if (TakeJob(b, job, kind->second.auditText + amounts, true) &&
-                   HoldTaken(b.TransactionTaken, b.QWTaken, job.kod)) {
-            StopPoint("taken");
-            started = kind->second.start(b, job);
-            if (!started) FinishJob(b, job.kod);
-        }
-    } catch (const std::exception&) {
+        if (TakeNextJob(b)) b.Timer_Start.Enabled(true);
+    } catch (const std::exception& e) {
         // A failing statement of the tick (the database gone for a moment)
         // must not stop the server: it tries again at the next tick.
         b.QRThr1.Close();
         b.QRThr2.Close();
-        started = false;
+        b.Timer_Start.Enabled(true);
+        ReportTick(b, &e);
+        return;
     }
-    if (!started) b.Timer_Start.Enabled(true);
+    ReportTick(b, nullptr);
 }
 
 void ClearTick(TForm_Base& b) {
@@ -570,15 +655,7 @@ void WorkerCompleted(const PrintJobOutcome& o) {
         FinishJob(*b, o.jobKod, failure);
         return;
     }
-    if (failure.empty()) return;
-    db::Transaction& t = b->TransactionThrStart;
-    try {
-        Restart(t);
-        core::writer::AppendLog(ServerWriter(*b, t, b->QWThr1), kServerArea, failure);
-        t.Commit();
-    } catch (const std::exception&) {
-        Rollback(t);
-    }
+    if (!failure.empty()) LogServerLine(*b, failure);
 }
 
 }  // namespace printing::printserver

@@ -18,7 +18,8 @@
 // (the machine id with the program folder, core::fiscal::WorkstationId), so
 // a renamed computer is still itself and two clones of one disk image never
 // take each other's; the rows an earlier program wrote under its host and
-// folder are its own too. A server that starts and finds a job of its own
+// folder, and those the previous version wrote under an id too long for the
+// column cut to it, are its own too. A server that starts and finds a job of its own
 // there was stopped in the middle of it: the tick carries it out again
 // before it takes a new one, as a repeat (a receipt asks the register and
 // its notes first and is never registered twice; the kitchen tickets carry
@@ -46,6 +47,7 @@
 // kind not in the table is deleted with an audit line and nothing runs. The
 // kitchen worker's end names the lines it sent; the next tick marks those.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -59,6 +61,8 @@ class TForm_Base;
 namespace printing::printserver {
 
 inline constexpr const char* kServerArea = "Сервер печати";
+// Characters of ACTIONS_TAKEN.PRINT_SERVER and SERVER_NAME.
+inline constexpr std::size_t kServerColumnWidth = 250;
 
 // What the server knows of a job when it takes it.
 struct Job {
@@ -90,7 +94,11 @@ bool StartJob(TForm_Base&, const Job& job) {
 }
 
 // The server tick and the clean-up tick (TForm_Base.Timer_StartTimer and
-// TimerClearTurnTimer).
+// TimerClearTurnTimer). A tick that fails (the database refuses one of its
+// statements) says so once, in an audit line of the server and in a box on
+// its screen, and again only for a failure of another kind (another
+// Firebird error code); it goes on trying at each tick, and the first tick
+// that works says that too.
 void ServerTick(TForm_Base& base);
 void ClearTick(TForm_Base& base);
 
@@ -117,9 +125,15 @@ std::string ClosedShiftJobText(int kind, std::int64_t orderKod, const std::strin
 std::string SettledJobText(int kind, std::int64_t orderKod, const std::string& orderNumber, const std::string& server);
 // The viewer's answer when the job's server is carrying it out.
 std::string RunningJobText(const std::string& server);
+// A tick that failed for `reason`, and the first one that works after it.
+std::string TickFailedText(const std::string& reason);
+inline constexpr const char* kTickWorksAgainText = "Сервер печати снова берёт задания из очереди.";
 
 // This server in ACTIONS_TAKEN: PRINT_SERVER, its workstation's identity,
-// by which it knows its own rows; SERVER_NAME, the name people know it by.
+// by which it knows its own rows (core::fiscal::WorkstationId for the
+// column); SERVER_NAME, the name people know it by, printable. A name read
+// back from there (an earlier version wrote it as it stood) is shown and
+// written through text::printable.
 std::string ServerId();
 std::string ServerName();
 

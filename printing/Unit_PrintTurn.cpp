@@ -7,6 +7,7 @@
 #include "core/ShiftRules.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
+#include "platform/text/codepage.h"
 #include "printing/LeaveButton.h"
 #include "printing/PrintServer.h"
 #include "printing/Unit_VariantsPrint.h"
@@ -38,12 +39,14 @@ TForm_PrintTurn::TForm_PrintTurn() : ui::Form("Form_PrintTurn") {
              "LEFT OUTER JOIN ZAKAZ ON ZAKAZ.KOD = T.KOD_ZAKAZ", "LEFT OUTER JOIN PERSON ON PERSON.KOD = ZAKAZ.KOD_PERSON",
              "ORDER BY 10, 1"};
     Q.AddCalcField("OPER", db::FieldType::String);
+    // The server as people know it, whatever an earlier version recorded.
+    Q.AddCalcField("SERVER", db::FieldType::String);
     Q.OnCalcFields = [this](db::Query& q) { QCalcFields(q); };
     Grid1.Columns().Add("NUMBER_ZAKAZ", "Заказ №", 70);
     Grid1.Columns().Add("FIO", "Обслуживает", 150);
     Grid1.Columns().Add("OPER", "Операция", 120);
     Grid1.Columns().Add("FLG_DEL", "Минут в очереди", 110);
-    Grid1.Columns().Add("SERVER_NAME", "Сервер печати", 190);
+    Grid1.Columns().Add("SERVER", "Сервер печати", 190);
     Grid1.Columns().Add("TAKEN_TIME", "Взято сервером", 120).DisplayFormat("dd.mm.yyyy hh:nn");
     Grid1.DataSource(&DS);
     BitBtn1.Caption("Удалить задание");
@@ -67,6 +70,7 @@ void TForm_PrintTurn::Layout() {
 
 void TForm_PrintTurn::QCalcFields(db::Query& q) {
     q.FieldByName("OPER").AsString(JobKindName(q.FieldByName("KOD_ACTION").AsInteger()));
+    q.FieldByName("SERVER").AsString(text::printable(q.FieldByName("SERVER_NAME").AsString()));
 }
 
 void TForm_PrintTurn::Reopen() {
@@ -117,7 +121,7 @@ void TForm_PrintTurn::BitBtn1Click(ui::Object&) {
     if (Q.FieldByName("TAKEN").AsInteger() == 1) {
         // A job a print server took: settled unless its server is in it now.
         namespace ps = printing::printserver;
-        const std::string server = Q.FieldByName("SERVER_NAME").AsString();
+        const std::string server = Q.FieldByName("SERVER").AsString();
         try {
             if (ps::SettleTaken(Form_Base->MyDB, kod, ps::SettledJobText(kind, order, number, server)) ==
                 ps::Settle::Running)

@@ -185,6 +185,10 @@ std::vector<std::string> read_text_lines(const std::filesystem::path& path, std:
     }
 }
 
+bool fits_text_line(std::string_view line) {
+    return line.find_first_of("\r\n") == std::string_view::npos && text::representable(line, text::CodePage::Cp1251);
+}
+
 void write_text_lines(const std::filesystem::path& path, const std::vector<std::string>& lines, int new_file_mode) {
     std::string bytes;
     try {

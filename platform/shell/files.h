@@ -72,6 +72,9 @@ std::vector<std::string> read_text_lines(const std::filesystem::path& path,
 std::vector<std::string> split_lines(std::string_view text);
 // Writes the lines in CP1251, each one followed by CR LF. A character with no
 // CP1251 code fails the write before the file is touched.
+// True when `line` reads back as written from one line of such a file: every
+// character has a CP1251 code and none is a line break.
+bool fits_text_line(std::string_view line);
 void write_text_lines(const std::filesystem::path& path, const std::vector<std::string>& lines,
                       int new_file_mode = -1);
 

@@ -32,31 +32,52 @@ std::string hex(char32_t c) {
     return buf;
 }
 
+// One character of s at byte i: its code point and length in bytes, or
+// the byte where it goes wrong (and whether the text ends there).
+struct Utf8Step {
+    char32_t c = 0;
+    std::size_t n = 0;
+    bool ok = false, cut = false;
+    std::size_t bad = 0;
+};
+
+Utf8Step utf8_step(std::string_view s, std::size_t i) {
+    Utf8Step r;
+    r.bad = i;
+    auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) { r.c = b; r.n = 1; }
+    else if ((b & 0xE0) == 0xC0) { r.c = b & 0x1F; r.n = 2; }
+    else if ((b & 0xF0) == 0xE0) { r.c = b & 0x0F; r.n = 3; }
+    else if ((b & 0xF8) == 0xF0) { r.c = b & 0x07; r.n = 4; }
+    else return r;
+    if (i + r.n > s.size()) {
+        r.cut = true;
+        return r;
+    }
+    for (std::size_t k = 1; k < r.n; ++k) {
+        auto cb = static_cast<unsigned char>(s[i + k]);
+        if ((cb & 0xC0) != 0x80) {
+            r.bad = i + k;
+            return r;
+        }
+        r.c = (r.c << 6) | (cb & 0x3F);
+    }
+    static constexpr char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
+    r.ok = !(r.c < kMin[r.n] || r.c > 0x10FFFF || (r.c >= 0xD800 && r.c <= 0xDFFF));
+    return r;
+}
+
 }  // namespace
 
 std::u32string utf8_to_u32(std::string_view s) {
     std::u32string out;
     out.reserve(s.size());
     for (std::size_t i = 0; i < s.size();) {
-        auto b = static_cast<unsigned char>(s[i]);
-        char32_t c;
-        std::size_t n;
-        if (b < 0x80) { c = b; n = 1; }
-        else if ((b & 0xE0) == 0xC0) { c = b & 0x1F; n = 2; }
-        else if ((b & 0xF0) == 0xE0) { c = b & 0x0F; n = 3; }
-        else if ((b & 0xF8) == 0xF0) { c = b & 0x07; n = 4; }
-        else throw EncodingError("неверный текст UTF-8 в байте " + std::to_string(i));
-        if (i + n > s.size()) throw EncodingError("текст UTF-8 обрывается в байте " + std::to_string(i));
-        for (std::size_t k = 1; k < n; ++k) {
-            auto cb = static_cast<unsigned char>(s[i + k]);
-            if ((cb & 0xC0) != 0x80) throw EncodingError("неверный текст UTF-8 в байте " + std::to_string(i + k));
-            c = (c << 6) | (cb & 0x3F);
-        }
-        static constexpr char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
-        if (c < kMin[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-            throw EncodingError("неверный текст UTF-8 в байте " + std::to_string(i));
-        out.push_back(c);
-        i += n;
+        const Utf8Step step = utf8_step(s, i);
+        if (step.cut) throw EncodingError("текст UTF-8 обрывается в байте " + std::to_string(i));
+        if (!step.ok) throw EncodingError("неверный текст UTF-8 в байте " + std::to_string(step.bad));
+        out.push_back(step.c);
+        i += step.n;
     }
     return out;
 }
@@ -143,6 +164,28 @@ bool representable(std::string_view utf8, CodePage cp) {
     } catch (const EncodingError&) {
         return false;
     }
+}
+
+std::string printable(std::string_view s, CodePage cp) {
+    std::string out;
+    out.reserve(s.size());
+    const auto& rev = reverse_of(cp).map;
+    for (std::size_t i = 0; i < s.size();) {
+        const Utf8Step step = utf8_step(s, i);
+        if (!step.ok) {
+            // One mark for each byte that starts no character.
+            out += kReplacementChar;
+            ++i;
+            continue;
+        }
+        const char32_t c = step.c;
+        const bool control = c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F);
+        const bool held = c < 0x80 || rev.count(c) > 0;
+        if (control || !held) out += kReplacementChar;
+        else out.append(s.substr(i, step.n));
+        i += step.n;
+    }
+    return out;
 }
 
 }  // namespace text

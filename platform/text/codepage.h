@@ -29,6 +29,17 @@ inline std::string from_cp866(std::string_view b) { return decode(b, CodePage::C
 // True when every character of utf8 has a code in cp.
 bool representable(std::string_view utf8, CodePage cp);
 
+// What printable puts in place of a character it cannot keep.
+inline constexpr char kReplacementChar = '?';
+// A name as it can always be stored in cp and shown on one line (a
+// computer's name, a folder): each character cp lacks, each control
+// character (C0 with the line breaks and the tab, DEL, C1) and each byte
+// that is not part of valid UTF-8 becomes kReplacementChar; the rest is
+// kept byte for byte. One character in gives one out, so cutting the name
+// to n characters before or after gives the same. For names only: a text
+// the user typed is refused where it does not fit, never changed.
+std::string printable(std::string_view text, CodePage cp = CodePage::Cp1251);
+
 // UTF-8 helpers shared by the layers that count characters, not bytes.
 std::u32string utf8_to_u32(std::string_view utf8);  // throws EncodingError
 std::string u32_to_utf8(std::u32string_view s);

@@ -22,7 +22,9 @@
 #include "printing/Unit_Section.h"
 #include "printing/Unit_SetupLabel.h"
 #include "printing/Unit_VariantsPrint.h"
+#include "platform/text/codepage.h"
 #include "tests/kitchen/kitchen_fixture.h"
+#include "tests/support/any_names.h"
 #include "tests/platform/office/office_test_support.h"
 
 namespace {
@@ -171,6 +173,51 @@ TEST_F(Labels, TheSetUpWindowKeepsLabelsTxt) {
     // A count that is no number reads as one label a line.
     shell::write_text_lines(printing::labels::LabelsPath(), {dir.path() + "/", "x"});
     EXPECT_EQ(printing::labels::ReadOrCreate().countMode, 0);
+}
+
+// A program folder that a line of CP1251 text cannot hold (a letter CP1251
+// lacks, a line break) stands in Labels.txt as the empty line that reads as
+// the program folder: no box at the window's start, the count mode kept,
+// the label workbooks looked for there. Another such folder, chosen, is refused with the
+// file as it was.
+TEST_F(Labels, AnyProgramFolderWorksAndAFolderTheFileCannotHoldIsRefused) {
+    for (const test::AnyName& n : test::AnyFolderNames()) {
+        SCOPED_TRACE(n.what);
+        const fs::path folder = home.Path() / n.name;
+        fs::create_directories(folder);
+        const test::ScopedEnv at("VORLANTO_HOME", folder.string() + "/");
+        host().clearMessageBoxes();
+        TForm_SetupLabel& w = *Form_SetupLabel;
+        w.FormCreate(w);
+        EXPECT_EQ(Messages(), std::vector<std::string>{});
+        EXPECT_EQ(shell::read_file(printing::labels::LabelsPath()), "\r\n0\r\n");
+        EXPECT_EQ(w.NameCatalog, shell::program_dir());
+        w.RadioGroup1.ItemIndex(1);
+        EXPECT_EQ(shell::read_file(printing::labels::LabelsPath()), "\r\n1\r\n");
+        EXPECT_EQ(printing::labels::ReadOrCreate().folder, shell::program_dir());
+        // A label job looks for the workbooks there.
+        EXPECT_EQ(printing::labels::TakeSnapshot().folder, shell::program_dir());
+    }
+
+    // Chosen elsewhere: a folder the file can hold is kept, one it cannot is refused.
+    host().clearMessageBoxes();
+    TForm_SetupLabel& w = *Form_SetupLabel;
+    host().answerDirectory(dir.path());
+    w.BtnCatalog.Click();
+    const std::string kept = shell::read_file(printing::labels::LabelsPath());
+    EXPECT_EQ(kept, text::to_cp1251(dir.path() + "/") + "\r\n1\r\n");
+    for (const test::AnyName& n : test::AnyFolderNames()) {
+        SCOPED_TRACE(n.what);
+        const std::string chosen = dir.path() + "/" + n.name;
+        host().answerDirectory(chosen);
+        w.BtnCatalog.Click();
+        EXPECT_EQ(Messages(), std::vector<std::string>{printing::labels::FolderRefusedText(chosen + "/")});
+        EXPECT_EQ(Messages().back(), "Папку этикеток «" + text::printable(chosen) +
+                                         "/» нельзя записать в Labels.txt: в её пути есть перевод строки или знак, "
+                                         "которого нет в кодировке CP1251. Выберите другую папку.");
+        EXPECT_EQ(shell::read_file(printing::labels::LabelsPath()), kept);
+        host().clearMessageBoxes();
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -33,7 +34,9 @@
 #include "printing/Unit_ThreadECR.h"
 #include "printing/Unit_ThreadPrtToPrn.h"
 #include "printing/Unit_VariantsPrint.h"
+#include "platform/text/codepage.h"
 #include "tests/orders/window/window_fixture.h"
+#include "tests/support/any_names.h"
 #include "tests/support/recording_templates.h"
 #include "tests/support/simulated_register.h"
 
@@ -744,6 +747,165 @@ TEST_F(PrintServer, TheViewerListsTakenJobsAndAPersonSettlesThemUnlessTheirServe
     EXPECT_EQ(TakenJobs(), 1);
     EXPECT_EQ(shown().size(), 1u);
     EXPECT_EQ(host().pendingAnswers(), 0u);
+    v.Hide();
+}
+
+// ------------------------------------------------------------------ names and trouble
+
+// A computer whose name holds letters CP1251 lacks and a line break: the
+// server takes its jobs and records itself by a name it can store, on one
+// line.
+TEST_F(PrintServer, AServerOnAComputerNamedWithAnyLetterTakesItsJobs) {
+    const test::ScopedEnv computer("VORLANTO_HOST_NAME", test::kAnyHostName);
+    ::setenv("VORLANTO_FISCAL_DELAY_MS", "500", 1);
+    Queue(20, Order());
+    host().clearMessageBoxes();
+    host().advance(2000);
+    EXPECT_EQ(rows("SELECT SERVER_NAME FROM ACTIONS_TAKEN"),
+              (test::Rows{{test::kAnyHostShown + " " + text::printable(shell::program_dir())}}));
+    WaitForPrintWorkers();
+    host().advance(0);
+    ::unsetenv("VORLANTO_FISCAL_DELAY_MS");
+    EXPECT_EQ(Closed(), 1);
+    EXPECT_EQ(TakenJobs(), 0);
+    EXPECT_EQ(Log(), (std::vector<std::string>{Taken(kReceiptTaken), Record()}));
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+}
+
+// A program folder too long for the server's column: the server records a
+// digest of its id, and knows as its own a job the previous version took
+// under the id cut to the column; another long folder alike in the first
+// 250 characters is another server.
+TEST_F(PrintServer, AServerInALongFolderKnowsItsRowsInEachFormTheyWereRecorded) {
+    const std::string folder = home.Dir() + std::string(200, 'a') + "/" + std::string(100, 'b');
+    std::filesystem::create_directories(folder);
+    const test::ScopedEnv at("VORLANTO_HOME", folder + "/");
+    const std::string cut = text::utf8_prefix(core::fiscal::WorkstationIdAsItStands(), 250);
+    ASSERT_NE(printing::printserver::ServerId(), cut);
+    const struct {
+        const char* what;
+        std::string server;
+        bool own;
+    } cases[] = {
+        {"as the previous version recorded it, cut to the column", cut, true},
+        {"as this version records it", printing::printserver::ServerId(), true},
+        {"another long folder alike in its first 250 characters",
+         [&] {
+             const test::ScopedEnv other("VORLANTO_HOME", folder + "c/");
+             return printing::printserver::ServerId();
+         }(),
+         false},
+    };
+    int number = 80;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::remove(journal_.c_str());
+        const std::int64_t order = SecondOrder(number);
+        LeaveTaken(9900 + number, 20, order, 0, c.server);
+        Tick();
+        EXPECT_EQ(Closed(), c.own ? 1 : 0);
+        EXPECT_EQ(TakenJobs(), c.own ? 0 : 1);
+        exec("DELETE FROM ACTIONS_TAKEN");
+        ++number;
+    }
+}
+
+// A tick the database refuses (here: another server's record holds the key
+// of the next job) says so once in the log and on the screen, whatever the
+// number of ticks it fails, and again for a failure of another kind
+// (another workstation holds the next job's row); the first tick that works
+// says so, and the jobs go through.
+TEST_F(PrintServer, AFailingTickSaysSoOnceAndSaysWhenItWorksAgain) {
+    namespace ps = printing::printserver;
+    auto queue = [&](std::int64_t kod) {
+        exec("INSERT INTO ACTIONS_TURN (KOD, STATUS, KOD_ACTION, KOD_ZAKAZ, KOD_PERSON) VALUES (" + S(kod) + ", 10, 20, " +
+             S(Order()) + ", " + S(AdminKod()) + ")");
+    };
+    const std::string failed = std::string(kArea) + "|Сервер печати не может взять задание из очереди и пробует снова "
+                                                    "каждые 2 секунды. Причина: ";
+    LeaveTaken(9800, 10, Order(), 0, "другой:/сервер/");
+    queue(9800);
+    host().clearMessageBoxes();
+    for (int i = 0; i < 5; ++i) Tick();
+    std::vector<std::string> log = Log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_TRUE(log[0].starts_with(failed)) << log[0];
+    EXPECT_NE(log[0].find("PK_ACTIONS_TAKEN"), std::string::npos) << log[0];
+    EXPECT_EQ(log[0].find_first_of("\r\n"), std::string::npos) << log[0];
+    EXPECT_EQ(Messages(), std::vector<std::string>{log[0].substr(std::string(kArea).size() + 1)});
+    EXPECT_TRUE(base().Timer_Start.Enabled());
+    EXPECT_EQ(Jobs(), 1);
+
+    // Another kind: the next job's row held by another workstation's
+    // transaction (each tick waits for it as long as a lock is waited for).
+    queue(9700);
+    db::Transaction hold(database().db());
+    hold.StartTransaction();
+    db::Query holding(database().db(), hold);
+    holding.SQL = {"UPDATE ACTIONS_TURN SET STATUS = STATUS WHERE KOD = 9700"};
+    holding.ExecSQL();
+    for (int i = 0; i < 2; ++i) Tick();
+    hold.Rollback();
+    log = Log();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_TRUE(log[1].starts_with(failed)) << log[1];
+    EXPECT_NE(log[1], log[0]);
+    EXPECT_EQ(Messages().size(), 2u);
+
+    // A person settles the other server's record: the tick that works takes
+    // the first job and says so, once; both jobs are carried out (the second
+    // registers nothing: the order has its receipt).
+    exec("DELETE FROM ACTIONS_TAKEN");
+    for (int i = 0; i < 4; ++i) Tick();
+    log = Log();
+    ASSERT_GE(log.size(), 4u);
+    // (The worker's record of the receipt, on its own connection, may come
+    // before the tick's line or after it.)
+    EXPECT_EQ(log[2], Taken(kReceiptTaken));
+    EXPECT_EQ(std::count(log.begin(), log.end(), std::string(kArea) + "|" + ps::kTickWorksAgainText), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), Record()), 1);
+    EXPECT_EQ(Messages().back(), ps::kTickWorksAgainText);
+    EXPECT_EQ(Messages().size(), 3u);
+    EXPECT_EQ(Jobs(), 0);
+    EXPECT_EQ(Closed(), 1);
+    EXPECT_TRUE(base().Timer_Start.Enabled());
+}
+
+// Names an earlier version recorded as they stood, a line break and a tab
+// in them: the viewer shows them, its settle logs them and its refusal names
+// them, each on one line.
+TEST_F(PrintServer, TheViewerShowsAndLogsAServersNameOnOneLine) {
+    namespace ps = printing::printserver;
+    base().ArmPrintServer(false);
+    LeaveTaken(9601, 20, Order(), 0, "abc /opt/v/", "'касса-2\n/opt/новая\tпапка/'");
+    LeaveTaken(9602, 30, Order(), 0, "касса-3:/opt/\nv/");
+    TForm_PrintTurn& v = *Form_PrintTurn;
+    v.Show();
+    std::vector<std::string> servers;
+    const ui::DataSetSource* ds = v.Grid1.DataSource();
+    for (int r = 0; r < ds->rowCount(); ++r) servers.push_back(ds->displayText(r, "SERVER", ""));
+    EXPECT_EQ(servers, (std::vector<std::string>{"касса-2?/opt/новая?папка/", "касса-3:/opt/?v/"}));
+
+    ASSERT_TRUE(v.Q.Locate("KOD", S(9601)));
+    ASSERT_TRUE(ps::HoldTaken(base().TransactionTaken, base().QWTaken, 9601));
+    host().answerMessageBox(ui::IDOK, "Вы действительно хотите удалить это задание из очереди ?");
+    host().answerMessageBox(ui::IDOK, "Это задание сейчас выполняет сервер печати касса-2?/opt/новая?папка/. Снять его "
+                                      "можно, когда сервер печати его закончит или будет остановлен.");
+    v.BitBtn1.Click();
+    EXPECT_EQ(host().pendingAnswers(), 0u);
+    base().TransactionTaken.Rollback();
+    for (std::int64_t kod : {9601, 9602}) {
+        ASSERT_TRUE(v.Q.Locate("KOD", S(kod)));
+        host().answerMessageBox(ui::IDOK, "Вы действительно хотите удалить это задание из очереди ?");
+        v.BitBtn1.Click();
+    }
+    EXPECT_EQ(Log(), (std::vector<std::string>{
+                         std::string(kArea) + "|Снято вручную задание, не выполненное сервером печати: печать чека "
+                                              "заказа № 7 (код заказа " + S(Order()) +
+                             "), сервер печати касса-2?/opt/новая?папка/",
+                         std::string(kArea) + "|Снято вручную задание, не выполненное сервером печати: печать секций "
+                                              "заказа № 7 (код заказа " + S(Order()) + "), сервер печати касса-3:/opt/?v/"}));
+    EXPECT_EQ(TakenJobs(), 0);
     v.Hide();
 }
 

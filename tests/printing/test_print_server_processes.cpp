@@ -37,6 +37,7 @@
 
 #include "core/Connection.h"
 #include "core/Globals.h"
+#include "core/RecordWriter.h"
 #include "core/Startup.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
@@ -48,6 +49,7 @@
 #include "platform/shell/shell.h"
 #include "platform/shell/lsan_suppressions.h"
 #include "platform/ui/headless.h"
+#include "platform/text/codepage.h"
 #include "platform/text/format.h"
 #include "printing/PrintServer.h"
 #include "printing/PrintWorker.h"
@@ -57,6 +59,7 @@
 #include "printing/Unit_VariantsPrint.h"
 #include "printing/Unit_White.h"
 #include "tests/orders/workstations/workstation_load.h"
+#include "tests/support/any_names.h"
 #include "tests/support/firebird_env.h"
 #include "tests/support/fiscal_journal.h"
 
@@ -281,12 +284,12 @@ struct TwoWorkstations {
     std::string root = TempRoot();
     std::string stop = root + "/pause";
 
-    load::Process Start(const char* role, int orders, int index = 0) {
+    load::Process Start(const char* role, int orders, int index = 0, const load::StartOptions& more = {}) {
         ::setenv("VORLANTO_PS_ORDERS", std::to_string(orders).c_str(), 1);
         const bool server = std::string(role) == "printserver" || std::string(role) == "printviewer";
         return load::Start(Self(), kChild, root, role, index,
                            server ? setup.waiters.back() : setup.waiters.at(static_cast<std::size_t>(index)),
-                           db.connectionString(), 240);
+                           db.connectionString(), 240, more);
     }
     // Every receipt of the server's register, by total.
     std::map<std::string, int> Receipts(const load::Process& server) {
@@ -544,11 +547,11 @@ TEST(PrintServerProcesses, KilledWithTheViewerOpenedAndClosedDuringJobsAndASlowR
 // A receipt job taken by a server killed in it (after the commit that took
 // it, before its worker), then another order's receipt queued.
 struct Abandoned {
-    explicit Abandoned(const char* killAt = "taken:1") : r(3) {
+    explicit Abandoned(const char* killAt = "taken:1", const load::StartOptions& oldServer = {}) : r(3) {
         client = r.Start("printclient", 1, 0);
         EXPECT_EQ(load::Wait(client), 0) << client.out;
         ::setenv("VORLANTO_PRINTSERVER_STOP", killAt, 1);
-        old = r.Start("printserver", 0, 0);
+        old = r.Start("printserver", 0, 0, oldServer);
         EXPECT_EQ(load::Wait(old), -SIGKILL) << old.out;
         ::unsetenv("VORLANTO_PRINTSERVER_STOP");
         const auto closed = ClosedOrders(client.out);
@@ -687,6 +690,92 @@ TEST(PrintServerProcesses, AServerCarriesOutOnlyItsOwnTakenJobsByItsMachineIdAls
     }
     ::unsetenv("VORLANTO_MACHINE_ID_FILE");
     fs::remove_all(ids);
+}
+
+// ------------------------------------------------------------------ any name
+
+// Every box a process's user saw (the host writes each one).
+std::vector<std::string> Boxes(const load::Process& p) { return load::Read(p.out).messages; }
+
+// A program folder of a role in a folder named with letters CP1251 lacks and
+// a line break, on a computer so named.
+load::StartOptions NamedWithAnyLetter(const TwoWorkstations& r, const std::string& role) {
+    return {r.root + "/" + role + " " + test::kAnyFolderName + "/", {{"VORLANTO_HOST_NAME", test::kAnyHostName}}};
+}
+
+// A print server and a client whose computer names and program folders hold
+// letters CP1251 lacks and a line break: every receipt is registered once
+// on the server's register, every bill printed on its serial printer, no
+// box shown to either, and no audit line holds a line break.
+TEST(PrintServerProcesses, AServerAndAClientNamedWithAnyLetterServeReceiptsAndBills) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    TwoWorkstations r;
+    ASSERT_FALSE(r.root.empty());
+    SerialPrinter kitchen, bills;
+    ::setenv("VORLANTO_PS_KITCHEN_PORT", kitchen.port().c_str(), 1);
+    ::setenv("VORLANTO_PS_BILL_PORT", bills.port().c_str(), 1);
+    ::setenv("VORLANTO_PS_ALL_JOBS", "1", 1);
+    load::Process server = r.Start("printserver", 0, 0, NamedWithAnyLetter(r, "server"));
+    load::Process client = r.Start("printclient", 5, 0, NamedWithAnyLetter(r, "client"));
+    EXPECT_EQ(load::Wait(client), 0) << client.out;
+    std::ofstream(r.stop) << "stop";
+    EXPECT_EQ(load::Wait(server), 0) << server.out;
+    for (const char* v : {"VORLANTO_PS_KITCHEN_PORT", "VORLANTO_PS_BILL_PORT", "VORLANTO_PS_ALL_JOBS"}) ::unsetenv(v);
+
+    const auto closed = ClosedOrders(client.out);
+    EXPECT_EQ(closed.size(), 5u);
+    std::map<std::string, int> expected;
+    for (const auto& [kod, total] : closed) ++expected[total];
+    EXPECT_EQ(r.Receipts(server), expected);
+    const std::map<std::string, int> billed = bills.Numbers(std::regex(", N(\\d+)"));
+    for (const auto& [kod, total] : closed) EXPECT_TRUE(billed.count(r.Number(kod))) << kod;
+    EXPECT_EQ(Boxes(server), std::vector<std::string>{});
+    EXPECT_EQ(Boxes(client), std::vector<std::string>{});
+    EXPECT_EQ(r.db.rows("SELECT COUNT(*) FROM MY_LOG WHERE ARM = 'Сервер печати' AND (TEXT STARTING WITH 'Не выполнена' "
+                        "OR TEXT STARTING WITH 'Сервер печати')"),
+              (test::Rows{{"0"}}));
+    EXPECT_EQ(r.db.rows("SELECT COUNT(*) FROM MY_LOG WHERE POSITION(ASCII_CHAR(10) IN TEXT) > 0 OR "
+                        "POSITION(ASCII_CHAR(13) IN TEXT) > 0"),
+              (test::Rows{{"0"}}));
+    EXPECT_EQ(r.db.rows("SELECT (SELECT COUNT(*) FROM ACTIONS_TURN) + (SELECT COUNT(*) FROM ACTIONS_TAKEN) FROM RDB$DATABASE"),
+              (test::Rows{{"0"}}));
+    EXPECT_FALSE(load::ReceiptOpen(server.home));
+    if (!::testing::Test::HasFailure()) fs::remove_all(r.root);
+}
+
+// A server so named killed in a receipt job: the viewer lists the job with
+// the server's name as it can be shown and settles it with one audit line.
+TEST(PrintServerProcesses, AServerNamedWithAnyLetterIsListedAndSettledOnOneLine) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    const std::string elsewhere = TempRoot();
+    ASSERT_FALSE(elsewhere.empty());
+    const load::StartOptions named = {elsewhere + "/" + test::kAnyFolderName + "/",
+                                      {{"VORLANTO_HOST_NAME", test::kAnyHostName}}};
+    Abandoned a("taken:1", named);
+    ASSERT_FALSE(a.r.root.empty());
+    const std::string shown = test::kAnyHostShown + " " + elsewhere + "/" + test::kAnyFolderShown + "/";
+    EXPECT_EQ(a.Taken("SERVER_NAME"), shown);
+
+    load::Process viewer = a.r.Start("printviewer", 0, 0);
+    EXPECT_EQ(load::Wait(viewer), 0) << viewer.out;
+    std::vector<std::string> rows;
+    std::ifstream in(viewer.out);
+    for (std::string l; std::getline(in, l);)
+        if (l.starts_with("row ")) rows.push_back(l.substr(4));
+    // The job it took, and after it in the queue the next order's receipt, which no server has taken.
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
+                            [&](const std::string& row) { return row.find("|Кассовый чек||" + shown + "|") != std::string::npos; }),
+              1)
+        << rows[0] << "\n" << rows[1];
+    EXPECT_EQ(Boxes(viewer), std::vector<std::string>{"Вы действительно хотите удалить это задание из очереди ?"});
+    EXPECT_EQ(a.Log(text::utf8_prefix("Снято вручную задание, не выполненное сервером печати: печать чека заказа № " +
+                                          a.number + " (код заказа " + std::to_string(a.order) + "), сервер печати " +
+                                          shown,
+                                      kLogTextWidth)),
+              "1");
+    EXPECT_EQ(a.r.db.rows("SELECT COUNT(*) FROM ACTIONS_TAKEN"), (test::Rows{{"0"}}));
+    if (!::testing::Test::HasFailure()) fs::remove_all(elsewhere);
 }
 
 }  // namespace

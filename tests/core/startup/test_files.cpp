@@ -14,6 +14,8 @@
 #include "core/TemplateCache.h"
 #include "platform/registry/registry.h"
 #include "platform/shell/files.h"
+#include "platform/text/codepage.h"
+#include "tests/support/any_names.h"
 
 #include <unistd.h>
 
@@ -48,6 +50,28 @@ TEST(NetFile, MissingFileIsWrittenWithTheLocalDefaults) {
     shell::write_text_lines(d.dir / "Net.txt", {"Net-IP", "10.0.0.5:/srv/db/morvada.fdb"});
     EXPECT_FALSE(core::connection::WriteDefaultNetFileIfMissing(d.str()));
     EXPECT_EQ(core::connection::ReadNetFile(d.dir / "Net.txt").path, "10.0.0.5:/srv/db/morvada.fdb");
+}
+
+// A program folder a line of the file cannot hold (a letter CP1251 lacks, a
+// line break): the default path is not written, and the start is told why.
+TEST(NetFile, ADefaultPathTheFileCannotHoldIsNotWritten) {
+    ScratchDir d;
+    for (const test::AnyName& n : test::AnyFolderNames()) {
+        SCOPED_TRACE(n.what);
+        const fs::path folder = d.dir / n.name;
+        fs::create_directories(folder);
+        const std::string programDir = folder.string() + "/";
+        try {
+            core::connection::WriteDefaultNetFileIfMissing(programDir);
+            ADD_FAILURE() << "written";
+        } catch (const shell::FileError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      (folder / "Net.txt").string() + ": путь к базе данных «" + text::printable(programDir) +
+                          "morvada.fdb» нельзя записать в файл: в нём есть перевод строки или знак, которого нет в "
+                          "кодировке CP1251. Укажите в файле базу данных в другой папке");
+        }
+        EXPECT_FALSE(fs::exists(folder / "Net.txt"));
+    }
 }
 
 TEST(NetFile, ReadsWhatTheFileHolds) {

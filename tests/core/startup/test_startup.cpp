@@ -33,6 +33,7 @@
 #include "printing/Printing_Services.h"
 #include "printing/Unit_MyPrint.h"
 #include "printing/Unit_VariantsPrint.h"
+#include "tests/support/any_names.h"
 #include "tests/support/program.h"
 #include "tests/support/temp_database.h"
 
@@ -403,6 +404,30 @@ TEST(SingleInstance, ACrashedCopyDoesNotBlockTheNextStart) {
               -1);
     EXPECT_EQ(shell::claim_single_instance(core::startup::kSingleInstanceName).state, shell::Instance::First);
     shell::release_single_instance(core::startup::kSingleInstanceName);
+}
+
+// A program folder and a computer name that hold letters CP1251 lacks or a
+// line break: the start shows no box (the files it writes hold what they
+// can read back), and the print server of this workstation ticks without
+// one.
+TEST_F(StartupTest, AStartFromAFolderWithAnyLetterShowsNoBox) {
+    const test::ScopedEnv computer("VORLANTO_HOST_NAME", test::kAnyHostName);
+    for (const test::AnyName& n : test::AnyFolderNames()) {
+        SCOPED_TRACE(n.what);
+        const std::filesystem::path folder = home.Path() / n.name;
+        std::filesystem::create_directories(folder);
+        const test::ScopedEnv at("VORLANTO_HOME", folder.string() + "/");
+        shell::write_text_lines(folder / "Net.txt", {"Local", t.path()});
+        shell::write_text_lines(folder / "PrintSrv.txt", {"2"});
+        test::HeadlessProgram p;
+        ASSERT_EQ(p.Start(), core::startup::Start::Started);
+        EXPECT_TRUE(DataReady);
+        EXPECT_TRUE(Form_Base->Timer_Start.Enabled());
+        p.host.advance(4000);
+        EXPECT_EQ(p.MessageTexts(), std::vector<std::string>{});
+        EXPECT_EQ(shell::read_file(folder / "Labels.txt"), "\r\n0\r\n");
+    }
+    for (const auto& line : Log()) EXPECT_EQ(line[3], kStartLine);
 }
 
 }  // namespace

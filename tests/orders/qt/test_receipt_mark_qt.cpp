@@ -40,27 +40,11 @@
 #include "tests/platform/ui_qt/qt_script.h"
 #include "tests/support/firebird_env.h"
 #include "tests/support/program.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
 using namespace marktest;
-
-// Sets a variable of the environment for the test's life.
-class Env {
-public:
-    Env(const char* name, const std::string& value) : name_(name) {
-        if (const char* v = std::getenv(name)) old_ = v;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~Env() {
-        if (old_) ::setenv(name_, old_->c_str(), 1);
-        else ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 struct Answer {
     const char* name;
@@ -80,7 +64,7 @@ protected:
     // Workstation B: this process, the program on the Qt host, its own
     // register, machine and name.
     std::unique_ptr<test::ProgramHome> home;
-    std::unique_ptr<Env> machine, name, journal;
+    std::unique_ptr<test::ScopedEnv> machine, name, journal;
     std::unique_ptr<uiqt::QtHost> host;
     std::unique_ptr<ui::Application> app;
 
@@ -103,9 +87,9 @@ protected:
             .create(core::connection::kDefaultPasswordKey)
             .write_string(core::connection::kDefaultPasswordValue, password ? password : "");
         const auto env = Machine(w().root, "bbbb", "kassa-b");
-        machine = std::make_unique<Env>("VORLANTO_MACHINE_ID_FILE", env[0].second);
-        name = std::make_unique<Env>("VORLANTO_HOST_NAME", env[1].second);
-        journal = std::make_unique<Env>("VORLANTO_FISCAL_JOURNAL", home->Dir() + "journal.txt");
+        machine = std::make_unique<test::ScopedEnv>("VORLANTO_MACHINE_ID_FILE", env[0].second);
+        name = std::make_unique<test::ScopedEnv>("VORLANTO_HOST_NAME", env[1].second);
+        journal = std::make_unique<test::ScopedEnv>("VORLANTO_FISCAL_JOURNAL", home->Dir() + "journal.txt");
         fiscal_sim::register_builtin();
         host = std::make_unique<uiqt::QtHost>(qttest::g_argc, qttest::g_argv);
         app = std::make_unique<ui::Application>(*host);

@@ -2,11 +2,19 @@
 // a mark the previous version left in MY_PARAM is honoured after the
 // database gained the program's own table; this workstation's own mark
 // blocks only what its register's notes say may have gone through; and the
-// way out is a shift chief's, checked again behind the order's lock.
+// way out is a shift chief's, checked again behind the order's lock. A
+// workstation's identity and name whatever its folder and computer name
+// hold, and names an earlier version recorded as they stood, shown on one
+// line.
 
+#include <filesystem>
 #include <functional>
+#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "core/FiscalRegister.h"
 #include "core/Globals.h"
@@ -16,10 +24,15 @@
 #include "orders/Unit_ReceiptMark.h"
 #include "orders/Unit_Vibor.h"
 #include "orders/Unit_Zakaz.h"
+#include "platform/shell/shell.h"
+#include "platform/text/codepage.h"
+#include "printing/PrintServer.h"
 #include "printing/Unit_MyPrint.h"
 #include "printing/Unit_VariantsPrint.h"
 #include "tests/orders/window/window_fixture.h"
+#include "tests/support/any_names.h"
 #include "tests/support/simulated_register.h"
+#include "tests/support/test_tmp.h"
 
 namespace {
 
@@ -27,7 +40,7 @@ const char* const kCloseQuestion = "После закрытия заказа к�
 
 class ReceiptMarkHere : public test::OrderWindowTest, protected test::SimulatedRegister {
 protected:
-    ReceiptMarkHere() {
+    explicit ReceiptMarkHere(const BeforeStart& beforeStart = {}) : OrderWindowTest(beforeStart) {
         DataReady = false;
         Form_MyPrint->RG_FR.ItemIndex(1);
         DataReady = true;
@@ -38,13 +51,25 @@ protected:
     ~ReceiptMarkHere() override { core::fiscal::Confirmed(Order()); }
 
     std::string Kod() const { return std::to_string(Order()); }
+    // The names bound as they are (any character, a CR LF too).
+    void Insert(const db::StringList& sql, const std::vector<std::pair<const char*, std::string>>& texts) {
+        db::Transaction w(database().db());
+        w.StartTransaction();
+        db::Query q(database().db(), w);
+        q.SQL = sql;
+        for (const auto& [name, value] : texts) q.ParamByName(name).AsString(value);
+        q.ExecSQL();
+        w.Commit();
+    }
     void LegacyMark(const std::string& workstation) {
-        exec("INSERT INTO MY_PARAM (NAME_PARAM, FLOAT_PARAM, STRING_PARAM, DATE_PARAM) VALUES ('ReceiptStarted', " +
-             Kod() + ", '" + workstation + "', CURRENT_TIMESTAMP)");
+        Insert({"INSERT INTO MY_PARAM (NAME_PARAM, FLOAT_PARAM, STRING_PARAM, DATE_PARAM) VALUES ('ReceiptStarted', " +
+                Kod() + ", :W, CURRENT_TIMESTAMP)"},
+               {{"W", workstation}});
     }
     void Mark(const std::string& id, const std::string& name) {
-        exec("INSERT INTO RECEIPT_MARK (KOD_ZAKAZ, WORKSTATION_ID, WORKSTATION_NAME, KOD_PERSON, START_TIME) VALUES (" +
-             Kod() + ", '" + id + "', '" + name + "', " + std::to_string(AdminKod()) + ", CURRENT_TIMESTAMP)");
+        Insert({"INSERT INTO RECEIPT_MARK (KOD_ZAKAZ, WORKSTATION_ID, WORKSTATION_NAME, KOD_PERSON, START_TIME) VALUES (" +
+                Kod() + ", :I, :N, " + std::to_string(AdminKod()) + ", CURRENT_TIMESTAMP)"},
+               {{"I", id}, {"N", name}});
     }
     int Marks() {
         return std::stoi(one("SELECT (SELECT COUNT(*) FROM RECEIPT_MARK) + (SELECT COUNT(*) FROM MY_PARAM WHERE "
@@ -179,6 +204,197 @@ TEST_F(ReceiptMarkHere, TheWayOutIsAShiftChiefsAndChecksTheMarkAgain) {
         }
     }
     EXPECT_EQ(Closed(), 0);
+}
+
+// ------------------------------------------------------------------ names and folders
+
+namespace fs = std::filesystem;
+
+// The id is kept as it stands where CP1251 holds it and it fits (every id
+// recorded until now, a line break included), else as the machine id and a
+// SHA-256 digest, which fits and tells any two folders apart; the name is
+// always printable. The digests are the known ones of those ids, so that a
+// workstation keeps its id from one version to the next.
+TEST(WorkstationIdentity, TheIdAlwaysFitsAndTellsFoldersApartAndTheNameIsPrintable) {
+    const test::RemovedAtEnd dir(test::TestTmp() / ("identity-" + std::to_string(::getpid())));
+    fs::create_directories(dir.path());
+    const std::string idFile = (dir.path() / "machine-id").string();
+    const test::ScopedEnv idFrom("VORLANTO_MACHINE_ID_FILE", idFile);
+    const std::string m = "0123456789abcdef0123456789abcdef";
+    const struct {
+        const char* what;
+        std::string machine, host, folder;  // machine "": no machine id
+        std::string id, name;
+    } cases[] = {
+        {"CP1251 all through", m, "касса-1", "/opt/Касса №1/", m + " /opt/Касса №1/", "касса-1 /opt/Касса №1/"},
+        {"a Kazakh letter", m, "касса", "/home/u/Жүктемелер/",
+         m + " sha256:3c528f82b11108cfc8f60563dac8fb08fbcc2f124fce93c2cbc7a05dea397964", "касса /home/u/Ж?ктемелер/"},
+        {"accented Latin", m, "caisse-é", "/home/u/Téléchargements/",
+         m + " sha256:20caf15c2aa28c6180a88d4d080b869891025a2e42c2c5af8f7a78b8b6f0ce1a",
+         "caisse-? /home/u/T?l?chargements/"},
+        {"a line break and a tab, which CP1251 holds", m, "касса\t2", "/srv/новая\nпапка/", m + " /srv/новая\nпапка/",
+         "касса?2 /srv/новая?папка/"},
+        {"no machine id", "", "kassa", "/opt/v/", "host:kassa /opt/v/", "kassa /opt/v/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.machine.empty()) fs::remove(idFile);
+        else std::ofstream(idFile, std::ios::trunc) << c.machine << "\n";
+        const test::ScopedEnv host("VORLANTO_HOST_NAME", c.host), folder("VORLANTO_HOME", c.folder);
+        EXPECT_EQ(core::fiscal::WorkstationId(), c.id);
+        EXPECT_EQ(printing::printserver::ServerId(), c.id);
+        EXPECT_EQ(core::fiscal::WorkstationName(), c.name);
+        EXPECT_EQ(printing::printserver::ServerName(), c.name);
+    }
+
+    // Whatever the folder and the computer's name hold: an id CP1251 holds
+    // that fits the print server's column, never another folder's; a name
+    // of one line.
+    std::ofstream(idFile, std::ios::trunc) << m << "\n";
+    std::set<std::string> ids;
+    const std::string longFolder = "/srv/" + std::string(300, 'a');
+    std::vector<std::string> folders = {"/srv/Жұк/", "/srv/Жүк/", "/srv/Жук/", longFolder + "1/", longFolder + "2/"};
+    for (const test::AnyName& n : test::AnyFolderNames()) folders.push_back("/home/u/" + n.name + "/");
+    for (const std::string& f : folders) {
+        SCOPED_TRACE(f);
+        const test::ScopedEnv host("VORLANTO_HOST_NAME", test::kAnyHostName), folder("VORLANTO_HOME", f);
+        const std::string id = printing::printserver::ServerId();
+        EXPECT_TRUE(text::representable(id, text::CodePage::Cp1251));
+        EXPECT_LE(text::utf8_length(id), printing::printserver::kServerColumnWidth);
+        EXPECT_TRUE(ids.insert(id).second);
+        const std::string name = core::fiscal::WorkstationName();
+        EXPECT_EQ(name, test::kAnyHostShown + " " + text::printable(f));
+        EXPECT_EQ(name.find_first_of("\r\n"), std::string::npos);
+        EXPECT_TRUE(text::representable(name, text::CodePage::Cp1251));
+    }
+    // The receipt mark's column holds a long folder whole, as until now.
+    const test::ScopedEnv folder("VORLANTO_HOME", longFolder + "1/");
+    EXPECT_EQ(core::fiscal::WorkstationId(), m + " " + longFolder + "1/");
+    // No machine id and a computer name CP1251 lacks: the name made printable before the digest.
+    fs::remove(idFile);
+    const test::ScopedEnv host("VORLANTO_HOST_NAME", "kassa-қ");
+    EXPECT_TRUE(core::fiscal::WorkstationId().starts_with("host:kassa-? sha256:")) << core::fiscal::WorkstationId();
+}
+
+// This workstation in a program folder and on a computer whose names hold
+// what CP1251 lacks or a line cannot hold.
+struct Place {
+    const char* what;
+    std::string host, folder;
+};
+void PrintTo(const Place& p, std::ostream* os) { *os << p.what; }
+
+struct NamedComputer {
+    explicit NamedComputer(const std::string& host) : name("VORLANTO_HOST_NAME", host) {}
+    test::ScopedEnv name;
+};
+
+class ReceiptMarkElsewhere : private NamedComputer,
+                             public ReceiptMarkHere,
+                             public ::testing::WithParamInterface<Place> {
+protected:
+    ReceiptMarkElsewhere()
+        : NamedComputer(GetParam().host), ReceiptMarkHere([](test::ProgramHome& home) {
+              // The folder inside the test's own, Net.txt with it; the home restores the variable.
+              const fs::path dir = home.Path() / GetParam().folder;
+              fs::create_directories(dir);
+              fs::copy_file(home.File("Net.txt"), dir / "Net.txt");
+              ::setenv("VORLANTO_HOME", (dir.string() + "/").c_str(), 1);
+          }) {}
+    // The previous version could record this workstation's name: CP1251 holds it as it stands.
+    static bool PreviousVersionCouldName() {
+        return text::representable(shell::host_name() + " " + shell::program_dir(), text::CodePage::Cp1251);
+    }
+};
+
+TEST_P(ReceiptMarkElsewhere, TheCloseOnThisRegisterWorksAndItsOwnMarkIsItsOwn) {
+    ASSERT_EQ(shell::program_dir(), home.Dir() + GetParam().folder + "/");
+    const core::receipt_mark::Workstation me = core::fiscal::ThisWorkstation();
+    EXPECT_EQ(me.name, text::printable(GetParam().host) + " " + text::printable(shell::program_dir()));
+
+    // Its own close: the receipt on its register, the order closed, no mark left.
+    const std::int64_t mark = LogMark();
+    Close();
+    EXPECT_EQ(Messages(), std::vector<std::string>{kCloseQuestion});
+    EXPECT_EQ(OrderColumn("STATUS"), "3");
+    EXPECT_EQ(Closed(), 1);
+    EXPECT_EQ(Marks(), 0);
+    for (const auto& line : LogSince(mark)) EXPECT_EQ(line[1].find_first_of("\r\n"), std::string::npos) << line[1];
+
+    // The order open again with a mark of this workstation's left by a
+    // receipt that went through: the close finishes it without a second
+    // receipt, and the mark goes.
+    auto finishedHere = [&](const std::function<void()>& mark) {
+        exec("UPDATE ZAKAZ SET STATUS = 1, DATE_CLOSE = NULL, KOD_SMENA_CLOSE = NULL WHERE KOD = " + Kod());
+        Load();
+        mark();
+        ReceiptWentThroughHere();
+        host().clearMessageBoxes();
+        Close();
+        EXPECT_EQ(Messages(), std::vector<std::string>{kCloseQuestion});
+        EXPECT_EQ(OrderColumn("STATUS"), "3");
+        EXPECT_EQ(Closed(), 1);
+        EXPECT_EQ(Marks(), 0);
+    };
+    // Its mark as its close makes it.
+    finishedHere([&] {
+        db::Transaction w(database().db());
+        w.StartTransaction();
+        db::Query q(database().db(), w);
+        core::receipt_mark::Put(q, Order(), me, AdminKod());
+        w.Commit();
+        EXPECT_EQ(rows("SELECT WORKSTATION_ID, WORKSTATION_NAME FROM RECEIPT_MARK"), (test::Rows{{me.id, me.name}}));
+    });
+    // A mark the previous version left under this workstation's name as it
+    // stood, control characters and all.
+    if (PreviousVersionCouldName()) finishedHere([&] { LegacyMark(shell::host_name() + " " + shell::program_dir()); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, ReceiptMarkElsewhere,
+                         ::testing::Values(Place{"AnyLetterAndALineBreak", test::kAnyHostName, test::kAnyFolderName},
+                                           Place{"ALineBreakAndATab", "касса\t2", "новая\nпапка"},
+                                           Place{"AnEmoji", "касса 😀", "касса 😀"}),
+                         [](const ::testing::TestParamInfo<Place>& i) { return std::string(i.param.what); });
+
+// Names an earlier version recorded as they stood, a line break and all:
+// every refusal and the way out show them on one line, and the way out's
+// audit line is one line.
+TEST_F(ReceiptMarkHere, ANameRecordedAsItStoodIsShownAndLoggedOnOneLine) {
+    const struct {
+        const char* what;
+        bool legacy;
+        std::string recorded, shown;
+    } cases[] = {
+        {"a mark of the mark table", false, "kassa-2\n/opt/new\tfolder/", "kassa-2?/opt/new?folder/"},
+        {"a mark of the previous version", true, "kassa-3\r\n/opt/old\x7F/", "kassa-3??/opt/old?/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.legacy) LegacyMark(c.recorded);
+        else Mark("other-machine /opt/v/", c.recorded);
+        CurrentUserStatus = kStatusCashier;
+        host().clearMessageBoxes();
+        EXPECT_FALSE(AddTea());
+        EXPECT_EQ(Messages(), std::vector<std::string>{
+                                  "Чек заказа № 7 начат на рабочем месте «" + c.shown +
+                                  "» и не завершён. Закройте заказ на том рабочем месте: только там известно, пробит "
+                                  "ли чек. Если то рабочее место не вернётся, чек по журналу его кассы разберёт "
+                                  "начальник смены или администратор."});
+
+        CurrentUserStatus = kStatusChief;
+        host().clearMessageBoxes();
+        const std::int64_t mark = LogMark();
+        std::string head;
+        host().expectModal<TForm_ReceiptMark>([&](TForm_ReceiptMark& w) {
+            head = w.L_Head.Caption();
+            w.Btn_NotDone.Click();
+        });
+        EXPECT_EQ(Form_ReceiptMark->Settle(Order()), TForm_ReceiptMark::Outcome::Released);
+        EXPECT_TRUE(head.starts_with("Чек заказа № 7 начат на рабочем месте «" + c.shown + "» ")) << head;
+        EXPECT_EQ(LogSince(mark), (test::Rows{{"Заказ", "Снята отметка о чеке заказа № 7, начатом на рабочем месте «" +
+                                                             c.shown + "»: чек не пробит по журналу его кассы"}}));
+        EXPECT_EQ(Marks(), 0);
+    }
 }
 
 }  // namespace

@@ -19,7 +19,10 @@
 #include <vector>
 
 #include "platform/shell/lsan_suppressions.h"
+#include "core/RecordWriter.h"
+#include "platform/text/codepage.h"
 #include "tests/orders/workstations/receipt_mark_world.h"
+#include "tests/support/any_names.h"
 #include "tests/support/firebird_env.h"
 
 namespace {
@@ -197,6 +200,62 @@ TEST(ReceiptMarkIdentity, ClonedTerminalsNeverTakeEachOthersMarks) {
     EXPECT_EQ(w.db.rows("SELECT STATUS FROM ZAKAZ WHERE KOD = " + w.order), (test::Rows{{"3"}}));
     EXPECT_EQ(load::ClosedReceipts(home) + load::ClosedReceipts(w.root + "/disk-b/vorlanto/"), 1);
     EXPECT_EQ(w.Marks(), 0);
+}
+
+// A workstation whose computer name and program folder hold letters CP1251
+// lacks and a line break, killed right after its register closed the
+// receipt: another workstation's refusal names it as it can be shown; back,
+// it finishes its own receipt without a box and without a second receipt;
+// or a shift chief elsewhere settles it, with one audit line. No audit line
+// of the database holds a line break.
+TEST(ReceiptMarkIdentity, AWorkstationNamedWithAnyLetterFinishesItsOwnReceiptAndIsNamedOnOneLine) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    for (const bool back : {true, false}) {
+        SCOPED_TRACE(back ? "A comes back" : "a chief settles it elsewhere");
+        World w(false);
+        ASSERT_FALSE(w.root.empty());
+        const std::string home = w.root + "/" + test::kAnyFolderName + "/";
+        const std::string shown = test::kAnyHostShown + " " + w.root + "/" + test::kAnyFolderShown + "/";
+        load::StartOptions a{home, Machine(w.root, "aaaa", test::kAnyHostName)};
+        a.env.emplace_back("VORLANTO_WS_KILL_AFTER", "CloseCheck");
+        load::Process procA = w.Task("close", 0, w.waiter, 0, a);
+        ASSERT_EQ(load::Wait(procA), -SIGKILL) << procA.out;
+        EXPECT_EQ(Join(load::Read(procA.out).messages), "");
+        ASSERT_EQ(load::ClosedReceipts(home), 1);
+        EXPECT_EQ(w.db.rows("SELECT WORKSTATION_NAME FROM RECEIPT_MARK"), (test::Rows{{shown}}));
+
+        load::Process procB = w.Task("line", 1, w.cashier, 0, {{}, Machine(w.root, "bbbb", "kassa-b")});
+        ASSERT_EQ(load::Wait(procB), 0) << procB.out;
+        const load::Seen seenB = load::Read(procB.out);
+        EXPECT_NE(std::find(seenB.messages.begin(), seenB.messages.end(), Refusal(shown)), seenB.messages.end())
+            << Join(seenB.messages);
+
+        if (back) {
+            a.env.pop_back();
+            procA = w.Task("close", 0, w.waiter, 0, a);
+            ASSERT_EQ(load::Wait(procA), 0) << procA.out;
+            EXPECT_EQ(Join(load::Read(procA.out).messages), "");
+        } else {
+            load::Process chief = w.Task("way-out", 2, w.chief, 0, {{}, Machine(w.root, "cccc", "kassa-c")});
+            ASSERT_EQ(load::Wait(chief), 0) << chief.out;
+            EXPECT_EQ(Join(load::Read(chief.out).messages), "");
+            const std::string line = "Закрыт заказ № 1 без нового чека: чек, начатый на рабочем месте «" + shown +
+                                     "», пробит по журналу его кассы";
+            EXPECT_EQ(w.db.rows("SELECT COUNT(*) FROM MY_LOG WHERE ARM = 'Заказ' AND TEXT = '" +
+                                text::utf8_prefix(line, kLogTextWidth) + "'"),
+                      (test::Rows{{"1"}}));
+        }
+        EXPECT_EQ(w.db.rows("SELECT STATUS FROM ZAKAZ WHERE KOD = " + w.order), (test::Rows{{"3"}}));
+        EXPECT_EQ(w.Marks(), 0);
+        const std::vector<test::KeptReceipt> receipts = Receipts({home, procB.home});
+        ASSERT_EQ(receipts.size(), 1u);
+        EXPECT_EQ(receipts[0].total, "190.00");
+        EXPECT_EQ(w.db.rows("SELECT COUNT(*) FROM MY_LOG WHERE POSITION(ASCII_CHAR(10) IN TEXT) > 0 OR "
+                            "POSITION(ASCII_CHAR(13) IN TEXT) > 0"),
+                  (test::Rows{{"0"}}));
+        // (The way out's close has an audit line of its own, not the close's.)
+        if (back) EXPECT_EQ(Join(load::Violations(w.db, w.setup)), "");
+    }
 }
 
 }  // namespace

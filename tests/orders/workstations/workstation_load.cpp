@@ -27,6 +27,7 @@
 #include "orders/OrderData.h"
 #include "orders/Unit_Kolvo.h"
 #include "orders/Unit_Nacenka.h"
+#include "orders/Unit_ReceiptMark.h"
 #include "orders/Unit_Vibor.h"
 #include "orders/Unit_Zakaz.h"
 #include "platform/automation/object.h"
@@ -289,6 +290,13 @@ struct Workstation {
             Form_Main->Btn_LSClick(*Form_Main);
         };
         if (task == "settle") return settle();
+        if (task == "way-out") {
+            // A shift chief settles the unfinished receipt from its register's journal: it went through.
+            host.onModal<TForm_ReceiptMark>([](TForm_ReceiptMark& f) { f.Btn_Done.Click(); });
+            if (Form_ReceiptMark->Settle(kod) != TForm_ReceiptMark::Outcome::Closed)
+                out << "msg not settled" << std::endl;
+            return;
+        }
         if (!OpenOrder(kod)) {
             out << "msg the order is not in the list" << std::endl;
             return;

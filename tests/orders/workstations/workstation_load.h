@@ -27,6 +27,8 @@
 //   line     a dish added (the first one without a limit)
 //   markup   "Наценка", the first markup of the table chosen
 //   delete   the order deleted from the shift sheet
+//   way-out  its unfinished receipt settled in "Незавершённый чек" as gone
+//            through ("Чек пробит"), as a shift chief does
 //   serve    the print server, until VORLANTO_WS_PAUSE names a file that
 //            exists and no job is left
 

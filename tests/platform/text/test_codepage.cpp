@@ -75,4 +75,52 @@ TEST(CodePage, CharacterCounting) {
     EXPECT_EQ(text::u32_to_utf8(text::utf8_to_u32("a€😀я")), "a€😀я");
 }
 
+// A computer's or folder's name made storable in CP1251 and one line long:
+// each character it cannot keep becomes one "?", everything else stays
+// byte for byte, and the result always converts.
+TEST(CodePage, PrintableKeepsWhatCp1251HoldsAndReplacesTheRest) {
+    const struct {
+        const char* what;
+        std::string in, out;
+    } cases[] = {
+        {"Cyrillic and Latin", "касса-1 /opt/Vorlanto/", "касса-1 /opt/Vorlanto/"},
+        {"letters CP1251 holds", "ёЁ№€ЎўЇїЄєҐґ«»–—…‰™ §©®°±µ¶·", "ёЁ№€ЎўЇїЄєҐґ«»–—…‰™ §©®°±µ¶·"},
+        {"no-break space and soft hyphen", "a\u00A0b\u00ADc", "a\u00A0b\u00ADc"},
+        {"printable ASCII", " !\"#$%&'()*+,-./09:;<=>?@AZ[\\]^_`az{|}~", " !\"#$%&'()*+,-./09:;<=>?@AZ[\\]^_`az{|}~"},
+        {"Kazakh", "Жүктемелер қ", "Ж?ктемелер ?"},
+        {"accented Latin", "Téléchargements", "T?l?chargements"},
+        {"CJK", "日本", "??"},
+        {"emoji (4 bytes)", "a😀b", "a?b"},
+        {"line feed", "kassa\n/opt/", "kassa?/opt/"},
+        {"carriage return and line feed", "a\r\nb", "a??b"},
+        {"tab", "a\tb", "a?b"},
+        {"NUL and other C0", std::string("a\0b\x01\x1B\x1F", 6), "a?b???"},
+        {"DEL", "a\x7F" "b", "a?b"},
+        {"C1 controls", "a\u0080b\u0085c\u009F", "a?b?c?"},
+        {"line and paragraph separators", "a\u2028b\u2029c", "a?b?c"},
+        {"a lone continuation byte", "a\x80" "b", "a?b"},
+        {"a lead byte without its continuation", "a\xD0" "b", "a?b"},
+        {"a text cut in a character", "ab\xE2\x82", "ab??"},
+        {"an overlong form", "\xC0\x80", "??"},
+        {"a surrogate", "\xED\xA0\x80", "???"},
+        {"beyond U+10FFFF", "\xF5\x80\x80\x80", "????"},
+        {"empty", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string shown = text::printable(c.in);
+        EXPECT_EQ(shown, c.out);
+        EXPECT_TRUE(text::representable(shown, CodePage::Cp1251));
+        EXPECT_EQ(shown.find_first_of("\r\n"), std::string::npos);
+        // Already printable: unchanged.
+        EXPECT_EQ(text::printable(shown), shown);
+    }
+    // One character gives one: a name cut to n characters is the cut of its printable form.
+    const std::string name = "Жүктемелер\nTéléchargements日本";
+    for (std::size_t n = 0; n <= 30; ++n)
+        EXPECT_EQ(text::printable(text::utf8_prefix(name, n)), text::utf8_prefix(text::printable(name), n)) << n;
+    // CP866 lacks what CP1251 has, and holds what CP1251 lacks.
+    EXPECT_EQ(text::printable("€№╬", CodePage::Cp866), "?№╬");
+}
+
 }  // namespace
