@@ -51,3 +51,10 @@ CREATE TABLE RECEIPT_MARK (
   START_TIME       TIMESTAMP NOT NULL,
   CONSTRAINT PK_RECEIPT_MARK PRIMARY KEY (KOD_ZAKAZ)
 );
+
+/* The attachment of the program that made the mark (CURRENT_CONNECTION):
+   while the database still lists it (MON$ATTACHMENTS), that workstation is
+   running and may be in the middle of the receipt, so nobody settles it
+   elsewhere.  Empty in a mark of an earlier program: not known to be
+   running. */
+ALTER TABLE RECEIPT_MARK ADD ATTACHMENT_ID BIGINT;

@@ -5,6 +5,7 @@
 // way out is a shift chief's, checked again behind the order's lock.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,9 +43,21 @@ protected:
         exec("INSERT INTO MY_PARAM (NAME_PARAM, FLOAT_PARAM, STRING_PARAM, DATE_PARAM) VALUES ('ReceiptStarted', " +
              Kod() + ", '" + workstation + "', CURRENT_TIMESTAMP)");
     }
-    void Mark(const std::string& id, const std::string& name) {
-        exec("INSERT INTO RECEIPT_MARK (KOD_ZAKAZ, WORKSTATION_ID, WORKSTATION_NAME, KOD_PERSON, START_TIME) VALUES (" +
-             Kod() + ", '" + id + "', '" + name + "', " + std::to_string(AdminKod()) + ", CURRENT_TIMESTAMP)");
+    // `attachment`: the one that made it (NULL: an earlier program's mark).
+    void Mark(const std::string& id, const std::string& name, const std::string& attachment = "NULL") {
+        exec("INSERT INTO RECEIPT_MARK (KOD_ZAKAZ, WORKSTATION_ID, WORKSTATION_NAME, KOD_PERSON, START_TIME, "
+             "ATTACHMENT_ID) VALUES (" + Kod() + ", '" + id + "', '" + name + "', " + std::to_string(AdminKod()) +
+             ", CURRENT_TIMESTAMP, " + attachment + ")");
+    }
+    // Another program's attachment to the database, running.
+    struct Running {
+        std::unique_ptr<db::Database> db;
+        std::string attachment;
+    };
+    Running AnotherProgram() {
+        Running r{database().attach(), {}};
+        r.attachment = test::TempDatabase::rows(*r.db, "SELECT CURRENT_CONNECTION FROM RDB$DATABASE").at(0).at(0);
+        return r;
     }
     int Marks() {
         return std::stoi(one("SELECT (SELECT COUNT(*) FROM RECEIPT_MARK) + (SELECT COUNT(*) FROM MY_PARAM WHERE "
@@ -134,6 +147,25 @@ TEST_F(ReceiptMarkHere, TheWayOutIsAShiftChiefsAndChecksTheMarkAgain) {
         const char* orderStatus;
         int marks;
     };
+    // A workstation at work on the order: its attachment, and the order's
+    // row it holds while it registers the receipt.
+    Running other;
+    std::unique_ptr<db::Transaction> holding;
+    auto holdOrder = [&] {
+        other = AnotherProgram();
+        holding = std::make_unique<db::Transaction>(*other.db);
+        holding->Params = {"write", "read_committed", "rec_version", "nowait"};
+        holding->StartTransaction();
+        db::Query q(*other.db, *holding);
+        q.SQL = {"SELECT KOD FROM ZAKAZ WHERE KOD = " + Kod() + " WITH LOCK"};
+        q.Open();
+        q.Close();
+    };
+    const std::string inProgress = core::receipt_mark::InProgressText("7", {"m2", where});
+    auto remark = [&] {
+        exec("DELETE FROM RECEIPT_MARK");
+        Mark("m2", where);
+    };
     const std::vector<Case> cases = {
         {"a cashier", kStatusCashier, [&] { Mark("m2", where); }, nullptr, nullptr,
          TForm_ReceiptMark::Outcome::Refused,
@@ -144,6 +176,29 @@ TEST_F(ReceiptMarkHere, TheWayOutIsAShiftChiefsAndChecksTheMarkAgain) {
         {"settled elsewhere while the window showed", kStatusChief, [&] { Mark("m2", where); },
          [&] { exec("DELETE FROM RECEIPT_MARK"); }, &f.Btn_Done, TForm_ReceiptMark::Outcome::Refused,
          {"Заказ или его незавершённый чек изменились на другом рабочем месте. Ничего не изменено."}, "1", 0},
+        {"its workstation running", kStatusChief,
+         [&] {
+             other = AnotherProgram();
+             Mark("m2", where, other.attachment);
+         },
+         nullptr, nullptr, TForm_ReceiptMark::Outcome::Refused, {inProgress}, "1", 1},
+        // Answered while another workstation holds the order: refused at
+        // once, never carried out once that workstation lets go.
+        {"the order held when answered", kStatusChief, remark, holdOrder, &f.Btn_NotDone,
+         TForm_ReceiptMark::Outcome::Refused, {inProgress}, "1", 1},
+        {"its workstation back when answered", kStatusChief, remark,
+         [&] {
+             other = AnotherProgram();
+             exec("UPDATE RECEIPT_MARK SET ATTACHMENT_ID = " + other.attachment);
+         },
+         &f.Btn_Done, TForm_ReceiptMark::Outcome::Refused, {inProgress}, "1", 1},
+        // Its workstation has ended since: the answer is taken.
+        {"its workstation ended", kStatusChief,
+         [&] {
+             exec("DELETE FROM RECEIPT_MARK");
+             Mark("m2", where, AnotherProgram().attachment);
+         },
+         [] {}, &f.Btn_NotDone, TForm_ReceiptMark::Outcome::Released, {}, "1", 0},
         {"cancelled", kStatusChief, [&] { Mark("m2", where); }, [] {}, &f.Btn_Cancel,
          TForm_ReceiptMark::Outcome::Cancelled, {}, "1", 1},
         {"a settlement's receipt went through", kStatusChief,
@@ -166,6 +221,9 @@ TEST_F(ReceiptMarkHere, TheWayOutIsAShiftChiefsAndChecksTheMarkAgain) {
                 if (w.ModalResult() == ui::mrNone) w.ModalResult(ui::mrCancel);
             });
         EXPECT_EQ(f.Settle(Order()), c.outcome);
+        if (holding) holding->Rollback();
+        holding.reset();
+        other = {};
         EXPECT_EQ(Messages(), c.messages);
         EXPECT_EQ(OrderColumn("STATUS"), c.orderStatus);
         EXPECT_EQ(Marks(), c.marks);
@@ -174,11 +232,34 @@ TEST_F(ReceiptMarkHere, TheWayOutIsAShiftChiefsAndChecksTheMarkAgain) {
             EXPECT_EQ(log, (test::Rows{{"Заказ", "Закрыт отложенный платёж заказа № 7 без нового чека: чек, начатый на "
                                                  "рабочем месте «" + where + "», пробит по журналу его кассы"}}));
             EXPECT_EQ(OrderColumn("KOD_SMENA_CLOSE"), std::to_string(Shift()));
+        } else if (c.outcome == TForm_ReceiptMark::Outcome::Released) {
+            EXPECT_EQ(log, (test::Rows{{"Заказ", "Снята отметка о чеке заказа № 7, начатом на рабочем месте «" + where +
+                                                 "»: чек не пробит по журналу его кассы"}}));
         } else {
             EXPECT_TRUE(log.empty());
         }
     }
     EXPECT_EQ(Closed(), 0);
+}
+
+// While the workstation that began the receipt runs, the refusal of another
+// path offers no way out, even to a shift chief; once it has ended, it does.
+TEST_F(ReceiptMarkHere, NoWayOutIsOfferedWhileTheMarkingWorkstationRuns) {
+    const std::string where = "kassa-2 /opt/vorlanto/";
+    CurrentUserStatus = kStatusChief;
+    Running other = AnotherProgram();
+    Mark("m2", where, other.attachment);
+    const std::string refusal = core::receipt_mark::RefusalText("7", {"m2", where});
+    EXPECT_FALSE(AddTea());
+    EXPECT_EQ(Messages(), (std::vector<std::string>{refusal}));
+
+    other = {};
+    host().clearMessageBoxes();
+    host().answerMessageBox(ui::IDNO, refusal + "\n\nРазобрать этот чек сейчас?");
+    EXPECT_FALSE(AddTea());
+    EXPECT_EQ(Messages(), (std::vector<std::string>{refusal + "\n\nРазобрать этот чек сейчас?"}));
+    EXPECT_EQ(Lines(), "2");
+    EXPECT_EQ(Marks(), 1);
 }
 
 }  // namespace
