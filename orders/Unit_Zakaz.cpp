@@ -12,6 +12,7 @@
 #include "core/FiscalRegister.h"
 #include "core/Globals.h"
 #include "core/ReceiptClose.h"
+#include "core/WorkstationIdentity.h"
 #include "core/RecordWriter.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
@@ -704,6 +705,7 @@ void TForm_Zakaz::BtnCloseClick(ui::Object&) {
     // announced first by the order's mark (core/ReceiptClose.h).
     const std::string logText = "Закрыт заказ № " + OrderNumber() + WaiterAndAccount(", Л/Сч ") + ", Сумма: " +
                                 L_Summa.Caption() + ", Скидка: " + L_Skidka.Caption() + ", Касса: " + L_Itog.Caption();
+    if (localReceipt && core::fiscal::RefusedWithoutIdentity(Form_Base->MyDB)) return;
     const std::int64_t shift = Order().FieldByName("KOD_SMENA").AsInt64();
     Claim claim;
     core::fiscal::ReceiptCloseResult done;

@@ -12,12 +12,14 @@
 #include "core/FiscalRegister.h"
 #include "core/Globals.h"
 #include "core/ReceiptMark.h"
+#include "core/WorkstationIdentity.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
 #include "orders/Unit_ReceiptMark.h"
 #include "orders/Unit_Vibor.h"
 #include "orders/Unit_Zakaz.h"
 #include "printing/Unit_MyPrint.h"
+#include "platform/text/codepage.h"
 #include "printing/Unit_VariantsPrint.h"
 #include "tests/orders/window/window_fixture.h"
 #include "tests/support/simulated_register.h"
@@ -260,6 +262,45 @@ TEST_F(ReceiptMarkHere, NoWayOutIsOfferedWhileTheMarkingWorkstationRuns) {
     EXPECT_EQ(Messages(), (std::vector<std::string>{refusal + "\n\nРазобрать этот чек сейчас?"}));
     EXPECT_EQ(Lines(), "2");
     EXPECT_EQ(Marks(), 1);
+}
+
+// Another running program holds this workstation's identity (a cloned
+// terminal that kept its machine id): no receipt here, nothing marked, and a
+// mark of this identity is that program's, not this one's, until it has
+// ended; the next receipt then takes the identity over.
+TEST_F(ReceiptMarkHere, AnotherProgramWithThisIdentityClosesNoReceiptHereUntilItEnds) {
+    const core::receipt_mark::Workstation me = core::fiscal::ThisWorkstation();
+    const std::string id = text::utf8_prefix(me.id, core::fiscal::kIdentityWidth);
+    const std::string identity = "SELECT ATTACHMENT_ID FROM WORKSTATION_IDENTITY WHERE WORKSTATION_ID = '" + id + "'";
+    const std::string ours = one("SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
+    const std::string program = one(identity);
+    ASSERT_NE(program, ours) << "the program's own attachment holds it, not the test's";
+    Running other = AnotherProgram();
+    exec("UPDATE WORKSTATION_IDENTITY SET ATTACHMENT_ID = " + other.attachment + ", WORKSTATION_NAME = 'kassa " +
+         "/opt/vorlanto/' WHERE WORKSTATION_ID = '" + id + "'");
+
+    Close();
+    EXPECT_EQ(Messages(), (std::vector<std::string>{kCloseQuestion,
+                                                    core::fiscal::IdentityRefusalText("kassa /opt/vorlanto/")}));
+    EXPECT_EQ(OrderColumn("STATUS"), "1");
+    EXPECT_EQ(Marks(), 0);
+    EXPECT_EQ(Closed(), 0);
+
+    // That program's mark: not voided here, whatever this register's notes say.
+    Mark(me.id, me.name, other.attachment);
+    host().clearMessageBoxes();
+    EXPECT_FALSE(AddTea());
+    EXPECT_EQ(Messages(), (std::vector<std::string>{core::receipt_mark::RefusalText("7", {me.id, me.name})}));
+    EXPECT_EQ(Marks(), 1);
+    exec("DELETE FROM RECEIPT_MARK");
+
+    other = {};
+    host().clearMessageBoxes();
+    Close();
+    EXPECT_EQ(Messages(), (std::vector<std::string>{kCloseQuestion}));
+    EXPECT_EQ(OrderColumn("STATUS"), "3");
+    EXPECT_EQ(Closed(), 1);
+    EXPECT_EQ(one(identity), program);
 }
 
 }  // namespace
