@@ -4,9 +4,12 @@
 // blocks only what its register's notes say may have gone through; and the
 // way out is a shift chief's, checked again behind the order's lock.
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/FiscalRegister.h"
@@ -149,20 +152,7 @@ TEST_F(ReceiptMarkHere, TheWayOutIsAShiftChiefsAndChecksTheMarkAgain) {
         const char* orderStatus;
         int marks;
     };
-    // A workstation at work on the order: its attachment, and the order's
-    // row it holds while it registers the receipt.
     Running other;
-    std::unique_ptr<db::Transaction> holding;
-    auto holdOrder = [&] {
-        other = AnotherProgram();
-        holding = std::make_unique<db::Transaction>(*other.db);
-        holding->Params = {"write", "read_committed", "rec_version", "nowait"};
-        holding->StartTransaction();
-        db::Query q(*other.db, *holding);
-        q.SQL = {"SELECT KOD FROM ZAKAZ WHERE KOD = " + Kod() + " WITH LOCK"};
-        q.Open();
-        q.Close();
-    };
     const std::string inProgress = core::receipt_mark::InProgressText("7", {"m2", where});
     auto remark = [&] {
         exec("DELETE FROM RECEIPT_MARK");
@@ -184,10 +174,6 @@ TEST_F(ReceiptMarkHere, TheWayOutIsAShiftChiefsAndChecksTheMarkAgain) {
              Mark("m2", where, other.attachment);
          },
          nullptr, nullptr, TForm_ReceiptMark::Outcome::Refused, {inProgress}, "1", 1},
-        // Answered while another workstation holds the order: refused at
-        // once, never carried out once that workstation lets go.
-        {"the order held when answered", kStatusChief, remark, holdOrder, &f.Btn_NotDone,
-         TForm_ReceiptMark::Outcome::Refused, {inProgress}, "1", 1},
         {"its workstation back when answered", kStatusChief, remark,
          [&] {
              other = AnotherProgram();
@@ -223,8 +209,6 @@ TEST_F(ReceiptMarkHere, TheWayOutIsAShiftChiefsAndChecksTheMarkAgain) {
                 if (w.ModalResult() == ui::mrNone) w.ModalResult(ui::mrCancel);
             });
         EXPECT_EQ(f.Settle(Order()), c.outcome);
-        if (holding) holding->Rollback();
-        holding.reset();
         other = {};
         EXPECT_EQ(Messages(), c.messages);
         EXPECT_EQ(OrderColumn("STATUS"), c.orderStatus);
@@ -240,6 +224,61 @@ TEST_F(ReceiptMarkHere, TheWayOutIsAShiftChiefsAndChecksTheMarkAgain) {
         } else {
             EXPECT_TRUE(log.empty());
         }
+    }
+    EXPECT_EQ(Closed(), 0);
+}
+
+// The answer given while another workstation holds the order (its receipt
+// under way) is refused at once, naming the workstation, and is not carried
+// out once that workstation lets go of the order: here it lets go as soon as
+// the answer waits for the order's row, or once the answer has returned.
+TEST_F(ReceiptMarkHere, AnAnswerWhileAnotherWorkstationHoldsTheOrderIsNeverCarriedOutAfterIt) {
+    const std::string where = "kassa-2 /opt/vorlanto/";
+    const std::string program = test::TempDatabase::rows(Form_Base->MyDB, "SELECT CURRENT_CONNECTION FROM RDB$DATABASE")
+                                    .at(0)
+                                    .at(0);
+    TForm_ReceiptMark& f = *Form_ReceiptMark;
+    CurrentUserStatus = kStatusChief;
+    for (ui::Control* answer : {static_cast<ui::Control*>(&f.Btn_Done), static_cast<ui::Control*>(&f.Btn_NotDone)}) {
+        SCOPED_TRACE(answer->Name());
+        host().clearMessageBoxes();
+        const std::int64_t mark = LogMark();
+        Mark("m2", where);
+        // The workstation in the middle of the receipt: the order's row held
+        // on an attachment of its own, let go on a thread of its own.
+        Running holder = AnotherProgram();
+        db::Transaction holding(*holder.db);
+        holding.Params = {"write", "read_committed", "rec_version", "nowait"};
+        holding.StartTransaction();
+        {
+            db::Query q(*holder.db, holding);
+            q.SQL = {"SELECT KOD FROM ZAKAZ WHERE KOD = " + Kod() + " WITH LOCK"};
+            q.Open();
+            q.Close();
+        }
+        std::atomic<bool> answered{false};
+        std::thread lettingGo;
+        host().expectModal<TForm_ReceiptMark>([&](TForm_ReceiptMark& w) {
+            lettingGo = std::thread([&] {
+                std::unique_ptr<db::Database> watch = database().attach();
+                const std::string waiting = "SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = " + program +
+                                            " AND MON$STATE = 1 AND MON$SQL_TEXT CONTAINING 'WITH LOCK'";
+                while (!answered && test::TempDatabase::rows(*watch, waiting).at(0).at(0) == "0")
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                holding.Rollback();
+            });
+            answer->Click();
+            answered = true;
+            if (w.ModalResult() == ui::mrNone) w.ModalResult(ui::mrCancel);
+        });
+        EXPECT_EQ(f.Settle(Order()), TForm_ReceiptMark::Outcome::Refused);
+        answered = true;
+        if (lettingGo.joinable()) lettingGo.join();
+        EXPECT_EQ(Messages(), (std::vector<std::string>{core::receipt_mark::InProgressText("7", {"m2", where})}));
+        EXPECT_EQ(OrderColumn("STATUS"), "1");
+        EXPECT_EQ(Marks(), 1);
+        EXPECT_TRUE(LogSince(mark).empty());
+        exec("DELETE FROM RECEIPT_MARK");
     }
     EXPECT_EQ(Closed(), 0);
 }
