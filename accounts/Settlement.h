@@ -8,12 +8,14 @@
 // that finds the order settled meanwhile registers nothing; a unit that runs
 // again after its receipt does not register it again.
 //
-// A receipt on this workstation's register is announced first, as the
-// order close announces its own (core/ReceiptMark.h): the order's mark is
-// committed before the register is asked and removed by the settlement's
+// A receipt on this workstation's register is announced first, by the one
+// routine the order close uses too (core/ReceiptClose.h): the order's mark
+// is committed before the register is asked and removed by the settlement's
 // commit, so a workstation that dies in between leaves the order to itself
-// or to a shift chief, never to a second receipt elsewhere. A settlement
-// refuses while another workstation's receipt of the order is unfinished.
+// or to a shift chief, never to a second receipt elsewhere; a settlement that
+// fails before its register was asked takes its mark away again. A
+// settlement refuses while another workstation's receipt of the order is
+// unfinished.
 
 #include <cstdint>
 #include <functional>

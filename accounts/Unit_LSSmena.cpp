@@ -9,6 +9,7 @@
 #include "core/RecordWriter.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
+#include "core/WorkstationIdentity.h"
 #include "orders/OrderData.h"
 #include "orders/Unit_Zakaz.h"
 #include "platform/text/format.h"
@@ -168,6 +169,7 @@ bool TForm_LSSmena::Settle(std::int64_t kod, const std::string& logText) {
     }
     const std::int64_t shift = open.FieldByName("KOD").AsInt64();
     const bool onRegister = Form_MyPrint->RG_FR.ItemIndex() > 0 && FiscalDriver.is_object();
+    if (onRegister && core::fiscal::RefusedWithoutIdentity(Form_Base->MyDB)) return false;
     accounts::Settlement done;
     try {
         db::Query& q = orders::WriteStatement({});

@@ -8,6 +8,7 @@
 #include <sodium.h>
 #include <unistd.h>
 
+#include "core/WorkstationIdentity.h"
 #include "platform/shell/files.h"
 #include "platform/shell/shell.h"
 #include "platform/text/codepage.h"
@@ -92,7 +93,9 @@ std::string WorkstationName() { return text::printable(shell::host_name() + " " 
 core::receipt_mark::Workstation ThisWorkstation() { return {WorkstationId(), WorkstationName()}; }
 
 MarkStand JudgeMark(const core::receipt_mark::Mark& mark, std::int64_t orderKod, bool finishing) {
-    if (!core::receipt_mark::IsOwn(mark, ThisWorkstation())) return MarkStand::Other;
+    // While another running program holds this workstation's identity, its
+    // marks are that program's, not this one's.
+    if (!core::receipt_mark::IsOwn(mark, ThisWorkstation()) || !IdentityHeld()) return MarkStand::Other;
     if (finishing) return MarkStand::Own;
     return ReceiptRegistered(orderKod) ? MarkStand::Other : MarkStand::None;
 }

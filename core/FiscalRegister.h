@@ -86,6 +86,8 @@ struct LockedForReceipt {
 LockedForReceipt LockOrderForWrite(db::Query& q, std::int64_t orderKod, bool finishing);
 // The same judgement of a mark without a lock, for a check before work that
 // cannot be undone (a kitchen notice): Other, Own, or None for a void mark.
+// A mark of this workstation's id is Other while another running program
+// holds the identity (core/WorkstationIdentity.h).
 MarkStand JudgeMark(const core::receipt_mark::Mark& mark, std::int64_t orderKod, bool finishing);
 
 // The driver's error box text.

@@ -1,5 +1,6 @@
 #include "core/ReceiptMark.h"
 
+#include "core/Attachments.h"
 #include "platform/text/codepage.h"
 
 namespace core::receipt_mark {
@@ -20,7 +21,7 @@ bool IsOwn(const Mark& m, const Workstation& me) {
 }
 
 std::optional<Mark> FindMark(db::Query& q, std::int64_t kod) {
-    Run(q, {"SELECT M.WORKSTATION_ID, M.WORKSTATION_NAME, M.START_TIME, M.KOD_PERSON, P.FIO",
+    Run(q, {"SELECT M.WORKSTATION_ID, M.WORKSTATION_NAME, M.START_TIME, M.KOD_PERSON, M.ATTACHMENT_ID, P.FIO",
             "FROM RECEIPT_MARK M LEFT OUTER JOIN PERSON P ON P.KOD = M.KOD_PERSON WHERE M.KOD_ZAKAZ = :K"});
     q.ParamByName("K").AsInt64(kod);
     q.Open();
@@ -32,6 +33,7 @@ std::optional<Mark> FindMark(db::Query& q, std::int64_t kod) {
         m.started = q.FieldByName("START_TIME").AsDateTime();
         m.person = q.FieldByName("KOD_PERSON").AsInt64();
         m.personFio = q.FieldByName("FIO").AsString();
+        if (!q.FieldByName("ATTACHMENT_ID").IsNull()) m.attachment = q.FieldByName("ATTACHMENT_ID").AsInt64();
         mark = m;
     }
     q.Close();
@@ -71,8 +73,8 @@ LockedOrder LockOrder(db::Query& q, std::int64_t kod) {
 }
 
 void Put(db::Query& q, std::int64_t kod, const Workstation& me, std::int64_t person) {
-    Run(q, {"UPDATE OR INSERT INTO RECEIPT_MARK (KOD_ZAKAZ, WORKSTATION_ID, WORKSTATION_NAME, KOD_PERSON, START_TIME)",
-            "VALUES (:K, :I, :N, :P, CURRENT_TIMESTAMP) MATCHING (KOD_ZAKAZ)"});
+    Run(q, {"UPDATE OR INSERT INTO RECEIPT_MARK (KOD_ZAKAZ, WORKSTATION_ID, WORKSTATION_NAME, KOD_PERSON, START_TIME,",
+            "ATTACHMENT_ID) VALUES (:K, :I, :N, :P, CURRENT_TIMESTAMP, CURRENT_CONNECTION) MATCHING (KOD_ZAKAZ)"});
     q.ParamByName("K").AsInt64(kod);
     q.ParamByName("I").AsString(text::utf8_prefix(me.id, kIdWidth));
     q.ParamByName("N").AsString(text::utf8_prefix(me.name, kNameWidth));
@@ -126,6 +128,15 @@ void DropOwn(db::Query& q, std::int64_t kod, const Workstation& me) {
     }
     q.Close();
     for (const std::string& name : own) DropLegacy(q, kod, name);
+}
+
+bool MarkerRunning(db::Database& database, const Mark& m) {
+    return m.attachment && core::attachment::AliveElsewhere(database, *m.attachment);
+}
+
+std::string InProgressText(const std::string& orderNumber, const Mark& m) {
+    return "Чек заказа № " + orderNumber + " сейчас пробивается на рабочем месте «" + m.workstationName +
+           "»: дождитесь, пока его закончат, или закройте заказ на том рабочем месте.";
 }
 
 std::string BlockedText(const Mark& m) {

@@ -23,7 +23,10 @@
 //
 // A workstation is told apart by its id (the system's machine id with the
 // program folder: a renamed computer stays itself, cloned terminals do not
-// share it) and shown by its name (computer name and folder).
+// share it) and shown by its name (computer name and folder). A mark also
+// records the attachment that made it: while the database still lists that
+// attachment, its workstation is running and may be in the middle of the
+// receipt, and the way out (orders/Unit_ReceiptMark.h) leaves it alone.
 
 #include <cstdint>
 #include <optional>
@@ -53,6 +56,9 @@ struct Mark {
     std::int64_t person = 0;      // who closed the order there (0: not known)
     std::string personFio;
     bool legacy = false;
+    // The attachment that made it (CURRENT_CONNECTION); none in a mark of an
+    // earlier program or the previous version.
+    std::optional<std::int64_t> attachment;
 };
 
 // A mark of this workstation: by its id, or, for a mark of the previous
@@ -78,7 +84,8 @@ LockedOrder LockOrder(db::Query& q, std::int64_t orderKod);
 // The order's mark without a lock (a read transaction will do): for lists.
 std::optional<Mark> FindMark(db::Query& q, std::int64_t orderKod);
 
-// In a unit that has locked the order: this workstation's mark, made.
+// In a unit that has locked the order: this workstation's mark, made (or
+// made again: its attachment, person and time are the unit's).
 void Put(db::Query& q, std::int64_t orderKod, const Workstation& me, std::int64_t person);
 // In a unit that has locked the order: that mark of the order removed
 // (another one, should a workstation of the previous version have made it
@@ -88,11 +95,19 @@ void Drop(db::Query& q, std::int64_t orderKod, const Mark& mark);
 // previous version made under its name); another's stay.
 void DropOwn(db::Query& q, std::int64_t orderKod, const Workstation& me);
 
+// The workstation that made the mark is running: the attachment it made the
+// mark with is another one than `database`'s and the database still lists it
+// (core/Attachments.h). False for a mark without its attachment.
+bool MarkerRunning(db::Database& database, const Mark& m);
+
 // The refusal of every path that meets another workstation's mark.
 std::string RefusalText(const std::string& orderNumber, const Mark& m);
 // A close or settlement that made the mark found it settled elsewhere
 // (by a shift chief) before it asked its register.
 std::string SettledMeanwhileText(const std::string& orderNumber);
+// The way out's refusal while the workstation that made the mark is running
+// or holds the order: it may be registering the receipt at this moment.
+std::string InProgressText(const std::string& orderNumber, const Mark& m);
 // One line of a list of blocked orders: where the receipt is unfinished.
 std::string BlockedText(const Mark& m);
 

@@ -59,6 +59,8 @@ db::StringList WriteTransactionParams() {
     return {"write", "read_committed", "rec_version", "wait", "lock_timeout=" + std::to_string(kLockTimeoutSeconds)};
 }
 
+db::StringList NoWaitTransactionParams() { return {"write", "read_committed", "rec_version", "nowait"}; }
+
 Busy::Busy(const db::Error& last) : db::Error(kBusyText, last.SQLCode(), last.GDSCode(), true) {}
 
 void RunWriteUnit(db::Transaction& write, const std::function<void()>& body, int attempts) {

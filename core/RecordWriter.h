@@ -51,6 +51,11 @@ namespace core::writer {
 // not locked first) fails its unit, which then runs again (RunWriteUnit).
 inline constexpr int kLockTimeoutSeconds = 3;
 db::StringList WriteTransactionParams();
+// A write transaction that waits for no lock: a statement that meets a row
+// another transaction holds fails at once with a lock conflict. For an answer
+// that must not be carried out after waiting for someone in the middle of
+// the same work (the way out of an unfinished receipt).
+db::StringList NoWaitTransactionParams();
 
 // What the user is told when a unit has lost to other workstations every time.
 inline constexpr const char* kBusyText =

@@ -24,6 +24,22 @@ void LockShiftOpening(db::Query& write) {
     write.Close();
 }
 
+void LockShiftRow(db::Query& write, std::int64_t shiftKod) {
+    write.Close();
+    write.SQL = {"SELECT KOD FROM SMENA WHERE KOD = :KS WITH LOCK"};
+    write.ParamByName("KS").AsInt64(shiftKod);
+    write.Open();
+    write.Close();
+}
+
+void CloseOrder(db::StoredProc& proc, std::int64_t orderKod, int statusClose, std::int64_t shiftKod) {
+    proc.StoredProcName = "CLOSE_ZAKAZ";
+    proc.ParamByName("KOD_ZAKAZA").AsInt64(orderKod);
+    proc.ParamByName("STATUS_CLOSE").AsInteger(statusClose);
+    proc.ParamByName("MY_KOD_SMENA").AsInt64(shiftKod);
+    proc.ExecProc();
+}
+
 bool ShiftOpen(db::Query& q) {
     q.Close();
     q.SQL = {"Select STATUS from SMENA WHERE STATUS < 3"};

@@ -19,6 +19,14 @@ namespace core::shift_rules {
 inline constexpr const char* kOpeningLockSql =
     "SELECT KOD FROM MY_PARAM WHERE NAME_PARAM = 'ONLY_MEROV' WITH LOCK";
 void LockShiftOpening(db::Query& write);
+// Inside a unit, on `write`'s transaction: the shift's row locked. Every unit
+// that recomputes the shift (a close or settlement, a line moved into the
+// basket, a new order) takes it, so that they queue on that one row.
+void LockShiftRow(db::Query& write, std::int64_t shiftKod);
+// CLOSE_ZAKAZ on `proc`'s transaction: `statusClose` 3 closes, 2 defers, 10
+// settles in `shiftKod` (0 for the others).
+void CloseOrder(db::StoredProc& proc, std::int64_t orderKod, int statusClose, std::int64_t shiftKod);
+
 // Whether a shift is open, as the transaction of `q` sees it.
 bool ShiftOpen(db::Query& q);
 

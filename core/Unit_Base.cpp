@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "core/Attachments.h"
 #include "core/Connection.h"
 #include "core/FiscalReports.h"
 #include "core/RecordWriter.h"
@@ -21,6 +22,7 @@
 #include "core/Unit_Net.h"
 #include "core/Unit_NewSmena.h"
 #include "core/Unit_Util.h"
+#include "core/WorkstationIdentity.h"
 #include "core/schema/schema.h"
 #include "core/schema/upgrade/Upgrade.h"
 #include "orders/Unit_Menu.h"
@@ -315,6 +317,7 @@ void TForm_Base::StartUp() {
 
     ReadConnectionFiles();
     if (!Connect()) return;
+    core::fiscal::NoteProgramAttachment(core::attachment::Current(MyDB));
     if (!TransactionRead.InTransaction()) TransactionRead.StartTransaction();
     if (!IdentityGate()) return;
     if (!VersionGate()) return;
@@ -327,6 +330,7 @@ void TForm_Base::StartUp() {
 
     core::writer::StartWrite(TransactionWrite);
     Form_Main->WriteLog("Система", "Открытие программы \"Vorlanto\"");
+    TakeWorkstationIdentity();
 
     Q_Protokol.Close();
     Q_Protokol.SQL = {"SELECT * FROM MY_LOG WHERE DATE_L = :D ORDER BY TIME_L, KOD"};
@@ -361,6 +365,23 @@ void TForm_Base::StartUp() {
 
     auto* variants = Window<TForm_VariantsPrint>("Form_VariantsPrint");
     ArmPrintServer(variants && variants->RG_KS.ItemIndex() >= 2);
+}
+
+void TForm_Base::TakeWorkstationIdentity() {
+    // Two computers without a machine id are one workstation when named alike.
+    if (shell::machine_id().empty()) {
+        core::writer::StartWrite(TransactionWrite);
+        Form_Main->WriteLog("Система", core::fiscal::kNoMachineIdText);
+    }
+    std::optional<std::string> holder;
+    try {
+        holder = core::fiscal::TakeIdentity(MyDB);
+    } catch (const db::Error&) {
+        // A database still without the table (another workstation held it at
+        // this start): each receipt tries again and says why it cannot.
+        return;
+    }
+    if (holder) ui::ShowMessage(core::fiscal::IdentityStartText(*holder));
 }
 
 bool TForm_Base::ReadConnectionFiles() {

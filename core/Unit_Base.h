@@ -180,6 +180,10 @@ private:
     bool IdentityGate();
     bool VersionGate();
     void FirstAdministrator();
+    // This workstation's identity taken for the program (core/WorkstationIdentity.h):
+    // the user told once when another running program holds it, and the log
+    // told when the machine id cannot be read.
+    void TakeWorkstationIdentity();
     void CleanTemplateCache();
     void CreateFiscalDriver();
     void LockProgram();

@@ -8,6 +8,7 @@
 #include "core/FiscalRegister.h"
 #include "core/Globals.h"
 #include "core/RecordWriter.h"
+#include "core/ShiftRules.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
 #include "orders/OrderWindows.h"
@@ -45,12 +46,7 @@ void WriteUnit(const std::function<void()>& body) {
     core::writer::RunWriteUnit(Form_Base->TransactionWrite, body);
 }
 
-void LockShiftRow(std::int64_t shiftKod) {
-    db::Query& q = WriteStatement({"SELECT KOD FROM SMENA WHERE KOD = :KS WITH LOCK"});
-    q.ParamByName("KS").AsInt64(shiftKod);
-    q.Open();
-    q.Close();
-}
+void LockShiftRow(std::int64_t shiftKod) { core::shift_rules::LockShiftRow(WriteStatement({}), shiftKod); }
 
 Claim ClaimOrder(std::int64_t kod, int maxStatus, bool ownReceipt) {
     Claim c;
@@ -75,7 +71,9 @@ void OrderChangedElsewhere() {
 
 void RefuseMarked(std::int64_t kod, std::int64_t number, const core::receipt_mark::Mark& mark) {
     const std::string text = core::receipt_mark::RefusalText(std::to_string(number), mark);
-    if (CurrentUserStatus > kStatusChief) return Inform(text);
+    // No way out is offered while the workstation that began the receipt runs.
+    if (CurrentUserStatus > kStatusChief || core::receipt_mark::MarkerRunning(Form_Base->MyDB, mark))
+        return Inform(text);
     if (ui::Application::instance().MessageBox(text + "\n\nРазобрать этот чек сейчас?", kReceiptMarkCaption,
                                                ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES)
         return;
@@ -145,12 +143,7 @@ bool ClaimHeld(const Claim& c) {
 }
 
 void CloseZakaz(std::int64_t kod, int statusClose, std::int64_t shift) {
-    db::StoredProc& p = Form_Base->MyStoredProc;
-    p.StoredProcName = "CLOSE_ZAKAZ";
-    p.ParamByName("KOD_ZAKAZA").AsInt64(kod);
-    p.ParamByName("STATUS_CLOSE").AsInteger(statusClose);
-    p.ParamByName("MY_KOD_SMENA").AsInt64(shift);
-    p.ExecProc();
+    core::shift_rules::CloseOrder(Form_Base->MyStoredProc, kod, statusClose, shift);
 }
 
 bool WriteOrderUnit(std::int64_t kod, const std::function<void()>& body) {

@@ -74,7 +74,8 @@ inline constexpr const char* kChangedElsewhereText =
     "Заказ закрыт или удалён другим пользователем. Изменения не сохранены.";
 
 // The refusal of a path that met another workstation's unfinished receipt
-// of the order; a shift chief or an administrator may settle it at once.
+// of the order; a shift chief or an administrator may settle it at once,
+// unless the workstation that began it is running.
 void RefuseMarked(std::int64_t kod, std::int64_t orderNumber, const core::receipt_mark::Mark& mark);
 
 // The shift close refused for its open orders: `text` (the refusal), then

@@ -4,6 +4,7 @@
 #include "core/FiscalRegister.h"
 #include "core/Globals.h"
 #include "core/RecordWriter.h"
+#include "core/ShiftRules.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
 #include "orders/OrderData.h"
@@ -85,6 +86,11 @@ bool TForm_ReceiptMark::Load(std::int64_t kod) {
         Inform("У этого заказа нет незавершённого чека.");
         return false;
     }
+    // Its workstation is running: the receipt may be going through now.
+    if (core::receipt_mark::MarkerRunning(Form_Base->MyDB, *mark)) {
+        Inform(core::receipt_mark::InProgressText(std::to_string(number), *mark));
+        return false;
+    }
     kod_ = kod;
     number_ = number;
     status_ = status;
@@ -118,35 +124,60 @@ bool TForm_ReceiptMark::Decide(bool wentThrough) {
         }
         openShift = Form_Base->QSmenaOpen.FieldByName("KOD").AsInt64();
     }
-    bool changed = false;
+    // A transaction of its own that waits for no lock: a workstation that
+    // holds the order is in the middle of it (its receipt, perhaps), and the
+    // answer is refused at once rather than carried out after that
+    // workstation is done with it. Every attempt reads the mark again behind
+    // the order's lock.
+    db::Database& database = Form_Base->MyDB;
+    db::Transaction t(database);
+    t.Params = core::writer::NoWaitTransactionParams();
+    db::Query q(database, t);
+    db::StoredProc proc(database, t);
+    WriteContext writer = Form_Main->Writer;
+    writer.TransactionWrite = &t;
+    writer.QWrite1 = &q;
+    writer.QWriteLog = &q;
+    enum class Found { Same, Changed, InProgress } found = Found::Same;
     try {
-        WriteUnit([&] {
-            // The mark as it stands behind the order's lock, whoever's it is.
-            const core::receipt_mark::LockedOrder o = core::receipt_mark::LockOrder(WriteStatement({}), kod_);
-            changed = !o.found || o.status != status_ || !o.mark || !SameMark(*o.mark, mark_);
-            if (changed) {
-                Form_Base->TransactionWrite.Rollback();
+        core::writer::RunWriteUnit(t, [&] {
+            found = Found::Same;
+            core::receipt_mark::LockedOrder o;
+            try {
+                o = core::receipt_mark::LockOrder(q, kod_);
+            } catch (const db::Error& e) {
+                if (!e.LockConflict()) throw;
+                found = Found::InProgress;
+                t.Rollback();
+                return;
+            }
+            if (!o.found || o.status != status_ || !o.mark || !SameMark(*o.mark, mark_))
+                found = Found::Changed;
+            else if (core::receipt_mark::MarkerRunning(database, *o.mark))
+                found = Found::InProgress;
+            if (found != Found::Same) {
+                t.Rollback();
                 return;
             }
             if (wentThrough) {
                 // The shift's row, as every close takes it: the order's own
                 // shift for an open order, the open one for a settlement.
-                if (status_ == 2) {
-                    LockShiftRow(openShift);
-                    CloseZakaz(kod_, 10, openShift);
-                } else {
-                    LockShiftRow(o.shift);
-                    CloseZakaz(kod_, 3, 0);
-                }
+                const std::int64_t shift = status_ == 2 ? openShift : o.shift;
+                core::shift_rules::LockShiftRow(q, shift);
+                core::shift_rules::CloseOrder(proc, kod_, status_ == 2 ? 10 : 3, status_ == 2 ? openShift : 0);
             }
-            core::receipt_mark::Drop(WriteStatement({}), kod_, mark_);
-            Form_Main->WriteLog(kArea, log);
+            core::receipt_mark::Drop(q, kod_, mark_);
+            core::writer::WriteLog(writer, kArea, log);
         });
     } catch (const core::writer::Busy& e) {
         ui::ShowMessage(e);
         return false;
     }
-    if (changed) {
+    if (found == Found::InProgress) {
+        Inform(core::receipt_mark::InProgressText(number, mark_));
+        return false;
+    }
+    if (found == Found::Changed) {
         Inform("Заказ или его незавершённый чек изменились на другом рабочем месте. Ничего не изменено.");
         return false;
     }

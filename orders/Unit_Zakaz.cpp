@@ -11,6 +11,8 @@
 #include "core/Amounts.h"
 #include "core/FiscalRegister.h"
 #include "core/Globals.h"
+#include "core/ReceiptClose.h"
+#include "core/WorkstationIdentity.h"
 #include "core/RecordWriter.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
@@ -90,32 +92,6 @@ bool PrintedLine() { return Lines().FieldByName("PRINT_SECTION").AsInteger() > 0
 // Orders with nothing sold (no lines, or lines of no portions) are closed
 // without a receipt: the register refuses an empty one.
 bool HasLines(std::int64_t kod) { return printing::receipt::HasSoldLines(Form_Base->QRead1, kod); }
-
-// A receipt of this workstation's register is announced in the database,
-// committed, before the register is asked for it (core/ReceiptMark.h): a
-// workstation that dies between the receipt and the close's commit leaves
-// the mark behind, and every other path to the order refuses until this
-// workstation finishes (its receipt notes know whether the register closed
-// the receipt) or a shift chief settles it. The close's own commit removes
-// it. Returns the claim: not held when another workstation's receipt of the
-// order is unfinished or the order is no longer open (nothing written).
-Claim MarkReceipt(std::int64_t kod) {
-    Claim c;
-    WriteUnit([&] {
-        c = ClaimOpenOrder(kod, true);
-        if (!c) return;
-        if (!c.order.mark)
-            core::receipt_mark::Put(WriteStatement({}), kod, core::fiscal::ThisWorkstation(), CurrentUserKod);
-        Form_Base->TransactionWrite.Commit();
-    });
-    return c;
-}
-
-// In a unit: this workstation's mark of the order removed, by the close
-// that finished its receipt or once its register has printed nothing.
-void DropOwnMark(std::int64_t kod) {
-    core::receipt_mark::DropOwn(WriteStatement({}), kod, core::fiscal::ThisWorkstation());
-}
 
 // The name cut or padded with dots to 16 characters, the amount right-aligned in 10.
 std::string PrtLine(const std::string& name, double amount) {
@@ -725,54 +701,47 @@ void TForm_Zakaz::BtnCloseClick(ui::Object&) {
     // the shift's row (which every workstation's closes share, so it is taken
     // last) and the commit. A close that loses the order to another
     // workstation prints nothing; a unit that runs again after its receipt
-    // does not print again.
+    // does not print again. A receipt on this workstation's register is
+    // announced first by the order's mark (core/ReceiptClose.h).
     const std::string logText = "Закрыт заказ № " + OrderNumber() + WaiterAndAccount(", Л/Сч ") + ", Сумма: " +
                                 L_Summa.Caption() + ", Скидка: " + L_Skidka.Caption() + ", Касса: " + L_Itog.Caption();
-    std::string failure;
+    if (localReceipt && core::fiscal::RefusedWithoutIdentity(Form_Base->MyDB)) return;
+    const std::int64_t shift = Order().FieldByName("KOD_SMENA").AsInt64();
     Claim claim;
-    bool receipted = false;
+    core::fiscal::ReceiptCloseResult done;
     try {
-        if (localReceipt) claim = MarkReceipt(kod);
-        const std::int64_t shift = Order().FieldByName("KOD_SMENA").AsInt64();
-        if (!localReceipt || claim) WriteUnit([&] {
-            failure.clear();
-            claim = ClaimOpenOrder(kod, localReceipt);
-            // The mark this close made was settled elsewhere meanwhile.
-            if (claim && localReceipt && !claim.order.mark) {
-                claim.result = Claim::Unmarked;
-                Form_Base->TransactionWrite.Rollback();
-            }
-            if (!claim) return;
-            core::writer::AppendLog(Form_Main->Writer, kOrderArea, logText);
-            if (localReceipt && !receipted) {
-                if (!printing::receipt::RegisterReceipt(kod, printing::receipt::ReceiptVariant::OrderClose, failure)) {
-                    Form_Base->TransactionWrite.Rollback();
-                    return;
-                }
-                receipted = true;
-            }
-            if (queuedReceipt) InsertJob(20, kod);
-            LockShiftRow(shift);
-            CloseZakaz(kod, 3, 0);
-            if (localReceipt) DropOwnMark(kod);
-            Form_Base->TransactionWrite.Commit();
-        });
-        // The register has printed nothing for the order: its mark goes.
-        if (localReceipt && !receipted && (claim.result == Claim::Gone || !failure.empty()))
-            WriteUnit([&] { DropOwnMark(kod); });
+        Form_Base->QWrite1.Close();
+        done = core::fiscal::CloseWithReceipt(
+            Form_Base->TransactionWrite, Form_Base->QWrite1, kod, CurrentUserKod, localReceipt,
+            {.claim = [&](bool& ownMark) {
+                 claim = ClaimOpenOrder(kod, localReceipt);
+                 ownMark = claim && claim.order.mark.has_value();
+                 return bool(claim);
+             },
+             .claimed = [&] { core::writer::AppendLog(Form_Main->Writer, kOrderArea, logText); },
+             .receipt = [&](std::string& failure) {
+                 return printing::receipt::RegisterReceipt(kod, printing::receipt::ReceiptVariant::OrderClose, failure);
+             },
+             .close = [&] {
+                 if (queuedReceipt) InsertJob(20, kod);
+                 LockShiftRow(shift);
+                 CloseZakaz(kod, 3, 0);
+                 Form_Base->TransactionWrite.Commit();
+             }});
     } catch (const core::writer::Busy& e) {
         ui::ShowMessage(e);
         return;
     }
-    if (!failure.empty()) {
-        ui::ShowMessage(failure);
+    if (done.result == core::fiscal::ReceiptCloseResult::Failed) {
+        ui::ShowMessage(done.failure);
         return;
     }
+    if (done.result == core::fiscal::ReceiptCloseResult::Unmarked) claim.result = Claim::Unmarked;
     // Closed meanwhile (perhaps by an earlier life of this close): a note of
     // its receipt is no longer needed.
     if (claim.result == Claim::Gone) core::fiscal::Confirmed(kod);
     if (!ClaimHeld(claim)) return;
-    if (receipted) core::fiscal::Confirmed(kod);
+    if (localReceipt) core::fiscal::Confirmed(kod);
     // The kitchen tickets and labels only once the order is paid and closed:
     // a close that fails has printed nothing that the next close prints again.
     if (Form_Section->CB_AutoPrint.Checked()) Form_Section->PrintWithoutDialog();

@@ -2,6 +2,7 @@
 
 #include "core/FiscalRegister.h"
 #include "core/RecordWriter.h"
+#include "core/WorkstationIdentity.h"
 #include "platform/automation/classes.h"
 #include "platform/automation/object.h"
 #include "platform/text/codepage.h"
@@ -34,6 +35,12 @@ void ThreadECR::Execute() {
         return;
     }
     const std::int64_t kod = Outcome.orderKod;
+    // Another running program with this workstation's identity: its register
+    // notes and marks would be taken for this one's.
+    if (const std::optional<std::string> holder = core::fiscal::TakeIdentity(Database())) {
+        Fail(core::fiscal::IdentityTakenText(*holder));
+        return;
+    }
 
     automation::ObjectPtr driver;
     try {

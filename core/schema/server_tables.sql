@@ -51,3 +51,28 @@ CREATE TABLE RECEIPT_MARK (
   START_TIME       TIMESTAMP NOT NULL,
   CONSTRAINT PK_RECEIPT_MARK PRIMARY KEY (KOD_ZAKAZ)
 );
+
+/* The attachment of the program that made the mark (CURRENT_CONNECTION):
+   while the database still lists it (MON$ATTACHMENTS), that workstation is
+   running and may be in the middle of the receipt, so nobody settles it
+   elsewhere.  Empty in a mark of an earlier program: not known to be
+   running. */
+ALTER TABLE RECEIPT_MARK ADD ATTACHMENT_ID BIGINT;
+
+/* Which running program holds a workstation's identity (machine id and
+   program folder, as RECEIPT_MARK and ACTIONS_TAKEN tell workstations
+   apart): the attachment it took the row with.  A second program with the
+   same identity (a terminal cloned from one disk image with its machine id,
+   or one started again from the same folder by another session) finds the
+   row naming another attachment the database still lists, and registers no
+   receipt; the row of an attachment that has ended is taken over.  Taken in
+   a short unit at start-up and before each receipt, so no transaction stays
+   open for the program's life.  The identity cut to the key's width, the
+   name people know the holder by, and when it took the row. */
+CREATE TABLE WORKSTATION_IDENTITY (
+  WORKSTATION_ID   VARCHAR(250) NOT NULL,
+  ATTACHMENT_ID    BIGINT NOT NULL,
+  WORKSTATION_NAME VARCHAR(1000) NOT NULL,
+  TAKEN_TIME       TIMESTAMP NOT NULL,
+  CONSTRAINT PK_WORKSTATION_IDENTITY PRIMARY KEY (WORKSTATION_ID)
+);

@@ -24,6 +24,7 @@
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
 #include "core/Unit_Net.h"
+#include "core/WorkstationIdentity.h"
 #include "platform/shell/shell.h"
 #include "printing/FiscalReceipt.h"
 #include "printing/PrintServer.h"
@@ -335,6 +336,30 @@ TEST_F(PrintServer, AReceiptJobOnAServerWithoutTheRegisterIsDroppedWithATrace) {
     EXPECT_EQ(Closed(), 0);
     EXPECT_EQ(Jobs(), 0);
     EXPECT_TRUE(base().Timer_Start.Enabled());
+}
+
+// Another running program holds this workstation's identity (a server
+// cloned from its disk image): the receipt job registers nothing and says
+// why; once that program has ended, the next job takes the identity over.
+TEST_F(PrintServer, AReceiptJobWhileAnotherProgramHoldsThisIdentityRegistersNothing) {
+    std::unique_ptr<db::Database> other = database().attach();
+    const std::string attachment =
+        test::TempDatabase::rows(*other, "SELECT CURRENT_CONNECTION FROM RDB$DATABASE").at(0).at(0);
+    exec("UPDATE WORKSTATION_IDENTITY SET ATTACHMENT_ID = " + attachment + ", WORKSTATION_NAME = 'server /opt/vorlanto/'");
+    Queue(20, Order());
+    Tick();
+    EXPECT_EQ(Log().back(), std::string(kArea) + "|Не выполнена печать чека заказа № 7: " +
+                                core::fiscal::IdentityTakenText("server /opt/vorlanto/"));
+    EXPECT_EQ(Closed(), 0);
+    EXPECT_EQ(Jobs(), 0);
+    EXPECT_EQ(TakenJobs(), 0);
+
+    other.reset();
+    Queue(20, Order());
+    Tick();
+    EXPECT_EQ(Log().back(), Record());
+    EXPECT_EQ(Closed(), 1);
+    EXPECT_EQ(rows("SELECT WORKSTATION_NAME FROM WORKSTATION_IDENTITY"), (test::Rows{{core::fiscal::WorkstationName()}}));
 }
 
 TEST_F(PrintServer, AnOrderWithASumDiscountIsRegisteredAtTheCashTaken) {

@@ -174,7 +174,11 @@ std::map<std::string, Columns> expected_columns() {
         {"RECEIPT_MARK",
          {"KOD_ZAKAZ BIGINT NOT NULL", "WORKSTATION_ID VARCHAR(1000) NOT NULL",
           "WORKSTATION_NAME VARCHAR(1000) NOT NULL", "KOD_PERSON BIGINT DEFAULT 0 NOT NULL",
-          "START_TIME TIMESTAMP NOT NULL"}},
+          "START_TIME TIMESTAMP NOT NULL", "ATTACHMENT_ID BIGINT"}},
+        // The program's own: which running program holds a workstation's identity.
+        {"WORKSTATION_IDENTITY",
+         {"WORKSTATION_ID VARCHAR(250) NOT NULL", "ATTACHMENT_ID BIGINT NOT NULL",
+          "WORKSTATION_NAME VARCHAR(1000) NOT NULL", "TAKEN_TIME TIMESTAMP NOT NULL"}},
         {"PRINT_SPISOK", {"KOD BIGINT NOT NULL", "KOD_SPISOK INTEGER", "NAME_SPISOK VARCHAR(100)"}},
         {"PRINT_FORMS",
          {"KOD BIGINT NOT NULL", "OBRAZ SMALLINT", "KOD_SPISKA BIGINT", "NAME_SHABLON VARCHAR(100)",
@@ -241,6 +245,8 @@ TEST_F(SchemaMetadata, KeysIndexAndNoOtherConstraints) {
         expected.push_back({table, "PRIMARY KEY", std::string("PK_") + table, "KOD"});
     // One mark per order.
     expected.push_back({"RECEIPT_MARK", "PRIMARY KEY", "PK_RECEIPT_MARK", "KOD_ZAKAZ"});
+    // One holder per workstation identity.
+    expected.push_back({"WORKSTATION_IDENTITY", "PRIMARY KEY", "PK_WORKSTATION_IDENTITY", "WORKSTATION_ID"});
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(t_.rows("SELECT TRIM(C.RDB$RELATION_NAME), TRIM(C.RDB$CONSTRAINT_TYPE), TRIM(C.RDB$CONSTRAINT_NAME),"
                       " TRIM(S.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS C"

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include "core/Connection.h"
+#include "core/FiscalRegister.h"
 #include "core/FiscalReports.h"
 #include "core/Gate_Vault.h"
 #include "core/Globals.h"
@@ -25,6 +27,7 @@
 #include "core/Unit_Main.h"
 #include "core/Unit_Net.h"
 #include "core/Unit_Util.h"
+#include "core/WorkstationIdentity.h"
 #include "platform/fiscal_sim/fiscal_sim.h"
 #include "platform/registry/registry.h"
 #include "platform/shell/files.h"
@@ -96,6 +99,69 @@ TEST_F(StartupTest, SecondStartAddsALogLineAndNoAdministrator) {
     }
     EXPECT_EQ(t.rows("SELECT COUNT(*) FROM PERSON"), (test::Rows{{"1"}}));
     EXPECT_EQ(Log(), (test::Rows{{"0", "", "Система", kStartLine}, {"0", "", "Система", kStartLine}}));
+}
+
+// The start takes this workstation's identity for the program's attachment
+// (core/WorkstationIdentity.h). Where another running program holds it, the
+// user is told once and no receipt is registered here; where that program has
+// ended, it is taken over without a word. A machine id that cannot be read is
+// said once in the log: the computer's name stands in for it.
+TEST_F(StartupTest, TheStartTakesTheWorkstationsIdentityOrSaysWhoHoldsIt) {
+    enum Holder { Nobody, Running, Ended };
+    struct Case {
+        const char* name;
+        const char* machineId;  // the machine id file's content; null: the system's own
+        Holder holder;
+    };
+    const std::string other = "kassa-2 /opt/vorlanto/";
+    const Case cases[] = {
+        {"the first program of this identity", nullptr, Nobody},
+        {"another program of it running", nullptr, Running},
+        {"another program of it ended", nullptr, Ended},
+        {"no machine id", "", Nobody},
+        {"no machine id, another program running", "\n", Running},
+    };
+    const std::string idFile = (home.Path().parent_path() / "machine-id").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.machineId) {
+            std::ofstream(idFile, std::ios::binary) << c.machineId;
+            ::setenv("VORLANTO_MACHINE_ID_FILE", idFile.c_str(), 1);
+        }
+        const std::string id = text::utf8_prefix(core::fiscal::WorkstationId(), core::fiscal::kIdentityWidth);
+        std::unique_ptr<db::Database> holder;
+        if (c.holder != Nobody) {
+            holder = t.attach();
+            const std::string attachment =
+                test::TempDatabase::rows(*holder, "SELECT CURRENT_CONNECTION FROM RDB$DATABASE").at(0).at(0);
+            t.exec("INSERT INTO WORKSTATION_IDENTITY (WORKSTATION_ID, ATTACHMENT_ID, WORKSTATION_NAME, TAKEN_TIME) "
+                   "VALUES ('" + id + "', " + attachment + ", '" + other + "', CURRENT_TIMESTAMP)");
+            if (c.holder == Ended) holder.reset();
+        }
+        const std::size_t logged = Log().size();
+        {
+            test::HeadlessProgram p;
+            ASSERT_EQ(p.Start(), core::startup::Start::Started);
+            EXPECT_EQ(p.MessageTexts(), c.holder == Running ? std::vector<std::string>{core::fiscal::IdentityStartText(other)}
+                                                            : std::vector<std::string>{});
+            EXPECT_EQ(core::fiscal::IdentityHeld(), c.holder != Running);
+            const std::string program = test::TempDatabase::rows(Form_Base->MyDB, "SELECT CURRENT_CONNECTION FROM "
+                                                                                  "RDB$DATABASE").at(0).at(0);
+            const test::Rows row = t.rows("SELECT ATTACHMENT_ID, WORKSTATION_NAME FROM WORKSTATION_IDENTITY");
+            ASSERT_EQ(row.size(), 1u);
+            if (c.holder == Running)
+                EXPECT_EQ(row[0][1], other);
+            else
+                EXPECT_EQ(row[0], (std::vector<std::string>{program, core::fiscal::WorkstationName()}));
+        }
+        test::Rows expected{{"0", "", "Система", kStartLine}};
+        if (c.machineId) expected.push_back({"0", "", "Система", core::fiscal::kNoMachineIdText});
+        const test::Rows log = Log();
+        EXPECT_EQ(test::Rows(log.begin() + static_cast<std::ptrdiff_t>(logged), log.end()), expected);
+        holder.reset();
+        t.exec("DELETE FROM WORKSTATION_IDENTITY");
+        ::unsetenv("VORLANTO_MACHINE_ID_FILE");
+    }
 }
 
 TEST_F(StartupTest, AStaffTableWithRowsGetsNoAdministrator) {

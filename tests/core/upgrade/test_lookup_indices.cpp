@@ -41,6 +41,17 @@ const std::string& NewDatabaseMetadata() {
     return dump;
 }
 
+// The order's receipt mark as every path reads it.
+std::optional<core::receipt_mark::Mark> MarkOf(test::TempDatabase& t, std::int64_t order) {
+    db::Transaction read(t.db());
+    read.Params = {"read", "read_committed", "rec_version", "nowait"};
+    read.StartTransaction();
+    db::Query q(t.db(), read);
+    std::optional<core::receipt_mark::Mark> mark = core::receipt_mark::FindMark(q, order);
+    read.Commit();
+    return mark;
+}
+
 TEST(LookupIndices, ANewDatabaseHasThem) {
     test::TempDatabase fresh(test::TempDatabaseOptions().WithSchema(core::schema::Apply));
     EXPECT_EQ(LookupIndicesOf(fresh), kLookupIndices);
@@ -89,16 +100,44 @@ TEST(LookupIndices, TheStartThatMakesTheMarksTableKeepsAMarkOfTheEarlierProgram)
         ASSERT_EQ(p.Start(), core::startup::Start::Started);
     }
     EXPECT_EQ(t.rows(table), (Rows{{"1"}}));
-    db::Transaction read(t.db());
-    read.Params = {"read", "read_committed", "rec_version", "nowait"};
-    read.StartTransaction();
-    db::Query q(t.db(), read);
-    const std::optional<core::receipt_mark::Mark> mark = core::receipt_mark::FindMark(q, 77);
-    read.Commit();
+    const std::optional<core::receipt_mark::Mark> mark = MarkOf(t, 77);
     ASSERT_TRUE(mark.has_value());
     EXPECT_TRUE(mark->legacy);
     EXPECT_EQ(mark->workstationName, "kassa-2 /opt/vorlanto/");
-    EXPECT_FALSE(core::receipt_mark::FindMark(q, 78).has_value());
+    EXPECT_FALSE(MarkOf(t, 78).has_value());
+}
+
+// A database whose marks table an earlier program of this kind made, before
+// marks recorded their attachment, with a mark its workstation left: the
+// next start adds the column (and the identities' table), and that mark reads
+// as made by no known attachment, so the way out may settle it.
+TEST(LookupIndices, TheMarksTableOfAnEarlierProgramGainsItsAttachmentAtTheNextStart) {
+    test::TempDatabase t = AtCurrentVersionWithoutIndices();
+    t.exec("CREATE TABLE RECEIPT_MARK (KOD_ZAKAZ BIGINT NOT NULL, WORKSTATION_ID VARCHAR(1000) NOT NULL, "
+           "WORKSTATION_NAME VARCHAR(1000) NOT NULL, KOD_PERSON BIGINT DEFAULT 0 NOT NULL, START_TIME TIMESTAMP NOT "
+           "NULL, CONSTRAINT PK_RECEIPT_MARK PRIMARY KEY (KOD_ZAKAZ))");
+    t.exec("INSERT INTO RECEIPT_MARK (KOD_ZAKAZ, WORKSTATION_ID, WORKSTATION_NAME, START_TIME) VALUES (77, 'm2', "
+           "'kassa-2 /opt/vorlanto/', '2024-03-15 12:30:00')");
+    const std::string column = "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'RECEIPT_MARK' AND "
+                               "RDB$FIELD_NAME = 'ATTACHMENT_ID'";
+    const std::string table = "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'WORKSTATION_IDENTITY'";
+    ASSERT_EQ(t.rows(column), (Rows{{"0"}}));
+    ASSERT_EQ(t.rows(table), (Rows{{"0"}}));
+    test::ProgramHome home;
+    home.WriteNetFile(t.path());
+    {
+        test::HeadlessProgram p;
+        ASSERT_EQ(p.Start(), core::startup::Start::Started);
+        EXPECT_EQ(p.MessageTexts(), std::vector<std::string>{});
+    }
+    EXPECT_EQ(t.rows(column), (Rows{{"1"}}));
+    EXPECT_EQ(t.rows(table), (Rows{{"1"}}));
+    EXPECT_EQ(test::MetadataDifference(NewDatabaseMetadata(), test::DumpMetadata(t.db())), "");
+    const std::optional<core::receipt_mark::Mark> mark = MarkOf(t, 77);
+    ASSERT_TRUE(mark.has_value());
+    EXPECT_EQ(mark->workstationName, "kassa-2 /opt/vorlanto/");
+    EXPECT_FALSE(mark->attachment.has_value());
+    EXPECT_FALSE(core::receipt_mark::MarkerRunning(t.db(), *mark));
 }
 
 TEST(LookupIndices, WhatTheDatabaseHasIsKept) {

@@ -7,11 +7,15 @@
 // hold, and names an earlier version recorded as they stood, shown on one
 // line.
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -19,6 +23,7 @@
 #include "core/FiscalRegister.h"
 #include "core/Globals.h"
 #include "core/ReceiptMark.h"
+#include "core/WorkstationIdentity.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
 #include "orders/Unit_ReceiptMark.h"
@@ -66,10 +71,22 @@ protected:
                 Kod() + ", :W, CURRENT_TIMESTAMP)"},
                {{"W", workstation}});
     }
-    void Mark(const std::string& id, const std::string& name) {
-        Insert({"INSERT INTO RECEIPT_MARK (KOD_ZAKAZ, WORKSTATION_ID, WORKSTATION_NAME, KOD_PERSON, START_TIME) VALUES (" +
-                Kod() + ", :I, :N, " + std::to_string(AdminKod()) + ", CURRENT_TIMESTAMP)"},
+    // `attachment`: the one that made it (NULL: an earlier program's mark). The names bound as they are.
+    void Mark(const std::string& id, const std::string& name, const std::string& attachment = "NULL") {
+        Insert({"INSERT INTO RECEIPT_MARK (KOD_ZAKAZ, WORKSTATION_ID, WORKSTATION_NAME, KOD_PERSON, START_TIME, "
+                "ATTACHMENT_ID) VALUES (" + Kod() + ", :I, :N, " + std::to_string(AdminKod()) +
+                ", CURRENT_TIMESTAMP, " + attachment + ")"},
                {{"I", id}, {"N", name}});
+    }
+    // Another program's attachment to the database, running.
+    struct Running {
+        std::unique_ptr<db::Database> db;
+        std::string attachment;
+    };
+    Running AnotherProgram() {
+        Running r{database().attach(), {}};
+        r.attachment = test::TempDatabase::rows(*r.db, "SELECT CURRENT_CONNECTION FROM RDB$DATABASE").at(0).at(0);
+        return r;
     }
     int Marks() {
         return std::stoi(one("SELECT (SELECT COUNT(*) FROM RECEIPT_MARK) + (SELECT COUNT(*) FROM MY_PARAM WHERE "
@@ -159,6 +176,12 @@ TEST_F(ReceiptMarkHere, TheWayOutIsAShiftChiefsAndChecksTheMarkAgain) {
         const char* orderStatus;
         int marks;
     };
+    Running other;
+    const std::string inProgress = core::receipt_mark::InProgressText("7", {"m2", where});
+    auto remark = [&] {
+        exec("DELETE FROM RECEIPT_MARK");
+        Mark("m2", where);
+    };
     const std::vector<Case> cases = {
         {"a cashier", kStatusCashier, [&] { Mark("m2", where); }, nullptr, nullptr,
          TForm_ReceiptMark::Outcome::Refused,
@@ -169,6 +192,25 @@ TEST_F(ReceiptMarkHere, TheWayOutIsAShiftChiefsAndChecksTheMarkAgain) {
         {"settled elsewhere while the window showed", kStatusChief, [&] { Mark("m2", where); },
          [&] { exec("DELETE FROM RECEIPT_MARK"); }, &f.Btn_Done, TForm_ReceiptMark::Outcome::Refused,
          {"Заказ или его незавершённый чек изменились на другом рабочем месте. Ничего не изменено."}, "1", 0},
+        {"its workstation running", kStatusChief,
+         [&] {
+             other = AnotherProgram();
+             Mark("m2", where, other.attachment);
+         },
+         nullptr, nullptr, TForm_ReceiptMark::Outcome::Refused, {inProgress}, "1", 1},
+        {"its workstation back when answered", kStatusChief, remark,
+         [&] {
+             other = AnotherProgram();
+             exec("UPDATE RECEIPT_MARK SET ATTACHMENT_ID = " + other.attachment);
+         },
+         &f.Btn_Done, TForm_ReceiptMark::Outcome::Refused, {inProgress}, "1", 1},
+        // Its workstation has ended since: the answer is taken.
+        {"its workstation ended", kStatusChief,
+         [&] {
+             exec("DELETE FROM RECEIPT_MARK");
+             Mark("m2", where, AnotherProgram().attachment);
+         },
+         [] {}, &f.Btn_NotDone, TForm_ReceiptMark::Outcome::Released, {}, "1", 0},
         {"cancelled", kStatusChief, [&] { Mark("m2", where); }, [] {}, &f.Btn_Cancel,
          TForm_ReceiptMark::Outcome::Cancelled, {}, "1", 1},
         {"a settlement's receipt went through", kStatusChief,
@@ -191,6 +233,7 @@ TEST_F(ReceiptMarkHere, TheWayOutIsAShiftChiefsAndChecksTheMarkAgain) {
                 if (w.ModalResult() == ui::mrNone) w.ModalResult(ui::mrCancel);
             });
         EXPECT_EQ(f.Settle(Order()), c.outcome);
+        other = {};
         EXPECT_EQ(Messages(), c.messages);
         EXPECT_EQ(OrderColumn("STATUS"), c.orderStatus);
         EXPECT_EQ(Marks(), c.marks);
@@ -199,6 +242,9 @@ TEST_F(ReceiptMarkHere, TheWayOutIsAShiftChiefsAndChecksTheMarkAgain) {
             EXPECT_EQ(log, (test::Rows{{"Заказ", "Закрыт отложенный платёж заказа № 7 без нового чека: чек, начатый на "
                                                  "рабочем месте «" + where + "», пробит по журналу его кассы"}}));
             EXPECT_EQ(OrderColumn("KOD_SMENA_CLOSE"), std::to_string(Shift()));
+        } else if (c.outcome == TForm_ReceiptMark::Outcome::Released) {
+            EXPECT_EQ(log, (test::Rows{{"Заказ", "Снята отметка о чеке заказа № 7, начатом на рабочем месте «" + where +
+                                                 "»: чек не пробит по журналу его кассы"}}));
         } else {
             EXPECT_TRUE(log.empty());
         }
@@ -395,6 +441,120 @@ TEST_F(ReceiptMarkHere, ANameRecordedAsItStoodIsShownAndLoggedOnOneLine) {
                                                              c.shown + "»: чек не пробит по журналу его кассы"}}));
         EXPECT_EQ(Marks(), 0);
     }
+}
+
+// The answer given while another workstation holds the order (its receipt
+// under way) is refused at once, naming the workstation, and is not carried
+// out once that workstation lets go of the order: here it lets go as soon as
+// the answer waits for the order's row, or once the answer has returned.
+TEST_F(ReceiptMarkHere, AnAnswerWhileAnotherWorkstationHoldsTheOrderIsNeverCarriedOutAfterIt) {
+    const std::string where = "kassa-2 /opt/vorlanto/";
+    const std::string program = test::TempDatabase::rows(Form_Base->MyDB, "SELECT CURRENT_CONNECTION FROM RDB$DATABASE")
+                                    .at(0)
+                                    .at(0);
+    TForm_ReceiptMark& f = *Form_ReceiptMark;
+    CurrentUserStatus = kStatusChief;
+    for (ui::Control* answer : {static_cast<ui::Control*>(&f.Btn_Done), static_cast<ui::Control*>(&f.Btn_NotDone)}) {
+        SCOPED_TRACE(answer->Name());
+        host().clearMessageBoxes();
+        const std::int64_t mark = LogMark();
+        Mark("m2", where);
+        // The workstation in the middle of the receipt: the order's row held
+        // on an attachment of its own, let go on a thread of its own.
+        Running holder = AnotherProgram();
+        db::Transaction holding(*holder.db);
+        holding.Params = {"write", "read_committed", "rec_version", "nowait"};
+        holding.StartTransaction();
+        {
+            db::Query q(*holder.db, holding);
+            q.SQL = {"SELECT KOD FROM ZAKAZ WHERE KOD = " + Kod() + " WITH LOCK"};
+            q.Open();
+            q.Close();
+        }
+        std::atomic<bool> answered{false};
+        std::thread lettingGo;
+        host().expectModal<TForm_ReceiptMark>([&](TForm_ReceiptMark& w) {
+            lettingGo = std::thread([&] {
+                std::unique_ptr<db::Database> watch = database().attach();
+                const std::string waiting = "SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = " + program +
+                                            " AND MON$STATE = 1 AND MON$SQL_TEXT CONTAINING 'WITH LOCK'";
+                while (!answered && test::TempDatabase::rows(*watch, waiting).at(0).at(0) == "0")
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                holding.Rollback();
+            });
+            answer->Click();
+            answered = true;
+            if (w.ModalResult() == ui::mrNone) w.ModalResult(ui::mrCancel);
+        });
+        EXPECT_EQ(f.Settle(Order()), TForm_ReceiptMark::Outcome::Refused);
+        answered = true;
+        if (lettingGo.joinable()) lettingGo.join();
+        EXPECT_EQ(Messages(), (std::vector<std::string>{core::receipt_mark::InProgressText("7", {"m2", where})}));
+        EXPECT_EQ(OrderColumn("STATUS"), "1");
+        EXPECT_EQ(Marks(), 1);
+        EXPECT_TRUE(LogSince(mark).empty());
+        exec("DELETE FROM RECEIPT_MARK");
+    }
+    EXPECT_EQ(Closed(), 0);
+}
+
+// While the workstation that began the receipt runs, the refusal of another
+// path offers no way out, even to a shift chief; once it has ended, it does.
+TEST_F(ReceiptMarkHere, NoWayOutIsOfferedWhileTheMarkingWorkstationRuns) {
+    const std::string where = "kassa-2 /opt/vorlanto/";
+    CurrentUserStatus = kStatusChief;
+    Running other = AnotherProgram();
+    Mark("m2", where, other.attachment);
+    const std::string refusal = core::receipt_mark::RefusalText("7", {"m2", where});
+    EXPECT_FALSE(AddTea());
+    EXPECT_EQ(Messages(), (std::vector<std::string>{refusal}));
+
+    other = {};
+    host().clearMessageBoxes();
+    host().answerMessageBox(ui::IDNO, refusal + "\n\nРазобрать этот чек сейчас?");
+    EXPECT_FALSE(AddTea());
+    EXPECT_EQ(Messages(), (std::vector<std::string>{refusal + "\n\nРазобрать этот чек сейчас?"}));
+    EXPECT_EQ(Lines(), "2");
+    EXPECT_EQ(Marks(), 1);
+}
+
+// Another running program holds this workstation's identity (a cloned
+// terminal that kept its machine id): no receipt here, nothing marked, and a
+// mark of this identity is that program's, not this one's, until it has
+// ended; the next receipt then takes the identity over.
+TEST_F(ReceiptMarkHere, AnotherProgramWithThisIdentityClosesNoReceiptHereUntilItEnds) {
+    const core::receipt_mark::Workstation me = core::fiscal::ThisWorkstation();
+    const std::string id = text::utf8_prefix(me.id, core::fiscal::kIdentityWidth);
+    const std::string identity = "SELECT ATTACHMENT_ID FROM WORKSTATION_IDENTITY WHERE WORKSTATION_ID = '" + id + "'";
+    const std::string ours = one("SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
+    const std::string program = one(identity);
+    ASSERT_NE(program, ours) << "the program's own attachment holds it, not the test's";
+    Running other = AnotherProgram();
+    exec("UPDATE WORKSTATION_IDENTITY SET ATTACHMENT_ID = " + other.attachment + ", WORKSTATION_NAME = 'kassa " +
+         "/opt/vorlanto/' WHERE WORKSTATION_ID = '" + id + "'");
+
+    Close();
+    EXPECT_EQ(Messages(), (std::vector<std::string>{kCloseQuestion,
+                                                    core::fiscal::IdentityRefusalText("kassa /opt/vorlanto/")}));
+    EXPECT_EQ(OrderColumn("STATUS"), "1");
+    EXPECT_EQ(Marks(), 0);
+    EXPECT_EQ(Closed(), 0);
+
+    // That program's mark: not voided here, whatever this register's notes say.
+    Mark(me.id, me.name, other.attachment);
+    host().clearMessageBoxes();
+    EXPECT_FALSE(AddTea());
+    EXPECT_EQ(Messages(), (std::vector<std::string>{core::receipt_mark::RefusalText("7", {me.id, me.name})}));
+    EXPECT_EQ(Marks(), 1);
+    exec("DELETE FROM RECEIPT_MARK");
+
+    other = {};
+    host().clearMessageBoxes();
+    Close();
+    EXPECT_EQ(Messages(), (std::vector<std::string>{kCloseQuestion}));
+    EXPECT_EQ(OrderColumn("STATUS"), "3");
+    EXPECT_EQ(Closed(), 1);
+    EXPECT_EQ(one(identity), program);
 }
 
 }  // namespace

@@ -11,11 +11,14 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -139,6 +142,25 @@ inline std::string Refusal(const std::string& workstation) {
 inline std::string RefusalWithOffer(const std::string& workstation) {
     return Refusal(workstation) + "\n\nРазобрать этот чек сейчас?";
 }
+// Polls until `done` holds, a minute at most; false when it never did.
+inline bool Eventually(const std::function<bool()>& done) {
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1); !done();
+         std::this_thread::sleep_for(std::chrono::milliseconds(20)))
+        if (std::chrono::steady_clock::now() >= until) return false;
+    return true;
+}
+
+// The file a workstation process waits for (load::StartOptions' hooks).
+inline void Touch(const std::string& path) { WriteFile(path, "go\n"); }
+
+// The process wrote this line to its output.
+inline bool Saw(const load::Process& p, const std::string& line) {
+    std::ifstream in(p.out);
+    for (std::string l; std::getline(in, l);)
+        if (l == line) return true;
+    return false;
+}
+
 inline std::vector<std::pair<std::string, std::string>> Machine(const std::string& root, const std::string& id,
                                                          const std::string& host) {
     const std::string file = root + "/machine-id-" + id;

@@ -236,7 +236,9 @@ TEST(ReceiptMarkIdentity, AWorkstationNamedWithAnyLetterFinishesItsOwnReceiptAnd
             ASSERT_EQ(load::Wait(procA), 0) << procA.out;
             EXPECT_EQ(Join(load::Read(procA.out).messages), "");
         } else {
-            load::Process chief = w.Task("way-out", 2, w.chief, 0, {{}, Machine(w.root, "cccc", "kassa-c")});
+            load::StartOptions c{{}, Machine(w.root, "cccc", "kassa-c")};
+            c.env.emplace_back("VORLANTO_WS_ANSWER", "done");
+            load::Process chief = w.Task("way-out", 2, w.chief, 0, c);
             ASSERT_EQ(load::Wait(chief), 0) << chief.out;
             EXPECT_EQ(Join(load::Read(chief.out).messages), "");
             const std::string line = "Закрыт заказ № 1 без нового чека: чек, начатый на рабочем месте «" + shown +

@@ -58,6 +58,15 @@ std::int64_t One(test::TempDatabase& db, const std::string& sql) { return std::s
 
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// Waits until the file exists, two minutes at most; false when it never came.
+bool WaitForFile(const std::string& path) {
+    for (const auto until = Clock::now() + std::chrono::minutes(2); !fs::exists(path); Sleep(20))
+        if (Clock::now() >= until) return false;
+    return true;
+}
+
+void Touch(const std::string& path) { std::ofstream(path) << "1\n"; }
+
 }  // namespace
 
 Setup Prepare(test::TempDatabase& db, int waiters) {
@@ -138,11 +147,19 @@ int Wait(Process& p) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
 }
 
-int AnsweringHost::messageBox(const std::string& text, const std::string&, unsigned) {
-    // One line of the output a message, whatever lines it has (Read restores them).
+namespace {
+
+// One line of the output a message, whatever lines it has (Read restores them).
+void Say(std::ostream& out, const std::string& text) {
     std::string line;
     for (char c : text) line += c == '\n' ? std::string("\\n") : std::string(1, c);
-    out_ << "msg " << line << std::endl;
+    out << "msg " << line << std::endl;
+}
+
+}  // namespace
+
+int AnsweringHost::messageBox(const std::string& text, const std::string&, unsigned) {
+    Say(out_, text);
     return ui::IDOK;
 }
 
@@ -172,6 +189,30 @@ private:
     automation::ObjectPtr inner_;
     std::string member_;
     bool before_;
+};
+
+// The register driver of a workstation held after one of the driver's
+// members has returned ($VORLANTO_WS_HOLD_AFTER is "<member>:<file>"): it
+// makes "<file>.held" and goes on once the test has made "<file>".
+class HeldDriver : public automation::Object {
+public:
+    HeldDriver(automation::ObjectPtr inner, std::string member, std::string file)
+        : inner_(std::move(inner)), member_(std::move(member)), file_(std::move(file)) {}
+
+protected:
+    automation::DispId do_id_of_name(std::string_view name) override { return inner_->id_of_name(name); }
+    automation::Variant do_invoke(automation::DispId id, unsigned flags, automation::Args& args) override {
+        automation::Variant result = inner_->invoke(id, flags, args.span());
+        if (id == inner_->id_of_name(member_)) {
+            Touch(file_ + ".held");
+            WaitForFile(file_);
+        }
+        return result;
+    }
+
+private:
+    automation::ObjectPtr inner_;
+    std::string member_, file_;
 };
 
 struct Workstation {
@@ -289,23 +330,39 @@ struct Workstation {
             });
             Form_Main->Btn_LSClick(*Form_Main);
         };
-        if (task == "settle") return settle();
-        if (task == "way-out") {
-            // A shift chief settles the unfinished receipt from its register's journal: it went through.
-            host.onModal<TForm_ReceiptMark>([](TForm_ReceiptMark& f) { f.Btn_Done.Click(); });
-            if (Form_ReceiptMark->Settle(kod) != TForm_ReceiptMark::Outcome::Closed)
-                out << "msg not settled" << std::endl;
+        // Once more when $VORLANTO_WS_AGAIN names a file: after "waiting", once it exists.
+        auto again = [&](const std::function<void()>& what) {
+            what();
+            const std::string file = Env("VORLANTO_WS_AGAIN");
+            if (file.empty()) return;
+            out << "waiting" << std::endl;
+            if (!WaitForFile(file)) out << "msg the test did not go on" << std::endl;
+            what();
+        };
+        if (task == "settle") return again(settle);
+        if (task == "hold") {
+            // A program that runs, doing nothing, until the test lets it end.
+            out << "running" << std::endl;
+            if (!WaitForFile(Env("VORLANTO_WS_GO"))) out << "msg the test did not go on" << std::endl;
             return;
+        }
+        if (task == "way-out") return WayOut(host, kod);
+        if (task == "close") {
+            return again([&] {
+                if (!OpenOrder(kod)) {
+                    out << "msg the order is not in the list" << std::endl;
+                    return;
+                }
+                CloseCurrent(*Form_Zakaz);
+                if (mode == 2) Serve(host, [] { return true; });
+            });
         }
         if (!OpenOrder(kod)) {
             out << "msg the order is not in the list" << std::endl;
             return;
         }
         TForm_Zakaz& z = *Form_Zakaz;
-        if (task == "close") {
-            CloseCurrent(z);
-            if (mode == 2) Serve(host, [] { return true; });
-        } else if (task == "defer" || task == "defer-settle") {
+        if (task == "defer" || task == "defer-settle") {
             z.BtnOtlogClick(z);
             if (task == "defer-settle") settle();
         } else if (task == "line") {
@@ -344,6 +401,26 @@ struct Workstation {
         } else {
             out << "msg no such task: " << task << std::endl;
         }
+    }
+
+    // A shift chief or an administrator settles the order's unfinished
+    // receipt: the way out's window answered "Чек пробит"
+    // ($VORLANTO_WS_ANSWER "done") or "Чек не пробит" ("not-done"). With
+    // $VORLANTO_WS_GO the window, once shown, makes "<go>.shown" and is
+    // answered once the test has made "<go>". The outcome's number follows.
+    void WayOut(ui::HeadlessHost& host, std::int64_t kod) {
+        const std::string go = Env("VORLANTO_WS_GO");
+        host.onModal<TForm_ReceiptMark>([&](TForm_ReceiptMark& f) {
+            out << "shown" << std::endl;
+            if (!go.empty()) {
+                Touch(go + ".shown");
+                if (!WaitForFile(go)) out << "msg the test did not go on" << std::endl;
+            }
+            (Env("VORLANTO_WS_ANSWER") == "done" ? f.Btn_Done : f.Btn_NotDone).Click();
+            if (f.ModalResult() == ui::mrNone) f.ModalResult(ui::mrCancel);
+        });
+        const TForm_ReceiptMark::Outcome outcome = Form_ReceiptMark->Settle(kod);
+        out << "outcome " << static_cast<int>(outcome) << std::endl;
     }
 
     // Orders of this waiter left open by an earlier life of the process.
@@ -444,6 +521,11 @@ int RunWorkstationProcess() {
     DataReady = true;
     if (!chief) {
         automation::ObjectPtr driver = automation::create_object("AddIn.FiscalPrinter");
+        // Held first, then killed: a workstation held after CloseCheck may die there.
+        if (const std::string hold = Env("VORLANTO_WS_HOLD_AFTER"); !hold.empty()) {
+            const auto colon = hold.find(':');
+            driver = automation::make_object<HeldDriver>(driver, hold.substr(0, colon), hold.substr(colon + 1));
+        }
         if (const std::string member = Env("VORLANTO_WS_KILL_AFTER"); !member.empty())
             driver = automation::make_object<DyingDriver>(driver, member, false);
         if (const std::string member = Env("VORLANTO_WS_KILL_BEFORE"); !member.empty())
@@ -456,7 +538,7 @@ int RunWorkstationProcess() {
         else
             chief ? w.Chief(host) : w.Waiter(host);
     } catch (const std::exception& e) {
-        w.out << "msg failed: " << e.what() << std::endl;
+        Say(w.out, std::string("failed: ") + e.what());
         return 4;
     }
     FiscalDriver = automation::Variant();

@@ -14,6 +14,9 @@
 // A waiter started with VORLANTO_WS_KILL_AFTER=<driver member> kills itself
 // the moment its register has carried out that member, with
 // VORLANTO_WS_KILL_BEFORE=<member> the moment it is about to ask for it.
+// With VORLANTO_WS_HOLD_AFTER=<member>:<file> it is held once its register
+// has carried out that member: it makes <file>.held and goes on (or is
+// killed, with VORLANTO_WS_KILL_AFTER on the same member) once <file> exists.
 //
 // The role "task" does one thing to the order VORLANTO_WS_ORDER, as a user
 // of the windows does it, in print mode VORLANTO_WS_PRINT_MODE (0 local,
@@ -31,6 +34,15 @@
 //            through ("Чек пробит"), as a shift chief does
 //   serve    the print server, until VORLANTO_WS_PAUSE names a file that
 //            exists and no job is left
+//   way-out  the unfinished receipt settled (TForm_ReceiptMark::Settle) and
+//            the window answered "Чек пробит" when VORLANTO_WS_ANSWER is
+//            "done", else "Чек не пробит"; with VORLANTO_WS_GO=<file> the
+//            window makes <file>.shown and is answered once <file> exists;
+//            writes "shown" when the window showed and "outcome N"
+//   hold     nothing: the program runs ("running") until VORLANTO_WS_GO
+//            names a file that exists
+// "close" and "settle" run once more with VORLANTO_WS_AGAIN=<file>: they
+// write "waiting" and go again once <file> exists. The waits are bounded.
 
 #include <sys/types.h>
 

@@ -1,0 +1,131 @@
+#include "core/WorkstationIdentity.h"
+
+#include <atomic>
+
+#include "core/Attachments.h"
+#include "core/FiscalRegister.h"
+#include "core/ReceiptMark.h"
+#include "core/RecordWriter.h"
+#include "platform/db/query.h"
+#include "platform/text/codepage.h"
+#include "platform/ui/application.h"
+
+namespace core::fiscal {
+namespace {
+
+// The main thread and the print server's receipt worker both take it.
+std::atomic<std::int64_t> g_attachment{0};
+std::atomic<bool> g_held{true};
+
+// Firebird's codes for a key that another transaction has just written.
+constexpr long kUniqueKeyViolation = 335544665;
+constexpr long kNoDuplicate = 335544349;
+
+struct Row {
+    bool found = false;
+    std::int64_t attachment = 0;
+    std::string name;
+};
+
+Row Read(db::Query& q, const std::string& id, bool lock) {
+    q.Close();
+    q.SQL = {std::string("SELECT ATTACHMENT_ID, WORKSTATION_NAME FROM WORKSTATION_IDENTITY WHERE WORKSTATION_ID = :I") +
+             (lock ? " WITH LOCK" : "")};
+    q.ParamByName("I").AsString(id);
+    q.Open();
+    Row r;
+    r.found = !q.IsEmpty();
+    if (r.found) {
+        r.attachment = q.FieldByName("ATTACHMENT_ID").AsInt64();
+        r.name = q.FieldByName("WORKSTATION_NAME").AsString();
+    }
+    q.Close();
+    return r;
+}
+
+}  // namespace
+
+void NoteProgramAttachment(std::int64_t attachment) {
+    g_attachment = attachment;
+    g_held = true;
+}
+
+bool IdentityHeld() { return g_held; }
+
+std::optional<std::string> TakeIdentity(db::Database& database) {
+    const std::int64_t mine = g_attachment;
+    if (mine == 0) return std::nullopt;
+    const std::string id = text::utf8_prefix(WorkstationId(), kIdentityWidth);
+    {
+        // The usual answer, without a write: the row names this program.
+        db::Transaction read(database);
+        read.Params = {"read", "read_committed", "rec_version", "nowait"};
+        read.StartTransaction();
+        db::Query q(database, read);
+        const Row r = Read(q, id, false);
+        read.Commit();
+        if (r.found && r.attachment == mine) {
+            g_held = true;
+            return std::nullopt;
+        }
+    }
+    std::optional<std::string> holder;
+    db::Transaction t(database);
+    t.Params = core::writer::WriteTransactionParams();
+    db::Query q(database, t);
+    core::writer::RunWriteUnit(t, [&] {
+        holder.reset();
+        const Row r = Read(q, id, true);
+        if (r.found && r.attachment != mine && core::attachment::AliveElsewhere(database, r.attachment)) {
+            holder = r.name;
+            t.Rollback();
+            return;
+        }
+        q.SQL = {r.found ? "UPDATE WORKSTATION_IDENTITY SET ATTACHMENT_ID = :A, WORKSTATION_NAME = :N, TAKEN_TIME = "
+                           "CURRENT_TIMESTAMP WHERE WORKSTATION_ID = :I"
+                         : "INSERT INTO WORKSTATION_IDENTITY (WORKSTATION_ID, ATTACHMENT_ID, WORKSTATION_NAME, "
+                           "TAKEN_TIME) VALUES (:I, :A, :N, CURRENT_TIMESTAMP)"};
+        q.ParamByName("I").AsString(id);
+        q.ParamByName("A").AsInt64(mine);
+        q.ParamByName("N").AsString(text::utf8_prefix(WorkstationName(), core::receipt_mark::kNameWidth));
+        try {
+            q.ExecSQL();
+        } catch (const db::Error& e) {
+            // Another program of this identity made the row meanwhile: the
+            // unit runs again and finds it.
+            if (e.GDSCode() == kUniqueKeyViolation || e.GDSCode() == kNoDuplicate)
+                throw db::Error(e.what(), e.SQLCode(), e.GDSCode(), true);
+            throw;
+        }
+        q.Close();
+        t.Commit();
+    });
+    g_held = !holder;
+    return holder;
+}
+
+std::string IdentityTakenText(const std::string& holder) {
+    return "с этой базой данных работает другая программа с идентификатором этого рабочего места («" + holder + "»)";
+}
+
+std::string IdentityRefusalText(const std::string& holder) {
+    return "Чек не пробит: " + IdentityTakenText(holder) +
+           ". Закройте ту программу или дайте этому компьютеру свой идентификатор машины (/etc/machine-id), затем "
+           "повторите.";
+}
+
+std::string IdentityStartText(const std::string& holder) {
+    return "С этой базой данных уже работает другая программа с тем же идентификатором рабочего места: «" + holder +
+           "». Пока она работает, чеки на этом рабочем месте не пробиваются. Закройте ту программу. Если она работает "
+           "на другом компьютере, сделанном с того же образа диска, дайте этому компьютеру свой идентификатор машины "
+           "(удалите файл /etc/machine-id и выполните systemd-machine-id-setup) или запустите программу из другой "
+           "папки.";
+}
+
+bool RefusedWithoutIdentity(db::Database& database) {
+    const std::optional<std::string> holder = TakeIdentity(database);
+    if (holder) ui::ShowMessage(IdentityRefusalText(*holder));
+    return holder.has_value();
+}
+
+}  // namespace core::fiscal

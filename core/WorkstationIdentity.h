@@ -1,0 +1,63 @@
+#pragma once
+// One running program at a time per workstation identity on a database.
+//
+// The database tells workstations apart by their identity (the machine id
+// with the program folder, core::fiscal::WorkstationId): a receipt mark, the
+// print server's jobs and the register's notes beside the program all belong
+// to it. Two programs running under one identity (a terminal cloned from one
+// disk image that kept its machine id, two sessions started from one
+// folder, two computers without a machine id named alike) would take each
+// other's unfinished receipts for their own. So the running program that
+// holds the identity is recorded in WORKSTATION_IDENTITY (its attachment),
+// taken in a short unit at start-up and again before each receipt on this
+// workstation's register; a program that finds it held by another attachment
+// the database still lists registers no receipt and takes no mark of the
+// identity for its own, until that program has ended: its next receipt then
+// takes the identity over. No transaction is held for the program's life.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/db/database.h"
+
+namespace core::fiscal {
+
+// WORKSTATION_IDENTITY.WORKSTATION_ID: the identity cut to it.
+inline constexpr std::size_t kIdentityWidth = 250;
+
+// The program's own attachment (its data module's), noted once connected:
+// the identity is taken for it, also by a worker on an attachment of its own.
+void NoteProgramAttachment(std::int64_t attachment);
+
+// Takes this workstation's identity for the program in a short unit on
+// `database` (the program's attachment or a worker's): its row made, or
+// taken over from an attachment that has ended. The name of the workstation
+// that holds it, when another running program does; nothing when this
+// program holds it (also before an attachment was noted).
+std::optional<std::string> TakeIdentity(db::Database& database);
+
+// What the last take found: this program holds the identity (so before any
+// take). A program that does not takes no mark of it for its own.
+bool IdentityHeld();
+
+// Before a receipt on this workstation's register (the close, the
+// settlement): true, with the user told why, when another running program
+// holds the identity.
+bool RefusedWithoutIdentity(db::Database& database);
+
+// Where another running program holds the identity: a part of a sentence
+// (the print server's job failure names it).
+std::string IdentityTakenText(const std::string& holder);
+// The refusal of a receipt for that reason.
+std::string IdentityRefusalText(const std::string& holder);
+// What the program says at start-up then, once.
+std::string IdentityStartText(const std::string& holder);
+
+// The program's log at start-up when the system's machine id cannot be read.
+inline constexpr const char* kNoMachineIdText =
+    "Идентификатор машины (/etc/machine-id) не прочитан: рабочее место опознаётся по имени компьютера и папке "
+    "программы, и компьютеры с одним именем будут одним рабочим местом. Создайте его: systemd-machine-id-setup";
+
+}  // namespace core::fiscal
