@@ -55,7 +55,7 @@ bool IdentityHeld() { return g_held; }
 std::optional<std::string> TakeIdentity(db::Database& database) {
     const std::int64_t mine = g_attachment;
     if (mine == 0) return std::nullopt;
-    const std::string id = text::utf8_prefix(WorkstationId(), kIdentityWidth);
+    const std::string id = WorkstationId(kIdentityWidth);
     {
         // The usual answer, without a write: the row names this program.
         db::Transaction read(database);

@@ -24,7 +24,8 @@
 
 namespace core::fiscal {
 
-// WORKSTATION_IDENTITY.WORKSTATION_ID: the identity cut to it.
+// WORKSTATION_IDENTITY.WORKSTATION_ID: the identity in the form that fits it
+// (a long one by its digest, so two long folders are never one identity).
 inline constexpr std::size_t kIdentityWidth = 250;
 
 // The program's own attachment (its data module's), noted once connected:
