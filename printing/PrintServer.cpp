@@ -314,8 +314,13 @@ std::string ClosedShiftJobText(int kind, std::int64_t orderKod, const std::strin
 }
 
 std::string SettledJobText(int kind, std::int64_t orderKod, const std::string& orderNumber, const std::string& server) {
-    return std::string("Снято вручную задание, не выполненное сервером печати: ") + KindText(kind) + " заказа " +
-           OrderNamed(orderKod, orderNumber) + ", сервер печати " + server;
+    std::string t = std::string("Снято вручную задание, не выполненное сервером печати: ") + KindText(kind) +
+                    " заказа " + OrderNamed(orderKod, orderNumber) + ", сервер печати " + server;
+    // The server may have registered the receipt before it stopped: only
+    // its register's journal tells.
+    if (kind == 20)
+        t += ". Чек мог быть пробит: сверьте с журналом кассы этого сервера печати, прежде чем пробивать чек вручную";
+    return t;
 }
 
 std::string RunningJobText(const std::string& server) {

@@ -720,14 +720,21 @@ TEST_F(PrintServer, TheViewerListsTakenJobsAndAPersonSettlesThemUnlessTheirServe
     EXPECT_EQ(rows("SELECT KOD FROM ACTIONS_TAKEN ORDER BY KOD"), (test::Rows{{"9502"}, {"9503"}}));
     EXPECT_EQ(Log(), (std::vector<std::string>{std::string(kArea) + "|" +
                                                ps::SettledJobText(20, Order(), "7", "касса-2 /opt/касса/")}));
+    // For a receipt, the advice: the server may have registered it before it stopped.
     EXPECT_EQ(Log()[0], std::string(kArea) + "|Снято вручную задание, не выполненное сервером печати: печать чека "
-                                             "заказа № 7 (код заказа " + S(Order()) + "), сервер печати касса-2 /opt/касса/");
+                                             "заказа № 7 (код заказа " + S(Order()) + "), сервер печати касса-2 "
+                                             "/opt/касса/. Чек мог быть пробит: сверьте с журналом кассы этого сервера "
+                                             "печати, прежде чем пробивать чек вручную");
     EXPECT_EQ(shown().size(), 3u);
     // Its order gone: named by its key.
     select(9503);
     host().answerMessageBox(ui::IDOK);
     v.BitBtn1.Click();
     EXPECT_EQ(Log().back(), std::string(kArea) + "|" + ps::SettledJobText(10, 424242, "", "касса-4 /opt/v/"));
+    // Any other job's settle has nothing to check at a register.
+    EXPECT_EQ(Log().back(), std::string(kArea) + "|Снято вручную задание, не выполненное сервером печати: печать "
+                                                 "бланка заказа (код заказа 424242, заказ удалён), сервер печати "
+                                                 "касса-4 /opt/v/");
     // Finished by its server meanwhile: gone, nothing written.
     select(9502);
     exec("DELETE FROM ACTIONS_TAKEN WHERE KOD = 9502");
