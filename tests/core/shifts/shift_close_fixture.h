@@ -49,6 +49,16 @@ protected:
         ASSERT_TRUE(Form_Base->QSmena.Locate("KOD", db::Value(static_cast<long long>(kod))));
     }
     std::string StatusOf(std::int64_t kod) { return one("SELECT STATUS FROM SMENA WHERE KOD = " + std::to_string(kod)); }
+    // The shift's close clicked, confirmed, and through.
+    void CloseGoesThrough(std::int64_t kod) {
+        host().clearMessageBoxes();
+        ShowInList(kod);
+        host().answerMessageBox(ui::IDOK, kConfirmClose);
+        Form_Main->BtnCloseS.Click();
+        EXPECT_EQ(Messages(), (std::vector<std::string>{kConfirmClose}));
+        EXPECT_EQ(StatusOf(kod), "11");
+        EXPECT_TRUE(ShiftCloseDone);
+    }
 
     // A text as an SQL expression, its control characters included (a
     // statement's own line breaks are the statement's).

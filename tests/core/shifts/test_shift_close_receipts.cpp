@@ -49,16 +49,6 @@ protected:
         EXPECT_EQ(StatusOf(shift), "1");
         EXPECT_FALSE(ShiftCloseDone);
     }
-    // The close clicked, confirmed, and through.
-    void CloseGoesThrough() {
-        host().clearMessageBoxes();
-        ShowInList(shift);
-        host().answerMessageBox(ui::IDOK, kConfirmClose);
-        Form_Main->BtnCloseS.Click();
-        EXPECT_EQ(Messages(), (std::vector<std::string>{kConfirmClose}));
-        EXPECT_EQ(StatusOf(shift), "11");
-        EXPECT_TRUE(ShiftCloseDone);
-    }
     // The queue viewer's "Удалить задание" on the job, confirmed.
     void DeleteInTheViewer(std::int64_t job) {
         TForm_PrintTurn& v = *Form_PrintTurn;
@@ -183,7 +173,7 @@ TEST_F(ShiftCloseReceipts, EachUnfinishedReceiptOfTheShiftsDayStopsTheCloseUntil
         }
         EXPECT_EQ(Lines(mark), c.log(order));
         const std::int64_t settled = LogMark();
-        CloseGoesThrough();
+        CloseGoesThrough(shift);
         const std::vector<std::string> closed = Lines(settled);
         ASSERT_EQ(closed.size(), 1u);
         EXPECT_EQ(closed[0].rfind("Начальник смены|Закрыта смена Н/Смены ", 0), 0u) << closed[0];
@@ -212,7 +202,7 @@ TEST_F(ShiftCloseReceipts, WhatCannotGoIntoTheShiftsDayStopsNothing) {
     Taken(9903, 10, own, "g /x/");
     Taken(9904, 30, own, "g /x/");
 
-    CloseGoesThrough();
+    CloseGoesThrough(shift);
 }
 
 // Sixty open orders: the unfinished receipts first, then as many of the
