@@ -125,69 +125,78 @@ TEST_F(ShiftCloseRaces, AReceiptBegunOrQueuedElsewhereWhileTheCloseAsksStopsIt) 
             " VALUES (7007, 20, " + S(order) + ", 0, 'id-3', " + Literal(kServer) + ", CURRENT_TIMESTAMP)"};
     };
     const std::vector<std::string> finished = {"DELETE FROM ACTIONS_TAKEN WHERE KOD = 7007"};
+    const std::string mark = std::string(test::kUnfinishedReceiptsText) +
+                             "\n\nОтложенный платёж заказа № 4: чек начат на рабочем месте «kassa-2 /opt/v/» и не "
+                             "завершён\n\n" + test::kMarkAdvice + "\n\n" + test::kSettleQuestion;
 
-    // A job queued meanwhile.
-    {
-        SCOPED_TRACE("queued");
+    struct Case {
+        const char* name;
+        std::function<std::int64_t()> order;          // the order it is about
+        std::function<void(std::int64_t)> atQuestion;  // the other workstation, while the question shows
+        std::string refusal;
+        int answer;
+        std::function<void(std::int64_t)> then;  // the other workstation's work after the refusal
+        std::string refusalAgain;                // the next close's refusal after that ("": none)
+        std::function<void(std::int64_t)> done;  // the other workstation finished (back, if it was gone)
+    };
+    bool moved = false;
+    std::int64_t current = 0;
+    const std::vector<Case> cases = {
+        {"a receipt job queued", [&] { return AddClosed(shift, 7); }, [&](std::int64_t o) { other.Commit({queue(o)}); },
+         test::kUnfinishedReceiptsText + waits, ui::IDOK, {}, "",
+         [&](std::int64_t) { other.Commit({"DELETE FROM ACTIONS_TURN WHERE KOD = 7007"}); }},
+        // Taken right after the unit read the queue: the server's record,
+        // read after the queue, holds it.
+        {"queued, then taken between the unit's two reads",
+         [&] {
+             current = AddClosed(shift, 7);
+             moved = false;
+             Form_Base->QWrite1.AfterOpen = [&](db::Query& q) {
+                 const std::string sql = q.SQL.Text();
+                 if (moved || (sql.find("ACTIONS_TURN") == std::string::npos &&
+                               sql.find("ACTIONS_TAKEN") == std::string::npos))
+                     return;
+                 moved = true;
+                 other.Commit(take(current));
+             };
+             return current;
+         },
+         [&](std::int64_t o) { other.Commit({queue(o)}); }, test::kUnfinishedReceiptsText + taken, ui::IDOK,
+         [&](std::int64_t) {
+             Form_Base->QWrite1.AfterOpen = nullptr;
+             EXPECT_TRUE(moved);
+         },
+         "", [&](std::int64_t) { other.Commit(finished); }},
+        // A server in the middle of taking it (uncommitted), done taking it,
+        // then back and done.
+        {"a print server taking it", [&] { return AddClosed(shift, 7); },
+         [&](std::int64_t o) {
+             other.Commit({queue(o)});
+             other.Hold(take(o));
+         },
+         test::kUnfinishedReceiptsText + waits, ui::IDOK, [&](std::int64_t) { other.Finish(); },
+         test::kUnfinishedReceiptsText + taken, [&](std::int64_t) { other.Commit(finished); }},
+        // A settlement's mark, committed before its register is asked; its
+        // workstation back, the settlement committed.
+        {"a settlement's mark", [&] { return AddDeferred(earlier, 4); },
+         [&](std::int64_t o) {
+             other.Commit({"INSERT INTO RECEIPT_MARK (KOD_ZAKAZ, WORKSTATION_ID, WORKSTATION_NAME, START_TIME) VALUES (" +
+                           S(o) + ", 'm2', 'kassa-2 /opt/v/', CURRENT_TIMESTAMP)"});
+         },
+         mark, ui::IDNO, {}, "",
+         [&](std::int64_t o) {
+             other.Commit({"DELETE FROM RECEIPT_MARK WHERE KOD_ZAKAZ = " + S(o),
+                           "UPDATE ZAKAZ SET STATUS = 4, KOD_SMENA_CLOSE = " + S(shift) + " WHERE KOD = " + S(o)});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         shift = OpenShiftInList();
-        const std::int64_t order = AddClosed(shift, 7);
-        CloseRefusedAfter([&] { other.Commit({queue(order)}); }, test::kUnfinishedReceiptsText + waits, ui::IDOK);
-        other.Commit({"DELETE FROM ACTIONS_TURN WHERE KOD = 7007"});  // printed by the server
-        CloseGoesThrough(shift);
-    }
-    // Queued meanwhile, and taken by a server right after the unit read the
-    // queue: the server's record, read after the queue, holds it.
-    {
-        SCOPED_TRACE("taken between the two reads");
-        shift = OpenShiftInList();
-        const std::int64_t order = AddClosed(shift, 7);
-        bool moved = false;
-        Form_Base->QWrite1.AfterOpen = [&](db::Query& q) {
-            const std::string sql = q.SQL.Text();
-            if (moved || (sql.find("ACTIONS_TURN") == std::string::npos && sql.find("ACTIONS_TAKEN") == std::string::npos))
-                return;
-            moved = true;
-            other.Commit(take(order));
-        };
-        CloseRefusedAfter([&] { other.Commit({queue(order)}); }, test::kUnfinishedReceiptsText + taken, ui::IDOK);
-        Form_Base->QWrite1.AfterOpen = nullptr;
-        EXPECT_TRUE(moved);
-        other.Commit(finished);
-        CloseGoesThrough(shift);
-    }
-    // A server in the middle of taking it, then done taking, then back and done.
-    {
-        SCOPED_TRACE("a server taking it");
-        shift = OpenShiftInList();
-        const std::int64_t order = AddClosed(shift, 7);
-        CloseRefusedAfter(
-            [&] {
-                other.Commit({queue(order)});
-                other.Hold(take(order));
-            },
-            test::kUnfinishedReceiptsText + waits, ui::IDOK);
-        other.Finish();
-        CloseRefusedAfter([] {}, test::kUnfinishedReceiptsText + taken, ui::IDOK);
-        other.Commit(finished);
-        CloseGoesThrough(shift);
-    }
-    // A settlement's mark, committed before its register is asked.
-    {
-        SCOPED_TRACE("a settlement's mark");
-        shift = OpenShiftInList();
-        const std::int64_t order = AddDeferred(earlier, 4);
-        CloseRefusedAfter(
-            [&] {
-                other.Commit({"INSERT INTO RECEIPT_MARK (KOD_ZAKAZ, WORKSTATION_ID, WORKSTATION_NAME, START_TIME) VALUES (" +
-                              S(order) + ", 'm2', 'kassa-2 /opt/v/', CURRENT_TIMESTAMP)"});
-            },
-            std::string(test::kUnfinishedReceiptsText) +
-                "\n\nОтложенный платёж заказа № 4: чек начат на рабочем месте «kassa-2 /opt/v/» и не завершён\n\n" +
-                test::kMarkAdvice + "\n\n" + test::kSettleQuestion,
-            ui::IDNO);
-        // Its workstation back: the settlement committed.
-        other.Commit({"DELETE FROM RECEIPT_MARK WHERE KOD_ZAKAZ = " + S(order),
-                      "UPDATE ZAKAZ SET STATUS = 4, KOD_SMENA_CLOSE = " + S(shift) + " WHERE KOD = " + S(order)});
+        const std::int64_t order = c.order();
+        CloseRefusedAfter([&] { c.atQuestion(order); }, c.refusal, c.answer);
+        if (c.then) c.then(order);
+        if (!c.refusalAgain.empty()) CloseRefusedAfter([] {}, c.refusalAgain, ui::IDOK);
+        c.done(order);
         CloseGoesThrough(shift);
     }
 }
