@@ -1,7 +1,6 @@
 #include "core/ShiftCloseBlocks.h"
 
 #include <algorithm>
-#include <map>
 
 #include "platform/text/codepage.h"
 

@@ -58,7 +58,7 @@ struct ReceiptJob {
 struct CloseBlocks {
     std::vector<OpenOrder> open;          // by number
     std::vector<SettlingOrder> settling;  // by number
-    std::vector<ReceiptJob> jobs;         // by job
+    std::vector<ReceiptJob> jobs;         // by number
     bool Empty() const { return open.empty() && settling.empty() && jobs.empty(); }
     // The orders whose receipt is unfinished on a workstation, in the order
     // listed: those the way out ("Незавершённый чек") settles.
@@ -66,11 +66,12 @@ struct CloseBlocks {
 };
 
 // What stops the close of the shift `shiftKod`, as the transaction of `q`
-// sees it (its text is replaced). The reads go in an order that misses
-// nothing moving meanwhile: the open orders before the queue (a close in
-// client print mode queues its receipt job in the commit that closes the
-// order), the queue before the server's record (a server takes a job out
-// of the one into the other in one commit).
+// sees it (its text is replaced; a read-committed transaction sees each
+// statement's rows as committed when read). The reads go in an order that
+// misses nothing moving meanwhile: the open orders first (a close removes
+// its mark, and in client print mode queues its receipt job, in the commit
+// that closes the order), then the marks, the queue, and last the server's
+// record (a server takes a job out of the queue into it in one commit).
 CloseBlocks FindCloseBlocks(db::Query& q, std::int64_t shiftKod);
 
 inline constexpr const char* kOpenOrdersText = "В смене остались открытые заказы, закрытие смены невозможно !";
