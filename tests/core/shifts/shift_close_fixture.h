@@ -49,6 +49,17 @@ protected:
         ASSERT_TRUE(Form_Base->QSmena.Locate("KOD", db::Value(static_cast<long long>(kod))));
     }
     std::string StatusOf(std::int64_t kod) { return one("SELECT STATUS FROM SMENA WHERE KOD = " + std::to_string(kod)); }
+    // The shift's close clicked and refused at once with `refusal`,
+    // answered with `answer`.
+    void CloseRefused(std::int64_t kod, const std::string& refusal, int answer = ui::IDOK) {
+        host().clearMessageBoxes();
+        ShowInList(kod);
+        host().answerMessageBox(answer, refusal);
+        Form_Main->BtnCloseS.Click();
+        EXPECT_EQ(Messages(), (std::vector<std::string>{refusal}));
+        EXPECT_EQ(StatusOf(kod), "1");
+        EXPECT_FALSE(ShiftCloseDone);
+    }
     // The shift's close clicked, confirmed, and through.
     void CloseGoesThrough(std::int64_t kod) {
         host().clearMessageBoxes();

@@ -40,15 +40,6 @@ protected:
         shift = OpenShiftInList();
     }
 
-    // The close clicked, its refusal answered with `answer`.
-    void CloseRefused(const std::string& refusal, int answer = ui::IDOK) {
-        host().clearMessageBoxes();
-        host().answerMessageBox(answer, refusal);
-        Form_Main->BtnCloseS.Click();
-        EXPECT_EQ(Messages(), (std::vector<std::string>{refusal}));
-        EXPECT_EQ(StatusOf(shift), "1");
-        EXPECT_FALSE(ShiftCloseDone);
-    }
     // The queue viewer's "Удалить задание" on the job, confirmed.
     void DeleteInTheViewer(std::int64_t job) {
         TForm_PrintTurn& v = *Form_PrintTurn;
@@ -161,7 +152,7 @@ TEST_F(ShiftCloseReceipts, EachUnfinishedReceiptOfTheShiftsDayStopsTheCloseUntil
         const std::string refusal = std::string(kUnfinishedReceiptsText) + "\n\n" + c.line(order) + "\n\n" + c.advice +
                                     (c.offered ? std::string("\n\n") + kSettleQuestion : std::string());
         // Declined, or only told.
-        CloseRefused(refusal, c.offered ? ui::IDNO : ui::IDOK);
+        CloseRefused(shift, refusal, c.offered ? ui::IDNO : ui::IDOK);
         EXPECT_TRUE(LogSince(mark).empty());
 
         c.settle(order);
@@ -257,7 +248,7 @@ TEST_F(ShiftCloseReceipts, ALongListShowsWhatFitsThenHowManyMore) {
         if (c.marks) refusal += std::string("\n\n") + kMarkAdvice;
         if (c.jobs) refusal += std::string("\n\n") + kJobAdvice;
         if (c.marks) refusal += std::string("\n\n") + kSettleQuestion;
-        CloseRefused(refusal, c.marks ? ui::IDNO : ui::IDOK);
+        CloseRefused(shift, refusal, c.marks ? ui::IDNO : ui::IDOK);
     }
 }
 
@@ -283,7 +274,7 @@ TEST_F(ShiftCloseReceipts, NamesAreListedOnOneLineAndCutToTheirWidth) {
         exec("DELETE FROM ZAKAZ");
         Mark(AddDeferred(earlier, 1), c.stored);
         Taken(9701, 20, AddClosed(shift, 2), c.stored);
-        CloseRefused(std::string(kUnfinishedReceiptsText) + "\n\nОтложенный платёж заказа № 1: чек начат на рабочем месте «" +
+        CloseRefused(shift, std::string(kUnfinishedReceiptsText) + "\n\nОтложенный платёж заказа № 1: чек начат на рабочем месте «" +
                          c.listed + "» и не завершён\nЗаказ № 2: чек взят сервером печати «" + c.listed +
                          "» и не завершён\n\n" + kMarkAdvice + "\n\n" + kJobAdvice + "\n\n" + kSettleQuestion,
                      ui::IDNO);
@@ -295,7 +286,7 @@ TEST_F(ShiftCloseReceipts, NamesAreListedOnOneLineAndCutToTheirWidth) {
 TEST_F(ShiftCloseReceipts, AUserWhoMayNotSettleIsToldWithoutTheOffer) {
     Mark(AddDeferred(earlier, 4), "kassa-2 /opt/v/");
     CurrentUserStatus = kStatusChief + 1;
-    CloseRefused(std::string(kUnfinishedReceiptsText) +
+    CloseRefused(shift, std::string(kUnfinishedReceiptsText) +
                  "\n\nОтложенный платёж заказа № 4: чек начат на рабочем месте «kassa-2 /opt/v/» и не завершён\n\n" +
                  kMarkAdvice);
     EXPECT_TRUE(host().modalLog().empty());
@@ -312,7 +303,7 @@ TEST_F(ShiftCloseReceipts, WhatBlocksTheCloseIsReadByKeyOrIndex) {
     std::vector<std::string> read;
     for (db::Query* q : {&Form_Base->QRead1, &Form_Base->QWrite1})
         q->AfterOpen = [&](db::Query& r) { read.push_back(r.SQL.Text() + "\n" + r.Plan()); };
-    CloseRefused(std::string(kOpenOrdersText) +
+    CloseRefused(shift, std::string(kOpenOrdersText) +
                      "\n\nЗаказ № 1\nОтложенный платёж заказа № 40: чек начат на рабочем месте «kassa-2 /opt/v/» и не "
                      "завершён\nЗаказ № 2: чек ждёт в очереди сервера печати\nЗаказ № 3: чек взят сервером печати «s "
                      "/x/» и не завершён\n\n" + kMarkAdvice + "\n\n" + kJobAdvice + "\n\n" + kSettleQuestion,

@@ -136,7 +136,7 @@ TEST_F(ShiftCloseRaces, AReceiptBegunOrQueuedElsewhereWhileTheCloseAsksStopsIt) 
         std::string refusal;
         int answer;
         std::function<void(std::int64_t)> then;  // the other workstation's work after the refusal
-        std::string refusalAgain;                // the next close's refusal after that ("": none)
+        std::string refusalAgain;                // the next close's refusal, at once, after that ("": none)
         std::function<void(std::int64_t)> done;  // the other workstation finished (back, if it was gone)
     };
     bool moved = false;
@@ -195,7 +195,7 @@ TEST_F(ShiftCloseRaces, AReceiptBegunOrQueuedElsewhereWhileTheCloseAsksStopsIt) 
         const std::int64_t order = c.order();
         CloseRefusedAfter([&] { c.atQuestion(order); }, c.refusal, c.answer);
         if (c.then) c.then(order);
-        if (!c.refusalAgain.empty()) CloseRefusedAfter([] {}, c.refusalAgain, ui::IDOK);
+        if (!c.refusalAgain.empty()) CloseRefused(shift, c.refusalAgain);
         c.done(order);
         CloseGoesThrough(shift);
     }
