@@ -126,9 +126,9 @@ TEST_F(ShiftCloseReceipts, EachUnfinishedReceiptOfTheShiftsDayStopsTheCloseUntil
          false, [&](std::int64_t) { DeleteInTheViewer(job); },
          [&](std::int64_t o) {
              return std::vector<std::string>{"Сервер печати|Снято вручную задание, не выполненное сервером печати: "
-                                             "печать чека заказа № 8 (код заказа " + S(o) + "), сервер печати " + server +
-                                             ". Чек мог быть пробит: сверьте с журналом кассы этого сервера печати, "
-                                             "прежде чем пробивать чек вручную"};
+                                             "печать чека заказа № 8 (код заказа " + S(o) + "). Чек мог быть пробит: "
+                                             "прежде чем пробивать его вручную, сверьте с журналом кассы сервера "
+                                             "печати " + server};
          }},
         {"a receipt job a print server took, of a deferred payment settled into the shift",
          [&] {
