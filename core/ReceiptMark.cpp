@@ -54,6 +54,17 @@ std::optional<Mark> FindMark(db::Query& q, std::int64_t kod) {
     return mark;
 }
 
+std::vector<std::int64_t> MarkedOrders(db::Query& q) {
+    Run(q, {"SELECT KOD_ZAKAZ FROM RECEIPT_MARK UNION",
+            "SELECT CAST(FLOAT_PARAM AS BIGINT) FROM MY_PARAM WHERE NAME_PARAM = :N AND FLOAT_PARAM IS NOT NULL"});
+    q.ParamByName("N").AsString(kLegacyName);
+    q.Open();
+    std::vector<std::int64_t> kods;
+    for (q.First(); !q.Eof(); q.Next()) kods.push_back(q.Fields(0).AsInt64());
+    q.Close();
+    return kods;
+}
+
 LockedOrder LockOrder(db::Query& q, std::int64_t kod) {
     LockedOrder o;
     Run(q, {"SELECT STATUS, NUMBER_ZAKAZ, KOD_SMENA, DATE_OPEN, KOD_SMENA_CLOSE FROM ZAKAZ WHERE KOD = :K WITH LOCK"});

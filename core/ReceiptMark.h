@@ -83,6 +83,10 @@ LockedOrder LockOrder(db::Query& q, std::int64_t orderKod);
 
 // The order's mark without a lock (a read transaction will do): for lists.
 std::optional<Mark> FindMark(db::Query& q, std::int64_t orderKod);
+// The keys of every order with a mark, of this version or the previous
+// one, without a lock. The marks' tables hold only unfinished receipts, so
+// they are read whole.
+std::vector<std::int64_t> MarkedOrders(db::Query& q);
 
 // In a unit that has locked the order: this workstation's mark, made (or
 // made again: its attachment, person and time are the unit's).

@@ -10,6 +10,7 @@
 #include "core/Amounts.h"
 #include "core/Globals.h"
 #include "core/RecordWriter.h"
+#include "core/ShiftCloseBlocks.h"
 #include "core/ShiftRules.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
@@ -257,10 +258,10 @@ void TForm_Main::BtnCloseSClick(ui::Object&) {
         return;
     }
     const std::int64_t kod = shifts.FieldByName("KOD").AsInt64();
-    const std::string openOrders = "SELECT KOD FROM ZAKAZ WHERE KOD_SMENA = " + std::to_string(kod) + " AND STATUS = 1";
-    const char* const kOpenOrdersText = "В смене остались открытые заказы, закрытие смены невозможно !";
-    if (Finds({openOrders})) {
-        orders::RefuseShiftClose(kod, kOpenOrdersText);
+    // Open orders, unfinished receipts and receipt jobs of the shift's day.
+    core::shift_rules::CloseBlocks blocks = core::shift_rules::FindCloseBlocks(Form_Base->QRead1, kod);
+    if (!blocks.Empty()) {
+        orders::RefuseShiftClose(blocks);
         return;
     }
     if (!Confirm("Подтвердите закрытие смены !", "Закрытие смены")) return;
@@ -271,12 +272,14 @@ void TForm_Main::BtnCloseSClick(ui::Object&) {
                                 ", С Л/счетов " + Field(shifts, "TAKE_FROM_LS") + ", На Л/Счета " +
                                 Field(shifts, "SEND_TO_LS") + ", Касса " + Field(shifts, "KASSA");
 
-    // Another workstation may have closed the shift or opened an order in it
-    // since the list was read: both are tested again inside the transaction
-    // that closes it, behind the lock on the shift's row.
+    // Another workstation may have closed the shift, opened an order in it,
+    // begun a receipt or queued one since the question: all is tested again
+    // inside the transaction that closes it, behind the lock on the shift's
+    // row.
     const char* refusal = nullptr;
     core::shift_rules::RetryOnConflict(Form_Base->TransactionWrite, [&] {
         refusal = nullptr;
+        blocks = {};
         core::writer::StartWrite(Form_Base->TransactionWrite);
         try {
             db::Query& w = WriteStatement({"SELECT STATUS FROM SMENA WHERE KOD = " + std::to_string(kod) + " WITH LOCK"});
@@ -284,13 +287,8 @@ void TForm_Main::BtnCloseSClick(ui::Object&) {
             const bool closed = w.IsEmpty() || w.FieldByName("STATUS").AsInteger() > 10;
             w.Close();
             if (closed) refusal = "Эта смена уже закрыта !";
-            if (!refusal) {
-                db::Query& orders = WriteStatement({openOrders});
-                orders.Open();
-                if (!orders.IsEmpty()) refusal = kOpenOrdersText;
-                orders.Close();
-            }
-            if (refusal) {
+            if (!refusal) blocks = core::shift_rules::FindCloseBlocks(WriteStatement({}), kod);
+            if (refusal || !blocks.Empty()) {
                 Form_Base->TransactionWrite.Rollback();
                 return;
             }
@@ -305,8 +303,8 @@ void TForm_Main::BtnCloseSClick(ui::Object&) {
         }
         WriteLog(kChiefArea, logText);
     });
-    if (refusal == kOpenOrdersText) {
-        orders::RefuseShiftClose(kod, kOpenOrdersText);
+    if (!blocks.Empty()) {
+        orders::RefuseShiftClose(blocks);
         return;
     }
     if (refusal) {

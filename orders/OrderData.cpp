@@ -86,28 +86,13 @@ void RefuseMarked(std::int64_t kod, std::int64_t number, const core::receipt_mar
     }
 }
 
-void RefuseShiftClose(std::int64_t shift, const std::string& text) {
-    std::vector<std::pair<std::int64_t, std::int64_t>> open;  // key, number
-    {
-        db::Query& q = ReadStatement({"SELECT KOD, NUMBER_ZAKAZ FROM ZAKAZ WHERE KOD_SMENA = :S AND STATUS = 1",
-                                      "ORDER BY NUMBER_ZAKAZ"},
-                                     [&](db::Query& r) { r.ParamByName("S").AsInt64(shift); });
-        for (q.First(); !q.Eof(); q.Next())
-            open.emplace_back(q.FieldByName("KOD").AsInt64(), q.FieldByName("NUMBER_ZAKAZ").AsInt64());
-        q.Close();
-    }
-    std::string list = text + "\n";
-    std::vector<std::int64_t> marked;
-    for (const auto& [kod, number] : open) {
-        const std::optional<core::receipt_mark::Mark> mark = core::receipt_mark::FindMark(Form_Base->QRead1, kod);
-        list += "\nЗаказ № " + std::to_string(number);
-        if (mark) {
-            list += ": " + core::receipt_mark::BlockedText(*mark);
-            marked.push_back(kod);
-        }
-    }
-    if (marked.empty() || CurrentUserStatus > kStatusChief) return Inform(list);
-    if (ui::Application::instance().MessageBox(list + "\n\nРазобрать незавершённые чеки сейчас?", kReceiptMarkCaption,
+void RefuseShiftClose(const core::shift_rules::CloseBlocks& blocks) {
+    const std::string text = core::shift_rules::RefusalText(blocks);
+    // The way out is offered for the receipts no running workstation is carrying out.
+    const std::vector<std::int64_t> marked = blocks.Marked(
+        [](const core::receipt_mark::Mark& m) { return !core::receipt_mark::MarkerRunning(Form_Base->MyDB, m); });
+    if (marked.empty() || CurrentUserStatus > kStatusChief) return Inform(text);
+    if (ui::Application::instance().MessageBox(text + "\n\nРазобрать незавершённые чеки сейчас?", kReceiptMarkCaption,
                                                ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES)
         return;
     for (std::int64_t kod : marked)

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/ReceiptMark.h"
+#include "core/ShiftCloseBlocks.h"
 #include "platform/db/db.h"
 #include "platform/ui/ui.h"
 
@@ -78,11 +79,10 @@ inline constexpr const char* kChangedElsewhereText =
 // unless the workstation that began it is running.
 void RefuseMarked(std::int64_t kod, std::int64_t orderNumber, const core::receipt_mark::Mark& mark);
 
-// The shift close refused for its open orders: `text` (the refusal), then
-// each open order's number and, for one whose receipt is unfinished, the
-// workstation where it began. A shift chief or an administrator may then
-// settle those receipts one by one.
-void RefuseShiftClose(std::int64_t shiftKod, const std::string& text);
+// The shift close refused for what `blocks` holds, on one screen
+// (core::shift_rules::RefusalText). A shift chief or an administrator may
+// then settle the unfinished receipts one by one.
+void RefuseShiftClose(const core::shift_rules::CloseBlocks& blocks);
 
 // CLOSE_ZAKAZ through the data module's MyStoredProc, in the running unit:
 // `statusClose` 3 closes, 2 defers, 10 settles in `shift` (0 for the others).

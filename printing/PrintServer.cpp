@@ -328,8 +328,15 @@ std::string ClosedShiftJobText(int kind, std::int64_t orderKod, const std::strin
 }
 
 std::string SettledJobText(int kind, std::int64_t orderKod, const std::string& orderNumber, const std::string& server) {
-    return std::string("Снято вручную задание, не выполненное сервером печати: ") + KindText(kind) + " заказа " +
-           OrderNamed(orderKod, orderNumber) + ", сервер печати " + server;
+    const std::string head = std::string("Снято вручную задание, не выполненное сервером печати: ") + KindText(kind) +
+                             " заказа " + OrderNamed(orderKod, orderNumber);
+    // The server may have registered the receipt before it stopped: only
+    // its register's journal tells. The advice comes before the server's
+    // name, which gives way when the audit line's width is reached.
+    const std::string t = kind == 20 ? head + ". Чек мог быть пробит: прежде чем пробивать его вручную, сверьте с "
+                                              "журналом кассы сервера печати " + server
+                                     : head + ", сервер печати " + server;
+    return text::utf8_prefix(t, kLogTextWidth);
 }
 
 std::string RunningJobText(const std::string& server) {

@@ -121,7 +121,9 @@ std::string LeftJobText(int kind, std::int64_t orderKod, const std::string& orde
 // had taken it; for a receipt, `maybeRegistered` when the register's notes
 // show its close was asked for before the server stopped.
 std::string ClosedShiftJobText(int kind, std::int64_t orderKod, const std::string& orderNumber, bool maybeRegistered);
-// A taken job settled by a person in the queue viewer.
+// A taken job settled by a person in the queue viewer; for a receipt, the
+// advice to check the server's register journal before making it up. As
+// the audit line holds it (kLogTextWidth characters).
 std::string SettledJobText(int kind, std::int64_t orderKod, const std::string& orderNumber, const std::string& server);
 // The viewer's answer when the job's server is carrying it out.
 std::string RunningJobText(const std::string& server);

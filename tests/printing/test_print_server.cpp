@@ -26,6 +26,7 @@
 #include "core/Unit_Net.h"
 #include "core/WorkstationIdentity.h"
 #include "platform/shell/shell.h"
+#include "platform/text/codepage.h"
 #include "printing/FiscalReceipt.h"
 #include "printing/PrintServer.h"
 #include "printing/Template_Services.h"
@@ -748,14 +749,21 @@ TEST_F(PrintServer, TheViewerListsTakenJobsAndAPersonSettlesThemUnlessTheirServe
     EXPECT_EQ(rows("SELECT KOD FROM ACTIONS_TAKEN ORDER BY KOD"), (test::Rows{{"9502"}, {"9503"}}));
     EXPECT_EQ(Log(), (std::vector<std::string>{std::string(kArea) + "|" +
                                                ps::SettledJobText(20, Order(), "7", "касса-2 /opt/касса/")}));
+    // For a receipt, the advice: the server may have registered it before it stopped.
     EXPECT_EQ(Log()[0], std::string(kArea) + "|Снято вручную задание, не выполненное сервером печати: печать чека "
-                                             "заказа № 7 (код заказа " + S(Order()) + "), сервер печати касса-2 /opt/касса/");
+                                             "заказа № 7 (код заказа " + S(Order()) + "). Чек мог быть пробит: прежде "
+                                             "чем пробивать его вручную, сверьте с журналом кассы сервера печати "
+                                             "касса-2 /opt/касса/");
     EXPECT_EQ(shown().size(), 3u);
     // Its order gone: named by its key.
     select(9503);
     host().answerMessageBox(ui::IDOK);
     v.BitBtn1.Click();
     EXPECT_EQ(Log().back(), std::string(kArea) + "|" + ps::SettledJobText(10, 424242, "", "касса-4 /opt/v/"));
+    // Any other job's settle has nothing to check at a register.
+    EXPECT_EQ(Log().back(), std::string(kArea) + "|Снято вручную задание, не выполненное сервером печати: печать "
+                                                 "бланка заказа (код заказа 424242, заказ удалён), сервер печати "
+                                                 "касса-4 /opt/v/");
     // Finished by its server meanwhile: gone, nothing written.
     select(9502);
     exec("DELETE FROM ACTIONS_TAKEN WHERE KOD = 9502");
@@ -771,6 +779,20 @@ TEST_F(PrintServer, TheViewerListsTakenJobsAndAPersonSettlesThemUnlessTheirServe
     EXPECT_EQ(Jobs(), 0);
     EXPECT_EQ(TakenJobs(), 1);
     EXPECT_EQ(shown().size(), 1u);
+    // A server of the longest name: the audit line keeps the advice, the
+    // name gives way at the line's width.
+    const std::string longName(250, 'z');
+    exec("UPDATE ACTIONS_TAKEN SET SERVER_NAME = '" + longName + "' WHERE KOD = 9504");
+    v.FormShow(v);
+    select(9504);
+    host().answerMessageBox(ui::IDOK, "Вы действительно хотите удалить это задание из очереди ?");
+    v.BitBtn1.Click();
+    const std::string head = "Снято вручную задание, не выполненное сервером печати: печать чека заказа № 7 (код заказа " +
+                             S(Order()) + "). Чек мог быть пробит: прежде чем пробивать его вручную, сверьте с журналом "
+                             "кассы сервера печати ";
+    const std::string line = Log().back().substr(std::string(kArea).size() + 1);
+    ASSERT_EQ(line.rfind(head, 0), 0u) << line;
+    EXPECT_EQ(line.substr(head.size()), std::string(250 - text::utf8_length(head), 'z'));
     EXPECT_EQ(host().pendingAnswers(), 0u);
     v.Hide();
 }
@@ -927,7 +949,8 @@ TEST_F(PrintServer, TheViewerShowsAndLogsAServersNameOnOneLine) {
     EXPECT_EQ(Log(), (std::vector<std::string>{
                          std::string(kArea) + "|Снято вручную задание, не выполненное сервером печати: печать чека "
                                               "заказа № 7 (код заказа " + S(Order()) +
-                             "), сервер печати касса-2?/opt/новая?папка/",
+                             "). Чек мог быть пробит: прежде чем пробивать его вручную, сверьте с журналом кассы "
+                             "сервера печати касса-2?/opt/новая?папка/",
                          std::string(kArea) + "|Снято вручную задание, не выполненное сервером печати: печать секций "
                                               "заказа № 7 (код заказа " + S(Order()) + "), сервер печати касса-3:/opt/?v/"}));
     EXPECT_EQ(TakenJobs(), 0);

@@ -770,8 +770,9 @@ TEST(PrintServerProcesses, AServerNamedWithAnyLetterIsListedAndSettledOnOneLine)
         << rows[0] << "\n" << rows[1];
     EXPECT_EQ(Boxes(viewer), std::vector<std::string>{"Вы действительно хотите удалить это задание из очереди ?"});
     EXPECT_EQ(a.Log(text::utf8_prefix("Снято вручную задание, не выполненное сервером печати: печать чека заказа № " +
-                                          a.number + " (код заказа " + std::to_string(a.order) + "), сервер печати " +
-                                          shown,
+                                          a.number + " (код заказа " + std::to_string(a.order) +
+                                          "). Чек мог быть пробит: прежде чем пробивать его вручную, сверьте с "
+                                          "журналом кассы сервера печати " + shown,
                                       kLogTextWidth)),
               "1");
     EXPECT_EQ(a.r.db.rows("SELECT COUNT(*) FROM ACTIONS_TAKEN"), (test::Rows{{"0"}}));

@@ -18,6 +18,16 @@ namespace test {
 
 inline const char* const kConfirmClose = "Подтвердите закрытие смены !";
 inline const char* const kOpenOrdersText = "В смене остались открытые заказы, закрытие смены невозможно !";
+inline const char* const kUnfinishedReceiptsText = "В смене остались незавершённые чеки, закрытие смены невозможно !";
+// How the refusal says to settle an unfinished receipt, and a receipt job.
+inline const char* const kMarkAdvice =
+    "Незавершённый чек закройте на том рабочем месте, где он начат. Если оно не вернётся, чек по журналу его кассы "
+    "разберёт начальник смены или администратор (окно «Незавершённый чек»).";
+inline const char* const kJobAdvice =
+    "Чек из очереди пробьёт сервер печати. Если он не вернётся, снимите задание в «Очередь документов» (настройки "
+    "печати) и пробейте чек вручную, а взятый сервером — сначала сверьте с журналом его кассы.";
+// The offer to a shift chief or an administrator after a refusal with marks.
+inline const char* const kSettleQuestion = "Разобрать незавершённые чеки сейчас?";
 
 class ShiftCloseTest : public ProgramTest {
 protected:
@@ -39,6 +49,73 @@ protected:
         ASSERT_TRUE(Form_Base->QSmena.Locate("KOD", db::Value(static_cast<long long>(kod))));
     }
     std::string StatusOf(std::int64_t kod) { return one("SELECT STATUS FROM SMENA WHERE KOD = " + std::to_string(kod)); }
+    // The shift's close clicked and refused at once with `refusal`,
+    // answered with `answer`.
+    void CloseRefused(std::int64_t kod, const std::string& refusal, int answer = ui::IDOK) {
+        host().clearMessageBoxes();
+        ShowInList(kod);
+        host().answerMessageBox(answer, refusal);
+        Form_Main->BtnCloseS.Click();
+        EXPECT_EQ(Messages(), (std::vector<std::string>{refusal}));
+        EXPECT_EQ(StatusOf(kod), "1");
+        EXPECT_FALSE(ShiftCloseDone);
+    }
+    // The shift's close clicked, confirmed, and through.
+    void CloseGoesThrough(std::int64_t kod) {
+        host().clearMessageBoxes();
+        ShowInList(kod);
+        host().answerMessageBox(ui::IDOK, kConfirmClose);
+        Form_Main->BtnCloseS.Click();
+        EXPECT_EQ(Messages(), (std::vector<std::string>{kConfirmClose}));
+        EXPECT_EQ(StatusOf(kod), "11");
+        EXPECT_TRUE(ShiftCloseDone);
+    }
+
+    // A text as an SQL expression, its control characters included (a
+    // statement's own line breaks are the statement's).
+    static std::string Literal(const std::string& text) {
+        std::string s = "'";
+        for (char c : text) {
+            if (c == '\'')
+                s += "''";
+            else if (static_cast<unsigned char>(c) < 0x20)
+                s += "' || ASCII_CHAR(" + std::to_string(static_cast<int>(c)) + ") || '";
+            else
+                s += c;
+        }
+        return s + "'";
+    }
+    // A receipt begun on the workstation `name` and not finished (`legacy`:
+    // as the previous version marked it).
+    void Mark(std::int64_t order, const std::string& name, bool legacy = false) {
+        const std::string k = std::to_string(order);
+        if (legacy)
+            exec("INSERT INTO MY_PARAM (NAME_PARAM, FLOAT_PARAM, STRING_PARAM, DATE_PARAM) VALUES ('ReceiptStarted', " +
+                 k + ", " + Literal(name) + ", CURRENT_TIMESTAMP)");
+        else
+            exec("INSERT INTO RECEIPT_MARK (KOD_ZAKAZ, WORKSTATION_ID, WORKSTATION_NAME, START_TIME) VALUES (" + k +
+                 ", 'm-" + k + "', " + Literal(name) + ", CURRENT_TIMESTAMP)");
+    }
+    // A deferred payment (status 2, not settled) of `shift`.
+    std::int64_t AddDeferred(std::int64_t shift, int number) { return AddOrder(shift, 2, number); }
+    // A closed order of `shift`, as a close leaves it.
+    std::int64_t AddClosed(std::int64_t shift, int number) {
+        const std::int64_t kod = AddOrder(shift, 3, number);
+        exec("UPDATE ZAKAZ SET KOD_SMENA_CLOSE = KOD_SMENA WHERE KOD = " + std::to_string(kod));
+        return kod;
+    }
+    // A job of `kind` for `order` waiting in the print queue; its key.
+    std::int64_t Queue(int kind, std::int64_t order, int status = 10) {
+        exec("INSERT INTO ACTIONS_TURN (STATUS, KOD_ACTION, KOD_ZAKAZ, KOD_PERSON) VALUES (" + std::to_string(status) +
+             ", " + std::to_string(kind) + ", " + std::to_string(order) + ", 0)");
+        return std::stoll(one("SELECT MAX(KOD) FROM ACTIONS_TURN"));
+    }
+    // A job of `kind` for `order` that the print server `server` took.
+    void Taken(std::int64_t job, int kind, std::int64_t order, const std::string& server) {
+        exec("INSERT INTO ACTIONS_TAKEN (KOD, KOD_ACTION, KOD_ZAKAZ, KOD_PERSON, PRINT_SERVER, SERVER_NAME, TAKEN_TIME)"
+             " VALUES (" + std::to_string(job) + ", " + std::to_string(kind) + ", " + std::to_string(order) +
+             ", 0, 'id-" + std::to_string(job) + "', " + Literal(server) + ", CURRENT_TIMESTAMP)");
+    }
 
     // Whether the indices the reports of a shift read by were measured.
     Rows Statistics() {

@@ -27,7 +27,7 @@ TEST_F(ShiftClosing, AnOpenOrderBlocksTheCloseOrdersOfOtherStatusesDoNot) {
     // chief is offered to settle it, and declines.
     const std::string refusal = std::string(kOpenOrdersText) +
                                 "\n\nЗаказ № 5\nЗаказ № 6: чек начат на рабочем месте «kassa-2 /opt/vorlanto/» и не "
-                                "завершён\n\nРазобрать незавершённые чеки сейчас?";
+                                "завершён\n\n" + test::kMarkAdvice + "\n\nРазобрать незавершённые чеки сейчас?";
     host().answerMessageBox(ui::IDNO, refusal);
     Form_Main->BtnCloseS.Click();
     EXPECT_EQ(Messages(), (std::vector<std::string>{refusal}));
@@ -137,13 +137,16 @@ TEST_F(ShiftClosing, AnOrderOpenedElsewhereDuringTheQuestionStopsTheClose) {
     EXPECT_TRUE(NewLogLines().empty());
 }
 
+// A receipt job of this shift's orders stops the close (test_shift_close_receipts.cpp);
+// one of an earlier shift's order, left in the queue, is dropped and named.
 TEST_F(ShiftClosing, EmptiesThePrintQueueNamingUnprintedReceiptsBeforeTheCloseLine) {
+    const std::int64_t earlier = AddShift(11, "2024-03-09");
     const std::int64_t kod = OpenShiftInList();
-    const std::int64_t order = AddOrder(kod, 3, 12);
+    const std::int64_t order = AddOrder(earlier, 3, 12);
     exec("INSERT INTO ACTIONS_TURN (STATUS, KOD_ACTION, KOD_ZAKAZ, KOD_PERSON) VALUES (10, 20, " + std::to_string(order) +
          ", 0)");
-    exec("INSERT INTO ACTIONS_TURN (STATUS, KOD_ACTION, KOD_ZAKAZ, KOD_PERSON) VALUES (10, 30, " + std::to_string(order) +
-         ", 0)");
+    exec("INSERT INTO ACTIONS_TURN (STATUS, KOD_ACTION, KOD_ZAKAZ, KOD_PERSON) VALUES (10, 30, " +
+         std::to_string(AddOrder(kod, 3, 13)) + ", 0)");
     host().answerMessageBox(ui::IDOK, kConfirmClose);
 
     Form_Main->BtnCloseS.Click();

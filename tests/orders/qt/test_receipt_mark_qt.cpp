@@ -171,9 +171,15 @@ TEST_P(ReceiptMarkQt, AChiefSettlesItFromTheJournalAndTheShiftCloses) {
         click(p.afterReceipt ? static_cast<ui::Control&>(Form_ReceiptMark->Btn_Done)
                              : static_cast<ui::Control&>(Form_ReceiptMark->Btn_NotDone));
     };
+    // The shift close lists the workstation on one line, its name cut in
+    // the middle to 32 characters (the way out shows it whole).
+    const std::string listed =
+        where.size() <= 32 ? where : where.substr(0, 15) + "…" + where.substr(where.size() - 16);
     const std::string openText = "В смене остались открытые заказы, закрытие смены невозможно !\n\nЗаказ № 1: чек "
-                                 "начат на рабочем месте «" + where + "» и не завершён\n\nРазобрать незавершённые "
-                                 "чеки сейчас?";
+                                 "начат на рабочем месте «" + listed + "» и не завершён\n\nНезавершённый чек закройте "
+                                 "на том рабочем месте, где он начат. Если оно не вернётся, чек по журналу его кассы "
+                                 "разберёт начальник смены или администратор (окно «Незавершённый чек»).\n\n"
+                                 "Разобрать незавершённые чеки сейчас?";
     const std::string refusal = Refusal(where) + "\n\nРазобрать этот чек сейчас?";
     Form_Main->Sheet_SmenaShow(Form_Main->Sheet_Smena);
 
