@@ -5,6 +5,15 @@
 #include "core/ShiftRules.h"
 
 namespace accounts {
+namespace {
+
+// The shift's row locked; false, with `s` saying so, when it is closed.
+bool OpenShift(db::Query& q, std::int64_t shiftKod, Settlement& s) {
+    s.shiftClosed = !core::shift_rules::LockShiftRow(q, shiftKod);
+    return !s.shiftClosed;
+}
+
+}  // namespace
 
 Settlement SettleDeferred(db::Transaction& write, db::Query& q, db::StoredProc& proc, std::int64_t orderKod,
                           std::int64_t shiftKod, bool onRegister, std::int64_t person,
@@ -27,12 +36,16 @@ Settlement SettleDeferred(db::Transaction& write, db::Query& q, db::StoredProc& 
              ownMark = locked.mark == core::fiscal::MarkStand::Own;
              return !s.gone && !s.marked;
          },
+         // The shift it settles into, still open: a shift close meanwhile
+         // either finds this mark or has closed before it.
+         .marking = [&] { return OpenShift(q, shiftKod, s); },
          .claimed = {},
          .receipt = receipt,
          .close = [&] {
-             core::shift_rules::LockShiftRow(q, shiftKod);
+             if (!OpenShift(q, shiftKod, s)) return false;
              core::shift_rules::CloseOrder(proc, orderKod, 10, shiftKod);
              finish();
+             return true;
          }});
     s.settled = done.result == core::fiscal::ReceiptCloseResult::Closed;
     s.unmarked = done.result == core::fiscal::ReceiptCloseResult::Unmarked;

@@ -3,8 +3,9 @@
 // so that several workstations settling one order register one receipt:
 // the order's row is locked while it is still deferred, the receipt is
 // registered while that lock is held and uncommitted, the shift's row is
-// locked last (as every close takes it), CLOSE_ZAKAZ settles the order in
-// the shift and `finish` writes the audit line and commits. A workstation
+// locked last (as every close takes it) and must still be open, CLOSE_ZAKAZ
+// settles the order in the shift and `finish` writes the audit line and
+// commits. A workstation
 // that finds the order settled meanwhile registers nothing; a unit that runs
 // again after its receipt does not register it again.
 //
@@ -13,7 +14,9 @@
 // is committed before the register is asked and removed by the settlement's
 // commit, so a workstation that dies in between leaves the order to itself
 // or to a shift chief, never to a second receipt elsewhere; a settlement that
-// fails before its register was asked takes its mark away again. A
+// fails before its register was asked takes its mark away again. The mark
+// is made behind the open shift's row, so a shift close either finds it (and
+// is refused) or has closed first (and the settlement is refused). A
 // settlement refuses while another workstation's receipt of the order is
 // unfinished.
 
@@ -30,6 +33,7 @@ namespace accounts {
 struct Settlement {
     bool settled = false;
     bool gone = false;     // no longer deferred when claimed: nothing done
+    bool shiftClosed = false;  // the shift to settle into closed meanwhile: nothing done
     std::string failure;   // the receipt's failure: nothing written
     // A receipt of the order unfinished on another workstation: nothing done.
     std::optional<core::receipt_mark::Mark> marked;

@@ -187,6 +187,10 @@ bool TForm_LSSmena::Settle(std::int64_t kod, const std::string& logText) {
         orders::RefuseMarked(kod, done.number, *done.marked);
         return false;
     }
+    if (done.shiftClosed) {
+        ui::ShowMessage(kNoShiftText);
+        return false;
+    }
     if (done.unmarked) {
         ui::ShowMessage(core::receipt_mark::SettledMeanwhileText(std::to_string(done.number)));
         return false;

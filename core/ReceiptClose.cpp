@@ -61,6 +61,10 @@ ReceiptCloseResult CloseWithReceipt(db::Transaction& write, db::Query& q, std::i
             core::writer::RunWriteUnit(write, [&] {
                 bool own = false;
                 if (!claim(own)) return;
+                if (steps.marking && !steps.marking()) {
+                    core::writer::RollbackQuietly(&write);
+                    return;
+                }
                 q.SetTransaction(write);
                 core::receipt_mark::Put(q, kod, ThisWorkstation(), person);
                 write.Commit();
@@ -92,7 +96,10 @@ ReceiptCloseResult CloseWithReceipt(db::Transaction& write, db::Query& q, std::i
                 q.SetTransaction(write);
                 core::receipt_mark::DropOwn(q, kod, ThisWorkstation());
             }
-            steps.close();
+            if (!steps.close()) {
+                core::writer::RollbackQuietly(&write);
+                return;
+            }
             r.result = ReceiptCloseResult::Closed;
         });
     } catch (...) {

@@ -3,9 +3,9 @@
 // order close in local print mode and the settlement of a deferred payment
 // both go through CloseWithReceipt, so that the receipt mark
 // (core/ReceiptMark.h) is kept by one set of rules:
-//   1. the mark unit: the order claimed, this workstation's mark made (again,
-//      when it is its own already: with this program's attachment), committed
-//      before the register is asked;
+//   1. the mark unit: the order claimed, `marking`, this workstation's mark
+//      made (again, when it is its own already: with this program's
+//      attachment), committed before the register is asked;
 //   2. the closing unit: the order claimed again, and refused when the mark
 //      has gone meanwhile (a shift chief settled it elsewhere); `claimed`;
 //      the receipt, asked once however often the unit runs; the mark removed;
@@ -32,6 +32,11 @@ struct ReceiptCloseSteps {
     // own rule. False when the path may not take the order now; `ownMark` set
     // when it carries this workstation's mark.
     std::function<bool(bool& ownMark)> claim;
+    // In the mark unit, after its claim: what the mark is made behind (the
+    // settlement: the open shift's row, still open, so that a shift close
+    // either sees the mark or has closed before it). False refuses the order.
+    // May be empty.
+    std::function<bool()> marking;
     // In the closing unit, right after its claim each time it runs: what
     // comes before the receipt (the close's audit line). May be empty.
     std::function<void()> claimed;
@@ -40,8 +45,9 @@ struct ReceiptCloseSteps {
     std::function<bool(std::string& failure)> receipt;
     // The rest of the closing unit after the receipt: the shift's row locked
     // last, CLOSE_ZAKAZ and the commit (a transaction left active is
-    // committed).
-    std::function<void()> close;
+    // committed). False refuses the order (nothing of the unit is written; a
+    // receipt already asked keeps the mark).
+    std::function<bool()> close;
 };
 
 struct ReceiptCloseResult {

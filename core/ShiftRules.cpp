@@ -24,12 +24,14 @@ void LockShiftOpening(db::Query& write) {
     write.Close();
 }
 
-void LockShiftRow(db::Query& write, std::int64_t shiftKod) {
+bool LockShiftRow(db::Query& write, std::int64_t shiftKod) {
     write.Close();
-    write.SQL = {"SELECT KOD FROM SMENA WHERE KOD = :KS WITH LOCK"};
+    write.SQL = {"SELECT STATUS FROM SMENA WHERE KOD = :KS WITH LOCK"};
     write.ParamByName("KS").AsInt64(shiftKod);
     write.Open();
+    const bool open = !write.IsEmpty() && write.FieldByName("STATUS").AsInteger() < 10;
     write.Close();
+    return open;
 }
 
 void CloseOrder(db::StoredProc& proc, std::int64_t orderKod, int statusClose, std::int64_t shiftKod) {

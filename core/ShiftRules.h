@@ -21,8 +21,9 @@ inline constexpr const char* kOpeningLockSql =
 void LockShiftOpening(db::Query& write);
 // Inside a unit, on `write`'s transaction: the shift's row locked. Every unit
 // that recomputes the shift (a close or settlement, a line moved into the
-// basket, a new order) takes it, so that they queue on that one row.
-void LockShiftRow(db::Query& write, std::int64_t shiftKod);
+// basket, a new order) takes it, so that they queue on that one row. True
+// while the shift is open, as the lock found it.
+bool LockShiftRow(db::Query& write, std::int64_t shiftKod);
 // CLOSE_ZAKAZ on `proc`'s transaction: `statusClose` 3 closes, 2 defers, 10
 // settles in `shiftKod` (0 for the others).
 void CloseOrder(db::StoredProc& proc, std::int64_t orderKod, int statusClose, std::int64_t shiftKod);

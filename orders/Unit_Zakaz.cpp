@@ -727,6 +727,7 @@ void TForm_Zakaz::BtnCloseClick(ui::Object&) {
                  LockShiftRow(shift);
                  CloseZakaz(kod, 3, 0);
                  Form_Base->TransactionWrite.Commit();
+                 return true;
              }});
     } catch (const core::writer::Busy& e) {
         ui::ShowMessage(e);
