@@ -148,8 +148,11 @@ bool VirtualScreen::startServer(const std::string& size) {
         ::close(fds[0]);
         quiet();
         const std::string fd = std::to_string(fds[1]);
+        // -noreset: an X server resets when its last client leaves and
+        // refuses the connections that come meanwhile (a helper's look at
+        // the screen just ended when the program under test connects).
         ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", size.c_str(), "-nolisten", "tcp",
-                 static_cast<char*>(nullptr));
+                 "-noreset", static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(fds[1]);
