@@ -9,29 +9,14 @@ function(vorlanto_add_subdirs)
   endforeach()
 endfunction()
 
-# A build with AddressSanitizer (the asan preset), and D-Bus's runner of a
-# private session bus where it is installed.
-if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*address")
-  set(VORLANTO_ADDRESS_SANITIZER ON)
-  find_program(VORLANTO_DBUS_RUN_SESSION dbus-run-session)
-endif()
-
 # vorlanto_test(NAME name LABELS l1 [l2 ...] SOURCES s1 ... [LIBS lib ...]
-#               [NO_GTEST_MAIN] [SERIAL] [SESSION_BUS] [TIMEOUT seconds])
+#               [NO_GTEST_MAIN] [SERIAL] [TIMEOUT seconds])
 # One GoogleTest executable; every test case in it is a CTest test carrying
 # the labels, so `ctest -L label` runs one area alone. TIMEOUT bounds each
 # case (for tests that drive modal windows: a broken one ends, never hangs).
-# SESSION_BUS: the program shows Qt windows on an X display of its own. Qt
-# looks for the D-Bus session bus there, and where none runs the D-Bus
-# library keeps what it allocated for the attempt, which LeakSanitizer
-# reports as a leak: under AddressSanitizer such a test runs (and is listed)
-# on a private session bus.
 function(vorlanto_test)
-  cmake_parse_arguments(T "NO_GTEST_MAIN;SERIAL;SESSION_BUS" "NAME;TIMEOUT" "LABELS;SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "NO_GTEST_MAIN;SERIAL" "NAME;TIMEOUT" "LABELS;SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
-  if(T_SESSION_BUS AND VORLANTO_ADDRESS_SANITIZER AND VORLANTO_DBUS_RUN_SESSION)
-    set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "${VORLANTO_DBUS_RUN_SESSION};--")
-  endif()
   if(T_NO_GTEST_MAIN)
     target_link_libraries(${T_NAME} PRIVATE GTest::gtest GTest::gmock ${T_LIBS})
   else()
