@@ -1,8 +1,9 @@
 #pragma once
-// Windows and controls by their design names, for the routines that work
-// through a fixed list of them ("Form_Main.CB_DelZ"): the settings load and
-// the grid sizing. A window is found among the running application's forms
-// by its name or its class name ("Form_Main" or "TForm_Main").
+// Windows and controls by the names the program gives them, for the
+// routines that work through a fixed list of them ("Form_Main.CB_DelZ"):
+// the settings load and the grid sizing. A window is found among the
+// running application's forms by its name or its class name ("Form_Main"
+// or "TForm_Main").
 
 #include <stdexcept>
 #include <string>

@@ -23,8 +23,8 @@ TForm_Main* Form_Main = nullptr;
 
 namespace {
 
-// Pictures are read by their extension, as the design's loader does: a
-// ".jpg" that holds a bitmap is refused, not guessed at.
+// Pictures are read by their extension: a ".jpg" that holds a bitmap is
+// refused, not guessed at.
 void RegisterPictureLoaders() {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -167,7 +167,8 @@ TForm_Main::TForm_Main() : ui::Form("Form_Main") {
     BitBtn6.Caption("Информ");
     Accept_PZ.Caption("Выполнить");
 
-    // Settings sheet: the design state every setting starts from.
+    // Settings sheet: the state its controls are made with, which every
+    // setting starts from.
     GroupBoxUsers.Caption("Пользователи системы");
     JvDBGrid1.Columns().Add("LOGIN", "Логин (имя для входа)", 160);
     C_Box_Status.Style(ui::ComboBoxStyle::DropDownList);

@@ -460,7 +460,7 @@ private:
     // when the window is scaled or resized.
     void Layout();
     void LayoutSetupSheet();
-    // The design of the shift chief's, settings and audit-log sheets: their
+    // The set-up of the shift chief's, settings and audit-log sheets: their
     // grid columns and handlers (in the files of their handlers).
     void SetupShiftSheet();
     void SetupSettingsSheet();

@@ -60,7 +60,7 @@ void ReopenAccounts(std::int64_t kod) {
 
 }  // namespace
 
-// ------------------------------------------------------------------ design
+// ------------------------------------------------------------------ set-up
 
 void TForm_Main::SetupAccountsSheet() {
     ui::GridColumns& ls = GridLS.Columns();

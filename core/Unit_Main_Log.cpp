@@ -224,7 +224,7 @@ void PrintDirect(const TForm_Main& m) {
 
 }  // namespace
 
-// ------------------------------------------------------------------ design
+// ------------------------------------------------------------------ set-up
 
 void TForm_Main::SetupLogSheet() {
     Sheet_Log.OnShow = ui::method(this, &TForm_Main::Sheet_LogShow);

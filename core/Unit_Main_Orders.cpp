@@ -44,7 +44,7 @@ bool OthersOrderRefused(bool myZakazOn) {
 
 }  // namespace
 
-// ------------------------------------------------------------------ design
+// ------------------------------------------------------------------ set-up
 
 void TForm_Main::SetupOrdersSheet() {
     ui::GridColumns& c = Grid_ZakazySmeny.Columns();

@@ -115,7 +115,7 @@ int NumberIn(const ui::Edit& e, int fallback) {
 
 }  // namespace
 
-// ------------------------------------------------------------------ design
+// ------------------------------------------------------------------ set-up
 
 void TForm_Main::SetupSettingsSheet() {
     for (const ValueBox& b : kValueBoxes)

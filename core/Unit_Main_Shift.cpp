@@ -90,7 +90,7 @@ public:
 
 }  // namespace
 
-// ------------------------------------------------------------------ design
+// ------------------------------------------------------------------ set-up
 
 void TForm_Main::SetupShiftSheet() {
     ui::GridColumns& c = GridSmena.Columns();

@@ -1,7 +1,9 @@
 #pragma once
 // Under LeakSanitizer (the asan preset), what the Firebird client, its ICU
 // and iconv, fontconfig and the LibreOffice bridge keep for the life of the
-// process is theirs, not ours. Each program's main file says
+// process is theirs, not ours; so is what the D-Bus library keeps of Qt's
+// look for a session bus on an X display where none runs (a test's own
+// screen, a machine without a desktop). Each program's main file says
 // VORLANTO_LSAN_SUPPRESSIONS() once; without a sanitizer nothing reads it.
 //
 // The same place sets one runtime option. GCC 12's sanitizer runtime tracks
@@ -25,6 +27,7 @@
                "leak:libicuuc.so\n"                                   \
                "leak:libicui18n.so\n"                                 \
                "leak:libfontconfig.so\n"                              \
+               "leak:libdbus-1.so\n"                                  \
                "leak:libuno_sal.so\n"                                 \
                "leak:libuno_cppu.so\n"                                \
                "leak:libuno_cppuhelpergcc3.so\n"                      \

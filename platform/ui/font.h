@@ -14,7 +14,7 @@ using FontStyles = unsigned;
 constexpr FontStyles fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8;
 
 // Height is the classic negative character height in pixels at 96 dots per
-// inch (design files give fonts as "height -11"); Size is the point size
+// inch (a window's font is given as "height -11"); Size is the point size
 // derived from it.
 struct FontData {
     std::string name = "MS Sans Serif";

@@ -26,8 +26,8 @@
 //   are 0x80000000 | index. Keys are Windows virtual-key codes (ui::vk).
 //
 // A window is a class deriving from ui::Form with its controls as members,
-// declared parents first; the constructor sets the design properties and
-// binds the handlers, and Application::CreateForm makes the one global
+// declared parents first; the constructor sets the properties it is made
+// with and binds the handlers, and Application::CreateForm makes the one global
 // instance, in the fixed start-up order, and runs its FormCreate:
 //
 //   class TForm_Name : public ui::Form {

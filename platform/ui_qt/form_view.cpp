@@ -4,6 +4,7 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
@@ -162,13 +163,38 @@ protected:
     // A window moved by its show handler is asked for its place while the
     // window manager is still framing it, which may leave it where it was
     // mapped: the place is asked for once more when the window manager
-    // first moves it.
+    // first moves it. That move may come before Qt has learnt the frame
+    // (its position is then the client area's), so the frame is also
+    // looked at for a short while after the show, until it is known: where
+    // it stands elsewhere than the form's place, the place is asked for
+    // again.
     void placeFrame() {
         ui::Form& f = model();
         if (QWindow* h = widget_->windowHandle()) h->setFramePosition(QPoint(f.Left(), f.Top()));
         placing_ = true;
+        framedChecks_ = kFramedChecks;
+        if (!framedCheck_) {
+            framedCheck_ = new QTimer(this);
+            framedCheck_->setInterval(20);
+            connect(framedCheck_, &QTimer::timeout, this, [this] { checkFramed(); });
+        }
+        framedCheck_->start();
+    }
+    void checkFramed() {
+        if (--framedChecks_ <= 0) framedCheck_->stop();
+        if (!widget_->isVisible()) return;
+        const QRect frame = widget_->frameGeometry();
+        if (frame == widget_->geometry()) return;  // not framed yet, or never (no window manager)
+        framedCheck_->stop();
+        ui::Form& f = model();
+        if (widget_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
+        if (frame.topLeft() != QPoint(f.Left(), f.Top()))
+            if (QWindow* h = widget_->windowHandle()) h->setFramePosition(QPoint(f.Left(), f.Top()));
     }
     bool placing_ = false;
+    static constexpr int kFramedChecks = 150;  // 3 s
+    int framedChecks_ = 0;
+    QTimer* framedCheck_ = nullptr;
 
     void applyCaption() override { widget_->setWindowTitle(qs(control_.Caption())); }
 

@@ -2,7 +2,7 @@
 // grid: each grid bound to a dataset shows that dataset's rows, read cell by
 // cell from the Qt view's model and compared with the dataset's values as
 // the windows format them (amounts in the money format, or in the grid
-// column's own format where the design gives one), and the labels
+// column's own format where the window gives one), and the labels
 // that show amounts show them in their format. The windows are opened as a
 // user opens them: the sheets of the main window by their tabs, the order
 // window and its dialogs by their buttons. A failure names the window, the

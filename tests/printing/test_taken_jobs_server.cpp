@@ -9,9 +9,12 @@
 
 #include <barrier>
 #include <chrono>
+#include <iostream>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/RecordWriter.h"
 #include "platform/db/db.h"
@@ -68,25 +71,42 @@ TEST_F(TakenJobsOnServer, AJobItsServerHoldsIsRefusedAtOnceAndFoundGoneOnceFinis
 
 // Each round a job, a server and a person released together: the server
 // either takes the job up (holds it, carries it out, finishes it) or finds it
-// settled; the person either settles it or is refused or finds it gone.
+// settled; the person either settles it or is refused or finds it gone. One
+// side's start is moved against the other's by a little more each round, in
+// turn ahead and behind, and the rounds go on until each outcome of the race
+// has come (a bounded number of them), so both ends of it are tested.
 TEST_F(TakenJobsOnServer, ServerAndPersonAtTheSameMomentEndWithExactlyOneOutcome) {
     enum class Start { TakesItUp, FinishesIt };
     for (const Start how : {Start::TakesItUp, Start::FinishesIt}) {
         SCOPED_TRACE(how == Start::TakesItUp ? "the server takes its job up again" : "the server finishes its job");
+        // The outcomes: who won, and what the loser met.
+        const std::vector<std::string> outcomes =
+            how == Start::TakesItUp ? std::vector<std::string>{"carried out, the person finds it gone or running",
+                                                               "settled, the server finds it gone"}
+                                    : std::vector<std::string>{"finished, the person finds it gone",
+                                                               "finishing, the person is refused"};
+        std::map<std::string, int> seen;
         test::WriteObjects server(t());
         std::unique_ptr<db::Database> viewer = t().attach();
-        constexpr int kRounds = 150;
-        int carriedOut = 0, settled = 0;
-        for (int round = 1; round <= kRounds; ++round) {
+        constexpr int kMinRounds = 150, kMaxRounds = 3000;
+        int round = 1;
+        for (; round <= kMaxRounds && (round <= kMinRounds || seen.size() < outcomes.size()); ++round) {
             SCOPED_TRACE(round);
-            const std::int64_t kod = round + (how == Start::TakesItUp ? 0 : 1000);
+            const std::int64_t kod = round + (how == Start::TakesItUp ? 0 : 10000);
             Take(kod);
-            if (how == Start::FinishesIt) ASSERT_TRUE(ps::HoldTaken(server.write, server.q, kod));
+            if (how == Start::FinishesIt) {
+                ASSERT_TRUE(ps::HoldTaken(server.write, server.q, kod));
+            }
+            // 0, then 0.1 ms, 0.2 ms, ... up to 6 ms and again, the person
+            // later in odd rounds and the server in even ones.
+            const auto lead = std::chrono::microseconds(100 * ((round / 2) % 61));
+            const bool personLater = round % 2 == 1;
             std::barrier go(2);
             bool held = how == Start::FinishesIt, removed = false;
             std::string failure;
             std::thread side([&] {
                 go.arrive_and_wait();
+                if (!personLater) std::this_thread::sleep_for(lead);
                 try {
                     if (how == Start::TakesItUp) held = ps::HoldTaken(server.write, server.q, kod);
                     if (held) removed = ps::ReleaseTaken(server.ctx, kod, {}, false);
@@ -95,6 +115,7 @@ TEST_F(TakenJobsOnServer, ServerAndPersonAtTheSameMomentEndWithExactlyOneOutcome
                 }
             });
             go.arrive_and_wait();
+            if (personLater) std::this_thread::sleep_for(lead);
             ps::Settle s = ps::Settle::Gone;
             std::string refused;
             try {
@@ -108,13 +129,18 @@ TEST_F(TakenJobsOnServer, ServerAndPersonAtTheSameMomentEndWithExactlyOneOutcome
             EXPECT_NE(held, s == ps::Settle::Settled);
             EXPECT_EQ(removed, held);
             EXPECT_EQ(Settled(kod), s == ps::Settle::Settled ? 1 : 0);
-            if (how == Start::FinishesIt) EXPECT_NE(s, ps::Settle::Settled);
-            carriedOut += held;
-            settled += s == ps::Settle::Settled;
+            EXPECT_EQ(Rows("SELECT COUNT(*) FROM ACTIONS_TAKEN WHERE KOD = " + std::to_string(kod)), 0);
+            if (how == Start::TakesItUp) {
+                ++seen[outcomes[s == ps::Settle::Settled ? 1 : 0]];
+            } else {
+                EXPECT_NE(s, ps::Settle::Settled);
+                ++seen[outcomes[s == ps::Settle::Running ? 1 : 0]];
+            }
         }
-        EXPECT_EQ(carriedOut + settled, kRounds);
+        for (const std::string& outcome : outcomes)
+            EXPECT_GT(seen[outcome], 0) << "never in " << round - 1 << " rounds: " << outcome;
         EXPECT_EQ(Rows("SELECT COUNT(*) FROM ACTIONS_TAKEN"), 0);
-        std::cout << "carried out " << carriedOut << ", settled " << settled << "\n";
+        for (const auto& [outcome, times] : seen) std::cout << outcome << ": " << times << "\n";
     }
 }
 

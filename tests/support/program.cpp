@@ -80,7 +80,7 @@ HeadlessProgram::~HeadlessProgram() {
     // another session folder.
     shell::release_single_instance(core::startup::kSingleInstanceName);
     ResetGlobals();
-    // The windows whose design state the settings store remembered go with
+    // The windows whose first state the settings store remembered go with
     // the application.
     core::settings::ForgetDefaults();
 }

@@ -2,12 +2,15 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <poll.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
@@ -49,7 +52,7 @@ struct Connection {
     xcb_atom_t atom(const char* name) const {
         auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
                                         nullptr);
-        const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
         std::free(r);
         return a;
     }
@@ -70,6 +73,20 @@ struct Connection {
         std::vector<unsigned> out(bytes.size() / 4);
         if (!out.empty()) std::memcpy(out.data(), bytes.data(), out.size() * 4);
         return out;
+    }
+    // A small window of our own, mapped: the window manager frames it and,
+    // once it is far enough in its start, focuses it.
+    xcb_window_t probe() const {
+        const xcb_window_t w = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, w, root(), 0, 0, 64, 64, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        static constexpr char name[] = "vorlanto-probe";
+        static constexpr char cls[] = "vorlanto-probe\0VorlantoProbe";
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, sizeof name - 1, name);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof cls, cls);
+        xcb_map_window(c, w);
+        Sync(c);
+        return w;
     }
 
     xcb_connection_t* c;
@@ -131,16 +148,33 @@ bool VirtualScreen::startServer(const std::string& size) {
         ::close(fds[0]);
         quiet();
         const std::string fd = std::to_string(fds[1]);
+        // -noreset: an X server resets when its last client leaves and
+        // refuses the connections that come meanwhile (a helper's look at
+        // the screen just ended when the program under test connects).
         ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", size.c_str(), "-nolisten", "tcp",
-                 static_cast<char*>(nullptr));
+                 "-noreset", static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(fds[1]);
-    char buf[16] = {};
-    const ssize_t n = ::read(fds[0], buf, sizeof buf - 1);
+    // Xvfb writes the number and its newline apart, and dies when the pipe
+    // is closed in between: read on to the newline (or its end).
+    std::string number;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        pollfd p{fds[0], POLLIN, 0};
+        const int ready = ::poll(&p, 1, 200);
+        if (ready < 0 && errno != EINTR) break;
+        if (ready <= 0) continue;
+        char buf[16];
+        const ssize_t n = ::read(fds[0], buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        number.append(buf, static_cast<std::size_t>(n));
+    }
     ::close(fds[0]);
-    if (n <= 0) return false;
-    display_ = ":" + std::string(buf, static_cast<std::size_t>(n - (buf[n - 1] == '\n')));
+    const auto end = number.find('\n');
+    if (end == std::string::npos || end == 0 || number.find_first_not_of("0123456789") != end) return false;
+    display_ = ":" + number.substr(0, end);
     return true;
 }
 
@@ -156,31 +190,78 @@ bool VirtualScreen::startManager() {
             ::execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        // Running once it names itself on the root window.
-        std::unique_ptr<Connection> x;
-        int status = 0;
-        for (int i = 0; i < 750; ++i) {
-            if (!x || !x->ok()) x = std::make_unique<Connection>(display_);
-            if (x->ok() && !x->windows(x->root(), "_NET_SUPPORTING_WM_CHECK").empty()) return true;
-            if (::waitpid(manager_, &status, WNOHANG) == manager_) {
-                manager_ = -1;
-                break;
-            }
-            if (::waitpid(server_, nullptr, WNOHANG) != 0) {
-                why_ = "Xvfb ended while openbox started";
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(40));
-        }
-        if (manager_ > 0) {
-            stop(manager_);
-            why_ = "openbox does not start within 30 s";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        switch (awaitManager(deadline)) {
+        case Start::Ready:
+            return true;
+        case Start::ScreenGone:
+            why_ = "Xvfb ended while openbox started";
             return false;
+        case Start::TooSlow:
+            stop(manager_);
+            why_ = "openbox does not focus a new window within 30 s of its start";
+            return false;
+        case Start::Ended:
+            break;
         }
-        why_ = "openbox ended at its start (status " + std::to_string(status) + ")";
+        why_ = "openbox ended at its start (status " + std::to_string(managerStatus_) + ")";
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     return false;
+}
+
+VirtualScreen::Start VirtualScreen::awaitManager(std::chrono::steady_clock::time_point deadline) {
+    // openbox names itself on the root window at the start of its start-up,
+    // before it focuses the windows that appear: it is ready once it has
+    // focused a window of our own, mapped after it named itself. A probe
+    // mapped before it was that far is never focused: another one is.
+    std::unique_ptr<Connection> x;
+    xcb_window_t probe = XCB_NONE;
+    auto probeSince = std::chrono::steady_clock::now();
+    auto removeProbe = [&] {
+        if (probe == XCB_NONE) return;
+        if (x && x->ok()) {
+            xcb_destroy_window(x->c, probe);
+            Sync(x->c);
+        }
+        probe = XCB_NONE;
+    };
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (::waitpid(manager_, &managerStatus_, WNOHANG) == manager_) {
+            manager_ = -1;
+            return Start::Ended;
+        }
+        if (::waitpid(server_, nullptr, WNOHANG) != 0) return Start::ScreenGone;
+        if (!x || !x->ok()) {
+            probe = XCB_NONE;  // went with its connection
+            x = std::make_unique<Connection>(display_);
+        }
+        if (x->ok()) {
+            if (probe == XCB_NONE) {
+                if (!x->windows(x->root(), "_NET_SUPPORTING_WM_CHECK").empty()) {
+                    probe = x->probe();
+                    probeSince = std::chrono::steady_clock::now();
+                }
+            } else if (x->windows(x->root(), "_NET_ACTIVE_WINDOW") == std::vector<unsigned>{probe}) {
+                const xcb_window_t gone = probe;
+                removeProbe();
+                // Gone again from what the manager manages before a test's
+                // windows come (it goes on naming it the active one).
+                while (std::chrono::steady_clock::now() < deadline) {
+                    const auto managed = x->windows(x->root(), "_NET_CLIENT_LIST");
+                    if (!x->ok() || std::find(managed.begin(), managed.end(), gone) == managed.end())
+                        return Start::Ready;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                }
+                return Start::TooSlow;
+            } else if (std::chrono::steady_clock::now() - probeSince > std::chrono::seconds(2)) {
+                removeProbe();
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+    removeProbe();
+    return Start::TooSlow;
 }
 
 std::vector<VirtualScreen::Client> VirtualScreen::stacking() const {
@@ -202,10 +283,23 @@ std::vector<VirtualScreen::Client> VirtualScreen::stacking() const {
 }
 
 unsigned VirtualScreen::active() const {
-    Connection x(display_);
-    if (!x.ok()) return 0;
-    const std::vector<unsigned> w = x.windows(x.root(), "_NET_ACTIVE_WINDOW");
-    return w.empty() ? 0 : w.front();
+    // The window manager names the window it focuses a moment after the X
+    // server moved the focus (which is what a toolkit reports as its window
+    // becoming active): looked for again for a short while when none is
+    // named or the one named is not (or no longer) one it manages.
+    std::unique_ptr<Connection> x;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    for (;;) {
+        if (!x || !x->ok()) x = std::make_unique<Connection>(display_);
+        if (x->ok()) {
+            const std::vector<unsigned> w = x->windows(x->root(), "_NET_ACTIVE_WINDOW");
+            const std::vector<unsigned> managed = x->windows(x->root(), "_NET_CLIENT_LIST");
+            if (!w.empty() && w.front() != XCB_NONE && std::find(managed.begin(), managed.end(), w.front()) != managed.end())
+                return w.front();
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 void VirtualScreen::userActedOn(unsigned window) const {

@@ -12,6 +12,7 @@
 // What the window manager says of the windows it manages is read back with
 // the X protocol (xcb).
 
+#include <chrono>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -29,7 +30,8 @@ public:
     // Xvfb (and openbox, when asked for) are installed: a machine without
     // them skips, one where they are installed and fail to start fails.
     bool installed() const { return installed_; }
-    // Started, and the window manager runs when one was asked for.
+    // Started, and, when one was asked for, the window manager runs and
+    // focuses the windows that appear (it has focused a window of ours).
     bool ready() const { return ready_; }
     // Why it is not ready (a program not installed, a start that failed).
     const std::string& why() const { return why_; }
@@ -44,7 +46,10 @@ public:
     };
     // The managed windows, bottom to top.
     std::vector<Client> stacking() const;
-    // The window that has the focus (_NET_ACTIVE_WINDOW), 0 for none.
+    // The window that has the focus as the window manager names it
+    // (_NET_ACTIVE_WINDOW, a window it manages). It names it a moment after
+    // the focus moved, so a moment is waited for one (at most 3 s); 0 for
+    // none.
     unsigned active() const;
     // As if the user had just clicked into the window: its user time
     // (_NET_WM_USER_TIME, on its user-time window where it names one)
@@ -55,8 +60,12 @@ public:
 private:
     bool startServer(const std::string& size);
     bool startManager();
+    enum class Start { Ready, Ended, ScreenGone, TooSlow };
+    // Until the window manager just started focuses new windows.
+    Start awaitManager(std::chrono::steady_clock::time_point deadline);
 
     pid_t server_ = -1, manager_ = -1;
+    int managerStatus_ = 0;  // how it ended, when it ended at its start
     std::string display_, why_;
     bool installed_ = false, ready_ = false;
 };

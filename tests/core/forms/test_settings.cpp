@@ -1,5 +1,6 @@
 // The settings load: MY_PARAM rows of every kind into the controls that hold
-// them, nothing written back, and a reload that starts from the design state.
+// them, nothing written back, and a reload that starts from the state the
+// windows are made with.
 
 #include <gtest/gtest.h>
 

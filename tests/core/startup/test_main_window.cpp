@@ -29,7 +29,7 @@ TEST_F(MainWindowTest, LogoPicturesReplaceTheDesignPictures) {
     struct Case {
         const char* what;
         std::vector<std::pair<const char*, test::Bytes>> files;
-        const char* shown;  // "Image6", "Image7" or nothing: the design pictures stay
+        const char* shown;  // "Image6", "Image7" or nothing: the window's own pictures stay
         int width;          // of the picture shown
     };
     const std::vector<Case> cases = {

@@ -1,8 +1,7 @@
 // Two workstations and the lookup indices: one that finds a table in use
 // neither waits nor stops its start-up, and two starting together make each
-// index once; and the print server's own table, made once by two starting
-// together, and the columns added to it since, on the previous program's
-// table.
+// index once; and the program's own tables, made once by two starting
+// together, also beside the previous program's print server table.
 
 #include <gtest/gtest.h>
 
@@ -80,36 +79,57 @@ const char* const kPreviousTakenTable =
     "KOD_PERSON BIGINT NOT NULL, PRINT_SERVER VARCHAR(250) NOT NULL, TRIES INTEGER DEFAULT 0 NOT NULL, "
     "CONSTRAINT PK_ACTIONS_TAKEN PRIMARY KEY (KOD))";
 
-// Two workstations starting together on a database without the table, and
-// on one with the table of the previous program (a job taken by it in it):
-// each definition is made once, neither start fails, what both had to
-// leave is made at the next start, and the rows stay.
+// The program's own tables and their columns, in order, as every start
+// leaves them.
+const Rows kServerColumns = {
+    {"ACTIONS_TAKEN", "KOD"},          {"ACTIONS_TAKEN", "KOD_ACTION"},      {"ACTIONS_TAKEN", "KOD_ZAKAZ"},
+    {"ACTIONS_TAKEN", "KOD_PERSON"},   {"ACTIONS_TAKEN", "PRINT_SERVER"},    {"ACTIONS_TAKEN", "TRIES"},
+    {"ACTIONS_TAKEN", "SERVER_NAME"},  {"ACTIONS_TAKEN", "TAKEN_TIME"},      {"RECEIPT_MARK", "KOD_ZAKAZ"},
+    {"RECEIPT_MARK", "WORKSTATION_ID"}, {"RECEIPT_MARK", "WORKSTATION_NAME"}, {"RECEIPT_MARK", "KOD_PERSON"},
+    {"RECEIPT_MARK", "START_TIME"},
+};
+Rows ServerColumnsOf(db::Database& database) {
+    return test::TempDatabase::rows(database,
+                                    "SELECT TRIM(RDB$RELATION_NAME), TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
+                                    "WHERE RDB$RELATION_NAME IN ('ACTIONS_TAKEN', 'RECEIPT_MARK') "
+                                    "ORDER BY 1, RDB$FIELD_POSITION");
+}
+
+// Two workstations starting together on a database without the tables, and
+// on one with the print server's table of the previous program (a job taken
+// by it in it): each start, once it has returned, finds every table and
+// column there (made by it or by the other, each once), and the rows stay.
 TEST(ServerTablesOnServer, TwoWorkstationsStartingTogetherMakeEachDefinitionOnceAndNeitherFails) {
     VORLANTO_SKIP_WITHOUT_SERVER();
-    const Rows columns = {{"KOD"}, {"KOD_ACTION"}, {"KOD_ZAKAZ"}, {"KOD_PERSON"}, {"PRINT_SERVER"},
-                          {"TRIES"},  {"SERVER_NAME"}, {"TAKEN_TIME"}};
-    const std::string columnsOf = "SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
-                                  "WHERE RDB$RELATION_NAME = 'ACTIONS_TAKEN' ORDER BY RDB$FIELD_POSITION";
     for (const bool previous : {false, true}) {
         SCOPED_TRACE(previous ? "the previous program's table" : "no table");
         test::TempDatabase t(test::TempDatabaseOptions::Server().WithSchema(test::OldSchema(59)));
-        ASSERT_EQ(t.rows(columnsOf), Rows{});
+        ASSERT_EQ(ServerColumnsOf(t.db()), Rows{});
         if (previous) {
             t.exec(kPreviousTakenTable);
             t.exec("INSERT INTO ACTIONS_TAKEN (KOD, KOD_ACTION, KOD_ZAKAZ, KOD_PERSON, PRINT_SERVER) "
                    "VALUES (1, 20, 2, 3, 'касса:/opt/vorlanto/')");
         }
         std::unique_ptr<db::Database> other = t.attach();
-        std::thread second([&] { core::schema::EnsureServerTables(*other); });
+        // What each start leaves, read on its own attachment as it returns,
+        // while the other may still be at work.
+        Rows leftBySecond;
+        std::thread second([&] {
+            core::schema::EnsureServerTables(*other);
+            leftBySecond = ServerColumnsOf(*other);
+        });
         core::schema::EnsureServerTables(t.db());
+        const Rows leftByFirst = ServerColumnsOf(t.db());
         second.join();
-        // One that both had to leave is made at the next start.
-        core::schema::EnsureServerTables(t.db());
-        EXPECT_EQ(t.rows(columnsOf), columns);
+        EXPECT_EQ(leftByFirst, kServerColumns) << "the first start";
+        EXPECT_EQ(leftBySecond, kServerColumns) << "the second start";
+
         if (!previous)
             t.exec("INSERT INTO ACTIONS_TAKEN (KOD, KOD_ACTION, KOD_ZAKAZ, KOD_PERSON, PRINT_SERVER) "
                    "VALUES (1, 20, 2, 3, 'касса:/opt/vorlanto/')");
+        // A later start on the whole tables changes nothing.
         core::schema::EnsureServerTables(*other);
+        EXPECT_EQ(ServerColumnsOf(t.db()), kServerColumns);
         EXPECT_EQ(t.rows("SELECT KOD, TRIES, PRINT_SERVER, COALESCE(SERVER_NAME, '-'), COALESCE(TAKEN_TIME, '-') "
                          "FROM ACTIONS_TAKEN"),
                   (Rows{{"1", "0", "касса:/opt/vorlanto/", "-", "-"}}));

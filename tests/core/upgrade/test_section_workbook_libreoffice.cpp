@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "core/schema/upgrade/Upgrade.h"
 #include "platform/office/classes.h"
 #include "platform/office/libreoffice.h"
 #include "platform/shell/files.h"
+#include "tests/core/upgrade/metadata.h"
 #include "tests/core/upgrade/old_database.h"
 #include "tests/platform/office/office_test_support.h"
 
@@ -43,13 +45,39 @@ TEST(SectionWorkbookOnLibreOffice, Step5StoresARealWorkbook) {
     doc->close();
 }
 
+// A file stands where the program's folder should be, so that nobody can
+// save the workbook there, root neither: the spreadsheet program's failure
+// fails the step, which is rolled back whole and shown, and the file stays.
 TEST(SectionWorkbookOnLibreOffice, AWorkbookThatCannotBeSavedFailsTheStep) {
     office::register_office_classes();
+    test::TempDatabase t(test::TempDatabaseOptions().WithSchema(test::OldSchema(4)));
     test::TempFolder folder;
-    // A file stands where the folder should be.
-    shell::write_file_atomic(folder.path() / "not a folder", "x");
-    EXPECT_ANY_THROW(core::schema::upgrade::MakeSectionWorkbook(folder.path() / "not a folder" / "1SECTION.xls"));
-    EXPECT_EQ(shell::read_file(folder.path() / "not a folder"), "x");
+    const std::filesystem::path notAFolder = folder.path() / "not a folder";
+    shell::write_file_atomic(notAFolder, "x");
+    const std::string before = test::DumpMetadata(t.db());
+    const test::Rows forms = t.rows("SELECT * FROM PRINT_FORMS ORDER BY KOD");
+
+    EXPECT_ANY_THROW(core::schema::upgrade::MakeSectionWorkbook(notAFolder / "1SECTION.xls"));
+    test::RecordingHost host;
+    {
+        test::DataModule dm(t.db());
+        core::schema::upgrade::UpgradeContext ctx = dm.Context(notAFolder);
+        ctx.MakeWorkbook = nullptr;  // through the spreadsheet program
+        EXPECT_FALSE(core::schema::upgrade::UpgradeDatabase(ctx, host, 4));
+        EXPECT_EQ(host.started, std::vector<int>{5});
+        EXPECT_TRUE(host.committed.empty());
+        EXPECT_EQ(dm.Version(), 4);
+    }
+    // Shown as the office's refusal to store the file, not as a file missing
+    // afterwards.
+    ASSERT_EQ(host.errors.size(), 1u);
+    const std::string shown = host.errors[0];
+    const std::string head = "Обновление базы данных прервано на шаге 5, база данных осталась версии 4:\nstore: ";
+    EXPECT_EQ(shown.substr(0, head.size()), head) << shown;
+    EXPECT_NE(shown.find("/not%20a%20folder/1SECTION.xls"), std::string::npos) << shown;
+    EXPECT_EQ(test::MetadataDifference(before, test::DumpMetadata(t.db())), "");
+    EXPECT_EQ(t.rows("SELECT * FROM PRINT_FORMS ORDER BY KOD"), forms);
+    EXPECT_EQ(shell::read_file(notAFolder), "x");
 }
 
 // A database created new carries the same sample, its workbook made the

@@ -97,14 +97,17 @@ protected:
 
     // Runs `step` once `ready` holds, from whichever event loop runs then
     // (a modal window's own loop included); polling, never spinning a loop
-    // of its own, so the loops of nested windows end in their order.
-    static void when(std::function<bool()> ready, std::function<void()> step, const std::string& what) {
+    // of its own, so the loops of nested windows end in their order. When
+    // it does not hold within 10 s the test fails, and `giveUp` runs.
+    static void when(std::function<bool()> ready, std::function<void()> step, const std::string& what,
+                     std::function<void()> giveUp = {}) {
         auto* t = new QTimer;
         auto left = std::make_shared<int>(500);  // 10 s
-        QObject::connect(t, &QTimer::timeout, [t, left, ready, step, what] {
+        QObject::connect(t, &QTimer::timeout, [t, left, ready, step, what, giveUp] {
             if (!ready()) {
                 if (--*left > 0) return;
                 ADD_FAILURE() << what << " did not come up";
+                if (giveUp) giveUp();
             } else {
                 step();
             }
@@ -114,19 +117,25 @@ protected:
         t->start(20);
     }
 
+    // The modal `dialog` is before the user: shown and active.
+    virtual bool upFront(ui::Form& dialog) {
+        return dialog.modal() && widget(dialog) && widget(dialog)->isActiveWindow();
+    }
+
     // `dialog` is about to open modally; `inside` runs in its loop and is
-    // to close it. A dialog left open is aborted, so a broken step fails
-    // instead of hanging.
+    // to close it. A dialog left open, or one that never came before the
+    // user, is aborted, so a broken step fails instead of hanging.
     void whenModal(ui::Form& dialog, std::function<void()> inside) {
-        when([this, &dialog] { return dialog.modal() && widget(dialog) && widget(dialog)->isActiveWindow(); },
-             [&dialog, inside] {
+        auto abort = [&dialog] {
+            if (dialog.modal() && dialog.ModalResult() == ui::mrNone) dialog.ModalResult(ui::mrAbort);
+        };
+        when([this, &dialog] { return upFront(dialog); },
+             [&dialog, inside, abort] {
                  inside();
-                 if (dialog.modal() && dialog.ModalResult() == ui::mrNone) {
-                     ADD_FAILURE() << dialog.Name() << " was left open";
-                     dialog.ModalResult(ui::mrAbort);
-                 }
+                 if (dialog.modal() && dialog.ModalResult() == ui::mrNone) ADD_FAILURE() << dialog.Name() << " was left open";
+                 abort();
              },
-             dialog.Name());
+             dialog.Name(), abort);
     }
     // Clicks `opener`, which opens `dialog`: returns once it closed.
     void openModal(const ui::Control& opener, ui::Form& dialog, std::function<void()> inside) {

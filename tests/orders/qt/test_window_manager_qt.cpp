@@ -80,6 +80,16 @@ protected:
         ASSERT_TRUE(Screen().ready()) << Screen().why();
         OrderWindowQt::SetUp();
     }
+    // Before the user once it has the window system's focus, which the
+    // window manager gave it. Qt's own note of the active widget window
+    // follows that focus, but under a window manager now and then stays
+    // unset after a dialog shown again (1 show of about 150 here), though
+    // the dialog has the focus and gets the keys.
+    bool upFront(ui::Form& dialog) override {
+        QWidget* w = widget(dialog);
+        return dialog.modal() && w && w->isVisible() && w->windowHandle() &&
+               QGuiApplication::focusWindow() == w->windowHandle();
+    }
 };
 
 TEST_F(UnderWindowManager, TheDishChoiceOpensAtOnePlaceWithItsTitleBarOnTheScreen) {

@@ -14,8 +14,11 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace office_test {
 
@@ -50,16 +53,31 @@ private:
 };
 
 
-// An office ended by a signal leaves its sockets in /tmp (its connection
-// pipe and its single-instance pipe, whose name is a hash of its profile):
-// a test that kills one takes note of this user's sockets first and removes
-// the new ones once nobody listens on them.
-inline std::set<std::string> OfficeSockets() {
+// The sockets of soffice's pipes (OSL_PIPE_<uid>_... in the system's folders
+// of pipes) that these processes hold open: an office's own, its bridge pipe
+// and its profile's single-instance pipe. A test looks at these only, never
+// at every socket of the user, whose other offices come and go meanwhile.
+inline std::set<std::string> OfficeSocketsOf(const std::vector<pid_t>& pids) {
+    std::set<std::string> inodes;
+    std::error_code ec;
+    for (const pid_t pid : pids)
+        for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+            const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
+            if (!ec && target.rfind("socket:[", 0) == 0) inodes.insert(target.substr(8, target.size() - 9));
+        }
+    // Num RefCount Protocol Flags Type St Inode Path
     std::set<std::string> out;
     const std::string prefix = "OSL_PIPE_" + std::to_string(::getuid()) + "_";
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator("/tmp", ec))
-        if (e.path().filename().string().rfind(prefix, 0) == 0) out.insert(e.path().string());
+    std::ifstream unix_sockets("/proc/net/unix");
+    std::string line;
+    std::getline(unix_sockets, line);
+    while (std::getline(unix_sockets, line)) {
+        std::istringstream fields(line);
+        std::string num, refs, protocol, flags, type, state, inode, path;
+        if (!(fields >> num >> refs >> protocol >> flags >> type >> state >> inode >> path)) continue;
+        if (inodes.count(inode) && std::filesystem::path(path).filename().string().rfind(prefix, 0) == 0)
+            out.insert(path);
+    }
     return out;
 }
 
@@ -75,23 +93,25 @@ inline bool NobodyListens(const std::string& socket) {
     return refused;
 }
 
-inline void RemoveDeadOfficeSockets(const std::set<std::string>& before) {
-    // Another test's office may be running beside this one: its sockets are
-    // listened on and stay. A killed office's go dead within moments.
-    std::set<std::string> dead;
-    for (int i = 0; i < 30; ++i) {
-        bool pending = false;
-        for (const std::string& socket : OfficeSockets()) {
-            if (before.count(socket) || dead.count(socket)) continue;
-            if (NobodyListens(socket)) dead.insert(socket);
-            else pending = true;
+// An office ended by a signal leaves its sockets behind: a test that kills
+// one takes its sockets first (OfficeSocketsOf) and removes them once
+// nobody listens on them any more (within a few seconds).
+inline void RemoveDeadOfficeSockets(const std::set<std::string>& own) {
+    std::set<std::string> left = own;
+    for (int i = 0; i < 50 && !left.empty(); ++i) {
+        for (auto it = left.begin(); it != left.end();) {
+            std::error_code ec;
+            if (!std::filesystem::exists(*it, ec)) {
+                it = left.erase(it);
+            } else if (NobodyListens(*it)) {
+                ::unlink(it->c_str());
+                it = left.erase(it);
+            } else {
+                ++it;
+            }
         }
-        if (!pending) break;
-        ::usleep(100000);
+        if (!left.empty()) ::usleep(100000);
     }
-    ::usleep(100000);
-    for (const std::string& socket : dead)
-        if (NobodyListens(socket)) ::unlink(socket.c_str());
 }
 
 }  // namespace office_test

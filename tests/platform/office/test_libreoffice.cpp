@@ -139,10 +139,10 @@ std::vector<pid_t> our_offices() {
 // with an error (the program is not ended by the broken connection), and the
 // next document starts a new office.
 TEST_F(LibreOfficeOutput, AnOfficeKilledUnderADocumentFailsItsCallsAndTheNextDocumentWorks) {
-    const auto sockets = OfficeSockets();
     auto d = filled();
     const auto offices = our_offices();
     ASSERT_FALSE(offices.empty());
+    const auto sockets = OfficeSocketsOf(offices);
     for (pid_t p : offices) ::kill(p, SIGKILL);
     bool failed = false;
     for (int i = 0; i < 50 && !failed; ++i) {

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -46,7 +47,6 @@ std::vector<pid_t> soffice_with(const std::string& profile) {
 }
 
 TEST(Windowed, ShownDocumentOutlivesTheProgramHiddenOnesDoNot) {
-    const auto sockets = OfficeSockets();
     test::VirtualScreen screen;
     ASSERT_TRUE(screen.ready()) << screen.why();
     ::setenv("DISPLAY", screen.display().c_str(), 1);
@@ -74,6 +74,7 @@ TEST(Windowed, ShownDocumentOutlivesTheProgramHiddenOnesDoNot) {
     EXPECT_EQ(left.size(), 1u);
     // The test's own soffice, by its id. Ended by a signal it leaves its
     // working folder and its sockets: removed after it.
+    const auto sockets = OfficeSocketsOf(left);
     std::vector<std::string> folders;
     for (pid_t p : left) {
         std::ifstream env("/proc/" + std::to_string(p) + "/environ");
@@ -104,7 +105,6 @@ TEST(Windowed, AShownReportComesInFrontOfTheProgramInARussianOffice) {
     test::VirtualScreen screen(test::VirtualScreen::WithWindowManager);
     if (!screen.installed()) GTEST_SKIP() << screen.why();
     ASSERT_TRUE(screen.ready()) << screen.why();
-    const auto sockets = OfficeSockets();
     ::setenv("DISPLAY", screen.display().c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     TempDir dir;
@@ -134,7 +134,7 @@ TEST(Windowed, AShownReportComesInFrontOfTheProgramInARussianOffice) {
         main.Show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(host.widgetOf(main), 10000));
         const unsigned programWindow = screen.active();
-        ASSERT_NE(programWindow, 0u);
+        ASSERT_EQ(programWindow, host.widgetOf(main)->winId()) << "the window manager's active window";
 
         office::LaunchOptions o;
         o.profile_dir = dir.file("profile");
@@ -166,6 +166,19 @@ TEST(Windowed, AShownReportComesInFrontOfTheProgramInARussianOffice) {
         EXPECT_TRUE(officeOnTop()) << "bottom to top, the active one " << screen.active() << ":" << order;
         // The new document's title, in the office's language.
         EXPECT_NE(stack.back().title.find("Без имени"), std::string::npos) << stack.back().title;
+        // Its pipes: the bridge the program reaches it by, and its
+        // profile's single-instance pipe.
+        const auto sockets = OfficeSocketsOf(soffice_with(o.profile_dir));
+        const std::string uid = std::to_string(::getuid());
+        std::set<std::string> kinds;
+        for (const std::string& s : sockets) {
+            const std::string name = std::filesystem::path(s).filename().string();
+            if (name.rfind("OSL_PIPE_" + uid + "_vorlanto_" + std::to_string(::getpid()) + "_", 0) == 0)
+                kinds.insert("bridge");
+            else if (name.rfind("OSL_PIPE_" + uid + "_SingleOfficeIPC_", 0) == 0)
+                kinds.insert("single instance");
+        }
+        EXPECT_EQ(kinds, (std::set<std::string>{"bridge", "single instance"})) << ::testing::PrintToString(sockets);
 
         // Ended, not killed: nothing of it stays, and it kept its language.
         report->close();
@@ -177,7 +190,7 @@ TEST(Windowed, AShownReportComesInFrontOfTheProgramInARussianOffice) {
         std::vector<std::string> left;
         for (const auto& e : std::filesystem::directory_iterator(dir.file("tmp"))) left.push_back(e.path().string());
         EXPECT_EQ(left, std::vector<std::string>{}) << "left in the temporary folder";
-        EXPECT_EQ(OfficeSockets(), sockets) << "sockets left in /tmp";
+        for (const std::string& s : sockets) EXPECT_FALSE(std::filesystem::exists(s)) << "left behind: " << s;
     }
     app.reset();  // before its screen goes
     if (savedTmp.empty()) ::unsetenv("TMPDIR"); else ::setenv("TMPDIR", savedTmp.c_str(), 1);
