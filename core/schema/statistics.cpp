@@ -1,5 +1,6 @@
 // The index statistics measured on a thread and an attachment of their own.
 
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -11,6 +12,8 @@
 
 namespace core::schema {
 namespace {
+
+constexpr std::chrono::seconds kCancelFor{2};
 
 struct Aside {
     std::mutex mutex;
@@ -74,9 +77,21 @@ struct Aside {
         std::unique_lock lock(mutex);
         stopping = true;
         // A statement between two others is not running to be interrupted:
-        // ask again until the refresh is over.
+        // ask again until the refresh is over. The server's answer to a
+        // cancel has been seen never to come, the statement left waiting
+        // for it for good; after a while the attachment is broken off, which
+        // loses nothing but statistics not yet committed.
+        const auto abortAt = std::chrono::steady_clock::now() + kCancelFor;
+        bool aborted = false;
         while (running) {
-            if (attached) attached->CancelOperation();
+            if (attached && !aborted) {
+                if (std::chrono::steady_clock::now() < abortAt) {
+                    attached->CancelOperation();
+                } else {
+                    attached->AbortConnection();
+                    aborted = true;
+                }
+            }
             ended.wait_for(lock, std::chrono::milliseconds(20));
         }
         std::thread t = std::move(thread);

@@ -81,6 +81,13 @@ public:
     // when the engine refused (nothing running, or closed).
     bool CancelOperation();
 
+    // Breaks the attachment off, from any thread, while it is open: a call
+    // blocked in it on another thread returns with an error however far it
+    // got (also where the engine's reply to a cancel never comes), and the
+    // server rolls back what the attachment had not committed. The object
+    // is then only to be closed. False when the engine refused.
+    bool AbortConnection();
+
 private:
     friend class Transaction;
     friend class detail::DatabaseClient;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <future>
 
 #include "tests/support/temp_database.h"
 
@@ -28,6 +29,49 @@ TEST(ServerTest, SeesRowsWrittenByAnotherAttachment) {
               (test::Rows{{"2199023255552", "Сетевой режим", "2"}}));
     EXPECT_EQ(t.rows("SELECT TRIM(MON$REMOTE_PROTOCOL) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION"),
               (test::Rows{{"TCPv4"}}));
+}
+
+// Broken off from another thread, an attachment's call waiting on the server
+// returns, whether it was already waiting or not yet sent, and what it had
+// not committed is gone; the other attachment goes on.
+TEST(ServerTest, AnAttachmentBrokenOffEndsItsWaitingCallAndLosesOnlyItsOwnWork) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    test::TempDatabase t(test::TempDatabaseOptions::Server().WithSchema({}));
+    t.exec("CREATE TABLE L (KOD INTEGER NOT NULL PRIMARY KEY, TXT VARCHAR(20))");
+    t.exec("INSERT INTO L (KOD, TXT) VALUES (1, 'было')");
+
+    auto holder = t.attach();
+    db::Transaction held(*holder);
+    held.StartTransaction();
+    db::Query lock(*holder, held);
+    lock.SQL.SetText("UPDATE L SET TXT = 'держит' WHERE KOD = 1");
+    lock.ExecSQL();
+
+    auto waiter = t.attach();
+    db::Transaction tr(*waiter);
+    tr.Params = {"write", "read_committed", "rec_version", "wait"};
+    tr.StartTransaction();
+    db::Query q(*waiter, tr);
+    q.SQL.SetText("INSERT INTO L (KOD, TXT) VALUES (2, 'своё')");
+    q.ExecSQL();
+    auto waited = std::async(std::launch::async, [&] {
+        db::Query w(*waiter, tr);
+        w.SQL.SetText("UPDATE L SET TXT = 'ждёт' WHERE KOD = 1");
+        try {
+            w.ExecSQL();
+            return std::string("no error");
+        } catch (const db::Error& e) {
+            return std::string(e.what());
+        }
+    });
+    // Until the call has ended: it may not be waiting yet at the first one.
+    do EXPECT_TRUE(waiter->AbortConnection());
+    while (waited.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready);
+    EXPECT_NE(waited.get(), "no error");
+    waiter->Close();
+
+    held.Commit();
+    EXPECT_EQ(t.rows("SELECT KOD, TXT FROM L ORDER BY KOD"), (test::Rows{{"1", "держит"}}));
 }
 
 TEST(ServerTest, WrongPasswordIsRefused) {
