@@ -67,8 +67,9 @@ ALTER TABLE RECEIPT_MARK ADD ATTACHMENT_ID BIGINT;
    row naming another attachment the database still lists, and registers no
    receipt; the row of an attachment that has ended is taken over.  Taken in
    a short unit at start-up and before each receipt, so no transaction stays
-   open for the program's life.  The identity cut to the key's width, the
-   name people know the holder by, and when it took the row. */
+   open for the program's life.  The identity in the form that fits the
+   key (a digest for a long one), the name people know the holder by, and
+   when it took the row. */
 CREATE TABLE WORKSTATION_IDENTITY (
   WORKSTATION_ID   VARCHAR(250) NOT NULL,
   ATTACHMENT_ID    BIGINT NOT NULL,
