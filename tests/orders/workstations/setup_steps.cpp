@@ -19,6 +19,7 @@
 // step did what it says.
 
 #include <cstdio>
+#include <functional>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -48,6 +49,11 @@ namespace {
 
 class PrintingHost : public ui::HeadlessHost {
 public:
+    // What the user does while the program's message loop runs.
+    std::function<void()> session;
+    void runMainLoop() override {
+        if (session) session();
+    }
     std::vector<std::string> boxes;
     int messageBox(const std::string& text, const std::string&, unsigned) override {
         std::string line;
@@ -98,26 +104,9 @@ std::string Where() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty()) return Fail("no step");
+// The step, once the program has started and its message loop runs.
+int Step(PrintingHost& host, ui::Application& app, const std::vector<std::string>& args) {
     const std::string& step = args[0];
-    // The program's clock is the machine's, read before the application's
-    // virtual one stands in for it: the shift and the receipts are today's.
-    const text::DateTime machineNow = text::now();
-    PrintingHost host;
-    Host = &host;
-    ui::Application app(host);
-    host.setNow(machineNow);
-    host.onModal<TForm_White>([](TForm_White& f) { f.ModalResult(ui::mrOk); });
-    // A connection that fails shows the connection settings: left as they are.
-    host.onModal<TForm_Net>([](TForm_Net& f) {
-        std::printf("window: %s, cancelled\n", f.Caption().c_str());
-        Press(f.BitBtn1);
-    });
-    core::startup::StartProgram(app);
-    // As the message loop shows it.
-    if (Form_Main) Form_Main->Show();
     std::printf("started: %s, connected %s\n", Where().c_str(), DataReady ? "yes" : "no");
 
     if (step == "password" && args.size() == 2) {
@@ -229,4 +218,29 @@ int main(int argc, char** argv) {
         return 0;
     }
     return Fail("no such step: " + step);
+}
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) return Fail("no step");
+    // The program's clock is the machine's, read before the application's
+    // virtual one stands in for it: the shift and the receipts are today's.
+    const text::DateTime machineNow = text::now();
+    PrintingHost host;
+    Host = &host;
+    ui::Application app(host);
+    host.setNow(machineNow);
+    host.onModal<TForm_White>([](TForm_White& f) { f.ModalResult(ui::mrOk); });
+    // A connection that fails shows the connection settings: left as they are.
+    host.onModal<TForm_Net>([](TForm_Net& f) {
+        std::printf("window: %s, cancelled\n", f.Caption().c_str());
+        Press(f.BitBtn1);
+    });
+    int result = -1;
+    host.session = [&] { result = Step(host, app, args); };
+    // The program's own run, its end included: the statistics measured
+    // aside stopped, the database detached, the client library shut down.
+    const int exit = core::startup::RunProgram(app);
+    if (exit != 0) return exit;
+    return result >= 0 ? result : Fail("the program did not run its message loop");
 }
