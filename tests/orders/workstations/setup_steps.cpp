@@ -18,6 +18,7 @@
 // says what the database shows afterwards. The exit status is 0 when the
 // step did what it says.
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <cstdlib>
@@ -33,6 +34,7 @@
 #include "core/RecordWriter.h"
 #include "core/Unit_Psw.h"
 #include "core/Unit_Vhod.h"
+#include "core/schema/schema.h"
 #include "orders/OrderData.h"
 #include "orders/Unit_NewZakaz.h"
 #include "orders/Unit_Vibor.h"
@@ -210,6 +212,12 @@ int Step(PrintingHost& host, ui::Application& app, const std::vector<std::string
         if (shift.empty() || !orders::LocateKod(Form_Base->QSmena, std::stoll(shift))) return Fail("no open shift");
         Press(Form_Main->BtnCloseS);
         std::printf("open shifts: %s\n", One("SELECT COUNT(*) FROM SMENA WHERE STATUS < 10").c_str());
+        // The chief goes on to the next workstation once the close's index
+        // statistics are measured: a program ended while they still run
+        // interrupts them, and that interruption may hold the end for
+        // minutes, which is not what this session is about.
+        if (!core::schema::WaitForIndexStatistics(std::chrono::seconds(60)))
+            std::printf("index statistics still measured after 60 s\n");
         return OpenShiftKod().empty() ? 0 : Fail("the shift is still open");
     }
     if (step == "z-report") {
@@ -221,6 +229,8 @@ int Step(PrintingHost& host, ui::Application& app, const std::vector<std::string
 }
 
 int main(int argc, char** argv) {
+    // A line at a time: a session that hangs shows how far it came.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) return Fail("no step");
     // The program's clock is the machine's, read before the application's
