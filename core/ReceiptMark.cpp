@@ -21,33 +21,30 @@ bool IsOwn(const Mark& m, const Workstation& me) {
 }
 
 std::optional<Mark> FindMark(db::Query& q, std::int64_t kod) {
-    Run(q, {"SELECT M.WORKSTATION_ID, M.WORKSTATION_NAME, M.START_TIME, M.KOD_PERSON, M.ATTACHMENT_ID, P.FIO",
-            "FROM RECEIPT_MARK M LEFT OUTER JOIN PERSON P ON P.KOD = M.KOD_PERSON WHERE M.KOD_ZAKAZ = :K"});
+    // Both tables in one statement (one round trip on every write of an
+    // order); a mark of this version comes first. The previous version's is
+    // found by its index (MY_PARAM_NAME_FLOAT), never by reading the settings.
+    Run(q, {"SELECT 0 AS LEGACY, M.WORKSTATION_ID, M.WORKSTATION_NAME, M.START_TIME, M.KOD_PERSON, M.ATTACHMENT_ID,",
+            "P.FIO FROM RECEIPT_MARK M LEFT OUTER JOIN PERSON P ON P.KOD = M.KOD_PERSON WHERE M.KOD_ZAKAZ = :K",
+            "UNION ALL SELECT 1, NULL, STRING_PARAM, DATE_PARAM, NULL, NULL, NULL FROM MY_PARAM",
+            "WHERE NAME_PARAM = :N AND FLOAT_PARAM = :F ORDER BY 1"});
     q.ParamByName("K").AsInt64(kod);
+    q.ParamByName("N").AsString(kLegacyName);
+    q.ParamByName("F").AsFloat(static_cast<double>(kod));
     q.Open();
     std::optional<Mark> mark;
     if (!q.IsEmpty()) {
+        q.First();
         Mark m;
-        m.workstationId = q.FieldByName("WORKSTATION_ID").AsString();
+        m.legacy = q.FieldByName("LEGACY").AsInteger() != 0;
+        if (!m.legacy) m.workstationId = q.FieldByName("WORKSTATION_ID").AsString();
         m.workstationName = q.FieldByName("WORKSTATION_NAME").AsString();
-        m.started = q.FieldByName("START_TIME").AsDateTime();
-        m.person = q.FieldByName("KOD_PERSON").AsInt64();
-        m.personFio = q.FieldByName("FIO").AsString();
-        if (!q.FieldByName("ATTACHMENT_ID").IsNull()) m.attachment = q.FieldByName("ATTACHMENT_ID").AsInt64();
-        mark = m;
-    }
-    q.Close();
-    if (mark) return mark;
-    // A mark the previous version left (one per order and workstation).
-    Run(q, {"SELECT STRING_PARAM, DATE_PARAM FROM MY_PARAM WHERE NAME_PARAM = :N AND FLOAT_PARAM = :K"});
-    q.ParamByName("N").AsString(kLegacyName);
-    q.ParamByName("K").AsFloat(static_cast<double>(kod));
-    q.Open();
-    if (!q.IsEmpty()) {
-        Mark m;
-        m.legacy = true;
-        m.workstationName = q.FieldByName("STRING_PARAM").AsString();
-        if (!q.FieldByName("DATE_PARAM").IsNull()) m.started = q.FieldByName("DATE_PARAM").AsDateTime();
+        if (!q.FieldByName("START_TIME").IsNull()) m.started = q.FieldByName("START_TIME").AsDateTime();
+        if (!m.legacy) {
+            m.person = q.FieldByName("KOD_PERSON").AsInt64();
+            m.personFio = q.FieldByName("FIO").AsString();
+            if (!q.FieldByName("ATTACHMENT_ID").IsNull()) m.attachment = q.FieldByName("ATTACHMENT_ID").AsInt64();
+        }
         mark = m;
     }
     q.Close();

@@ -19,7 +19,10 @@
 // The previous version kept them in MY_PARAM ('ReceiptStarted', the order's
 // key in FLOAT_PARAM, "<host> <program folder>" in STRING_PARAM): such a mark
 // is honoured as well, told apart by that name, and goes with the order's
-// mark.
+// mark. A workstation of that version may still make one at any moment, so
+// every lookup asks for it, by the lookup index on (NAME_PARAM, FLOAT_PARAM)
+// (core/schema/v59_indices.sql): no write of an order reads the settings
+// whole.
 //
 // A workstation is told apart by its id (the system's machine id with the
 // program folder: a renamed computer stays itself, cloned terminals do not

@@ -114,7 +114,9 @@ void WritePrtZakaz(std::int64_t kod, const std::string& itog) {
     std::vector<std::string> out{OrderNumber() + ", " + CurrentUserFio + ", " + itog};
     for (q.First(); !q.Eof(); q.Next()) out.push_back(PrtLine(Str(q, "NAME_BLUDO"), q.FieldByName("MY_SUMMA").AsFloat()));
     q.Close();
-    shell::write_text_lines(shell::program_file("PrtZakaz.txt"), out);
+    // Read by outside programs only, and written again at the next close:
+    // not worth a wait for the disk on every close.
+    shell::write_text_lines(shell::program_file("PrtZakaz.txt"), out, -1, shell::Sync::NotSynced);
 }
 
 // A job for the print server, in the running write unit.

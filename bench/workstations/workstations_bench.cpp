@@ -3,13 +3,20 @@
 // closing orders with the register simulator, a shift chief turning the
 // shift) with 1 and with 8 waiters. Reports orders closed per minute and the
 // 95th percentile of the close time; the goal is under 200 ms at the 95th
-// percentile with 8 waiters. VORLANTO_WORKSTATIONS_SECONDS sets the length
-// of each run (20 s).
+// percentile with 8 waiters.
+//   VORLANTO_WORKSTATIONS_SECONDS        the length of each run (20 s)
+//   VORLANTO_WORKSTATIONS_CHIEF=0        no shift chief: the waiters alone
+//   VORLANTO_WORKSTATIONS_FORCED_WRITES=1  the database with forced writes
+//                                        on, as a shop's server runs it
+// bench/workstations/compare runs this bench on this tree's program and on
+// an earlier commit's in alternating pairs.
 
 #include <benchmark/benchmark.h>
+#include <ibase.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -20,9 +27,36 @@ namespace {
 
 namespace fs = std::filesystem;
 
+int EnvInt(const char* name, int otherwise) {
+    const char* s = std::getenv(name);
+    return s && *s ? std::atoi(s) : otherwise;
+}
+
 int Seconds() {
-    const char* s = std::getenv("VORLANTO_WORKSTATIONS_SECONDS");
-    return s && std::atoi(s) > 0 ? std::atoi(s) : 20;
+    const int s = EnvInt("VORLANTO_WORKSTATIONS_SECONDS", 20);
+    return s > 0 ? s : 20;
+}
+
+// Forced writes switched on for the database: an attachment of SYSDBA that
+// asks for it (the data layer asks only when it creates a database).
+void ForcedWritesOn(const std::string& database) {
+    const char* pw = std::getenv("VORLANTO_TEST_SERVER_PASSWORD");
+    std::vector<char> dpb{isc_dpb_version1};
+    auto put = [&](char item, const std::string& v) {
+        dpb.push_back(item);
+        dpb.push_back(static_cast<char>(v.size()));
+        dpb.insert(dpb.end(), v.begin(), v.end());
+    };
+    put(isc_dpb_user_name, "SYSDBA");
+    put(isc_dpb_password, pw ? pw : "");
+    dpb.push_back(isc_dpb_force_write);
+    dpb.push_back(1);
+    dpb.push_back(1);
+    ISC_STATUS_ARRAY st;
+    isc_db_handle h = 0;
+    if (isc_attach_database(st, 0, database.c_str(), &h, static_cast<short>(dpb.size()), dpb.data()) != 0)
+        throw std::runtime_error("forced writes could not be switched on for " + database);
+    isc_detach_database(st, &h);
 }
 
 void BM_OrderCloses(benchmark::State& state) {
@@ -32,9 +66,11 @@ void BM_OrderCloses(benchmark::State& state) {
     }
     const int waiters = static_cast<int>(state.range(0));
     const int seconds = Seconds();
+    const bool chief = EnvInt("VORLANTO_WORKSTATIONS_CHIEF", 1) != 0;
     for (auto _ : state) {
         test::TempDatabase db(test::TempDatabaseOptions::Server());
         const load::Setup setup = load::Prepare(db, waiters);
+        if (EnvInt("VORLANTO_WORKSTATIONS_FORCED_WRITES", 0)) ForcedWritesOn(db.connectionString());
         std::string root = (fs::temp_directory_path() / "vorlanto-ws-bench-XXXXXX").string();
         if (!::mkdtemp(root.data())) {
             state.SkipWithError("no temporary folder");
@@ -45,8 +81,9 @@ void BM_OrderCloses(benchmark::State& state) {
         for (int i = 0; i < waiters; ++i)
             procs.push_back(load::Start(self, "--workstation", root, "waiter", i, setup.waiters[i],
                                         db.connectionString(), seconds));
-        procs.push_back(
-            load::Start(self, "--workstation", root, "chief", 0, setup.waiters.back(), db.connectionString(), seconds));
+        if (chief)
+            procs.push_back(load::Start(self, "--workstation", root, "chief", 0, setup.waiters.back(),
+                                        db.connectionString(), seconds));
         std::vector<double> ms;
         for (auto& p : procs) {
             load::Wait(p);

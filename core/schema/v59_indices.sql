@@ -41,3 +41,10 @@ CREATE INDEX MENU_GROUP_KOD_SPISOK_MENU ON MENU_GROUP (KOD_SPISOK_MENU);
 CREATE INDEX MENU_STR_KOD_MENU ON MENU_STR (KOD_MENU);
 CREATE INDEX MENU_STR_KOD_MENU_GROUP ON MENU_STR (KOD_MENU_GROUP);
 CREATE INDEX MENU_STR_KOD_BLUDO_MEROV ON MENU_STR (KOD_BLUDO_MEROV_PROGRAM, KOD);
+
+/* The receipt marks the previous version kept among the settings (named
+   'ReceiptStarted', the order's key in FLOAT_PARAM): every write of an order
+   looks for one of its order, so they are found by name and order, not by
+   reading every setting.  A workstation of that version may still be
+   writing them, so the lookup cannot be left out. */
+CREATE INDEX MY_PARAM_NAME_FLOAT ON MY_PARAM (NAME_PARAM, FLOAT_PARAM);

@@ -183,6 +183,24 @@ struct State {
 
 constexpr const char* kStateHeader = "VORLANTO-FISCAL-SIM 1";
 
+// Whether a step changed what the state file must keep across a restart:
+// the file is written (and flushed to the disk) only then. The lines and
+// discounts of an open receipt are not: a receipt found open after a restart
+// is cancelled, never closed, so they go to the file with the step that
+// opens, closes or cancels the receipt. A status query writes nothing.
+bool KeptAcrossRestart(const State& before, const State& after) {
+    State a = before, b = after;
+    if (b.receipt_open && a.receipt_open) {
+        a.receipt_lines = b.receipt_lines;
+        a.subtotal = b.subtotal;
+        a.discount = b.discount;
+    }
+    std::vector<std::int64_t> va, vb;
+    a.fields([&](const char*, auto& v) { va.push_back(static_cast<std::int64_t>(v)); });
+    b.fields([&](const char*, auto& v) { vb.push_back(static_cast<std::int64_t>(v)); });
+    return va != vb;
+}
+
 class Device {
 public:
     explicit Device(std::filesystem::path journal)
@@ -371,6 +389,10 @@ private:
         }
         State before = dev_->st;
         dev_->st = next;
+        if (!KeptAcrossRestart(before, next)) {
+            lock.unlock();
+            return finish(member, kOk);
+        }
         if (!dev_->save()) {
             const std::string err = dev_->save_error;
             dev_->st = before;

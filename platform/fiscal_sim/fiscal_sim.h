@@ -7,7 +7,11 @@
 // The register: one device per journal file, shared by every driver object of
 // the process that names that journal (as the objects of one workstation share
 // its one register); its state (session, counters, an open receipt) is kept
-// beside the journal in "<journal>.state", so it survives a restart.
+// beside the journal in "<journal>.state", so it survives a restart. The
+// file is replaced (durably) by the steps that change what a restart must
+// find: a receipt opened, closed or cancelled, a report, a new mode; not by
+// a status query nor by each line or discount of an open receipt, since a
+// receipt found open after a restart is only ever cancelled.
 //
 // Where things are:
 //   journal   $VORLANTO_FISCAL_JOURNAL, else $XDG_DATA_HOME (~/.local/share)

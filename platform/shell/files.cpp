@@ -63,7 +63,7 @@ void write_all(int fd, std::string_view bytes, const std::filesystem::path& path
     }
 }
 
-void replace_file(const std::filesystem::path& path, std::string_view bytes, int new_file_mode);
+void replace_file(const std::filesystem::path& path, std::string_view bytes, int new_file_mode, Sync sync);
 
 }  // namespace
 
@@ -96,17 +96,17 @@ std::string read_file(const std::filesystem::path& path, std::size_t max_bytes) 
     return out;
 }
 
-void write_file_atomic(const std::filesystem::path& path, std::string_view bytes, int new_file_mode) {
-    replace_file(path, bytes, new_file_mode);
+void write_file_atomic(const std::filesystem::path& path, std::string_view bytes, int new_file_mode, Sync sync) {
+    replace_file(path, bytes, new_file_mode, sync);
 }
 
 void write_private_file(const std::filesystem::path& path, std::string_view bytes) {
-    replace_file(path, bytes, 0600);
+    replace_file(path, bytes, 0600, Sync::Durable);
 }
 
 namespace {
 
-void replace_file(const std::filesystem::path& path, std::string_view bytes, int new_file_mode) {
+void replace_file(const std::filesystem::path& path, std::string_view bytes, int new_file_mode, Sync sync) {
     std::filesystem::path dir = path.parent_path();
     if (dir.empty()) dir = ".";
     // The program's own mode, whatever stands at the name now: nothing of
@@ -128,7 +128,7 @@ void replace_file(const std::filesystem::path& path, std::string_view bytes, int
     }
     try {
         write_all(f.fd, bytes, path);
-        if (::fsync(f.fd) != 0) fail_errno(path, "не удалось записать на диск");
+        if (sync == Sync::Durable && ::fsync(f.fd) != 0) fail_errno(path, "не удалось записать на диск");
         if (::close(f.fd) != 0) {
             f.fd = -1;
             fail_errno(path, "не удалось записать на диск");
@@ -139,6 +139,7 @@ void replace_file(const std::filesystem::path& path, std::string_view bytes, int
         ::unlink(tmp.c_str());
         throw;
     }
+    if (sync == Sync::NotSynced) return;
     // The rename itself must reach the disk too.
     Fd d{::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     if (d.fd >= 0) ::fsync(d.fd);
@@ -189,7 +190,8 @@ bool fits_text_line(std::string_view line) {
     return line.find_first_of("\r\n") == std::string_view::npos && text::representable(line, text::CodePage::Cp1251);
 }
 
-void write_text_lines(const std::filesystem::path& path, const std::vector<std::string>& lines, int new_file_mode) {
+void write_text_lines(const std::filesystem::path& path, const std::vector<std::string>& lines, int new_file_mode,
+                      Sync sync) {
     std::string bytes;
     try {
         for (const auto& line : lines) {
@@ -199,7 +201,7 @@ void write_text_lines(const std::filesystem::path& path, const std::vector<std::
     } catch (const text::EncodingError& e) {
         fail(path, e.what());
     }
-    write_file_atomic(path, bytes, new_file_mode);
+    write_file_atomic(path, bytes, new_file_mode, sync);
 }
 
 }  // namespace shell

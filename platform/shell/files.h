@@ -49,12 +49,20 @@ inline constexpr std::size_t kMaxDocumentFileBytes = std::size_t{64} << 20;
 std::string read_file(const std::filesystem::path& path, std::size_t max_bytes = kMaxSettingsFileBytes);
 // Why the system refused a file (an errno value), in the user's words.
 std::string ErrnoReason(int error);
+// Whether a replace waits for the disk. Durable: the new file and its name
+// are flushed before the call returns, so a crash of the machine leaves the
+// new file. NotSynced: a reader still sees the old file or the new one, never
+// half of one, but a crash of the machine may leave either (or an empty
+// one): for a file that only outside programs read and that the next write
+// replaces anyway.
+enum class Sync { Durable, NotSynced };
 // Writes a temporary file in the same folder, flushes it to disk and renames
 // it over path. The file gets the program's own mode whatever stood at the
 // name before (a file of another mode, a link): `new_file_mode` when given
 // (0600 for secrets), else 0666, less the umask either way. A link there is
 // replaced, never written through, and what it pointed to is left alone.
-void write_file_atomic(const std::filesystem::path& path, std::string_view bytes, int new_file_mode = -1);
+void write_file_atomic(const std::filesystem::path& path, std::string_view bytes, int new_file_mode = -1,
+                       Sync sync = Sync::Durable);
 // The same for a secret: the file is 0600.
 void write_private_file(const std::filesystem::path& path, std::string_view bytes);
 
@@ -76,6 +84,6 @@ std::vector<std::string> split_lines(std::string_view text);
 // character has a CP1251 code and none is a line break.
 bool fits_text_line(std::string_view line);
 void write_text_lines(const std::filesystem::path& path, const std::vector<std::string>& lines,
-                      int new_file_mode = -1);
+                      int new_file_mode = -1, Sync sync = Sync::Durable);
 
 }  // namespace shell

@@ -260,8 +260,9 @@ TEST_F(SchemaMetadata, KeysIndexAndNoOtherConstraints) {
                       " JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = C.RDB$RELATION_NAME"
                       " WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"),
               (test::Rows{{"NOT NULL"}, {"PRIMARY KEY"}}));
-    // Beyond the keys: the log's date, and the lookups by a reference column
-    // on the tables that grow. None of them is unique.
+    // Beyond the keys: the log's date, the lookups by a reference column
+    // on the tables that grow, and the previous version's receipt marks among
+    // the settings. None of them is unique.
     EXPECT_EQ(t_.rows("SELECT TRIM(I.RDB$INDEX_NAME), TRIM(I.RDB$RELATION_NAME), TRIM(S.RDB$FIELD_NAME),"
                       " COALESCE(I.RDB$UNIQUE_FLAG, 0) FROM RDB$INDICES I"
                       " JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME"
@@ -274,6 +275,8 @@ TEST_F(SchemaMetadata, KeysIndexAndNoOtherConstraints) {
                           {"MENU_STR_KOD_MENU", "MENU_STR", "KOD_MENU", "0"},
                           {"MENU_STR_KOD_MENU_GROUP", "MENU_STR", "KOD_MENU_GROUP", "0"},
                           {"MY_LOG_DATE", "MY_LOG", "DATE_L", "0"},
+                          {"MY_PARAM_NAME_FLOAT", "MY_PARAM", "NAME_PARAM", "0"},
+                          {"MY_PARAM_NAME_FLOAT", "MY_PARAM", "FLOAT_PARAM", "0"},
                           {"SMENA_DATE_OPEN", "SMENA", "DATE_OPEN", "0"},
                           {"SMENA_STATUS", "SMENA", "STATUS", "0"},
                           {"ZAKAZ_DATE_CLOSE", "ZAKAZ", "DATE_CLOSE", "0"},

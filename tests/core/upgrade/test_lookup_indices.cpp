@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Attachments.h"
 #include "core/Globals.h"
 #include "core/ReceiptMark.h"
 #include "core/schema/schema.h"
@@ -189,6 +190,57 @@ std::string PlanOf(db::Database& d, const std::string& sql) {
     isc_dsql_free_statement(st, &s, DSQL_drop);
     isc_rollback_transaction(st, &tr);
     return plan;
+}
+
+// Every write of an order looks for the previous version's receipt mark of
+// the order among the settings: with many settings (and marks of other
+// orders) it reads them by index, none whole, and finds what is there.
+TEST(LookupIndices, TheReceiptMarkLookupsReadNoSettingWhole) {
+    test::TempDatabase t(test::TempDatabaseOptions().WithSchema(core::schema::Apply));
+    t.exec("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 300) DO BEGIN I = I + 1;"
+           " INSERT INTO MY_PARAM (NAME_PARAM, INTEGER_PARAM, FLOAT_PARAM, STRING_PARAM) VALUES ('Setting' || :I, :I,"
+           " :I, 'value ' || :I);"
+           " INSERT INTO MY_PARAM (NAME_PARAM, FLOAT_PARAM, STRING_PARAM) VALUES ('ReceiptStarted', 1000 + :I,"
+           " 'kassa-9 /opt/vorlanto/'); END END");
+    for (const char* kod : {"77", "78", "79"})
+        t.exec(std::string("INSERT INTO ZAKAZ (KOD, STATUS, NUMBER_ZAKAZ) VALUES (") + kod + ", 1, " + kod + ")");
+    t.exec("INSERT INTO MY_PARAM (NAME_PARAM, FLOAT_PARAM, STRING_PARAM, DATE_PARAM) VALUES ('ReceiptStarted', 77, "
+           "'kassa-2 /opt/vorlanto/', '2024-03-15 12:30:00')");
+    t.exec("INSERT INTO MY_PARAM (NAME_PARAM, FLOAT_PARAM, STRING_PARAM, DATE_PARAM) VALUES ('ReceiptStarted', 77, "
+           "'kassa-3 /opt/vorlanto/', '2024-03-15 12:31:00')");
+    t.exec("INSERT INTO RECEIPT_MARK (KOD_ZAKAZ, WORKSTATION_ID, WORKSTATION_NAME, START_TIME) VALUES (78, 'm4', "
+           "'kassa-4 /opt/vorlanto/', '2024-03-15 12:32:00')");
+
+    // A workstation's attachment of its own, its reads of MY_PARAM counted.
+    std::unique_ptr<db::Database> ws = t.attach();
+    db::Transaction w(*ws);
+    w.Params = {"write", "read_committed", "rec_version", "nowait"};
+    w.StartTransaction();
+    db::Query q(*ws, w);
+    std::vector<std::string> seen;
+    for (std::int64_t kod : {77, 78, 79}) {
+        const core::receipt_mark::LockedOrder o = core::receipt_mark::LockOrder(q, kod);
+        seen.push_back(!o.mark ? "none" : (o.mark->legacy ? "legacy " : "") + o.mark->workstationName);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"legacy kassa-2 /opt/vorlanto/", "kassa-4 /opt/vorlanto/", "none"}));
+    core::receipt_mark::DropOwn(q, 77, {"m2", "kassa-2 /opt/vorlanto/"});
+    w.Commit();
+    EXPECT_EQ(t.rows("SELECT STRING_PARAM FROM MY_PARAM WHERE NAME_PARAM = 'ReceiptStarted' AND FLOAT_PARAM = 77"),
+              (Rows{{"kassa-3 /opt/vorlanto/"}}));
+
+    const std::string stats =
+        "SELECT COALESCE(SUM(R.MON$RECORD_SEQ_READS), 0), COALESCE(SUM(R.MON$RECORD_IDX_READS), 0)"
+        " FROM MON$ATTACHMENTS A JOIN MON$TABLE_STATS T ON T.MON$STAT_ID = A.MON$STAT_ID"
+        " JOIN MON$RECORD_STATS R ON R.MON$STAT_ID = T.MON$RECORD_STAT_ID"
+        " WHERE A.MON$ATTACHMENT_ID = " + std::to_string(core::attachment::Current(*ws)) +
+        " AND T.MON$TABLE_NAME = 'MY_PARAM'";
+    const Rows reads = t.rows(stats);
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(reads[0][0], "0") << "rows of MY_PARAM read in turn";
+    // Read by index: the marks of the orders looked at, nothing else (the
+    // engine counts a row each time a statement reads it).
+    EXPECT_GT(std::stoll(reads[0][1]), 0);
+    EXPECT_LT(std::stoll(reads[0][1]), 20);
 }
 
 TEST(LookupIndices, TheProgramsLookupsOnGrowingTablesReadByIndex) {

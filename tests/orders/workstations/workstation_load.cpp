@@ -225,6 +225,8 @@ struct Workstation {
     // Closes the order that is the current row of the order list, through the window's button.
     void CloseCurrent(TForm_Zakaz& z) {
         const std::int64_t kod = Form_Base->QZakaz.FieldByName("KOD").AsInt64();
+        // Marks where the close begins for a trace of the process (strace).
+        out << "to-close " << kod << std::endl;
         const auto t0 = Clock::now();
         z.BtnCloseClick(z);
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();

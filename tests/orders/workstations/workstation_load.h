@@ -9,6 +9,7 @@
 // VORLANTO_WS_ROLE set; RunWorkstationProcess() is its whole life. It writes
 // what it saw committed, one line each, to $VORLANTO_WS_OUT:
 //   line K / moved K    an order line written / deleted into the basket
+//   to-close K          the close of order K begins (before the click)
 //   closed K MS         order K closed, the close took MS milliseconds
 //   msg TEXT            a message box the user would have seen
 // A waiter started with VORLANTO_WS_KILL_AFTER=<driver member> kills itself

@@ -9,6 +9,7 @@
 #include "tests/support/foreign_folder.h"
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 
@@ -276,6 +277,59 @@ TEST_F(FiscalSimTest, RegisterRefusesWhatARegisterRefuses) {
     }
     EXPECT_EQ(d->call("ShowProperties").to_int32(), 0);
     EXPECT_THROW(d->put("Price", "дорого"), automation::Error);
+}
+
+// The state file is replaced (each time a wait for the disk) by the steps
+// that change what a restart must find, and by no other: a status query, a
+// mode already set, each line and discount of a receipt leave it alone. A
+// receipt open at a restart is still open then, and is cancelled.
+TEST_F(FiscalSimTest, TheStateIsWrittenOnlyByTheStepsARestartMustFind) {
+    const std::string state = journal_.string() + ".state";
+    ino_t last = 0;
+    auto replaced = [&] {
+        struct stat st {};
+        const ino_t now = ::stat(state.c_str(), &st) == 0 ? st.st_ino : 0;
+        const bool changed = now != last;
+        last = now;
+        return changed;
+    };
+    ObjectPtr d = automation::create_object("AddIn.FiscalPrinter");
+    d->put("DeviceEnabled", true);
+    d->put("Password", "1");
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        bool writes;
+    } steps[] = {
+        {"GetStatus", [&] { d->call("GetStatus"); }, false},
+        {"SetMode to 1", [&] { d->put("Mode", 1); d->call("SetMode"); }, true},
+        {"SetMode to 1 again", [&] { d->call("SetMode"); }, false},
+        {"NewDocument", [&] { d->call("NewDocument"); }, true},
+        {"Registration", [&] { d->put("Name", "Борщ"); d->put("Price", 150); d->put("Quantity", 2);
+                               d->call("Registration"); }, false},
+        {"Registration again", [&] { d->call("Registration"); }, false},
+        {"SummDiscount", [&] { d->put("Summ", 10); d->put("Destination", 0); d->call("SummDiscount"); }, false},
+        {"GetStatus in the receipt", [&] { d->call("GetStatus"); }, false},
+        {"CloseCheck", [&] { d->put("TypeClose", 0); d->call("CloseCheck"); }, true},
+        {"GetStatus after it", [&] { d->call("GetStatus"); }, false},
+        {"NewDocument of the next", [&] { d->call("NewDocument"); }, true},
+        {"its Registration", [&] { d->call("Registration"); }, false},
+    };
+    for (const Step& step : steps) {
+        step.run();
+        EXPECT_EQ(d->get("ResultCode").to_int32(), 0) << step.what;
+        EXPECT_EQ(replaced(), step.writes) << step.what;
+    }
+    d.reset();
+    d = automation::create_object("AddIn.FiscalPrinter");  // the register read afresh
+    d->put("DeviceEnabled", true);
+    EXPECT_EQ(d->get("CheckState").to_int32(), 1);
+    EXPECT_EQ(d->get("SimReceiptNumber").to_int32(), 2);
+    EXPECT_EQ(d->get("SimSessionReceipts").to_int32(), 1);
+    EXPECT_EQ(d->get("SimSessionTotal").to_string(), "590");
+    EXPECT_EQ(d->call("CancelCheck").to_int32(), 0);
+    EXPECT_TRUE(replaced());
+    EXPECT_EQ(d->get("CheckState").to_int32(), 0);
 }
 
 TEST_F(FiscalSimTest, RegisterRemembersItsStateAcrossRestarts) {

@@ -122,13 +122,15 @@ TEST(RawFiles, AtomicWriteGivesTheProgramsModeWhateverStoodAtTheName) {
         return fs::path();
     };
     int n = 0;
+    // A replace that does not wait for the disk keeps every other rule.
+    for (const shell::Sync sync : {shell::Sync::Durable, shell::Sync::NotSynced})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(std::string(c.what) + (sync == shell::Sync::NotSynced ? ", not synced" : ""));
         const fs::path name = dir.path() / ("ReceiptNotes" + std::to_string(++n) + ".txt");
         const fs::path target = plant(c, name);
         const std::string bytes("\x00\xFF\r\n\x98 raw", 8);
-        if (c.asked >= 0)
-            shell::write_file_atomic(name, bytes, c.asked);
+        if (c.asked >= 0 || sync != shell::Sync::Durable)
+            shell::write_file_atomic(name, bytes, c.asked, sync);
         else
             shell::write_file_atomic(name, bytes);
         EXPECT_FALSE(fs::is_symlink(name));
@@ -140,6 +142,9 @@ TEST(RawFiles, AtomicWriteGivesTheProgramsModeWhateverStoodAtTheName) {
         }
         EXPECT_FALSE(fs::exists(other / "missing"));
     }
+    // No temporary file is left beside them.
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        EXPECT_NE(e.path().filename().string().front(), '.') << e.path();
     // The secret writer's file is the owner's alone, also over a link.
     const fs::path secret = dir.path() / "psw.txt";
     put(other / "psw.target", "x");
