@@ -86,12 +86,14 @@ const Rows kServerColumns = {
     {"ACTIONS_TAKEN", "KOD_PERSON"},   {"ACTIONS_TAKEN", "PRINT_SERVER"},    {"ACTIONS_TAKEN", "TRIES"},
     {"ACTIONS_TAKEN", "SERVER_NAME"},  {"ACTIONS_TAKEN", "TAKEN_TIME"},      {"RECEIPT_MARK", "KOD_ZAKAZ"},
     {"RECEIPT_MARK", "WORKSTATION_ID"}, {"RECEIPT_MARK", "WORKSTATION_NAME"}, {"RECEIPT_MARK", "KOD_PERSON"},
-    {"RECEIPT_MARK", "START_TIME"},
+    {"RECEIPT_MARK", "START_TIME"},    {"RECEIPT_MARK", "ATTACHMENT_ID"},    {"WORKSTATION_IDENTITY", "WORKSTATION_ID"},
+    {"WORKSTATION_IDENTITY", "ATTACHMENT_ID"}, {"WORKSTATION_IDENTITY", "WORKSTATION_NAME"},
+    {"WORKSTATION_IDENTITY", "TAKEN_TIME"},
 };
 Rows ServerColumnsOf(db::Database& database) {
     return test::TempDatabase::rows(database,
                                     "SELECT TRIM(RDB$RELATION_NAME), TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
-                                    "WHERE RDB$RELATION_NAME IN ('ACTIONS_TAKEN', 'RECEIPT_MARK') "
+                                    "WHERE RDB$RELATION_NAME IN ('ACTIONS_TAKEN', 'RECEIPT_MARK', 'WORKSTATION_IDENTITY') "
                                     "ORDER BY 1, RDB$FIELD_POSITION");
 }
 
