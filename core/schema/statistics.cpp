@@ -18,10 +18,14 @@ struct Aside {
     std::thread thread;
     bool running = false;
     bool stopping = false;
-    db::Database* attached = nullptr;  // while open: what a stop interrupts
     AsideRefresh last;
 
     ~Aside() { Stop(); }
+
+    bool Stopping() {
+        std::lock_guard lock(mutex);
+        return stopping;
+    }
 
     void Run(const std::string& name, const db::StringList& params) {
         std::vector<std::string> failed;
@@ -29,27 +33,7 @@ struct Aside {
             db::Database d(name);
             d.Params = params;
             d.Open();
-            // Gone from `attached` before the attachment closes, on every way out.
-            struct Attached {
-                Aside& a;
-                Attached(Aside& a, db::Database& d) : a(a) {
-                    std::lock_guard lock(a.mutex);
-                    a.attached = &d;
-                }
-                ~Attached() {
-                    std::lock_guard lock(a.mutex);
-                    a.attached = nullptr;
-                }
-            };
-            {
-                Attached on(*this, d);
-                bool stop = false;
-                {
-                    std::lock_guard lock(mutex);
-                    stop = stopping;
-                }
-                if (!stop) failed = RefreshIndexStatistics(d);
-            }
+            if (!Stopping()) failed = RefreshIndexStatistics(d, [this] { return Stopping(); });
             d.Close();
         } catch (const std::exception& e) {
             failed.push_back(e.what());
@@ -73,12 +57,7 @@ struct Aside {
     void Stop() {
         std::unique_lock lock(mutex);
         stopping = true;
-        // A statement between two others is not running to be interrupted:
-        // ask again until the refresh is over.
-        while (running) {
-            if (attached) attached->CancelOperation();
-            ended.wait_for(lock, std::chrono::milliseconds(20));
-        }
+        ended.wait(lock, [&] { return !running; });
         std::thread t = std::move(thread);
         lock.unlock();
         if (t.joinable()) t.join();
