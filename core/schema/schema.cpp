@@ -179,7 +179,7 @@ void EnsureServerTables(db::Database& database) {
     }
 }
 
-std::vector<std::string> RefreshIndexStatistics(db::Database& database) {
+std::vector<std::string> RefreshIndexStatistics(db::Database& database, const std::function<bool()>& stopped) {
     std::vector<std::string> names, failed;
     try {
         // The indices the lookups and the reports' plans read by, under
@@ -195,6 +195,7 @@ std::vector<std::string> RefreshIndexStatistics(db::Database& database) {
         tr.StartTransaction();
         db::Query q(database, tr);
         for (const std::string& name : names) {
+            if (stopped && stopped()) break;
             try {
                 q.SQL.SetText("SET STATISTICS INDEX " + Identifier(name));
                 q.ExecSQL();

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -78,8 +79,10 @@ void EnsureServerTables(db::Database& database);
 // made (on an empty table), and the optimizer plans by it. One transaction
 // that waits for nothing; the indices it could not refresh (another
 // workstation's definition on the table, a user without the right to alter
-// the tables) are named in the result, and nothing is thrown.
-std::vector<std::string> RefreshIndexStatistics(db::Database& database);
+// the tables) are named in the result, and nothing is thrown. `stopped`,
+// when given, is asked before each index: once it says so, the rest are left.
+std::vector<std::string> RefreshIndexStatistics(db::Database& database,
+                                                const std::function<bool()>& stopped = {});
 
 // The refresh above off the caller's path: on a thread and an attachment of
 // its own to the database `like` is attached to (its name and connection
@@ -95,8 +98,11 @@ struct AsideRefresh {
 // Waits at most `limit` for the refresh under way; then what the last one
 // that ended did, or nothing when one is still running.
 std::optional<AsideRefresh> WaitForIndexStatistics(std::chrono::milliseconds limit);
-// Interrupts the refresh under way and waits for its end: before the
-// program's attachment goes and the client library shuts down.
+// Ends the refresh under way after the index it is measuring and waits for
+// its end: before the program's attachment goes and the client library
+// shuts down. The statement is not cancelled from here: a cancel sent from
+// another thread on a server's attachment now and then lost the server's
+// answer, and the refresh, and the program's end with it, waited for ever.
 void StopIndexStatistics();
 
 struct CreateOptions {

@@ -13,7 +13,9 @@
 namespace core::schema {
 namespace {
 
-constexpr std::chrono::seconds kCancelFor{2};
+// How long the program's end waits for the index being measured before it
+// breaks the refresh's attachment off.
+constexpr std::chrono::seconds kWaitAtEnd{3};
 
 struct Aside {
     std::mutex mutex;
@@ -21,10 +23,15 @@ struct Aside {
     std::thread thread;
     bool running = false;
     bool stopping = false;
-    db::Database* attached = nullptr;  // while open: what a stop interrupts
+    db::Database* attached = nullptr;  // while open: what a stop breaks off
     AsideRefresh last;
 
     ~Aside() { Stop(); }
+
+    bool Stopping() {
+        std::lock_guard lock(mutex);
+        return stopping;
+    }
 
     void Run(const std::string& name, const db::StringList& params) {
         std::vector<std::string> failed;
@@ -32,26 +39,21 @@ struct Aside {
             db::Database d(name);
             d.Params = params;
             d.Open();
+            {
+                std::lock_guard lock(mutex);
+                attached = &d;
+            }
             // Gone from `attached` before the attachment closes, on every way out.
-            struct Attached {
+            struct Detached {
                 Aside& a;
-                Attached(Aside& a, db::Database& d) : a(a) {
-                    std::lock_guard lock(a.mutex);
-                    a.attached = &d;
-                }
-                ~Attached() {
+                ~Detached() {
                     std::lock_guard lock(a.mutex);
                     a.attached = nullptr;
                 }
             };
             {
-                Attached on(*this, d);
-                bool stop = false;
-                {
-                    std::lock_guard lock(mutex);
-                    stop = stopping;
-                }
-                if (!stop) failed = RefreshIndexStatistics(d);
+                Detached on{*this};
+                if (!Stopping()) failed = RefreshIndexStatistics(d, [this] { return Stopping(); });
             }
             d.Close();
         } catch (const std::exception& e) {
@@ -76,24 +78,12 @@ struct Aside {
     void Stop() {
         std::unique_lock lock(mutex);
         stopping = true;
-        // A statement between two others is not running to be interrupted:
-        // ask again until the refresh is over. The server's answer to a
-        // cancel has been seen never to come, the statement left waiting
-        // for it for good; after a while the attachment is broken off, which
+        // The refresh looks at `stopping` before each index. A cancel from
+        // here was seen to leave the statement waiting for good for the
+        // server's answer; breaking the attachment off always ends it, and
         // loses nothing but statistics not yet committed.
-        const auto abortAt = std::chrono::steady_clock::now() + kCancelFor;
-        bool aborted = false;
-        while (running) {
-            if (attached && !aborted) {
-                if (std::chrono::steady_clock::now() < abortAt) {
-                    attached->CancelOperation();
-                } else {
-                    attached->AbortConnection();
-                    aborted = true;
-                }
-            }
-            ended.wait_for(lock, std::chrono::milliseconds(20));
-        }
+        if (!ended.wait_for(lock, kWaitAtEnd, [&] { return !running; }) && attached) attached->AbortConnection();
+        ended.wait(lock, [&] { return !running; });
         std::thread t = std::move(thread);
         lock.unlock();
         if (t.joinable()) t.join();

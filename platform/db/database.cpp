@@ -311,18 +311,12 @@ void Database::Open() {
 
 std::uint64_t Database::MetadataStamp() const { return impl_->handle ? impl_->stamp.load() : 0; }
 
-namespace {
-bool cancel(isc_db_handle* handle, unsigned short kind) {
-    if (!*handle) return false;
+bool Database::AbortConnection() {
+    if (!impl_->handle) return false;
     ISC_STATUS_ARRAY st;
-    fb_cancel_operation(st, handle, kind);
+    fb_cancel_operation(st, &impl_->handle, fb_cancel_abort);
     return !(st[0] == 1 && st[1]);
 }
-}  // namespace
-
-bool Database::CancelOperation() { return cancel(&impl_->handle, fb_cancel_raise); }
-
-bool Database::AbortConnection() { return cancel(&impl_->handle, fb_cancel_abort); }
 
 void Database::Close() {
     if (!impl_->handle) return;

@@ -75,12 +75,6 @@ public:
     // metadata after its commit.
     std::uint64_t MetadataStamp() const;
 
-    // Interrupts what the attachment is running on another thread: that
-    // call fails with the engine's "operation was cancelled". Callable from
-    // any thread while the attachment is open and not being closed; false
-    // when the engine refused (nothing running, or closed).
-    bool CancelOperation();
-
     // Breaks the attachment off, from any thread, while it is open: a call
     // blocked in it on another thread returns with an error however far it
     // got (also where the engine's reply to a cancel never comes), and the

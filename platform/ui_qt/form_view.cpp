@@ -165,14 +165,19 @@ protected:
     // mapped: the place is asked for once more when the window manager
     // first moves it. That move may come before Qt has learnt the frame
     // (its position is then the client area's), so the frame is also
-    // looked at for a short while after the show, until it is known: where
-    // it stands elsewhere than the form's place, the place is asked for
-    // again.
+    // looked at for a short while after the show: while it stands
+    // elsewhere than the form's place, the place is asked for again, once
+    // the window manager has had a moment for the last request (a request
+    // made just as the frame became known was left unanswered now and
+    // then, the title bar above the screen); once it has stood at the place
+    // for a moment, a later move is the user's.
     void placeFrame() {
         ui::Form& f = model();
         if (QWindow* h = widget_->windowHandle()) h->setFramePosition(QPoint(f.Left(), f.Top()));
         placing_ = true;
         framedChecks_ = kFramedChecks;
+        framedSteady_ = 0;
+        framedWait_ = 0;
         if (!framedCheck_) {
             framedCheck_ = new QTimer(this);
             framedCheck_->setInterval(20);
@@ -185,15 +190,29 @@ protected:
         if (!widget_->isVisible()) return;
         const QRect frame = widget_->frameGeometry();
         if (frame == widget_->geometry()) return;  // not framed yet, or never (no window manager)
-        framedCheck_->stop();
+        if (widget_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) {
+            framedCheck_->stop();
+            return;
+        }
         ui::Form& f = model();
-        if (widget_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
-        if (frame.topLeft() != QPoint(f.Left(), f.Top()))
-            if (QWindow* h = widget_->windowHandle()) h->setFramePosition(QPoint(f.Left(), f.Top()));
+        const QPoint place(f.Left(), f.Top());
+        if (frame.topLeft() == place) {
+            if (++framedSteady_ >= kFramedSteady) framedCheck_->stop();
+            return;
+        }
+        framedSteady_ = 0;
+        if (framedWait_ > 0) {
+            --framedWait_;
+            return;
+        }
+        if (QWindow* h = widget_->windowHandle()) h->setFramePosition(place);
+        framedWait_ = kFramedWait;
     }
     bool placing_ = false;
     static constexpr int kFramedChecks = 150;  // 3 s
-    int framedChecks_ = 0;
+    static constexpr int kFramedSteady = 5;    // 0.1 s at the place
+    static constexpr int kFramedWait = 5;      // 0.1 s for a request
+    int framedChecks_ = 0, framedSteady_ = 0, framedWait_ = 0;
     QTimer* framedCheck_ = nullptr;
 
     void applyCaption() override { widget_->setWindowTitle(qs(control_.Caption())); }

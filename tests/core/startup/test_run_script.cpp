@@ -3,35 +3,21 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "tests/support/command.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ScriptRun {
-    int status;
-    std::string output;
-};
-
 // Runs the script with the given environment assignments; stderr is read.
-ScriptRun RunScript(const std::string& env) {
-    const std::string cmd = "env " + env + " bash " + std::string(VORLANTO_SOURCE_DIR) + "/scripts/run 2>&1";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    EXPECT_NE(p, nullptr);
-    ScriptRun r{-1, {}};
-    std::array<char, 512> buf{};
-    while (std::fgets(buf.data(), buf.size(), p)) r.output += buf.data();
-    const int w = ::pclose(p);
-    r.status = WIFEXITED(w) ? WEXITSTATUS(w) : -1;
-    return r;
+test::CommandRun RunScript(const std::string& env) {
+    return test::RunCommand("env " + env + " bash " + std::string(VORLANTO_SOURCE_DIR) + "/scripts/run 2>&1");
 }
 
 TEST(RunScript, AFolderThatCannotBeWrittenStopsItWithItsName) {
@@ -52,7 +38,7 @@ TEST(RunScript, AFolderThatCannotBeWrittenStopsItWithItsName) {
          "vorlanto: не удаётся создать папку блокировок Firebird (FIREBIRD_LOCK) \"" + (file / "lock").string() + "\""},
     };
     for (const Case& c : cases) {
-        const ScriptRun r = RunScript(c.env);
+        const test::CommandRun r = RunScript(c.env);
         EXPECT_EQ(r.status, 1) << c.env;
         EXPECT_EQ(r.output.rfind(c.said, 0), 0u) << r.output;
         // Stopped before anything was installed or built.
