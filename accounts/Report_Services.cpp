@@ -2,6 +2,7 @@
 // Before anything brings in <cmath>, which names e M_E.
 #include "printing/Unit_DesignZak.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/Unit_Base.h"
@@ -91,17 +92,37 @@ std::vector<DishRow> FetchDishRows(db::Query& q, const db::StringList& sql,
 DirectPage::DirectPage()
     : width_(210 - 2 * Form_PrintParam->LeftMargin()),
       size_(Form_PrintParam->FontDialog1.Font().Size()),
-      style_(Form_PrintParam->FontDialog1.Font().Style()) {
+      style_(Form_PrintParam->FontDialog1.Font().Style()),
+      current_(style_) {
     print::printer().canvas().font.style = style_;
 }
 
 int DirectPage::At(double percent) const { return Round(width_ * percent / 100.0); }
 
 void DirectPage::Put(double percent, const std::string& s, bool rule) {
-    Form_PrintParam->PrintLine(At(percent), line, size_, s, rule);
+    pending_.push_back({At(percent), s, rule, current_});
 }
 
-void DirectPage::Bold(bool on) { print::printer().canvas().font.style = on ? (style_ | ui::fsBold) : style_; }
+void DirectPage::Flush() {
+    std::vector<Text> texts = std::move(pending_);
+    pending_.clear();
+    std::vector<int> starts;
+    for (const Text& t : texts) starts.push_back(t.at);
+    std::sort(starts.begin(), starts.end());
+    print::Canvas& c = print::printer().canvas();
+    for (const Text& t : texts) {
+        const auto next = std::upper_bound(starts.begin(), starts.end(), t.at);
+        const int room = (next == starts.end() ? width_ : *next) - t.at;
+        c.font.style = t.style;
+        Form_PrintParam->PrintLine(t.at, line, size_, t.text, t.rule, std::max(room, 1));
+    }
+    c.font.style = current_;
+}
+
+void DirectPage::Bold(bool on) {
+    current_ = on ? (style_ | ui::fsBold) : style_;
+    print::printer().canvas().font.style = current_;
+}
 
 void DirectPage::Heading(std::initializer_list<std::pair<double, std::string>> columns) {
     Bold(true);
@@ -136,6 +157,7 @@ bool PrintDirect(const std::string& title, const std::function<void(DirectPage&)
         printer->begin_doc(title);
         DirectPage page;
         draw(page);
+        page.Flush();
         printer->canvas().font.style = Form_PrintParam->FontDialog1.Font().Style();
         printer->end_doc();
         return true;

@@ -82,7 +82,10 @@ struct Sums {
     }
 };
 
-// The page of a directly printed report on the program's printer.
+// The page of a directly printed report on the program's printer. The
+// texts of a line go out together when the line is done (Next, or the end
+// of the report): each keeps within its room, up to the next text of the
+// line or, the last one, the page's rule.
 class DirectPage {
 public:
     DirectPage();
@@ -98,13 +101,25 @@ public:
     // A bold line of column captions, the last one ruled; the counter moves
     // to the next line.
     void Heading(std::initializer_list<std::pair<double, std::string>> columns);
-    void Next(int lines = 1) { line += lines; }
+    void Next(int lines = 1) {
+        Flush();
+        line += lines;
+    }
+    // Prints the texts of the current line.
+    void Flush();
 
     int line = 1;
 
 private:
+    struct Text {
+        int at;
+        std::string text;
+        bool rule;
+        unsigned style;
+    };
+    std::vector<Text> pending_;
     int width_, size_;
-    unsigned style_;
+    unsigned style_, current_;
 };
 
 // Prints `draw` as one job. A printer or query that fails on the way has its

@@ -193,5 +193,8 @@ void TForm_ReceiptMark::Btn_DoneClick(ui::Object&) {
 
 void TForm_ReceiptMark::Btn_NotDoneClick(ui::Object&) {
     outcome_ = Decide(false) ? Outcome::Released : Outcome::Refused;
+    // The order is now an ordinary open one: the chief is to close it.
+    if (outcome_ == Outcome::Released)
+        Inform("Отметка о чеке заказа № " + std::to_string(number_) + " снята. Закройте заказ как обычно.");
     ModalResult(outcome_ == Outcome::Released ? ui::mrOk : ui::mrCancel);
 }

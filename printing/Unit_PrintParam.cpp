@@ -199,7 +199,7 @@ void TForm_PrintParam::Btn_PrinterClick(ui::Object&) {
 void TForm_PrintParam::Btn_DesignZakClick(ui::Object&) { Form_DesignZak->ShowModal(); }
 void TForm_PrintParam::Btn_DesignMenuClick(ui::Object&) { Form_DesignMenu->ShowModal(); }
 
-void TForm_PrintParam::PrintLine(int x, int& line, int height, const std::string& text, bool underline) {
+void TForm_PrintParam::PrintLine(int x, int& line, int height, const std::string& text, bool underline, int room) {
     print::Printer& p = print::printer();
     Geometry g;
     g.H = R(p.page_height() * HeightScale() / 100.0);
@@ -228,9 +228,17 @@ void TForm_PrintParam::PrintLine(int x, int& line, int height, const std::string
     c.font.size = found->second.first;
     const int q = found->second.second;
 
-    auto draw = [&](int at, const std::string& s, bool rule) {
+    auto draw = [&](int at, const std::string& s, bool rule, int within = 0) {
         const int y = g.T + R(LinePitch() * line * g.v);
+        const double fitted = c.font.size;
+        if (within > 0) {
+            const int limit = R(within * g.h) - c.text_width(" ");
+            for (int width = c.text_width(s); width > limit && c.font.size > 1; width = c.text_width(s))
+                c.font.size = std::max(1.0, std::min(c.font.size - 0.25, c.font.size * limit / width));
+        }
         c.text_out(g.L + R(at * g.h), y, s);
+        // The next text, and what is measured against the line, have the line's own size.
+        c.font.size = fitted;
         if (!rule) return;
         const int ruleY = g.T + R(LinePitch() * line * g.v + q);
         const print::Pen pen = c.pen;
@@ -247,7 +255,7 @@ void TForm_PrintParam::PrintLine(int x, int& line, int height, const std::string
             line = 2;
         }
     }
-    draw(x, text, underline);
+    draw(x, text, underline, room);
 }
 
 void TForm_PrintParam::PrintCaption(const std::vector<int>& columns, int& line, int height,

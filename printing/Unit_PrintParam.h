@@ -60,8 +60,11 @@ public:
     // (a page break sets it to 1, or 2 after the menu's table caption while
     // the menu window shows); `height` the largest character height in
     // millimetres; `underline` draws a rule under the line. The caller
-    // begins and ends the document and advances the counter.
-    void PrintLine(int x, int& line, int height, const std::string& text, bool underline);
+    // begins and ends the document and advances the counter. With `room`
+    // (millimetres) the text keeps a space's width inside it: a text wider
+    // than that is drawn smaller, so that it never runs into the next
+    // column or past the page's rule.
+    void PrintLine(int x, int& line, int height, const std::string& text, bool underline, int room = 0);
     // A table caption typed as one line, its headings apart by runs of two
     // or more spaces: the spaces of a proportional font are narrower than
     // the column steps, so each heading is put at its own column when the

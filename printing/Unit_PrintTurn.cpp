@@ -54,6 +54,7 @@ TForm_PrintTurn::TForm_PrintTurn() : ui::Form("Form_PrintTurn") {
     LeaveButton(BitBtn3, "Выход", ui::mrOk);
     BitBtn1.OnClick = ui::method(this, &TForm_PrintTurn::BitBtn1Click);
     BitBtn2.OnClick = ui::method(this, &TForm_PrintTurn::BitBtn2Click);
+    OnCreate = [this](ui::Object&) { CommonFormPrologue(*this); };
     OnShow = ui::method(this, &TForm_PrintTurn::FormShow);
     OnHide = ui::method(this, &TForm_PrintTurn::FormHide);
     Layout();

@@ -74,7 +74,7 @@ void raise(const ISC_STATUS* status, std::string_view context) {
         if (!msg.empty()) msg += '\n';
         msg += lenient_from_cp1251(buf);
     }
-    if (msg.empty()) msg = "database error " + std::to_string(gds);
+    if (msg.empty()) msg = "ошибка базы данных " + std::to_string(gds);
     if (!context.empty()) msg += "\n" + std::string(context);
     throw Error(msg, sqlcode, gds, conflict, std::move(chain));
 }
@@ -159,7 +159,7 @@ bool still_there(Impl& impl, Client* c) {
 }
 
 void put_item(std::vector<char>& pb, char tag, std::string_view value) {
-    if (value.size() > 255) throw Error("connection parameter too long");
+    if (value.size() > 255) throw Error("слишком длинный параметр подключения");
     pb.push_back(tag);
     pb.push_back(static_cast<char>(value.size()));
     pb.insert(pb.end(), value.begin(), value.end());
@@ -196,9 +196,9 @@ Credentials parse_connection_params(const StringList& params) {
             c.password = value;
         else if (name == "LC_CTYPE") {
             if (upper_ascii(trim(value)) != "WIN1251")
-                throw Error("lc_ctype " + value + " is not supported: the connection speaks WIN1251");
+                throw Error("кодировка подключения lc_ctype " + value + " не поддерживается: подключение работает в WIN1251");
         } else
-            throw Error("unknown connection parameter \"" + line.substr(0, eq) + "\"");
+            throw Error("неизвестный параметр подключения \"" + line.substr(0, eq) + "\"");
     }
     return c;
 }
@@ -233,12 +233,12 @@ std::vector<char> make_tpb(const StringList& params) {
             // Seconds a "wait" transaction waits for a lock before it gives up.
             const std::string v = trim(item.substr(13));
             if (v.empty() || v.size() > 4 || v.find_first_not_of("0123456789") != std::string::npos || std::stoi(v) < 1)
-                throw Error("transaction parameter \"" + trim(raw) + "\": the lock timeout is 1 to 9999 seconds");
+                throw Error("параметр транзакции \"" + trim(raw) + "\": ожидание блокировки задаётся от 1 до 9999 секунд");
             put_int(tpb, isc_tpb_lock_timeout, std::stoi(v));
             continue;
         }
         auto it = std::find_if(std::begin(kItems), std::end(kItems), [&](auto& p) { return item == p.first; });
-        if (it == std::end(kItems)) throw Error("unknown transaction parameter \"" + trim(raw) + "\"");
+        if (it == std::end(kItems)) throw Error("неизвестный параметр транзакции \"" + trim(raw) + "\"");
         tpb.push_back(it->second);
     }
     if (!tpb.empty()) tpb.insert(tpb.begin(), isc_tpb_version3);
@@ -256,7 +256,7 @@ void TransactionImpl::databaseClosing(bool destroyed) {
 }
 
 void TransactionImpl::end(bool commit, bool retaining) {
-    if (!handle) throw Error("the transaction is not active");
+    if (!handle) throw Error("транзакция не активна");
     if (!retaining) {
         for (TransactionClient* c : snapshot<TransactionClient>(*this))
             if (still_there(*this, c)) c->transactionEnding(false);
@@ -299,7 +299,7 @@ bool Database::IsServerName(const std::string& name) {
 
 void Database::Open() {
     if (impl_->handle) return;
-    if (DatabaseName.empty()) throw Error("no database name given");
+    if (DatabaseName.empty()) throw Error("не указано имя базы данных");
     auto dpb = detail::make_dpb(DatabaseName, detail::parse_connection_params(Params));
     ISC_STATUS_ARRAY st;
     isc_db_handle h = 0;
@@ -342,7 +342,7 @@ void Database::closeClients() {
 detail::StatementCache& Database::statementCache() { return impl_->statements; }
 
 void Database::Drop() {
-    if (!impl_->handle) throw Error("the database is not connected");
+    if (!impl_->handle) throw Error("нет подключения к базе данных");
     closeClients();
     ISC_STATUS_ARRAY st;
     detail::forget_interrupted_call();
@@ -382,7 +382,7 @@ void Database::Create(const std::string& name, const std::string& user, const st
     if (local && ::chmod(name.c_str(), static_cast<mode_t>(options.fileMode) & 0660) != 0) {
         const int err = errno;
         ::unlink(name.c_str());  // just made and empty: nothing is lost
-        throw Error("cannot set the permissions of the new database " + name + ": " + std::strerror(err));
+        throw Error("не удалось задать права доступа к новой базе данных " + name + ": " + std::strerror(err));
     }
 }
 
@@ -402,17 +402,17 @@ Transaction::~Transaction() {
 
 void Transaction::SetDatabase(Database& db) {
     if (impl_->db() == &db) return;
-    if (impl_->handle) throw Error("cannot change the database of an active transaction");
+    if (impl_->handle) throw Error("нельзя сменить базу данных активной транзакции");
     impl_->setDatabase(&db);
 }
 
 Database* Transaction::DefaultDatabase() const { return impl_->db(); }
 
 void Transaction::StartTransaction() {
-    if (impl_->handle) throw Error("the transaction is already active");
+    if (impl_->handle) throw Error("транзакция уже активна");
     Database* db = impl_->db();
-    if (!db) throw Error("the transaction has no database");
-    if (!db->Connected()) throw Error("the database is not connected");
+    if (!db) throw Error("у транзакции не задана база данных");
+    if (!db->Connected()) throw Error("нет подключения к базе данных");
     auto tpb = detail::make_tpb(Params);
     ISC_STATUS_ARRAY st;
     isc_tr_handle h = 0;

@@ -94,10 +94,10 @@ struct QueryImpl : DatabaseClient, TransactionClient {
     }
 
     void ready() {
-        if (!db()) throw Error("the query has no database");
-        if (!db()->Connected()) throw Error("the database is not connected");
-        if (!tr()) throw Error("the query has no transaction");
-        if (tr()->DefaultDatabase() != db()) throw Error("the query's transaction belongs to another database");
+        if (!db()) throw Error("у запроса не задана база данных");
+        if (!db()->Connected()) throw Error("нет подключения к базе данных");
+        if (!tr()) throw Error("у запроса не задана транзакция");
+        if (tr()->DefaultDatabase() != db()) throw Error("транзакция запроса относится к другой базе данных");
         ensure_started(*tr());
     }
 
@@ -105,7 +105,7 @@ struct QueryImpl : DatabaseClient, TransactionClient {
         parse();
         ready();
         if (prepared) return;
-        if (serverText.find_first_not_of(" \t\r\n") == std::string::npos) throw Error("the statement text is empty");
+        if (serverText.find_first_not_of(" \t\r\n") == std::string::npos) throw Error("текст запроса пуст");
         stmt.free();
         if (!self.KeepPrepared || !take_cached(*db(), serverText, stmt)) stmt.prepare(*db(), *tr(), serverText);
         keepStmt = self.KeepPrepared;
@@ -154,7 +154,7 @@ struct QueryImpl : DatabaseClient, TransactionClient {
     }
 
     void requireActive() const {
-        if (!active) throw Error("the dataset is closed");
+        if (!active) throw Error("набор данных закрыт");
     }
 
     void scrolled() {
@@ -165,15 +165,15 @@ struct QueryImpl : DatabaseClient, TransactionClient {
     int rowOf(const Field& f) const { return calcRow >= 0 ? calcRow : viewRow >= 0 ? viewRow : cur; }
 
     const Cell* cell(const Field& f, int row) const {
-        if (!active || f.col_ < 0) throw Error("field \"" + f.name_ + "\" not found");
+        if (!active || f.col_ < 0) throw Error("поле \"" + f.name_ + "\" не найдено");
         if (row < 0 || row >= rows) return nullptr;
         return &cells[static_cast<std::size_t>(row) * cols.size() + static_cast<std::size_t>(f.col_)];
     }
 
     Cell& calcCell(const Field& f) {
-        if (!active || f.col_ < 0) throw Error("field \"" + f.name_ + "\" not found");
+        if (!active || f.col_ < 0) throw Error("поле \"" + f.name_ + "\" не найдено");
         if (calcRow < 0 || !cols[static_cast<std::size_t>(f.col_)].calculated)
-            throw Error("field \"" + f.name_ + "\" can be set only as a calculated field in OnCalcFields");
+            throw Error("поле \"" + f.name_ + "\" можно задать только как вычисляемое, в OnCalcFields");
         return cells[static_cast<std::size_t>(calcRow) * cols.size() + static_cast<std::size_t>(f.col_)];
     }
 
@@ -277,7 +277,7 @@ void Param::AsInt64(std::int64_t v) {
     v_->s.clear();
 }
 void Param::AsFloat(double v) {
-    if (!std::isfinite(v)) throw Error("parameter " + name_ + ": not a finite number");
+    if (!std::isfinite(v)) throw Error("параметр " + name_ + ": не конечное число");
     v_->kind = detail::ParamValue::Float;
     v_->f = v;
     v_->s.clear();
@@ -478,7 +478,7 @@ void Query::Open() {
     q.fire(BeforeOpen);
     q.prepare();
     if (!q.stmt.isSelect() && q.stmt.outputs().empty())
-        throw Error("the statement returns no rows; run it with ExecSQL");
+        throw Error("запрос не возвращает строк; выполните его через ExecSQL");
     std::vector<detail::Cell> single;
     bool hasRow = q.stmt.execute(*q.tr(), q.params.args(), &single);
     q.load(!hasRow, hasRow ? &single : nullptr);
@@ -587,7 +587,7 @@ int Query::RecordCount() const { return impl_->active ? impl_->rows : 0; }
 void Query::SetRecNo(int recNo) {
     auto& q = *impl_;
     q.requireActive();
-    if (recNo < 1 || recNo > q.rows) throw Error("row " + std::to_string(recNo) + " does not exist");
+    if (recNo < 1 || recNo > q.rows) throw Error("строки " + std::to_string(recNo) + " нет");
     if (recNo - 1 == q.cur) return;
     q.fire(BeforeScroll);
     q.cur = recNo - 1;
@@ -600,11 +600,11 @@ void Query::RefreshRow(const Query& fresh) {
     const detail::QueryImpl& f = *fresh.impl_;
     q.requireActive();
     f.requireActive();
-    if (q.cur < 0 || f.cur < 0) throw Error("no row to refresh");
-    if (q.resultCols != f.resultCols) throw Error("the fresh row has other columns");
+    if (q.cur < 0 || f.cur < 0) throw Error("нет строки для обновления");
+    if (q.resultCols != f.resultCols) throw Error("перечитанная строка содержит другие столбцы");
     for (std::size_t i = 0; i < q.resultCols; ++i)
         if (q.cols[i].name != f.cols[i].name || q.cols[i].type != f.cols[i].type)
-            throw Error("the fresh row has other columns");
+            throw Error("перечитанная строка содержит другие столбцы");
     const std::size_t row = static_cast<std::size_t>(q.cur) * q.cols.size();
     const std::size_t from = static_cast<std::size_t>(f.cur) * f.cols.size();
     for (std::size_t i = 0; i < q.resultCols; ++i) q.cells[row + i] = f.cells[from + i];
@@ -681,7 +681,7 @@ bool Query::Locate(std::string_view fieldName, const Value& value, unsigned opti
 
 Field& Query::FieldByName(std::string_view name) {
     if (Field* f = FindField(name)) return *f;
-    throw Error("field \"" + std::string(name) + "\" not found");
+    throw Error("поле \"" + std::string(name) + "\" не найдено");
 }
 
 Field* Query::FindField(std::string_view name) {
@@ -694,7 +694,7 @@ Field* Query::FindField(std::string_view name) {
 int Query::FieldCount() const { return impl_->active ? static_cast<int>(impl_->order.size()) : 0; }
 
 Field& Query::Fields(int i) {
-    if (i < 0 || i >= FieldCount()) throw Error("field index out of range");
+    if (i < 0 || i >= FieldCount()) throw Error("номер поля вне допустимого диапазона");
     return *impl_->order[static_cast<std::size_t>(i)];
 }
 
@@ -707,7 +707,7 @@ std::vector<std::string> Query::FieldNames() const {
 
 void Query::AddCalcField(std::string name, FieldType type) {
     for (auto& d : impl_->calcDefs)
-        if (detail::same_name(d.first, name)) throw Error("calculated field \"" + name + "\" already defined");
+        if (detail::same_name(d.first, name)) throw Error("вычисляемое поле \"" + name + "\" уже задано");
     impl_->calcDefs.emplace_back(std::move(name), type);
     impl_->layoutValid = false;
 }

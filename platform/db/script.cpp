@@ -84,7 +84,7 @@ void Script::SetDatabase(Database& db) { impl_->query.SetDatabase(db); }
 void Script::SetTransaction(Transaction& tr) { impl_->query.SetTransaction(tr); }
 
 std::vector<std::string> Script::Split(std::string_view text, std::string terminator) {
-    if (terminator.empty()) throw Error("empty script terminator");
+    if (terminator.empty()) throw Error("пустой разделитель операторов скрипта");
     std::vector<std::string> out;
     std::string cur;
     auto finish = [&] {
@@ -114,7 +114,7 @@ std::vector<std::string> Script::Split(std::string_view text, std::string termin
 void Script::ExecuteScript() {
     Query& q = impl_->query;
     Transaction* tr = q.GetTransaction();
-    if (!tr) throw Error("the script has no transaction");
+    if (!tr) throw Error("у скрипта не задана транзакция");
     for (const std::string& stmt : Split(SQL.Text(), Terminator)) {
         std::string code = detail::upper_ascii(without_comments(stmt));
         if (code == "COMMIT" || code == "COMMIT WORK") {

@@ -127,7 +127,7 @@ ParsedSql parse_params(std::string_view sql) {
             std::string name;
             if (sql[j] == '"') {
                 std::size_t e = sql.find('"', j + 1);
-                if (e == std::string_view::npos) throw Error("unterminated parameter name in the statement text");
+                if (e == std::string_view::npos) throw Error("незавершённое имя параметра в тексте запроса");
                 name = sql.substr(j + 1, e - j - 1);
                 j = e + 1;
             } else {
@@ -258,7 +258,7 @@ void clear_cached(StatementCache& cache) {
 }
 
 std::string Statement::plan() {
-    if (!handle_) throw Error("no statement prepared");
+    if (!handle_) throw Error("запрос не подготовлен");
     ISC_STATUS_ARRAY st;
     const char item = isc_info_sql_get_plan;
     std::vector<char> res(4096);
@@ -277,7 +277,7 @@ std::string Statement::plan() {
 
 void Statement::prepare(Database& db, Transaction& tr, const std::string& sql) {
     free();
-    if (sql.size() > 65535) throw Error("statement text longer than 64 KB");
+    if (sql.size() > 65535) throw Error("текст запроса длиннее 64 КБ");
     db_ = db_handle(db);
     ISC_STATUS_ARRAY st;
     isc_stmt_handle h = 0;
@@ -289,7 +289,7 @@ void Statement::prepare(Database& db, Transaction& tr, const std::string& sql) {
     if (st[0] == 1 && st[1]) {
         ISC_STATUS_ARRAY st2;
         isc_dsql_free_statement(st2, &h, DSQL_drop);
-        raise(st, "Statement: " + lenient_from_cp1251(sql));
+        raise(st, "Запрос: " + lenient_from_cp1251(sql));
     }
     handle_ = h;
     try {
@@ -332,7 +332,7 @@ void Statement::prepare(Database& db, Transaction& tr, const std::string& sql) {
 
 void Statement::bind(Transaction& tr, const std::vector<const ParamValue*>& args) {
     XSQLDA* in = sqlda(in_sqlda_);
-    if (args.size() != inputs_.size()) throw Error("wrong number of parameter values");
+    if (args.size() != inputs_.size()) throw Error("неверное число значений параметров");
     for (std::size_t k = 0; k < inputs_.size(); ++k) {
         XSQLVAR& var = in->sqlvar[k];
         const Column& target = inputs_[k];
@@ -342,7 +342,7 @@ void Statement::bind(Transaction& tr, const std::vector<const ParamValue*>& args
         slot.ind = 0;
         var.sqldata = slot.buf;
         auto set_text = [&](std::string_view bytes) {
-            if (bytes.size() > 32767) throw Error("text value longer than 32767 bytes for a non-blob parameter");
+            if (bytes.size() > 32767) throw Error("текст длиннее 32767 байт для параметра, не являющегося BLOB");
             slot.text.assign(bytes);
             var.sqltype = SQL_TEXT | 1;
             var.sqlsubtype = is_text_target(target) ? target.subtype : 0;
@@ -400,7 +400,7 @@ void Statement::bind(Transaction& tr, const std::vector<const ParamValue*>& args
             case ParamValue::Int:
                 if (is_integer_target(target) && target.scale < 0) {
                     std::int64_t m = pow10(-target.scale);
-                    if (v.i > INT64_MAX / m || v.i < INT64_MIN / m) throw Error("value out of range for a scaled number");
+                    if (v.i > INT64_MAX / m || v.i < INT64_MIN / m) throw Error("значение вне диапазона числа с фиксированной точкой");
                     set_int64(v.i * m, target.scale);
                 } else {
                     set_int64(v.i, 0);
@@ -449,7 +449,7 @@ void Statement::bind(Transaction& tr, const std::vector<const ParamValue*>& args
 }
 
 bool Statement::execute(Transaction& tr, const std::vector<const ParamValue*>& args, std::vector<Cell>* row) {
-    if (!handle_) throw Error("the statement is not prepared");
+    if (!handle_) throw Error("запрос не подготовлен");
     closeCursor();
     bind(tr, args);
     ISC_STATUS_ARRAY st;
@@ -583,11 +583,11 @@ void ParamSet::reset(const std::vector<std::string>& places) {
 
 Param& ParamSet::byName(std::string_view name) {
     if (Param* p = find(name)) return *p;
-    throw Error("parameter \"" + std::string(name) + "\" not found");
+    throw Error("параметр \"" + std::string(name) + "\" не найден");
 }
 
 Param& ParamSet::at(int i) {
-    if (i < 0 || i >= count()) throw Error("parameter index out of range");
+    if (i < 0 || i >= count()) throw Error("номер параметра вне допустимого диапазона");
     return *present_[static_cast<std::size_t>(i)];
 }
 

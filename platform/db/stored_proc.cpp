@@ -58,7 +58,7 @@ void StoredProc::Prepare() {
     // An unquoted name is stored in capitals.
     if (plain_name(detail::upper_ascii(name)) && name.find('"') == std::string::npos) name = detail::upper_ascii(name);
     if (name == m.preparedName && m.exec.Prepared()) return;
-    if (name.empty()) throw Error("no stored procedure name given");
+    if (name.empty()) throw Error("не указано имя хранимой процедуры");
     m.meta.SQL.Clear();
     m.meta.SQL.Add("SELECT TRIM(RDB$PARAMETER_NAME) AS PNAME, RDB$PARAMETER_TYPE AS PTYPE FROM RDB$PROCEDURE_PARAMETERS");
     m.meta.SQL.Add("WHERE RDB$PROCEDURE_NAME = :N ORDER BY RDB$PARAMETER_TYPE, RDB$PARAMETER_NUMBER");

@@ -48,7 +48,7 @@ std::int64_t parse_int(std::string_view textv, std::string_view what) {
 std::int64_t round_to_int64(double v, std::string_view what) {
     double r = std::nearbyint(v);
     if (!(r >= -9.2233720368547758e18 && r < 9.2233720368547758e18))
-        throw Error("value out of range (" + std::string(what) + ")");
+        throw Error("значение вне допустимого диапазона (" + std::string(what) + ")");
     return static_cast<std::int64_t>(r);
 }
 
@@ -93,7 +93,7 @@ std::string scaled_to_text(std::int64_t v, int scale, char separator) {
 }
 
 std::int64_t float_to_scaled(double v, int scale) {
-    if (!std::isfinite(v)) throw Error("not a finite number");
+    if (!std::isfinite(v)) throw Error("не конечное число");
     char b[64];
     std::snprintf(b, sizeof b, "%.14e", v);  // d.dddddddddddddde±x: 15 significant digits, what a double holds
     std::string s = b;
@@ -109,9 +109,9 @@ std::int64_t float_to_scaled(double v, int scale) {
     long double r = static_cast<long double>(sig);
     std::int64_t result;
     if (shift >= 0) {
-        if (shift > 18) throw Error("value out of range for a scaled number");
+        if (shift > 18) throw Error("значение вне диапазона числа с фиксированной точкой");
         long double x = r * static_cast<long double>(pow10(shift));
-        if (x >= 9.2233720368547758e18L) throw Error("value out of range for a scaled number");
+        if (x >= 9.2233720368547758e18L) throw Error("значение вне диапазона числа с фиксированной точкой");
         result = static_cast<std::int64_t>(x);
     } else if (-shift > 18) {
         result = 0;
@@ -148,7 +148,7 @@ std::int64_t text_to_scaled(std::string_view textv, int scale, std::string_view 
                 ++frac;
                 continue;
             }
-            if (m > (UINT64_MAX - 9) / 10) throw Error("value out of range for a scaled number (" + std::string(what) + ")");
+            if (m > (UINT64_MAX - 9) / 10) throw Error("значение вне диапазона числа с фиксированной точкой (" + std::string(what) + ")");
             m = m * 10 + static_cast<std::uint64_t>(c - '0');
             if (frac >= 0) ++frac;
         } else {
@@ -157,11 +157,11 @@ std::int64_t text_to_scaled(std::string_view textv, int scale, std::string_view 
     }
     if (!digits) throw bad();
     for (int k = std::max(frac, 0); k < scale; ++k) {
-        if (m > UINT64_MAX / 10) throw Error("value out of range for a scaled number (" + std::string(what) + ")");
+        if (m > UINT64_MAX / 10) throw Error("значение вне диапазона числа с фиксированной точкой (" + std::string(what) + ")");
         m *= 10;
     }
     if (roundUp) ++m;
-    if (m > static_cast<std::uint64_t>(INT64_MAX)) throw Error("value out of range for a scaled number (" + std::string(what) + ")");
+    if (m > static_cast<std::uint64_t>(INT64_MAX)) throw Error("значение вне диапазона числа с фиксированной точкой (" + std::string(what) + ")");
     auto v = static_cast<std::int64_t>(m);
     return neg ? -v : v;
 }
@@ -176,7 +176,7 @@ double text_to_float(std::string_view textv, std::string_view what) {
 
 std::int32_t narrow_int(std::int64_t v, std::string_view what) {
     if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
-        throw Error("value " + std::to_string(v) + " does not fit a 32-bit integer (" + std::string(what) + ")");
+        throw Error("значение " + std::to_string(v) + " не помещается в 32-битное целое (" + std::string(what) + ")");
     return static_cast<std::int32_t>(v);
 }
 
@@ -201,7 +201,7 @@ std::string cell_string(const Cell& c, const Column& col) {
             try {
                 return text::from_cp1251(c.s);
             } catch (const text::EncodingError&) {
-                throw Error("field " + col.name + " holds bytes that are not CP1251 text; read it with AsBytes");
+                throw Error("поле " + col.name + " содержит байты, не являющиеся текстом CP1251; читайте его через AsBytes");
             }
     }
 }
@@ -246,7 +246,7 @@ text::DateTime cell_datetime(const Cell& c, const Column& col) {
         case FieldType::Time:
             return {static_cast<double>(c.i) / kUnitsPerDay};
         default:
-            if (is_text(col.type)) throw Error("field " + col.name + " is text, not a date");
+            if (is_text(col.type)) throw Error("поле " + col.name + " текстовое, а не дата");
             return {cell_float(c, col)};
     }
 }

@@ -84,7 +84,7 @@ public:
         return out;
     }
     std::unique_ptr<Device> open(const std::string& path) override {
-        if (path.empty()) throw Error("no HID device to open");
+        if (path.empty()) throw Error("не указано HID-устройство для открытия");
         if (!init()) throw Error(path + ": the HID library cannot start");
         hid_device* d = hid_open_path(path.c_str());
         if (!d) {

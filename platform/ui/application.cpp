@@ -19,7 +19,7 @@ void FormDeleter::operator()(Form* f) const {
 }
 
 Application::Application(Host& host) : host_(host), mainThread_(std::this_thread::get_id()) {
-    if (g_app) throw InvalidOperation("An application is running already");
+    if (g_app) throw InvalidOperation("приложение уже запущено");
     g_app = this;
 }
 
@@ -35,7 +35,7 @@ Application::~Application() {
 }
 
 Application& Application::instance() {
-    if (!g_app) throw InvalidOperation("No application is running");
+    if (!g_app) throw InvalidOperation("приложение не запущено");
     return *g_app;
 }
 

@@ -66,7 +66,7 @@ void Control::detach(bool destroying) {
 
 void Control::Parent(Control* p) {
     if (p == parent_) return;
-    if (controlKind() == ControlKind::Form) throw InvalidOperation("A form has no parent control");
+    if (controlKind() == ControlKind::Form) throw InvalidOperation("у окна нет родительского элемента");
     if (parent_) {
         if (Form* f = form()) f->controlGone(this);
         detach();
@@ -300,7 +300,7 @@ bool Control::Focused() const {
 
 void Control::SetFocus() {
     Form* f = form();
-    if (!f || f == this) throw InvalidOperation("Control '" + Name() + "' has no parent window");
+    if (!f || f == this) throw InvalidOperation("у элемента '" + Name() + "' нет родительского окна");
     f->ActiveControl(this);
     if (!f->Active() && f->acceptsUserInput()) f->activate();
 }

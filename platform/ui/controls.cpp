@@ -633,7 +633,7 @@ void PageControl::removePage(TabSheet* p) {
 
 void PageControl::ActivePage(TabSheet* page) {
     if (page == active_) return;
-    if (page && &page->PageControl() != this) throw InvalidOperation("The sheet belongs to another page control");
+    if (page && &page->PageControl() != this) throw InvalidOperation("вкладка принадлежит другому набору вкладок");
     TabSheet* old = active_;
     active_ = page;
     changed(Prop::ActivePage);
@@ -703,7 +703,7 @@ bool PageControl::userSelectTab(TabSheet& page) {
 
 TabSheet::TabSheet(Control* parent, std::string name)
     : Control(parent, std::move(name)), pc_(dynamic_cast<ui::PageControl*>(parent)) {
-    if (!pc_) throw InvalidOperation("Tab sheet '" + Name() + "' needs a page control as its parent");
+    if (!pc_) throw InvalidOperation("вкладке '" + Name() + "' нужен набор вкладок как родитель");
     pc_->addPage(this);
 }
 
@@ -835,7 +835,7 @@ Gauge::Gauge(Control* parent, std::string name) : Control(parent, std::move(name
 
 void Gauge::MinValue(int v) {
     if (v == min_) return;
-    if (v > max_) throw InvalidOperation("Value must be between -2147483647 and " + std::to_string(max_ - 1));
+    if (v > max_) throw InvalidOperation("Значение должно быть от -2147483647 до " + std::to_string(max_ - 1));
     min_ = v;
     changed(Prop::Min);
     if (progress_ < v) Progress(v);
@@ -843,7 +843,7 @@ void Gauge::MinValue(int v) {
 
 void Gauge::MaxValue(int v) {
     if (v == max_) return;
-    if (v < min_) throw InvalidOperation("Value must be between " + std::to_string(min_ + 1) + " and 2147483647");
+    if (v < min_) throw InvalidOperation("Значение должно быть от " + std::to_string(min_ + 1) + " до 2147483647");
     max_ = v;
     changed(Prop::Max);
     if (progress_ > v) Progress(v);

@@ -131,8 +131,8 @@ void Form::deactivate() {
 }
 
 int Form::ShowModal() {
-    if (!created_) throw InvalidOperation("Form '" + className() + "' was not created through the application");
-    if (Visible() || !Enabled() || modal_) throw InvalidOperation("Cannot make a visible window modal");
+    if (!created_) throw InvalidOperation("окно '" + className() + "' создано не через приложение");
+    if (Visible() || !Enabled() || modal_) throw InvalidOperation("Нельзя сделать видимое окно модальным");
     Application& app = Application::instance();
     Form* before = app.ActiveForm();
     modal_ = true;
@@ -222,7 +222,7 @@ void Form::Close() {
 
 void Form::ActiveControl(Control* c) {
     if (c && (c->form() != this || !c->CanFocus()))
-        throw InvalidOperation("Cannot focus a disabled or invisible window");
+        throw InvalidOperation("Нельзя передать фокус недоступному или невидимому окну");
     if (!assign(activeControl_, c, Prop::ActiveControl)) return;
     syncFocus();
 }

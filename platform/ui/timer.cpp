@@ -35,7 +35,7 @@ void Timer::arm() {
     if (!enabled_ || interval_ <= 0) return;
     Application* a = Application::current();
     if (!a) return;  // a timer made outside a running application stays idle
-    if (!a->isMainThread()) throw InvalidOperation("Timer '" + Name() + "' used outside the main thread");
+    if (!a->isMainThread()) throw InvalidOperation("таймер '" + Name() + "' использован вне главного потока");
     a->schedule(this, a->clockMs() + interval_);
 }
 

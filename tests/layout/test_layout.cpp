@@ -118,7 +118,8 @@ TEST(Layout, EveryWindowAndSheetIsLaidOutForItsUser) {
     for (const std::string& a : watchdog.answered()) std::cout << "answered while checking: " << a << "\n";
 }
 
-// The dialogs opened from the settings, printing and the order, each
+// The dialogs opened from the settings, printing (the print queue viewer
+// among them) and the order, each
 // scaled to the screen by the common form prologue like every window, so
 // that its text is as large as the main window's, and centred: over the
 // main window, or on the screen where their rule says so. A failure names
@@ -138,7 +139,7 @@ TEST(Layout, TheDialogsTakeTheProgramsTextSizeAndOpenCentred) {
         {"Form_MyPrint", MainWindow}, {"Form_VariantsPrint", MainWindow}, {"Form_PrintParam", MainWindow},
         {"Form_DesignZak", MainWindow}, {"Form_DesignMenu", MainWindow}, {"Form_PrinterSelect", MainWindow},
         {"Form_COMport", MainWindow}, {"Form_PrintHelp", MainWindow}, {"Form_SetupLabel", MainWindow},
-        {"Form_HelpLabel", MainWindow}, {"Form_SelectSab", Screen},
+        {"Form_HelpLabel", MainWindow}, {"Form_SelectSab", Screen}, {"Form_PrintTurn", MainWindow},
         // Accounts and exchange, the order's alarm, the card scan, the connection.
         {"Form_ToLS", MainWindow}, {"Form_DLSetup", MainWindow}, {"Form_Export", MainWindow},
         {"Form_Alarm", MainWindow}, {"Form_Scan", MainWindow}, {"Form_Net", Screen},

@@ -201,7 +201,10 @@ TEST_P(ReceiptMarkQt, AChiefSettlesItFromTheJournalAndTheShiftCloses) {
             .then("the refusal", [] { return qttest::shownMessageBox() != nullptr; },
                   [&] { press(QMessageBox::Yes, boxes); })
             .then("the way out", [&] { return modal("TForm_ReceiptMark"); }, readWindow)
-            // Not through: the order is open as it was, and closes as usual.
+            // Not through: the window says so, the order is open as it was,
+            // and closes as usual.
+            .then("the mark's removal", [] { return qttest::shownMessageBox() != nullptr; },
+                  [&] { press(QMessageBox::Ok, boxes); })
             .then("the order window, open", [&] { return modal("TForm_Zakaz") && Form_Zakaz->BtnClose.Enabled(); },
                   [&] { click(Form_Zakaz->BtnClose); })
             .then("the close's question again", [] { return qttest::shownMessageBox() != nullptr; },
@@ -211,7 +214,8 @@ TEST_P(ReceiptMarkQt, AChiefSettlesItFromTheJournalAndTheShiftCloses) {
         s.run([&] { click(Form_Main->Btn_OpenZakaz); });
         ASSERT_FALSE(s.failed());
         const std::string question = "После закрытия заказа корректировки в нём будут недоступны. Продолжить?";
-        ASSERT_EQ(boxes, (std::vector<std::string>{question, refusal, question}));
+        ASSERT_EQ(boxes, (std::vector<std::string>{
+                             question, refusal, "Отметка о чеке заказа № 1 снята. Закройте заказ как обычно.", question}));
     }
 
     // What the window said: the workstation, when, and the order.

@@ -210,7 +210,8 @@ TEST_F(ReceiptMarkHere, TheWayOutIsAShiftChiefsAndChecksTheMarkAgain) {
              exec("DELETE FROM RECEIPT_MARK");
              Mark("m2", where, AnotherProgram().attachment);
          },
-         [] {}, &f.Btn_NotDone, TForm_ReceiptMark::Outcome::Released, {}, "1", 0},
+         [] {}, &f.Btn_NotDone, TForm_ReceiptMark::Outcome::Released,
+         {"Отметка о чеке заказа № 7 снята. Закройте заказ как обычно."}, "1", 0},
         {"cancelled", kStatusChief, [&] { Mark("m2", where); }, [] {}, &f.Btn_Cancel,
          TForm_ReceiptMark::Outcome::Cancelled, {}, "1", 1},
         {"a settlement's receipt went through", kStatusChief,

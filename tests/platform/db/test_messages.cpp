@@ -1,0 +1,126 @@
+// What the database layer tells a user when it is misused or unreachable
+// (a window shows the error's text as it stands): Russian, the program's
+// own words; a name it quotes (a field, a parameter, a setting) is shown
+// as written.
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <functional>
+#include <string>
+
+#include "tests/support/temp_database.h"
+
+namespace {
+
+// The words of Latin letters in `text`, leaving out what stands in double
+// quotation marks and the names of things the program works with.
+std::string EnglishIn(const std::string& text) {
+    static const char* const names[] = {"CP1251", "WIN1251", "lc_ctype", "ExecSQL", "OnCalcFields", "AsBytes", "BLOB"};
+    std::string out;
+    bool quoted = false;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == '"') {
+            quoted = !quoted;
+            ++i;
+            continue;
+        }
+        if (quoted || !std::isalpha(static_cast<unsigned char>(text[i]))) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        while (j < text.size() && (std::isalnum(static_cast<unsigned char>(text[j])) || text[j] == '_')) ++j;
+        const std::string word = text.substr(i, j - i);
+        bool known = false;
+        for (const char* n : names) known = known || word == n;
+        if (!known) out += (out.empty() ? "" : " ") + word;
+        i = j;
+    }
+    return out;
+}
+
+TEST(DbMessages, AreRussian) {
+    test::TempDatabase t{test::TempDatabaseOptions::Empty()};
+    t.script("CREATE TABLE P (KOD BIGINT NOT NULL PRIMARY KEY, FIO VARCHAR(50));");
+    db::Database closed;
+    db::Transaction closedTr(closed);
+    db::Query off(closed, closedTr);
+    db::Transaction tr(t.db());
+    db::Query q(t.db(), tr);
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        std::string text;  // "" where only the language is checked
+    } cases[] = {
+        {"a query on a database not connected",
+         [&] {
+             off.SQL.Add("SELECT 1 FROM RDB$DATABASE");
+             off.Open();
+         },
+         "нет подключения к базе данных"},
+        {"a transaction on a database not connected", [&] { closedTr.StartTransaction(); },
+         "нет подключения к базе данных"},
+        {"an empty statement",
+         [&] {
+             q.SQL.Clear();
+             q.SQL.Add("  ");
+             q.Open();
+         },
+         "текст запроса пуст"},
+        {"a field of a closed dataset",
+         [&] {
+             q.Close();
+             q.FieldByName("KOD");
+         },
+         ""},
+        {"a field the row lacks",
+         [&] {
+             q.SQL.Clear();
+             q.SQL.Add("SELECT KOD FROM P");
+             q.Open();
+             q.FieldByName("NOPE");
+         },
+         "поле \"NOPE\" не найдено"},
+        {"a parameter the text lacks",
+         [&] {
+             q.Close();
+             q.SQL.Clear();
+             q.SQL.Add("SELECT KOD FROM P WHERE KOD = :K");
+             q.ParamByName("X");
+         },
+         "параметр \"X\" не найден"},
+        {"an unknown transaction setting",
+         [&] {
+             db::Transaction odd(t.db());
+             odd.Params.Add("read_uncommitted_please");
+             odd.StartTransaction();
+         },
+         ""},
+        {"a statement the engine refuses",
+         [&] {
+             q.Close();
+             q.SQL.Clear();
+             q.SQL.Add("SELECT NOPE FROM P");
+             q.Open();
+         },
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.run();
+            ADD_FAILURE() << "no error";
+        } catch (const db::Error& e) {
+            const std::string text = e.what();
+            if (!c.text.empty()) EXPECT_EQ(text, c.text);
+            // The engine's own text comes after the layer's; the layer's
+            // words around it are Russian.
+            const std::string own = text.substr(0, text.find('\n'));
+            if (std::string(c.what) != "a statement the engine refuses") EXPECT_EQ(EnglishIn(own), "") << text;
+            else EXPECT_NE(text.find("Запрос: SELECT NOPE FROM P"), std::string::npos) << text;
+        }
+    }
+}
+
+}  // namespace
