@@ -270,11 +270,9 @@ TEST_F(KitchenTest, AnAutomaticCloseIsPreparedAsTheDialogIs) {
 // let go for the next program to start, and the shift sheet names it; the
 // next start sends exactly the line that did not print, and nothing is owed.
 TEST_F(KitchenTest, ACloseWhosePrinterIsOffLeavesTheOrderOwedUntilTheNextStart) {
-    auto off = std::make_unique<PtyPair>();
     PtyPair tea;
-    Section(1, Way::Serial, off.get());
     Section(2, Way::Serial, &tea);
-    off->close_master();
+    Section(1, Way::Serial);
     const std::string port = SwitchedOff(1);
     Form_Section->CB_AutoPrint.Checked(true);
     host().answerMessageBox(ui::IDOK, kCloseQuestion);
