@@ -351,7 +351,8 @@ struct Workstation {
             return;
         }
         if (task == "way-out") return WayOut(host, kod);
-        if (task == "start") return;
+        // The program's loop at its first turn: what start-up left for it.
+        if (task == "start") return host.processMessages();
         if (task == "close") {
             return again([&] {
                 if (!OpenOrder(kod)) {
@@ -529,8 +530,6 @@ int RunWorkstationProcess() {
         Form_MyPrint->Slot(1).port = port;
     }
     DataReady = true;
-    // The program's loop at its first turn: what start-up left for it.
-    host.processMessages();
     if (!chief) {
         automation::ObjectPtr driver = automation::create_object("AddIn.FiscalPrinter");
         // Held first, then killed: a workstation held after CloseCheck may die there.

@@ -41,7 +41,8 @@
 //            writes "shown" when the window showed and "outcome N"
 //   hold     nothing: the program runs ("running") until VORLANTO_WS_GO
 //            names a file that exists
-//   start    nothing but the program's start and the first turn of its loop
+//   start    nothing but the program's start and the first turn of its
+//            loop, which runs what the start left for it
 // With VORLANTO_WS_KITCHEN_PORT the kitchen tickets are printed
 // automatically at close, section 1 on the serial printer at that port.
 // "close" and "settle" run once more with VORLANTO_WS_AGAIN=<file>: they
