@@ -15,6 +15,7 @@
 #include "platform/text/format.h"
 #include "printing/FiscalReceipt.h"
 #include "printing/Unit_MyPrint.h"
+#include "printing/Unit_Section.h"
 
 TForm_LSSmena* Form_LSSmena = nullptr;
 
@@ -178,7 +179,10 @@ bool TForm_LSSmena::Settle(std::int64_t kod, const std::string& logText) {
             [kod](std::string& failure) {
                 return printing::receipt::RegisterReceipt(kod, printing::receipt::ReceiptVariant::Settlement, failure);
             },
-            [&] { Form_Main->WriteLog(kArea, logText); });
+            [&] {
+                printing::kitchen::OweAtClose(q, kod);
+                Form_Main->WriteLog(kArea, logText);
+            });
     } catch (const core::writer::Busy& e) {
         ui::ShowMessage(e);
         return false;
@@ -205,6 +209,7 @@ bool TForm_LSSmena::Settle(std::int64_t kod, const std::string& logText) {
         ui::ShowMessage(kSettledMeanwhile);
         return false;
     }
+    printing::kitchen::SendAtClose(kod);
     return true;
 }
 

@@ -1,33 +1,14 @@
 #include "core/ReceiptClose.h"
 
-#include <sys/stat.h>
-
-#include <chrono>
-#include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "core/FiscalRegister.h"
 #include "core/ReceiptMark.h"
 #include "core/RecordWriter.h"
+#include "core/TestHold.h"
 
 namespace core::fiscal {
 namespace {
-
-// Where a test holds a close, its mark committed and its register not yet
-// asked: VORLANTO_RECEIPT_HOLD names a file, and the close goes on once the
-// file exists (a minute at most). Nothing happens without the variable.
-void HoldAfterMark() {
-    static const std::string file = [] {
-        const char* v = std::getenv("VORLANTO_RECEIPT_HOLD");
-        return std::string(v ? v : "");
-    }();
-    if (file.empty()) return;
-    struct stat st {};
-    for (const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-         ::stat(file.c_str(), &st) != 0 && std::chrono::steady_clock::now() < until;)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-}
 
 // This workstation's mark of the order removed in a unit of its own: the
 // order's row is not taken, so a workstation that holds it (the reason the
@@ -71,7 +52,8 @@ ReceiptCloseResult CloseWithReceipt(db::Transaction& write, db::Query& q, std::i
                 marked = true;
             });
             if (!marked) return r;
-            HoldAfterMark();
+            // Where a test holds a close, its mark committed and its register not yet asked.
+            core::test_hold::At("VORLANTO_RECEIPT_HOLD");
         }
         core::writer::RunWriteUnit(write, [&] {
             bool own = false;

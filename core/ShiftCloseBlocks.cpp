@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/KitchenDue.h"
 #include "platform/text/codepage.h"
 
 namespace core::shift_rules {
@@ -187,6 +188,35 @@ std::string RefusalText(const CloseBlocks& b) {
     if (!b.Marked().empty()) text += std::string("\n\n") + kMarkAdvice;
     if (!b.jobs.empty()) text += std::string("\n\n") + kJobAdvice;
     return text;
+}
+
+std::vector<std::int64_t> KitchenOwedNumbers(db::Query& q, db::Database& database) {
+    std::vector<std::int64_t> numbers;
+    for (std::int64_t kod : kitchen_due::NotBeingSent(q, database)) {
+        const OrderRow o = ReadOrder(q, kod);
+        if (o.found) numbers.push_back(o.number);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+std::string KitchenOwedText(const std::vector<std::int64_t>& numbers) {
+    if (numbers.empty()) return {};
+    std::string text = kKitchenOwedText;
+    text += "\n";
+    const std::size_t shown = std::min(numbers.size(), kListedLines);
+    for (std::size_t i = 0; i < shown; ++i) text += "\nЗаказ № " + std::to_string(numbers[i]);
+    if (numbers.size() > shown) text += "\nи ещё " + std::to_string(numbers.size() - shown);
+    return text + "\n\n" + kKitchenOwedAdvice;
+}
+
+std::string KitchenOwedLine(const std::vector<std::int64_t>& numbers) {
+    if (numbers.empty()) return {};
+    std::string head = kKitchenOwedText;
+    head.pop_back();  // its colon
+    std::string line = head + " №";
+    for (std::size_t i = 0; i < numbers.size(); ++i) line += (i ? ", " : " ") + std::to_string(numbers[i]);
+    return line;
 }
 
 }  // namespace core::shift_rules

@@ -32,6 +32,7 @@
 #include "printing/Unit_DesignZak.h"
 #include "printing/Unit_MyPrint.h"
 #include "printing/Unit_Print.h"
+#include "printing/Unit_Section.h"
 #include "printing/Unit_VariantsPrint.h"
 #include "platform/automation/classes.h"
 #include "platform/shell/shell.h"
@@ -365,6 +366,13 @@ void TForm_Base::StartUp() {
 
     auto* variants = Window<TForm_VariantsPrint>("Form_VariantsPrint");
     ArmPrintServer(variants && variants->RG_KS.ItemIndex() >= 2);
+
+    // The kitchen tickets a program left owed (it died after an order's
+    // commit, or a section printer failed) go once the loop runs, with every
+    // window there.
+    ui::Application::instance().Post([] {
+        if (DataReady && Form_Base && Form_Section) printing::kitchen::SendLeftOwed();
+    });
 }
 
 void TForm_Base::TakeWorkstationIdentity() {

@@ -102,6 +102,8 @@ TForm_Main::TForm_Main() : ui::Form("Form_Main") {
     Button_Itogi.Caption("Итоги");
     Btn_ScreenSaver.Caption("Заставка");
     L_SelectCount.Caption("");
+    L_KitchenOwed.Caption("");
+    L_KitchenOwed.Font().Color(0x0000FF);
     L_ChiefCaption.Caption("Начальник смены :");
     L_DateOpenCaption.Caption("Дата открытия :");
     L_Chief.Caption("");

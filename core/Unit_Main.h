@@ -88,6 +88,8 @@ public:
     ui::BitBtn BtnHelpMultiselection{&Panel_SmenaTop, "BtnHelpMultiselection"};
     ui::BitBtn BtnSetupColorSelection{&Panel_SmenaTop, "BtnSetupColorSelection"};
     ui::Label L_SelectCount{&Panel_SmenaTop, "L_SelectCount"};
+    // The paid orders whose dishes the kitchen has not got, when there are any.
+    ui::Label L_KitchenOwed{&Panel_SmenaTop, "L_KitchenOwed"};
     ui::PopupMenu Popup1{this, "Popup1"};
     ui::MenuItem N1{&Popup1, "N1"};
     ui::MenuItem M_SetupTableSmena{&Popup1, "M_SetupTableSmena"};
@@ -374,6 +376,10 @@ public:
 
     // ------------------------------------------------------------------ shift orders sheet (Unit_Main_Orders.cpp)
     void Sheet_SmenaShow(ui::Object& Sender);
+    // The numbers of the paid orders whose dishes the kitchen has not got
+    // (core/KitchenDue.h), for the shift sheet and the shift close; none
+    // where the database cannot say.
+    std::vector<std::int64_t> KitchenOwedNumbers();
     void Grid_ZakazySmenyGetCellParams(ui::Object& Sender, ui::CellParams& Params);
     void Btn_reReadClick(ui::Object& Sender);
     void M_SetupTableSmenaClick(ui::Object& Sender);

@@ -8,6 +8,7 @@
 #include "accounts/Unit_LSSmena.h"
 #include "core/Amounts.h"
 #include "core/Globals.h"
+#include "core/ShiftCloseBlocks.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_ColorSelect.h"
 #include "core/Unit_Main.h"
@@ -100,6 +101,9 @@ void TForm_Main::Sheet_SmenaShow(ui::Object&) {
     const bool shift = !open.IsEmpty();
     L_Chief.Caption(shift ? open.FieldByName("FIO").AsString() : std::string());
     L_DateOpen.Caption(shift ? text::date_to_str(open.FieldByName("DATE_OPEN").AsDateTime()) : std::string());
+    const std::vector<std::int64_t> owed = KitchenOwedNumbers();
+    L_KitchenOwed.Caption(core::shift_rules::KitchenOwedLine(owed));
+    L_KitchenOwed.Hint(core::shift_rules::KitchenOwedText(owed));
     for (ui::BitBtn* b : {&Btn_NewZak, &Btn_OpenZakaz, &Btn_DeleteZakaz, &Btn_LS, &Btn_Limit, &Btn_ChangeName})
         b->Enabled(shift);
     db::Query& z = Zakaz();
@@ -121,6 +125,16 @@ void TForm_Main::Sheet_SmenaShow(ui::Object&) {
     z.Prepare();
     z.Open();
     Btn_OpenCloseSmena.Enabled(CB_SmenaClose.Checked() || CurrentUserStatus <= kStatusChief);
+}
+
+std::vector<std::int64_t> TForm_Main::KitchenOwedNumbers() {
+    try {
+        db::Query q(Form_Base->MyDB, Form_Base->TransactionRead);
+        return core::shift_rules::KitchenOwedNumbers(q, Form_Base->MyDB);
+    } catch (const db::Error&) {
+        // A database still without the table: nothing can be owed there yet.
+        return {};
+    }
 }
 
 void TForm_Main::Grid_ZakazySmenyGetCellParams(ui::Object&, ui::CellParams& p) {

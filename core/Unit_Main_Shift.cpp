@@ -264,7 +264,11 @@ void TForm_Main::BtnCloseSClick(ui::Object&) {
         orders::RefuseShiftClose(blocks);
         return;
     }
-    if (!Confirm("Подтвердите закрытие смены !", "Закрытие смены")) return;
+    // Dishes the kitchen never got do not stop the close (the guests have
+    // paid; the dishes go out once a section printer is back), but the
+    // question names their orders.
+    const std::string kitchen = core::shift_rules::KitchenOwedText(KitchenOwedNumbers());
+    if (!Confirm((kitchen.empty() ? "" : kitchen + "\n\n") + "Подтвердите закрытие смены !", "Закрытие смены")) return;
 
     // The list row as shown before the close.
     const std::string logText = "Закрыта смена Н/Смены " + Field(shifts, "FIO") + ", Сумма " +

@@ -10,6 +10,7 @@
 #include "orders/OrderData.h"
 #include "platform/text/codepage.h"
 #include "platform/text/format.h"
+#include "printing/Unit_Section.h"
 
 TForm_ReceiptMark* Form_ReceiptMark = nullptr;
 
@@ -165,6 +166,7 @@ bool TForm_ReceiptMark::Decide(bool wentThrough) {
                 const std::int64_t shift = status_ == 2 ? openShift : o.shift;
                 core::shift_rules::LockShiftRow(q, shift);
                 core::shift_rules::CloseOrder(proc, kod_, status_ == 2 ? 10 : 3, status_ == 2 ? openShift : 0);
+                printing::kitchen::OweAtClose(q, kod_);
             }
             core::receipt_mark::Drop(q, kod_, mark_);
             core::writer::WriteLog(writer, kArea, log);
@@ -183,6 +185,7 @@ bool TForm_ReceiptMark::Decide(bool wentThrough) {
     }
     // Were it this workstation's own receipt, its note is done with.
     core::fiscal::Confirmed(kod_);
+    if (wentThrough) printing::kitchen::SendAtClose(kod_);
     return true;
 }
 

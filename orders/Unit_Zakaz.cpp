@@ -728,6 +728,7 @@ void TForm_Zakaz::BtnCloseClick(ui::Object&) {
                  if (queuedReceipt) InsertJob(20, kod);
                  LockShiftRow(shift);
                  CloseZakaz(kod, 3, 0);
+                 printing::kitchen::OweAtClose(Form_Base->QWrite1, kod);
                  Form_Base->TransactionWrite.Commit();
                  return true;
              }});
@@ -747,7 +748,7 @@ void TForm_Zakaz::BtnCloseClick(ui::Object&) {
     if (localReceipt) core::fiscal::Confirmed(kod);
     // The kitchen tickets and labels only once the order is paid and closed:
     // a close that fails has printed nothing that the next close prints again.
-    if (Form_Section->CB_AutoPrint.Checked()) Form_Section->PrintWithoutDialog();
+    printing::kitchen::SendAtClose(kod);
     if (Form_Section->CB_AutoPrintLabel.Checked() && printing::StartLabelThread(kod)) Pause(150);
     if (queuedReceipt) PrintNotice();
     if (Form_VariantsPrint->CB_AutoPrint.Checked()) BtnPrintClick(*this);

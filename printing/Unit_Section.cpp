@@ -4,8 +4,10 @@
 #include <utility>
 
 #include "core/Globals.h"
+#include "core/KitchenDue.h"
 #include "core/RecordWriter.h"
 #include "core/SettingRows.h"
+#include "core/TestHold.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Gauge.h"
 #include "core/Unit_Main.h"
@@ -118,11 +120,6 @@ void TForm_Section::PrepareSections() {
     }
 }
 
-void TForm_Section::PrintWithoutDialog() {
-    PrepareSections();
-    BtnOk.Click();
-}
-
 void TForm_Section::CBS1_1Click(ui::Object& Sender) {
     const std::string& name = Sender.Name();
     if (name.size() < 4) return;
@@ -194,11 +191,12 @@ void TForm_Section::PrintDeletionNotice(std::int64_t lineKod, int section) {
 
 void TForm_Section::BtnOkClick(ui::Object&) {
     db::Query& order = Form_Base->QZakaz;
-    if (!order.Active() || order.IsEmpty()) {
-        ModalResult(ui::mrOk);
+    if (order.Active() && !order.IsEmpty() && !SendTickets(order.FieldByName("KOD").AsInt64(), CurrentHeader(), false))
         return;
-    }
-    const std::int64_t kod = order.FieldByName("KOD").AsInt64();
+    ModalResult(ui::mrOk);
+}
+
+bool TForm_Section::SendTickets(std::int64_t kod, const printing::kitchen::Header& header, bool owed) {
     if (Form_VariantsPrint->RG_KS.ItemIndex() >= 1) {
         // The print server prints every available section and marks the lines.
         try {
@@ -211,15 +209,16 @@ void TForm_Section::BtnOkClick(ui::Object&) {
                 w.ParamByName("P").AsInt64(CurrentUserKod);
                 w.ExecSQL();
                 w.Close();
+                // The job owes the kitchen the lines from now on.
+                if (owed) core::kitchen_due::Settle(w, kod, true);
                 Form_Base->TransactionWrite.Commit();
             });
         } catch (const std::exception& e) {
             ui::ShowMessage(e);
-            return;
+            return false;
         }
         Notice();
-        ModalResult(ui::mrOk);
-        return;
+        return true;
     }
 
     TForm_Gauge& gauge = *Form_Gauge;
@@ -230,7 +229,7 @@ void TForm_Section::BtnOkClick(ui::Object&) {
     printing::kitchen::Job job;
     job.settings = &s;
     job.order = kod;
-    job.header = CurrentHeader();
+    job.header = header;
     job.lines = &Form_Base->QRead3;
     job.form = &Form_Base->QRead1;
     job.vars = &Form_Base->QRead2;
@@ -242,6 +241,8 @@ void TForm_Section::BtnOkClick(ui::Object&) {
     try {
         core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
             printing::kitchen::MarkSent(Form_Base->QWrite1, r.sent);
+            // A ticket that did not print leaves the order owed, for anyone.
+            if (owed) core::kitchen_due::Settle(Form_Base->QWrite1, kod, r.failures.empty());
             Form_Main->WriteLog("Секции", "Заказ № " + job.header.number + ", Обслуживает " + job.header.fio +
                                               " отправлена печать на кухни");
         });
@@ -256,8 +257,55 @@ void TForm_Section::BtnOkClick(ui::Object&) {
         lines.Open();
     }
     gauge.Hide();
-    ModalResult(ui::mrOk);
+    return true;
 }
+
+namespace printing::kitchen {
+
+void OweAtClose(db::Query& q, std::int64_t order) {
+    if (Form_Section->CB_AutoPrint.Checked()) core::kitchen_due::Owe(q, order);
+}
+
+void SendAtClose(std::int64_t order) {
+    if (Form_Section->CB_AutoPrint.Checked()) SendOwed(order);
+}
+
+bool SendOwed(std::int64_t order) {
+    core::kitchen_due::Claim claim = core::kitchen_due::Claim::None;
+    try {
+        core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
+            claim = core::kitchen_due::Take(Form_Base->QWrite1, Form_Base->MyDB, order);
+            if (claim == core::kitchen_due::Claim::Taken || claim == core::kitchen_due::Claim::None)
+                Form_Base->TransactionWrite.Commit();
+            else
+                Form_Base->TransactionWrite.Rollback();
+        });
+    } catch (const std::exception& e) {
+        ui::ShowMessage(e);
+        return false;
+    }
+    if (claim != core::kitchen_due::Claim::Taken) return false;
+    // Where a test holds the sending, taken and its tickets not yet printed.
+    core::test_hold::At("VORLANTO_KITCHEN_HOLD");
+    // The dialog's boxes as the automatic printing at close ticks them.
+    Form_Section->PrepareSections();
+    return Form_Section->SendTickets(order, ReadHeader(Form_Base->QRead1, order), true);
+}
+
+void SendLeftOwed() {
+    std::vector<core::kitchen_due::Owed> owed;
+    try {
+        db::Query q(Form_Base->MyDB, Form_Base->TransactionRead);
+        owed = core::kitchen_due::All(q);
+    } catch (const db::Error&) {
+        // A database still without the table (another workstation held it
+        // at this start): nothing can be owed there yet.
+        return;
+    }
+    for (const core::kitchen_due::Owed& o : owed) SendOwed(o.order);
+}
+
+}  // namespace printing::kitchen
 
 namespace {
 

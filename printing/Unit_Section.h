@@ -7,6 +7,8 @@
 #include "platform/db/db.h"
 #include "platform/ui/ui.h"
 
+#include "printing/KitchenTickets.h"
+
 namespace printing::template_engine {
 class Engine;
 }
@@ -48,10 +50,11 @@ public:
     // Prints the current order's tickets (QZakaz), or queues them for the
     // print server in the client and server print modes; then closes.
     void BtnOkClick(ui::Object& Sender);
-    // The tickets without the dialog (the order close's automatic printing):
-    // the sections prepared as before the dialog shows, then its OK, so that
-    // the first close after a start prints as every other does.
-    void PrintWithoutDialog();
+    // The order's tickets by the dialog's boxes: queued for the print server
+    // in its modes, else printed here and the lines that went marked sent.
+    // `owed`: the order's owed sending (core/KitchenDue.h) is settled in the
+    // same unit. False when the job could not be queued (the user told).
+    bool SendTickets(std::int64_t orderKod, const printing::kitchen::Header& header, bool owed);
     // The ticket of the lines that `lines`' statement selects (no ordering
     // yet) through the kitchen template, left open in `office` for the
     // caller, which prints it on the section's printer. Throws
@@ -84,3 +87,22 @@ private:
 };
 
 extern TForm_Section* Form_Section;
+
+namespace printing::kitchen {
+
+// Every path that finishes an order (its close, «Чек пробит» in the
+// unfinished-receipt window, a deferred payment's settlement) sends the
+// order's unsent lines to the kitchen when automatic printing at close is
+// on, through these two: OweAtClose in its unit before the commit, so the
+// commit records the sending as owed (core/KitchenDue.h), and SendAtClose
+// after it.
+void OweAtClose(db::Query& q, std::int64_t orderKod);
+void SendAtClose(std::int64_t orderKod);
+// An owed order taken (unless another running program is sending it) and
+// its unsent lines sent as the automatic printing sends them; false when
+// this program did not take it.
+bool SendOwed(std::int64_t orderKod);
+// At start: every order some program left owed.
+void SendLeftOwed();
+
+}  // namespace printing::kitchen

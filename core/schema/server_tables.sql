@@ -77,3 +77,18 @@ CREATE TABLE WORKSTATION_IDENTITY (
   TAKEN_TIME       TIMESTAMP NOT NULL,
   CONSTRAINT PK_WORKSTATION_IDENTITY PRIMARY KEY (WORKSTATION_ID)
 );
+
+/* An order finished with automatic kitchen printing on whose tickets have
+   not yet gone to the kitchen (core/KitchenDue.h).  Written by the commit
+   that finishes the order, removed by the commit that marks its lines
+   sent; a row left behind means the program died in between, or a
+   section's printer failed, and the next program to start sends the
+   order's unsent lines.  ATTACHMENT_ID is the program sending them
+   (CURRENT_CONNECTION): while the database lists it, nobody else does;
+   empty once a failed printing let go of the order. */
+CREATE TABLE KITCHEN_DUE (
+  KOD_ZAKAZ     BIGINT NOT NULL,
+  ATTACHMENT_ID BIGINT,
+  DUE_TIME      TIMESTAMP NOT NULL,
+  CONSTRAINT PK_KITCHEN_DUE PRIMARY KEY (KOD_ZAKAZ)
+);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -263,6 +264,61 @@ TEST_F(KitchenTest, AnAutomaticCloseIsPreparedAsTheDialogIs) {
         d.CB_AutoPrint.Checked(false);
     }
     EXPECT_EQ(Messages(), std::vector<std::string>(2, kCloseQuestion));
+}
+
+// A close whose section printer is off: the order stays owed to the kitchen,
+// let go for the next program to start, and the shift sheet names it; the
+// next start sends exactly the line that did not print, and nothing is owed.
+TEST_F(KitchenTest, ACloseWhosePrinterIsOffLeavesTheOrderOwedUntilTheNextStart) {
+    PtyPair tea;
+    Section(2, Way::Serial, &tea);
+    Section(1, Way::Serial);
+    const std::string port = SwitchedOff(1);
+    Form_Section->CB_AutoPrint.Checked(true);
+    host().answerMessageBox(ui::IDOK, kCloseQuestion);
+    Form_Zakaz->BtnClose.Click();
+    EXPECT_EQ(OrderColumn("STATUS"), "3");
+    EXPECT_EQ(Messages(), (std::vector<std::string>{kCloseQuestion, printing::com_output::ConnectFailedText(port)}));
+    EXPECT_EQ(Ticket(tea), Header() + Row("Чай", Qty(1)) + End());
+    EXPECT_EQ(Marks(), "0 1 0");
+    EXPECT_EQ(rows("SELECT KOD_ZAKAZ, COALESCE(ATTACHMENT_ID, -1) FROM KITCHEN_DUE"),
+              (test::Rows{{std::to_string(Order()), "-1"}}));
+    Form_Main->Sheet_SmenaShow(Form_Main->Sheet_Smena);
+    EXPECT_EQ(Form_Main->L_KitchenOwed.Caption(), "Кухня не получила блюда оплаченных заказов № 7");
+
+    // The printer back, the program started again.
+    PtyPair on;
+    Section(1, Way::Serial, &on);
+    printing::kitchen::SendLeftOwed();
+    EXPECT_EQ(Ticket(on), Header() + Row("Борщ", Qty(2)) + End());
+    EXPECT_EQ(tea.read(1, std::chrono::milliseconds(0)), "");
+    EXPECT_EQ(Marks(), "1 1 0");
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM KITCHEN_DUE"), (test::Rows{{"0"}}));
+    Form_Main->Sheet_SmenaShow(Form_Main->Sheet_Smena);
+    EXPECT_EQ(Form_Main->L_KitchenOwed.Caption(), "");
+    Form_Section->CB_AutoPrint.Checked(false);
+}
+
+// In the print server's modes the close hands the tickets to the server
+// (one kitchen job) and owes nothing itself.
+TEST_F(KitchenTest, InTheServersPrintModesTheCloseQueuesOneKitchenJob) {
+    for (int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        exec("DELETE FROM ACTIONS_TURN");
+        exec("UPDATE ZAKAZ SET STATUS = 1 WHERE KOD = " + std::to_string(Order()));
+        Load();
+        Form_VariantsPrint->RG_KS.ItemIndex(mode);
+        host().onModal<TForm_White>([](TForm_White& f) { f.ModalResult(ui::mrOk); });
+        Form_Section->CB_AutoPrint.Checked(true);
+        host().answerMessageBox(ui::IDOK, kCloseQuestion);
+        Form_Zakaz->BtnClose.Click();
+        EXPECT_EQ(OrderColumn("STATUS"), "3");
+        EXPECT_EQ(rows("SELECT KOD_ACTION, KOD_ZAKAZ FROM ACTIONS_TURN"),
+                  (test::Rows{{"30", std::to_string(Order())}}));
+        EXPECT_EQ(rows("SELECT COUNT(*) FROM KITCHEN_DUE"), (test::Rows{{"0"}}));
+        Form_Section->CB_AutoPrint.Checked(false);
+        Form_VariantsPrint->RG_KS.ItemIndex(0);
+    }
 }
 
 TEST_F(KitchenTest, AnUnavailableSectionCanBeNeitherPrintedNorChosen) {

@@ -179,6 +179,8 @@ std::map<std::string, Columns> expected_columns() {
         {"WORKSTATION_IDENTITY",
          {"WORKSTATION_ID VARCHAR(250) NOT NULL", "ATTACHMENT_ID BIGINT NOT NULL",
           "WORKSTATION_NAME VARCHAR(1000) NOT NULL", "TAKEN_TIME TIMESTAMP NOT NULL"}},
+        // The program's own: the orders whose kitchen tickets are still owed.
+        {"KITCHEN_DUE", {"KOD_ZAKAZ BIGINT NOT NULL", "ATTACHMENT_ID BIGINT", "DUE_TIME TIMESTAMP NOT NULL"}},
         {"PRINT_SPISOK", {"KOD BIGINT NOT NULL", "KOD_SPISOK INTEGER", "NAME_SPISOK VARCHAR(100)"}},
         {"PRINT_FORMS",
          {"KOD BIGINT NOT NULL", "OBRAZ SMALLINT", "KOD_SPISKA BIGINT", "NAME_SHABLON VARCHAR(100)",
@@ -245,6 +247,8 @@ TEST_F(SchemaMetadata, KeysIndexAndNoOtherConstraints) {
         expected.push_back({table, "PRIMARY KEY", std::string("PK_") + table, "KOD"});
     // One mark per order.
     expected.push_back({"RECEIPT_MARK", "PRIMARY KEY", "PK_RECEIPT_MARK", "KOD_ZAKAZ"});
+    // One owed sending per order.
+    expected.push_back({"KITCHEN_DUE", "PRIMARY KEY", "PK_KITCHEN_DUE", "KOD_ZAKAZ"});
     // One holder per workstation identity.
     expected.push_back({"WORKSTATION_IDENTITY", "PRIMARY KEY", "PK_WORKSTATION_IDENTITY", "WORKSTATION_ID"});
     std::sort(expected.begin(), expected.end());

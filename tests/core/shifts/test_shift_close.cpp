@@ -1,6 +1,8 @@
 // Closing a shift from the chief's sheet, and the rollover of the orders sheet.
 
+#include "core/Attachments.h"
 #include "core/Globals.h"
+#include "core/ShiftCloseBlocks.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
 #include "core/Unit_NewSmena.h"
@@ -93,6 +95,64 @@ TEST_F(ShiftClosing, AnIndexHeldByAnotherAttachmentStopsNeitherTheCloseNorTheRef
         ASSERT_EQ(refresh.failed.size(), 1u);
         EXPECT_EQ(refresh.failed[0].rfind("ZAKAZ_KOD_SMENA: ", 0), 0u) << refresh.failed[0];
     }
+}
+
+// Paid orders whose dishes the kitchen never got (their program died before
+// the tickets, or a section printer failed) stop nothing: the guests have
+// paid. The shift sheet names them, and the close's question does before it
+// asks; an order another running program is sending now is not named.
+TEST_F(ShiftClosing, PaidOrdersTheKitchenNeverGotAreNamedOnTheSheetAndInTheQuestionAndStopNothing) {
+    const std::int64_t kod = OpenShiftInList();
+    const std::int64_t twelve = AddOrder(kod, 3, 12), seven = AddOrder(kod, 3, 7), settled = AddOrder(kod, 4, 9),
+                       sending = AddOrder(kod, 3, 30);
+    std::unique_ptr<db::Database> other = database().attach();
+    const std::int64_t running = core::attachment::Current(*other);
+    auto owe = [&](std::int64_t order, const std::string& attachment) {
+        exec("INSERT INTO KITCHEN_DUE (KOD_ZAKAZ, ATTACHMENT_ID, DUE_TIME) VALUES (" + std::to_string(order) + ", " +
+             attachment + ", CURRENT_TIMESTAMP)");
+    };
+    owe(twelve, "NULL");                               // a printer failed
+    owe(seven, std::to_string(running + 1000));       // its program died
+    owe(settled, "NULL");
+    owe(sending, std::to_string(running));            // being sent elsewhere now
+
+    Form_Main->Sheet_SmenaShow(Form_Main->Sheet_Smena);
+    EXPECT_EQ(Form_Main->L_KitchenOwed.Caption(), "Кухня не получила блюда оплаченных заказов № 7, 9, 12");
+
+    const std::string question =
+        "Кухня не получила блюда оплаченных заказов:\n\nЗаказ № 7\nЗаказ № 9\nЗаказ № 12\n\nПроверьте принтеры "
+        "секций: эти блюда программа отправит на кухню при следующем запуске.\n\nПодтвердите закрытие смены !";
+    EXPECT_EQ(Form_Main->L_KitchenOwed.Hint() + "\n\n" + kConfirmClose, question);
+    host().clearMessageBoxes();
+    host().answerMessageBox(ui::IDOK, question);
+    Form_Main->BtnCloseS.Click();
+    EXPECT_EQ(Messages(), (std::vector<std::string>{question}));
+    EXPECT_EQ(StatusOf(kod), "11");
+    EXPECT_TRUE(ShiftCloseDone);
+    // What is owed stays owed: the next start sends it.
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM KITCHEN_DUE"), (test::Rows{{"4"}}));
+
+    // Once nothing is owed the sheet says nothing and the question is the usual one.
+    exec("DELETE FROM KITCHEN_DUE");
+    const std::int64_t next = AddShift(1, "2024-03-11");
+    ShowInList(next);
+    Form_Main->Sheet_SmenaShow(Form_Main->Sheet_Smena);
+    EXPECT_EQ(Form_Main->L_KitchenOwed.Caption(), "");
+    CloseGoesThrough(next);
+}
+
+TEST(KitchenOwedText, ListsWhatFitsThenHowManyMore) {
+    std::vector<std::int64_t> numbers;
+    for (int n = 1; n <= 23; ++n) numbers.push_back(n);
+    const std::string text = core::shift_rules::KitchenOwedText(numbers);
+    std::string listed;
+    for (int n = 1; n <= 21; ++n) listed += "\nЗаказ № " + std::to_string(n);
+    EXPECT_EQ(text, "Кухня не получила блюда оплаченных заказов:\n" + listed +
+                        "\nи ещё 2\n\nПроверьте принтеры секций: эти блюда программа отправит на кухню при "
+                        "следующем запуске.");
+    EXPECT_EQ(core::shift_rules::KitchenOwedText({}), "");
+    EXPECT_EQ(core::shift_rules::KitchenOwedLine({}), "");
+    EXPECT_EQ(core::shift_rules::KitchenOwedLine({41}), "Кухня не получила блюда оплаченных заказов № 41");
 }
 
 TEST_F(ShiftClosing, RefusedOrCancelledClosesChangeNothing) {

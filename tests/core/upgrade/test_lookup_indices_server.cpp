@@ -82,18 +82,20 @@ const char* const kPreviousTakenTable =
 // The program's own tables and their columns, in order, as every start
 // leaves them.
 const Rows kServerColumns = {
-    {"ACTIONS_TAKEN", "KOD"},          {"ACTIONS_TAKEN", "KOD_ACTION"},      {"ACTIONS_TAKEN", "KOD_ZAKAZ"},
-    {"ACTIONS_TAKEN", "KOD_PERSON"},   {"ACTIONS_TAKEN", "PRINT_SERVER"},    {"ACTIONS_TAKEN", "TRIES"},
-    {"ACTIONS_TAKEN", "SERVER_NAME"},  {"ACTIONS_TAKEN", "TAKEN_TIME"},      {"RECEIPT_MARK", "KOD_ZAKAZ"},
-    {"RECEIPT_MARK", "WORKSTATION_ID"}, {"RECEIPT_MARK", "WORKSTATION_NAME"}, {"RECEIPT_MARK", "KOD_PERSON"},
-    {"RECEIPT_MARK", "START_TIME"},    {"RECEIPT_MARK", "ATTACHMENT_ID"},    {"WORKSTATION_IDENTITY", "WORKSTATION_ID"},
+    {"ACTIONS_TAKEN", "KOD"},           {"ACTIONS_TAKEN", "KOD_ACTION"},       {"ACTIONS_TAKEN", "KOD_ZAKAZ"},
+    {"ACTIONS_TAKEN", "KOD_PERSON"},    {"ACTIONS_TAKEN", "PRINT_SERVER"},     {"ACTIONS_TAKEN", "TRIES"},
+    {"ACTIONS_TAKEN", "SERVER_NAME"},   {"ACTIONS_TAKEN", "TAKEN_TIME"},       {"KITCHEN_DUE", "KOD_ZAKAZ"},
+    {"KITCHEN_DUE", "ATTACHMENT_ID"},   {"KITCHEN_DUE", "DUE_TIME"},           {"RECEIPT_MARK", "KOD_ZAKAZ"},
+    {"RECEIPT_MARK", "WORKSTATION_ID"}, {"RECEIPT_MARK", "WORKSTATION_NAME"},  {"RECEIPT_MARK", "KOD_PERSON"},
+    {"RECEIPT_MARK", "START_TIME"},     {"RECEIPT_MARK", "ATTACHMENT_ID"},     {"WORKSTATION_IDENTITY", "WORKSTATION_ID"},
     {"WORKSTATION_IDENTITY", "ATTACHMENT_ID"}, {"WORKSTATION_IDENTITY", "WORKSTATION_NAME"},
     {"WORKSTATION_IDENTITY", "TAKEN_TIME"},
 };
 Rows ServerColumnsOf(db::Database& database) {
     return test::TempDatabase::rows(database,
                                     "SELECT TRIM(RDB$RELATION_NAME), TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
-                                    "WHERE RDB$RELATION_NAME IN ('ACTIONS_TAKEN', 'RECEIPT_MARK', 'WORKSTATION_IDENTITY') "
+                                    "WHERE RDB$RELATION_NAME IN ('ACTIONS_TAKEN', 'KITCHEN_DUE', 'RECEIPT_MARK', "
+                                    "'WORKSTATION_IDENTITY') "
                                     "ORDER BY 1, RDB$FIELD_POSITION");
 }
 

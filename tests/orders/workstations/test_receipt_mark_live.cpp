@@ -282,9 +282,4 @@ INSTANTIATE_TEST_SUITE_P(Failures, AFailureAfterTheMark,
 
 VORLANTO_LSAN_SUPPRESSIONS()
 
-int main(int argc, char** argv) {
-    if (load::IsWorkstationProcess()) return load::RunWorkstationProcess();
-    test::UseTestFirebirdLockDir();
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return load::TestMain(argc, argv); }

@@ -264,9 +264,4 @@ TEST(ReceiptMarkIdentity, AWorkstationNamedWithAnyLetterFinishesItsOwnReceiptAnd
 
 VORLANTO_LSAN_SUPPRESSIONS()
 
-int main(int argc, char** argv) {
-    if (load::IsWorkstationProcess()) return load::RunWorkstationProcess();
-    test::UseTestFirebirdLockDir();
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return load::TestMain(argc, argv); }

@@ -1,5 +1,7 @@
 #include "tests/orders/workstations/workstation_load.h"
 
+#include <gtest/gtest.h>
+
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -37,8 +39,10 @@
 #include "platform/ui/headless.h"
 #include "printing/PrintWorker.h"
 #include "printing/Unit_MyPrint.h"
+#include "printing/Unit_Section.h"
 #include "printing/Unit_VariantsPrint.h"
 #include "printing/Unit_White.h"
+#include "tests/support/firebird_env.h"
 #include "tests/support/fiscal_journal.h"
 
 extern char** environ;
@@ -349,6 +353,8 @@ struct Workstation {
             return;
         }
         if (task == "way-out") return WayOut(host, kod);
+        // The program's loop at its first turn: what start-up left for it.
+        if (task == "start") return host.processMessages();
         if (task == "close") {
             return again([&] {
                 if (!OpenOrder(kod)) {
@@ -520,6 +526,11 @@ int RunWorkstationProcess() {
     Form_Main->CB_FastFood.Checked(true);
     if (!chief) Form_MyPrint->RG_FR.ItemIndex(1);
     Form_VariantsPrint->RG_KS.ItemIndex(task ? std::stoi(Env("VORLANTO_WS_PRINT_MODE")) : 0);
+    if (const std::string port = Env("VORLANTO_WS_KITCHEN_PORT"); !port.empty()) {
+        Form_Section->CB_AutoPrint.Checked(true);
+        Form_MyPrint->RGS1.ItemIndex(2);
+        Form_MyPrint->Slot(1).port = port;
+    }
     DataReady = true;
     if (!chief) {
         automation::ObjectPtr driver = automation::create_object("AddIn.FiscalPrinter");
@@ -546,6 +557,13 @@ int RunWorkstationProcess() {
     FiscalDriver = automation::Variant();
     w.out << "done" << std::endl;
     return 0;
+}
+
+int TestMain(int argc, char** argv) {
+    if (IsWorkstationProcess()) return RunWorkstationProcess();
+    test::UseTestFirebirdLockDir();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
 }
 
 Seen Read(const std::string& outFile) {

@@ -42,6 +42,10 @@
 //            writes "shown" when the window showed and "outcome N"
 //   hold     nothing: the program runs ("running") until VORLANTO_WS_GO
 //            names a file that exists
+//   start    nothing but the program's start and the first turn of its
+//            loop, which runs what the start left for it
+// With VORLANTO_WS_KITCHEN_PORT the kitchen tickets are printed
+// automatically at close, section 1 on the serial printer at that port.
 // "close" and "settle" run once more with VORLANTO_WS_AGAIN=<file>: they
 // write "waiting" and go again once <file> exists. The waits are bounded.
 
@@ -106,6 +110,9 @@ private:
 
 // True when this process is one of the load's (VORLANTO_WS_ROLE set).
 bool IsWorkstationProcess();
+// The main() of a test whose workstations are processes of its own binary:
+// a workstation's life in such a process, else the tests.
+int TestMain(int argc, char** argv);
 // The process's whole life; returns its exit code.
 int RunWorkstationProcess();
 
