@@ -62,9 +62,10 @@ std::vector<std::int64_t> MarkedOrders(db::Query& q) {
     return kods;
 }
 
-LockedOrder LockOrder(db::Query& q, std::int64_t kod) {
+LockedOrder ReadOrder(db::Query& q, std::int64_t kod, bool lock) {
     LockedOrder o;
-    Run(q, {"SELECT STATUS, NUMBER_ZAKAZ, KOD_SMENA, DATE_OPEN, KOD_SMENA_CLOSE FROM ZAKAZ WHERE KOD = :K WITH LOCK"});
+    Run(q, {std::string("SELECT STATUS, NUMBER_ZAKAZ, KOD_SMENA, DATE_OPEN, KOD_SMENA_CLOSE FROM ZAKAZ WHERE KOD = :K") +
+            (lock ? " WITH LOCK" : "")});
     q.ParamByName("K").AsInt64(kod);
     q.Open();
     o.found = !q.IsEmpty();
@@ -76,6 +77,11 @@ LockedOrder LockOrder(db::Query& q, std::int64_t kod) {
         o.closedInShift = !q.FieldByName("KOD_SMENA_CLOSE").IsNull();
     }
     q.Close();
+    return o;
+}
+
+LockedOrder LockOrder(db::Query& q, std::int64_t kod) {
+    LockedOrder o = ReadOrder(q, kod, true);
     if (o.found) o.mark = FindMark(q, kod);
     return o;
 }

@@ -79,6 +79,10 @@ struct LockedOrder {
     std::optional<Mark> mark;
 };
 
+// The order's row by its key, locked (SELECT ... WITH LOCK) when `lock`;
+// its mark not read. `q`'s text is replaced.
+LockedOrder ReadOrder(db::Query& q, std::int64_t orderKod, bool lock);
+
 // First in a write unit: the order's row locked (SELECT ... WITH LOCK) and
 // its receipt mark read. `q` runs on the unit's transaction; its text is
 // replaced.

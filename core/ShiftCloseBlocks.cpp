@@ -13,31 +13,6 @@ void Run(db::Query& q, const db::StringList& sql) {
     q.SQL = sql;
 }
 
-// An order a mark or a job names, read by its key.
-struct OrderRow {
-    bool found = false;
-    int status = 0;
-    std::int64_t number = 0;
-    std::int64_t shift = 0;       // KOD_SMENA
-    std::int64_t closedIn = -1;   // KOD_SMENA_CLOSE; -1 while null
-};
-
-OrderRow ReadOrder(db::Query& q, std::int64_t kod) {
-    Run(q, {"SELECT STATUS, NUMBER_ZAKAZ, KOD_SMENA, KOD_SMENA_CLOSE FROM ZAKAZ WHERE KOD = :K"});
-    q.ParamByName("K").AsInt64(kod);
-    q.Open();
-    OrderRow o;
-    o.found = !q.IsEmpty();
-    if (o.found) {
-        o.status = q.FieldByName("STATUS").AsInteger();
-        o.number = q.FieldByName("NUMBER_ZAKAZ").AsInt64();
-        o.shift = q.FieldByName("KOD_SMENA").AsInt64();
-        if (!q.FieldByName("KOD_SMENA_CLOSE").IsNull()) o.closedIn = q.FieldByName("KOD_SMENA_CLOSE").AsInt64();
-    }
-    q.Close();
-    return o;
-}
-
 // The receipt jobs of one table whose order is of the shift or was settled
 // into it; a job met again (taken since the queue was read) is the later one.
 void ReadJobs(db::Query& q, const db::StringList& sql, bool taken, std::int64_t shift, std::vector<ReceiptJob>& jobs) {
@@ -110,9 +85,9 @@ CloseBlocks FindCloseBlocks(db::Query& q, std::int64_t shift) {
     q.Close();
 
     for (std::int64_t kod : receipt_mark::MarkedOrders(q)) {
-        const OrderRow o = ReadOrder(q, kod);
+        const receipt_mark::LockedOrder o = receipt_mark::ReadOrder(q, kod, false);
         const bool closing = o.found && o.status == 1 && o.shift == shift;
-        const bool settling = o.found && o.status == 2 && o.closedIn < 0;
+        const bool settling = o.found && o.status == 2 && !o.closedInShift;
         if (!closing && !settling) continue;
         std::optional<receipt_mark::Mark> mark = receipt_mark::FindMark(q, kod);
         if (!mark) continue;  // finished meanwhile
@@ -193,7 +168,7 @@ std::string RefusalText(const CloseBlocks& b) {
 std::vector<std::int64_t> KitchenOwedNumbers(db::Query& q, db::Database& database) {
     std::vector<std::int64_t> numbers;
     for (std::int64_t kod : kitchen_due::NotBeingSent(q, database)) {
-        const OrderRow o = ReadOrder(q, kod);
+        const receipt_mark::LockedOrder o = receipt_mark::ReadOrder(q, kod, false);
         if (o.found) numbers.push_back(o.number);
     }
     std::sort(numbers.begin(), numbers.end());

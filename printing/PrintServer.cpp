@@ -395,7 +395,7 @@ bool ReleaseTaken(const WriteContext& ctx, std::int64_t jobKod, const std::strin
 Settle SettleTaken(db::Database& database, std::int64_t jobKod, const std::string& auditText) {
     db::Transaction t(database);
     // A lock held is the job's server in it: the answer comes at once.
-    t.Params = {"write", "read_committed", "rec_version", "nowait"};
+    t.Params = core::writer::NoWaitTransactionParams();
     db::Query w(database, t);
     try {
         t.StartTransaction();
