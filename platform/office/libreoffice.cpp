@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/office/messages.h"
 #include "platform/office/uno/module.h"
 #include "platform/shell/files.h"
 
@@ -72,19 +73,19 @@ uno_module::Backend& backend() {
         if (!handle) {
             // The module is there but UNO's libraries are not.
             const char* e = ::dlerror();
-            failure = "LibreOffice is not installed (" + std::string(e ? e : path) + ")";
+            failure = "LibreOffice не установлен: " + std::string(e ? e : path);
             continue;
         }
         auto entry = reinterpret_cast<uno_module::Backend* (*)()>(::dlsym(handle, "vorlanto_office_uno_backend"));
         if (!entry) {
-            failure = "the LibreOffice module " + path + " is damaged";
+            failure = "модуль LibreOffice " + messages::quoted(path) + " повреждён: установите программу заново";
             continue;
         }
         g_backend = entry();
         std::atexit(stop_at_exit);
         return *g_backend;
     }
-    throw Error(failure.empty() ? "this program was built without LibreOffice support" : failure);
+    throw Error(failure.empty() ? "программа собрана без поддержки LibreOffice" : failure);
 }
 
 std::function<std::string(const std::string&)> g_file_printers;
@@ -172,7 +173,7 @@ public:
         const std::int64_t n = copies && copies->is_number() ? copies->as_int() : 1;
         for (std::int64_t i = 0; i < std::max<std::int64_t>(n, 1); ++i) {
             const std::string file = g_file_printers ? g_file_printers(file_printer_) : std::string();
-            if (file.empty()) throw Error("printer not found: " + file_printer_);
+            if (file.empty()) throw Error(messages::printer_not_found(file_printer_));
             d_->store_to(pdf_url(file), {{"FilterName", std::string("calc_pdf_Export")}});
         }
     }
@@ -236,7 +237,7 @@ void start_libreoffice() {
     try {
         shell::ensure_private_dir(o.profile_dir);
     } catch (const shell::FileError& e) {
-        throw Error(std::string("the LibreOffice profile cannot be used: ") + e.what());
+        throw Error(std::string("нельзя использовать профиль LibreOffice: ") + e.what());
     }
     backend().start(o);
 }

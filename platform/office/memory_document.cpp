@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/office/messages.h"
 #include "platform/office/properties.h"
 #include "platform/text/datetime.h"
 
@@ -81,27 +82,31 @@ const char* edge_key(const std::string& name) {
     return nullptr;
 }
 
+std::string property_wants(const std::string& name, const char* kind, const Value& v) {
+    return "свойство " + messages::quoted(name) + ": " + messages::expected(kind, v);
+}
+
 // Brings a value to the kind of the property's initial value, as the
 // office program converts what it is given.
 Value coerce(const PropertyInfo& p, const Value& v) {
     const Value& init = p.initial;
     if (init.is_double()) {
-        if (!v.is_number() && !v.is_bool()) throw Error(std::string("a number is expected for ") + p.name);
+        if (!v.is_number() && !v.is_bool()) throw Error(property_wants(p.name, "число", v));
         return Value(v.as_double());
     }
     if (init.is_int()) {
-        if (!v.is_number() && !v.is_bool()) throw Error(std::string("a number is expected for ") + p.name);
+        if (!v.is_number() && !v.is_bool()) throw Error(property_wants(p.name, "число", v));
         return Value(v.as_int());
     }
     if (init.is_bool()) {
-        if (!v.is_number() && !v.is_bool()) throw Error(std::string("a boolean is expected for ") + p.name);
+        if (!v.is_number() && !v.is_bool()) throw Error(property_wants(p.name, "логическое значение", v));
         return Value(v.as_bool());
     }
     if (init.is_string()) {
-        if (!v.is_string()) throw Error(std::string("a text is expected for ") + p.name);
+        if (!v.is_string()) throw Error(property_wants(p.name, "текст", v));
         return v;
     }
-    if (!v.is_struct()) throw Error(std::string("a structure is expected for ") + p.name);
+    if (!v.is_struct()) throw Error(property_wants(p.name, "структура", v));
     return v;
 }
 
@@ -114,20 +119,20 @@ MemoryDocument::MemoryDocument(MemoryOffice* office, MemoryWorkbook book, std::s
 }
 
 void MemoryDocument::check_open() const {
-    if (closed_) throw Error("the document is closed");
+    if (closed_) throw Error(messages::document_closed());
 }
 
 MemorySheet& MemoryDocument::sheet(int index) {
     check_open();
     if (index < 0 || index >= static_cast<int>(book_.sheets.size()))
-        throw Error("no sheet with index " + std::to_string(index));
+        throw Error(messages::no_sheet(index));
     return book_.sheets[index];
 }
 
 void MemoryDocument::check_range(const Range& r) {
     sheet(r.sheet);
     if (r.col1 < 0 || r.row1 < 0 || r.col2 < r.col1 || r.row2 < r.row1 || r.col2 >= kCols || r.row2 >= kRows)
-        throw Error("the cell range lies outside the sheet");
+        throw Error(messages::range_outside_sheet());
 }
 
 MemorySheet::Cell& MemoryDocument::cell_at(const Address& a) {
@@ -150,7 +155,7 @@ void MemoryDocument::set_sheet_name(int index, const std::string& name) {
     std::lock_guard lock(mutex_);
     MemorySheet& s = sheet(index);
     for (const auto& other : book_.sheets)
-        if (&other != &s && other.name == name) throw Error("a sheet named " + name + " exists already");
+        if (&other != &s && other.name == name) throw Error(messages::sheet_exists(name));
     s.name = name;
     modified_ = true;
 }
@@ -158,9 +163,10 @@ void MemoryDocument::set_sheet_name(int index, const std::string& name) {
 void MemoryDocument::insert_sheet(int position, const std::string& name) {
     std::lock_guard lock(mutex_);
     check_open();
-    if (position < 0 || position > static_cast<int>(book_.sheets.size())) throw Error("bad sheet position");
+    if (position < 0 || position > static_cast<int>(book_.sheets.size()))
+        throw Error("неверное место нового листа: " + std::to_string(position));
     for (const auto& other : book_.sheets)
-        if (other.name == name) throw Error("a sheet named " + name + " exists already");
+        if (other.name == name) throw Error(messages::sheet_exists(name));
     MemorySheet s;
     s.name = name;
     book_.sheets.insert(book_.sheets.begin() + position, std::move(s));
@@ -254,7 +260,7 @@ std::string MemoryDocument::property_name(Target t, const std::string& any_case)
 
 Value MemoryDocument::cell_property(const MemorySheet& s, int row, int col, const std::string& name) const {
     const PropertyInfo* p = find_property(Target::Cells, name);
-    if (!p) throw Error("unknown cell property " + name);
+    if (!p) throw Error(messages::no_property(Target::Cells, name));
     std::string key = p->name;
     if (const char* e = edge_key(key)) key = e;
     auto it = s.cells.find({row, col});
@@ -297,11 +303,11 @@ void MemoryDocument::set_property(const Range& r, const std::string& name, const
     std::lock_guard lock(mutex_);
     check_range(r);
     const PropertyInfo* p = find_property(Target::Cells, name);
-    if (!p) throw Error("unknown cell property " + name);
+    if (!p) throw Error(messages::no_property(Target::Cells, name));
     auto& s = sheet(r.sheet);
     std::string exact = p->name;
     if (exact == "TableBorder" || exact == "TableBorder2") {
-        if (!v.is_struct()) throw Error("a structure is expected for " + exact);
+        if (!v.is_struct()) throw Error(property_wants(exact, "структура", v));
         // Whole columns or rows are limited to where cells exist, which is
         // enough for a document in memory.
         Range lim = r;
@@ -337,7 +343,7 @@ Value MemoryDocument::property(const Range& r, const std::string& name) {
     std::lock_guard lock(mutex_);
     check_range(r);
     const PropertyInfo* p = find_property(Target::Cells, name);
-    if (!p) throw Error("unknown cell property " + name);
+    if (!p) throw Error(messages::no_property(Target::Cells, name));
     const auto& s = sheet(r.sheet);
     std::string exact = p->name;
     if (exact == "TableBorder" || exact == "TableBorder2") {
@@ -366,9 +372,9 @@ void MemoryDocument::set_line_property(Target t, int sheet_index, int index, con
     std::lock_guard lock(mutex_);
     auto& s = sheet(sheet_index);
     const PropertyInfo* p = find_property(t, name);
-    if (!p || (t != Target::Column && t != Target::Row)) throw Error("unknown property " + name);
+    if (!p || (t != Target::Column && t != Target::Row)) throw Error(messages::no_property(Target::Row, name));
     int limit = t == Target::Column ? kCols : kRows;
-    if (index < 0 || index >= limit) throw Error("no such column or row");
+    if (index < 0 || index >= limit) throw Error(messages::no_line(t, index));
     (t == Target::Column ? s.columns : s.rows)[index][p->name] = coerce(*p, v);
     modified_ = true;
 }
@@ -377,7 +383,7 @@ Value MemoryDocument::line_property(Target t, int sheet_index, int index, const 
     std::lock_guard lock(mutex_);
     auto& s = sheet(sheet_index);
     const PropertyInfo* p = find_property(t, name);
-    if (!p || (t != Target::Column && t != Target::Row)) throw Error("unknown property " + name);
+    if (!p || (t != Target::Column && t != Target::Row)) throw Error(messages::no_property(Target::Row, name));
     auto& lines = t == Target::Column ? s.columns : s.rows;
     if (auto it = lines.find(index); it != lines.end())
         if (auto pit = it->second.find(p->name); pit != it->second.end()) return pit->second;
@@ -513,7 +519,7 @@ void MemoryDocument::change_lines(int sheet_index, bool rows, int index, int cou
     std::lock_guard lock(mutex_);
     auto& s = sheet(sheet_index);
     if (index < 0 || count < 0 || index + count > (rows ? kRows : kCols))
-        throw Error(rows ? "bad row index or count" : "bad column index or count");
+        throw Error(messages::bad_lines(rows));
     shift(s, rows, index, insert ? count : -count);
     modified_ = true;
 }
@@ -540,9 +546,9 @@ void MemoryDocument::set_page_style_property(const std::string& style, const std
     std::lock_guard lock(mutex_);
     check_open();
     auto it = book_.page_styles.find(style);
-    if (it == book_.page_styles.end()) throw Error("no page style " + style);
+    if (it == book_.page_styles.end()) throw Error(messages::no_page_style(style));
     const PropertyInfo* p = find_property(Target::PageStyle, name);
-    if (!p) throw Error("unknown page style property " + name);
+    if (!p) throw Error(messages::no_property(Target::PageStyle, name));
     it->second[p->name] = coerce(*p, v);
     modified_ = true;
 }
@@ -551,9 +557,9 @@ Value MemoryDocument::page_style_property(const std::string& style, const std::s
     std::lock_guard lock(mutex_);
     check_open();
     auto it = book_.page_styles.find(style);
-    if (it == book_.page_styles.end()) throw Error("no page style " + style);
+    if (it == book_.page_styles.end()) throw Error(messages::no_page_style(style));
     const PropertyInfo* p = find_property(Target::PageStyle, name);
-    if (!p) throw Error("unknown page style property " + name);
+    if (!p) throw Error(messages::no_property(Target::PageStyle, name));
     auto pit = it->second.find(p->name);
     return pit != it->second.end() ? pit->second : p->initial;
 }
@@ -587,7 +593,7 @@ void MemoryDocument::set_printer(const NamedValues& props) {
         std::lock_guard olock(office_->mutex_);
         const auto& list = office_->printers_;
         if (std::find(list.begin(), list.end(), name->as_string()) == list.end())
-            throw Error("printer not found: " + name->as_string());
+            throw Error(messages::printer_not_found(name->as_string()));
         printer_ = name->as_string();
     }
 }
@@ -615,7 +621,7 @@ void MemoryDocument::store_as(const std::string& url, const NamedValues& options
 
 void MemoryDocument::store() {
     std::string u = url();
-    if (u.empty()) throw Error("the document has no location to store to");
+    if (u.empty()) throw Error(messages::no_location());
     store_as(u, {});
 }
 
@@ -678,7 +684,7 @@ std::shared_ptr<Document> MemoryOffice::load(const std::string& url, const Named
         {
             std::lock_guard lock(mutex_);
             auto it = files_.find(url);
-            if (it == files_.end()) throw Error("cannot open " + url);
+            if (it == files_.end()) throw Error(messages::cannot_open(url));
             book = it->second;
         }
         doc = std::make_shared<MemoryDocument>(this, std::move(book),
@@ -713,7 +719,7 @@ bool MemoryOffice::has_file(const std::string& url) {
 MemoryWorkbook MemoryOffice::file(const std::string& url) {
     std::lock_guard lock(mutex_);
     auto it = files_.find(url);
-    if (it == files_.end()) throw Error("no file " + url);
+    if (it == files_.end()) throw Error("файла " + messages::quoted(url) + " нет");
     return it->second;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/office/messages.h"
+
 namespace office {
 
 namespace {
@@ -99,7 +101,7 @@ Struct line(int width) {
 
 Struct make_struct(std::string_view type) {
     const StructDef* d = find_def(type);
-    if (!d) throw Error("unknown structure type " + std::string(type));
+    if (!d) throw Error(messages::unknown_struct(std::string(type)));
     Struct s{d->type, {}};
     for (const auto& f : d->fields) s.fields.emplace_back(f.name, field_default(f.type));
     return s;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/office/document.h"
+#include "platform/office/messages.h"
 
 namespace office {
 
@@ -48,12 +49,12 @@ const std::string& Value::as_string() const {
 
 const Struct& Value::as_struct() const {
     if (auto* s = std::get_if<Struct>(&v)) return *s;
-    throw Error("a structure was expected, got " + to_string(*this));
+    throw Error(messages::expected("структура", *this));
 }
 
 Struct& Value::as_struct() {
     if (auto* s = std::get_if<Struct>(&v)) return *s;
-    throw Error("a structure was expected, got " + to_string(*this));
+    throw Error(messages::expected("структура", *this));
 }
 
 const Value::Sequence& Value::as_sequence() const {

@@ -68,7 +68,7 @@ using NamedValues = std::vector<NamedValue>;
 // The value of the first entry called `name` (exact match), or nullptr.
 const Value* find(const NamedValues& values, const std::string& name);
 
-// Debug form used in journals and messages: 12, 1.5, "text", true,
+// Debug form used in journals: 12, 1.5, "text", true,
 // BorderLine{Color=1,...}, [a, b].
 std::string to_string(const Value& v);
 

@@ -31,6 +31,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/office/messages.h"
 #include "platform/office/uno/uno_document.h"
 
 namespace office::uno_module {
@@ -50,7 +51,7 @@ std::string lower(std::string s) {
 std::string file_url(const std::string& path) {
     OUString url;
     if (osl::FileBase::getFileURLFromSystemPath(ustr(path), url) != osl::FileBase::E_None)
-        throw Error("not a usable path: " + path);
+        throw Error("недопустимый путь " + messages::quoted(path));
     return utf8(url);
 }
 
@@ -104,7 +105,7 @@ void make_dirs(const std::string& path) {
         ::mkdir(cur.c_str(), 0700);
     }
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) throw Error("cannot create the folder " + path);
+    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) throw Error("не удалось создать папку " + messages::quoted(path));
 }
 
 std::string log_tail(const std::string& path) {
@@ -165,9 +166,9 @@ void prepare_profile(const std::string& dir, const std::string& language) {
     {
         std::ofstream out(temp, std::ios::trunc);
         out << kept;
-        if (!out.flush()) throw Error("cannot write the LibreOffice profile " + settings);
+        if (!out.flush()) throw Error("не удалось записать профиль LibreOffice " + messages::quoted(settings));
     }
-    if (::rename(temp.c_str(), settings.c_str()) != 0) throw Error("cannot write the LibreOffice profile " + settings);
+    if (::rename(temp.c_str(), settings.c_str()) != 0) throw Error("не удалось записать профиль LibreOffice " + messages::quoted(settings));
 }
 
 }  // namespace
@@ -192,11 +193,11 @@ void UnoBackend::start_locked(const LaunchOptions& options) {
 
     const std::string program = options.program_dir + "/soffice.bin";
     if (::access(program.c_str(), X_OK) != 0)
-        throw Error("LibreOffice is not installed: " + program + " was not found");
+        throw Error("LibreOffice не установлен: не найдена программа " + messages::quoted(program));
     try {
         bootstrap_local(options.program_dir);
     } catch (const Exception& e) {
-        throw Error("LibreOffice cannot be used: " + utf8(e.Message));
+        throw Error("LibreOffice нельзя использовать: " + utf8(e.Message));
     }
 
     prepare_profile(options.profile_dir, options.ui_language);
@@ -215,7 +216,7 @@ void UnoBackend::start_locked(const LaunchOptions& options) {
     // when it does not end by itself: a folder of its own, removed after it.
     const char* tmp = std::getenv("TMPDIR");
     std::string temp = std::string(tmp && *tmp ? tmp : "/tmp") + "/vorlanto-office-XXXXXX";
-    if (!::mkdtemp(temp.data())) throw Error("LibreOffice cannot be started: no temporary folder in " + temp);
+    if (!::mkdtemp(temp.data())) throw Error("не удалось запустить LibreOffice: не создаётся временная папка " + messages::quoted(temp));
     temp_dir_ = temp;
     try {
         process_.start(program, args, {"SAL_ENABLE_FILE_LOCKING=1", "TMPDIR=" + temp_dir_}, log_path_);
@@ -231,7 +232,7 @@ void UnoBackend::start_locked(const LaunchOptions& options) {
         if (!process_.alive()) {
             int code = process_.exit_status();
             discard_process();
-            throw Error("LibreOffice ended while starting (exit code " + std::to_string(code) + ")" + log_tail(log_path_));
+            throw Error("LibreOffice завершился при запуске (код выхода " + std::to_string(code) + ")" + log_tail(log_path_));
         }
         try {
             remote_.set(resolver->resolve(url), UNO_QUERY_THROW);
@@ -239,12 +240,12 @@ void UnoBackend::start_locked(const LaunchOptions& options) {
         } catch (const css::connection::NoConnectException&) {
         } catch (const Exception& e) {
             discard_process();
-            throw Error("cannot connect to LibreOffice: " + utf8(e.Message));
+            throw Error("не удалось подключиться к LibreOffice: " + utf8(e.Message));
         }
         if (std::chrono::steady_clock::now() > deadline) {
             discard_process();
-            throw Error("LibreOffice did not start within " + std::to_string(options.start_timeout_ms / 1000) +
-                        " s" + log_tail(log_path_));
+            throw Error("LibreOffice не запустился за " + std::to_string(options.start_timeout_ms / 1000) + " с" +
+                        log_tail(log_path_));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -253,7 +254,7 @@ void UnoBackend::start_locked(const LaunchOptions& options) {
     } catch (const Exception& e) {
         remote_.clear();
         discard_process();
-        throw Error("LibreOffice does not answer: " + utf8(e.Message));
+        throw Error("LibreOffice не отвечает: " + utf8(e.Message));
     }
     {
         std::lock_guard plock(props_mutex_);
@@ -336,7 +337,7 @@ const Converter& UnoBackend::converter() { return *converter_; }
 std::shared_ptr<Document> UnoBackend::load(const std::string& url, const NamedValues& options) {
     std::lock_guard lock(mutex_);
     if (!connected_ || connection_lost || !process_.alive())
-        throw Error("LibreOffice is not running");
+        throw Error("LibreOffice не запущен");
     NamedValues opts = options;
     // Workbooks come from outside; their macros never run.
     if (!find(opts, "MacroExecutionMode"))
@@ -352,13 +353,13 @@ std::shared_ptr<Document> UnoBackend::load(const std::string& url, const NamedVa
                                                  {"UpdateDocMode", cppu::UnoType<sal_Int16>::get()}});
         component = desktop_->loadComponentFromURL(ustr(url), "_blank", 0, props);
     } catch (const css::lang::DisposedException& e) {
-        fail_runtime("open " + url, e, true);
+        fail_runtime("открыть " + messages::quoted(url), e, true);
     } catch (const RuntimeException& e) {
-        fail_runtime("open " + url, e);
+        fail_runtime("открыть " + messages::quoted(url), e);
     } catch (const Exception& e) {
-        throw Error("cannot open " + url + ": " + utf8(e.Message));
+        throw Error(messages::cannot_open(url) + ": " + utf8(e.Message));
     }
-    if (!component.is()) throw Error("cannot open " + url);
+    if (!component.is()) throw Error(messages::cannot_open(url));
     std::shared_ptr<UnoDocument> doc;
     try {
         doc = std::make_shared<UnoDocument>(this, component);
@@ -369,7 +370,7 @@ std::shared_ptr<Document> UnoBackend::load(const std::string& url, const NamedVa
         }
         throw;
     } catch (const Exception& e) {
-        throw Error("cannot open " + url + ": " + utf8(e.Message));
+        throw Error(messages::cannot_open(url) + ": " + utf8(e.Message));
     }
     documents_.erase(std::remove_if(documents_.begin(), documents_.end(), [](auto& w) { return w.expired(); }),
                      documents_.end());
@@ -396,13 +397,13 @@ void UnoBackend::fail(const std::string& what, const Exception& e) {
     std::string msg = utf8(e.Message);
     auto at = msg.find(" at ./");  // LibreOffice appends its source position
     if (at != std::string::npos) msg.erase(at);
-    throw Error(what + ": " + (msg.empty() ? std::string("LibreOffice refused the call") : msg));
+    throw Error("не удалось " + what + ": " + (msg.empty() ? std::string("LibreOffice отклонил вызов") : msg));
 }
 
 void UnoBackend::fail_runtime(const std::string& what, const RuntimeException& e, bool disposed) {
     if (disposed || !process_.alive()) {
         connection_lost = true;
-        throw Error(what + ": LibreOffice has stopped");
+        throw Error("не удалось " + what + ": LibreOffice прекратил работу");
     }
     fail(what, e);
 }

@@ -43,7 +43,8 @@ public:
     std::optional<PropInfo> property_info(Target t, const std::string& any_case,
                                           const std::function<css::uno::Reference<css::uno::XInterface>()>& sample);
 
-    // Turns a UNO failure into office::Error; notices a lost connection.
+    // Turns a UNO failure into office::Error: "не удалось <what>: " and the
+    // office's own message; notices a lost connection.
     [[noreturn]] void fail(const std::string& what, const css::uno::Exception& e);
     [[noreturn]] void fail_runtime(const std::string& what, const css::uno::RuntimeException& e, bool disposed = false);
 

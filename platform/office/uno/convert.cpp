@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "platform/office/document.h"
+#include "platform/office/messages.h"
 
 namespace office::uno_module {
 
@@ -30,14 +31,25 @@ std::string utf8(const OUString& s) {
 
 namespace {
 
+std::string of_type(const char* kind, const Type& target) {
+    return std::string(kind) + " типа " + messages::quoted(utf8(target.getTypeName()));
+}
+
+void check_number(const Value& v, const Type& target) {
+    if (!v.is_number() && !v.is_bool()) throw Error(messages::expected(of_type("число", target), v));
+}
+
+[[noreturn]] void out_of_range(const Value& v, const Type& target) {
+    throw Error(messages::described(v) + " вне допустимого диапазона типа " + messages::quoted(utf8(target.getTypeName())));
+}
+
 template <typename T>
 Any integral(const Value& v, const Type& target) {
-    if (!v.is_number() && !v.is_bool())
-        throw Error("a number is expected for " + utf8(target.getTypeName()) + ", got " + to_string(v));
+    check_number(v, target);
     double d = v.as_double();
     if (std::isnan(d) || d < static_cast<double>(std::numeric_limits<T>::min()) ||
         d > static_cast<double>(std::numeric_limits<T>::max()))
-        throw Error("the number " + to_string(v) + " is out of range for " + utf8(target.getTypeName()));
+        out_of_range(v, target);
     return Any(static_cast<T>(v.as_int()));
 }
 
@@ -45,7 +57,7 @@ Any integral(const Value& v, const Type& target) {
 
 Any Converter::make_struct(const Value& v, const OUString& type) const {
     Reference<XIdlClass> cls = reflection_->forName(type);
-    if (!cls.is()) throw Error("unknown structure type " + utf8(type));
+    if (!cls.is()) throw Error(messages::unknown_struct(utf8(type)));
     Any obj;
     cls->createObject(obj);
     const Struct& s = v.as_struct();
@@ -68,7 +80,7 @@ Any Converter::to_any(const Value& v, const Type& target) const {
         case TypeClass_ANY:
             return to_any(v);
         case TypeClass_BOOLEAN:
-            if (!v.is_bool() && !v.is_number()) throw Error("a boolean is expected, got " + to_string(v));
+            if (!v.is_bool() && !v.is_number()) throw Error(messages::expected("логическое значение", v));
             return Any(v.as_bool());
         case TypeClass_BYTE:
             return integral<sal_Int8>(v, target);
@@ -77,7 +89,7 @@ Any Converter::to_any(const Value& v, const Type& target) const {
         case TypeClass_UNSIGNED_SHORT: {
             // Any has no constructor for this type (it would mean a character).
             auto n = integral<sal_Int32>(v, target).get<sal_Int32>();
-            if (n < 0 || n > 0xFFFF) throw Error("the number " + to_string(v) + " is out of range");
+            if (n < 0 || n > 0xFFFF) out_of_range(v, target);
             sal_uInt16 u = static_cast<sal_uInt16>(n);
             return Any(&u, target);
         }
@@ -90,28 +102,26 @@ Any Converter::to_any(const Value& v, const Type& target) const {
         case TypeClass_UNSIGNED_HYPER:
             return integral<sal_uInt64>(v, target);
         case TypeClass_FLOAT:
-            if (!v.is_number() && !v.is_bool()) throw Error("a number is expected, got " + to_string(v));
+            check_number(v, target);
             return Any(static_cast<float>(v.as_double()));
         case TypeClass_DOUBLE:
-            if (!v.is_number() && !v.is_bool()) throw Error("a number is expected, got " + to_string(v));
+            check_number(v, target);
             return Any(v.as_double());
         case TypeClass_STRING:
-            if (!v.is_string()) throw Error("a text is expected, got " + to_string(v));
+            if (!v.is_string()) throw Error(messages::expected("текст", v));
             return Any(ustr(v.as_string()));
         case TypeClass_ENUM: {
-            if (!v.is_number() && !v.is_bool())
-                throw Error("a number is expected for " + utf8(target.getTypeName()) + ", got " + to_string(v));
+            check_number(v, target);
             sal_Int32 n = static_cast<sal_Int32>(v.as_int());
             return Any(&n, target);
         }
         case TypeClass_STRUCT:
-            if (!v.is_struct())
-                throw Error("a structure " + utf8(target.getTypeName()) + " is expected, got " + to_string(v));
+            if (!v.is_struct()) throw Error(messages::expected(of_type("структура", target), v));
             return make_struct(v, target.getTypeName());
         case TypeClass_SEQUENCE: {
-            if (!v.is_sequence()) throw Error("an array is expected, got " + to_string(v));
+            if (!v.is_sequence()) throw Error(messages::expected("массив", v));
             Reference<XIdlClass> cls = reflection_->forName(target.getTypeName());
-            if (!cls.is()) throw Error("unknown type " + utf8(target.getTypeName()));
+            if (!cls.is()) throw Error("неизвестный тип " + messages::quoted(utf8(target.getTypeName())));
             Reference<XIdlClass> elem = cls->getComponentType();
             Type et(elem->getTypeClass(), elem->getName());
             Any seq;
@@ -123,7 +133,7 @@ Any Converter::to_any(const Value& v, const Type& target) const {
             return seq;
         }
         default:
-            throw Error("cannot pass a value as " + utf8(target.getTypeName()));
+            throw Error("значение нельзя передать как " + messages::quoted(utf8(target.getTypeName())));
     }
 }
 

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/office/document.h"
+#include "platform/shell/files.h"
 
 extern char** environ;
 
@@ -133,6 +134,10 @@ void ignore_broken_pipes() {
         ::signal(SIGPIPE, SIG_IGN);
 }
 
+[[noreturn]] void cannot_start(int error) {
+    throw Error("не удалось запустить LibreOffice: " + shell::ErrnoReason(error));
+}
+
 }  // namespace
 
 OfficeProcess::~OfficeProcess() { stop(); }
@@ -141,7 +146,7 @@ void OfficeProcess::start(const std::string& program, const std::vector<std::str
                           const std::vector<std::string>& extra_env, const std::string& log_path) {
     std::lock_guard lock(mutex_);
     ignore_broken_pipes();
-    if (guard_ > 0) throw Error("soffice is started already");
+    if (guard_ > 0) throw Error("LibreOffice уже запущен");
     // Everything the guard needs is prepared here: after fork it may not
     // allocate.
     std::vector<std::string> env_strings;
@@ -164,11 +169,12 @@ void OfficeProcess::start(const std::string& program, const std::vector<std::str
     argv.push_back(nullptr);
 
     int control[2], status[2];
-    if (::pipe2(control, O_CLOEXEC) != 0) throw Error(std::string("pipe: ") + std::strerror(errno));
+    if (::pipe2(control, O_CLOEXEC) != 0) cannot_start(errno);
     if (::pipe2(status, O_CLOEXEC) != 0) {
+        const int e = errno;
         ::close(control[0]);
         ::close(control[1]);
-        throw Error(std::string("pipe: ") + std::strerror(errno));
+        cannot_start(e);
     }
     int log_fd = ::open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     pid_t pid = ::fork();
@@ -176,7 +182,7 @@ void OfficeProcess::start(const std::string& program, const std::vector<std::str
         int e = errno;
         for (int fd : {control[0], control[1], status[0], status[1], log_fd})
             if (fd >= 0) ::close(fd);
-        throw Error(std::string("fork: ") + std::strerror(e));
+        cannot_start(e);
     }
     if (pid == 0) {
         ::close(control[1]);

@@ -51,6 +51,7 @@
 #include <set>
 #include <thread>
 
+#include "platform/office/messages.h"
 #include "platform/office/properties.h"
 #include "platform/office/uno/backend.h"
 
@@ -121,13 +122,13 @@ bool office_default(const Any& content, const char* field) {
 template <typename F>
 auto UnoDocument::guarded(const char* what, F&& f) {
     std::lock_guard lock(mutex_);
-    if (closed_) throw Error("the document is closed");
+    if (closed_) throw Error(messages::document_closed());
     try {
         return f();
     } catch (const css::lang::DisposedException& e) {
         if (backend_->running()) {
             closed_ = true;  // closed in LibreOffice itself, by the user
-            throw Error(std::string(what) + ": the document has been closed");
+            throw Error("не удалось " + std::string(what) + ": документ закрыт в LibreOffice");
         }
         backend_->fail_runtime(what, e, true);
     } catch (const RuntimeException& e) {
@@ -141,7 +142,7 @@ UnoDocument::UnoDocument(UnoBackend* backend, Reference<css::lang::XComponent> c
     : backend_(backend), component_(std::move(component)) {
     doc_.set(component_, UNO_QUERY);
     factory_.set(component_, UNO_QUERY);
-    if (!doc_.is()) throw Error("the document is not a spreadsheet");
+    if (!doc_.is()) throw Error("документ не является электронной таблицей");
     Reference<table::XColumnRowRange> crr(sheet(0), UNO_QUERY_THROW);
     rows_ = crr->getRows()->getCount();
     cols_ = crr->getColumns()->getCount();
@@ -224,7 +225,7 @@ Reference<sheet_ns::XSpreadsheet> UnoDocument::sheet(int index) {
         for (sal_Int32 i = 0; i < n; ++i) sheets_.emplace_back(all->getByIndex(i), UNO_QUERY_THROW);
     }
     if (index < 0 || index >= static_cast<int>(sheets_.size()))
-        throw Error("no sheet with index " + std::to_string(index));
+        throw Error(messages::no_sheet(index));
     return sheets_[index];
 }
 
@@ -233,7 +234,7 @@ void UnoDocument::check_sheet(int index) { sheet(index); }
 void UnoDocument::check_range(const Range& r) {
     check_sheet(r.sheet);
     if (r.col1 < 0 || r.row1 < 0 || r.col2 < r.col1 || r.row2 < r.row1 || r.col2 >= cols_ || r.row2 >= rows_)
-        throw Error("the cell range lies outside the sheet");
+        throw Error(messages::range_outside_sheet());
 }
 
 Reference<table::XCellRange> UnoDocument::range_object(const Range& r) {
@@ -241,22 +242,22 @@ Reference<table::XCellRange> UnoDocument::range_object(const Range& r) {
 }
 
 int UnoDocument::sheet_count() {
-    return guarded("sheet count", [&] {
+    return guarded("узнать число листов", [&] {
         sheet(0);
         return static_cast<int>(sheets_.size());
     });
 }
 
 std::string UnoDocument::sheet_name(int index) {
-    return guarded("sheet name", [&] { return utf8(Reference<container::XNamed>(sheet(index), UNO_QUERY_THROW)->getName()); });
+    return guarded("прочитать имя листа", [&] { return utf8(Reference<container::XNamed>(sheet(index), UNO_QUERY_THROW)->getName()); });
 }
 
 void UnoDocument::set_sheet_name(int index, const std::string& name) {
-    guarded("sheet name", [&] { Reference<container::XNamed>(sheet(index), UNO_QUERY_THROW)->setName(ustr(name)); });
+    guarded("переименовать лист", [&] { Reference<container::XNamed>(sheet(index), UNO_QUERY_THROW)->setName(ustr(name)); });
 }
 
 void UnoDocument::insert_sheet(int position, const std::string& name) {
-    guarded("new sheet", [&] {
+    guarded("добавить лист", [&] {
         flush();
         doc_->getSheets()->insertNewByName(ustr(name), static_cast<sal_Int16>(position));
         sheets_.clear();
@@ -264,7 +265,7 @@ void UnoDocument::insert_sheet(int position, const std::string& name) {
 }
 
 void UnoDocument::queue_value(const Address& a, Pending p) {
-    guarded("cell", [&] {
+    guarded("записать ячейку", [&] {
         check_range(cell_range(a));
         values_[{a.sheet, a.row, a.col}] = std::move(p);
     });
@@ -281,7 +282,7 @@ void UnoDocument::set_formula(const Address& a, const std::string& formula) {
 }
 
 void UnoDocument::clear_contents(const Range& r) {
-    guarded("clear", [&] {
+    guarded("очистить ячейки", [&] {
         check_range(r);
         flush();
         Reference<sheet_ns::XSheetOperation> op(range_object(r), UNO_QUERY_THROW);
@@ -297,7 +298,7 @@ Reference<css::util::XNumberFormats> UnoDocument::formats() {
 }
 
 CellContent UnoDocument::cell(const Address& a) {
-    return guarded("cell", [&] {
+    return guarded("прочитать ячейку", [&] {
         check_range(cell_range(a));
         flush();
         Reference<table::XCell> c = sheet(a.sheet)->getCellByPosition(a.col, a.row);
@@ -342,7 +343,7 @@ Reference<XInterface> UnoDocument::sample(Target t) {
             return Reference<table::XColumnRowRange>(sheet(0), UNO_QUERY_THROW)->getRows()->getByIndex(0).get<Reference<XInterface>>();
         case Target::PageStyle: {
             auto styles = page_styles();
-            if (styles.empty()) throw Error("the document has no page style");
+            if (styles.empty()) throw Error("в документе нет ни одного стиля страницы");
             return page_style(styles.front());
         }
     }
@@ -350,26 +351,26 @@ Reference<XInterface> UnoDocument::sample(Target t) {
 }
 
 std::string UnoDocument::property_name(Target t, const std::string& any_case) {
-    return guarded("property", [&] {
+    return guarded("найти свойство", [&] {
         auto info = backend_->property_info(t, any_case, [&] { return sample(t); });
         return info ? utf8(info->name) : std::string();
     });
 }
 
 void UnoDocument::set_property(const Range& r, const std::string& name, const Value& v) {
-    guarded("cell property", [&] {
+    guarded("задать свойство ячеек", [&] {
         check_range(r);
         auto info = backend_->property_info(Target::Cells, name, [&] { return sample(Target::Cells); });
-        if (!info) throw Error("cells have no property " + name);
+        if (!info) throw Error(messages::no_property(Target::Cells, name));
         ops_.push_back({r, info->name, backend_->converter().to_any(v, info->type)});
     });
 }
 
 Value UnoDocument::property(const Range& r, const std::string& name) {
-    return guarded("cell property", [&] {
+    return guarded("прочитать свойство ячеек", [&] {
         check_range(r);
         auto info = backend_->property_info(Target::Cells, name, [&] { return sample(Target::Cells); });
-        if (!info) throw Error("cells have no property " + name);
+        if (!info) throw Error(messages::no_property(Target::Cells, name));
         flush();
         Reference<beans::XPropertySet> ps(range_object(r), UNO_QUERY_THROW);
         return backend_->converter().from_any(ps->getPropertyValue(info->name));
@@ -379,43 +380,43 @@ Value UnoDocument::property(const Range& r, const std::string& name) {
 Reference<beans::XPropertySet> UnoDocument::line_object(Target t, int sheet_index, int index) {
     Reference<table::XColumnRowRange> crr(sheet(sheet_index), UNO_QUERY_THROW);
     if (t == Target::Column) {
-        if (index < 0 || index >= cols_) throw Error("no column " + std::to_string(index));
+        if (index < 0 || index >= cols_) throw Error(messages::no_line(t, index));
         return Reference<beans::XPropertySet>(crr->getColumns()->getByIndex(index), UNO_QUERY_THROW);
     }
     if (t == Target::Row) {
-        if (index < 0 || index >= rows_) throw Error("no row " + std::to_string(index));
+        if (index < 0 || index >= rows_) throw Error(messages::no_line(t, index));
         return Reference<beans::XPropertySet>(crr->getRows()->getByIndex(index), UNO_QUERY_THROW);
     }
-    throw Error("not a column or row");
+    throw Error("ожидается столбец или строка");
 }
 
 void UnoDocument::set_line_property(Target t, int sheet_index, int index, const std::string& name, const Value& v) {
-    guarded("column or row property", [&] {
+    guarded("задать свойство столбца или строки", [&] {
         auto ps = line_object(t, sheet_index, index);
         auto info = backend_->property_info(t, name, [&] { return Reference<XInterface>(ps); });
-        if (!info) throw Error("columns and rows have no property " + name);
+        if (!info) throw Error(messages::no_property(t, name));
         ps->setPropertyValue(info->name, backend_->converter().to_any(v, info->type));
     });
 }
 
 Value UnoDocument::line_property(Target t, int sheet_index, int index, const std::string& name) {
-    return guarded("column or row property", [&] {
+    return guarded("прочитать свойство столбца или строки", [&] {
         auto ps = line_object(t, sheet_index, index);
         auto info = backend_->property_info(t, name, [&] { return Reference<XInterface>(ps); });
-        if (!info) throw Error("columns and rows have no property " + name);
+        if (!info) throw Error(messages::no_property(t, name));
         return backend_->converter().from_any(ps->getPropertyValue(info->name));
     });
 }
 
 void UnoDocument::merge(const Range& r, bool on) {
-    guarded("merge", [&] {
+    guarded(on ? "объединить ячейки" : "разделить ячейки", [&] {
         check_range(r);
         ops_.push_back({r, OUString(), Any(), on});
     });
 }
 
 bool UnoDocument::merged(const Range& r) {
-    return guarded("merge", [&] {
+    return guarded("узнать, объединены ли ячейки", [&] {
         check_range(r);
         flush();
         return static_cast<bool>(Reference<css::util::XMergeable>(range_object(r), UNO_QUERY_THROW)->getIsMerged());
@@ -423,7 +424,7 @@ bool UnoDocument::merged(const Range& r) {
 }
 
 std::int32_t UnoDocument::number_format(const std::string& code) {
-    return guarded("number format", [&] {
+    return guarded("найти формат числа", [&] {
         if (auto it = format_keys_.find(code); it != format_keys_.end()) return it->second;
         css::lang::Locale en("en", "US", "");
         sal_Int32 key = formats()->queryKey(ustr(code), en, false);
@@ -438,7 +439,7 @@ std::int32_t UnoDocument::date_format(bool with_time) {
 }
 
 void UnoDocument::transfer(const Range& from, const Address& to, bool move) {
-    guarded(move ? "move" : "copy", [&] {
+    guarded(move ? "переместить ячейки" : "скопировать ячейки", [&] {
         check_range(from);
         check_range({to.sheet, to.col, to.row, to.col + from.columns() - 1, to.row + from.rows() - 1});
         flush();
@@ -455,9 +456,9 @@ void UnoDocument::move_range(const Range& from, const Address& to) { transfer(fr
 void UnoDocument::copy_range(const Range& from, const Address& to) { transfer(from, to, false); }
 
 void UnoDocument::change_lines(int sheet_index, bool rows, int index, int count, bool insert) {
-    guarded(rows ? "rows" : "columns", [&] {
+    guarded(rows ? (insert ? "вставить строки" : "удалить строки") : (insert ? "вставить столбцы" : "удалить столбцы"), [&] {
         if (index < 0 || count < 0 || index + count > (rows ? rows_ : cols_))
-            throw Error(rows ? "bad row index or count" : "bad column index or count");
+            throw Error(messages::bad_lines(rows));
         flush();
         Reference<table::XColumnRowRange> crr(sheet(sheet_index), UNO_QUERY_THROW);
         if (rows) {
@@ -476,15 +477,15 @@ void UnoDocument::insert_columns(int sheet, int index, int count) { change_lines
 void UnoDocument::remove_columns(int sheet, int index, int count) { change_lines(sheet, false, index, count, false); }
 
 int UnoDocument::row_limit() {
-    return guarded("rows", [&] { return rows_; });
+    return guarded("узнать число строк листа", [&] { return rows_; });
 }
 
 int UnoDocument::column_limit() {
-    return guarded("columns", [&] { return cols_; });
+    return guarded("узнать число столбцов листа", [&] { return cols_; });
 }
 
 std::vector<std::string> UnoDocument::page_styles() {
-    return guarded("page styles", [&] {
+    return guarded("прочитать стили страниц", [&] {
         if (!page_style_names_.empty()) return page_style_names_;
         Reference<container::XNameAccess> family(
             Reference<css::style::XStyleFamiliesSupplier>(component_, UNO_QUERY_THROW)->getStyleFamilies()->getByName("PageStyles"),
@@ -503,14 +504,14 @@ Reference<beans::XPropertySet> UnoDocument::page_style(const std::string& name) 
     Reference<container::XNameAccess> family(
         Reference<css::style::XStyleFamiliesSupplier>(component_, UNO_QUERY_THROW)->getStyleFamilies()->getByName("PageStyles"),
         UNO_QUERY_THROW);
-    if (!family->hasByName(ustr(name))) throw Error("no page style " + name);
+    if (!family->hasByName(ustr(name))) throw Error(messages::no_page_style(name));
     Reference<beans::XPropertySet> style(family->getByName(ustr(name)), UNO_QUERY_THROW);
     page_style_objects_[name] = style;
     return style;
 }
 
 std::string UnoDocument::sheet_page_style(int index) {
-    return guarded("page style", [&] {
+    return guarded("узнать стиль страницы листа", [&] {
         OUString name;
         Reference<beans::XPropertySet>(sheet(index), UNO_QUERY_THROW)->getPropertyValue("PageStyle") >>= name;
         return utf8(name);
@@ -518,25 +519,25 @@ std::string UnoDocument::sheet_page_style(int index) {
 }
 
 void UnoDocument::set_page_style_property(const std::string& style, const std::string& name, const Value& v) {
-    guarded("page style", [&] {
+    guarded("задать свойство стиля страницы", [&] {
         auto ps = page_style(style);
         auto info = backend_->property_info(Target::PageStyle, name, [&] { return Reference<XInterface>(ps); });
-        if (!info) throw Error("page styles have no property " + name);
+        if (!info) throw Error(messages::no_property(Target::PageStyle, name));
         ps->setPropertyValue(info->name, backend_->converter().to_any(v, info->type));
     });
 }
 
 Value UnoDocument::page_style_property(const std::string& style, const std::string& name) {
-    return guarded("page style", [&] {
+    return guarded("прочитать свойство стиля страницы", [&] {
         auto ps = page_style(style);
         auto info = backend_->property_info(Target::PageStyle, name, [&] { return Reference<XInterface>(ps); });
-        if (!info) throw Error("page styles have no property " + name);
+        if (!info) throw Error(messages::no_property(Target::PageStyle, name));
         return backend_->converter().from_any(ps->getPropertyValue(info->name));
     });
 }
 
 void UnoDocument::set_visible(bool on) {
-    guarded("window", [&] {
+    guarded(on ? "показать документ" : "скрыть документ", [&] {
         if (backend_->headless()) {
             // No one can see a window without a display, and making it costs
             // a layout of the whole document.
@@ -546,7 +547,7 @@ void UnoDocument::set_visible(bool on) {
         flush();
         Reference<css::frame::XModel> model(component_, UNO_QUERY_THROW);
         Reference<css::frame::XController> ctl = model->getCurrentController();
-        if (!ctl.is()) throw Error("the document has no window");
+        if (!ctl.is()) throw Error("у документа нет окна: его нельзя показать");
         Reference<css::awt::XWindow> window = ctl->getFrame()->getContainerWindow();
         window->setVisible(on);
         // A document shown to the user comes in front of the program's
@@ -566,7 +567,7 @@ void UnoDocument::set_visible(bool on) {
 }
 
 bool UnoDocument::visible() {
-    return guarded("window", [&] {
+    return guarded("узнать, виден ли документ", [&] {
         if (backend_->headless()) return headless_visible_;
         Reference<css::frame::XModel> model(component_, UNO_QUERY_THROW);
         Reference<css::frame::XController> ctl = model->getCurrentController();
@@ -577,13 +578,13 @@ bool UnoDocument::visible() {
 }
 
 NamedValues UnoDocument::printer() {
-    return guarded("printer", [&] {
+    return guarded("прочитать настройки принтера", [&] {
         return backend_->converter().from_props(Reference<css::view::XPrintable>(component_, UNO_QUERY_THROW)->getPrinter());
     });
 }
 
 void UnoDocument::set_printer(const NamedValues& props) {
-    guarded("printer", [&] {
+    guarded("выбрать принтер", [&] {
         Reference<css::view::XPrintable> p(component_, UNO_QUERY_THROW);
         p->setPrinter(backend_->converter().to_props(
             props, {{"Name", cppu::UnoType<OUString>::get()},
@@ -596,13 +597,13 @@ void UnoDocument::set_printer(const NamedValues& props) {
             const NamedValues now = backend_->converter().from_props(p->getPrinter());
             const Value* got = find(now, "Name");
             if (!got || got->as_string() != wanted->as_string())
-                throw Error("printer not found: " + wanted->as_string());
+                throw Error(messages::printer_not_found(wanted->as_string()));
         }
     });
 }
 
 void UnoDocument::print(const NamedValues& options) {
-    guarded("print", [&] {
+    guarded("напечатать документ", [&] {
         flush();
         // Always wait for the job to be handed over: the callers dispose of
         // the document right after printing, which would cut the job off.
@@ -638,7 +639,7 @@ const std::vector<std::pair<std::string, Type>>& store_types() {
 }  // namespace
 
 void UnoDocument::store_to(const std::string& url, const NamedValues& options) {
-    guarded("store", [&] {
+    guarded("сохранить документ в файл", [&] {
         flush();
         Reference<css::frame::XStorable>(component_, UNO_QUERY_THROW)
             ->storeToURL(ustr(url), backend_->converter().to_props(with_overwrite(options), store_types()));
@@ -646,7 +647,7 @@ void UnoDocument::store_to(const std::string& url, const NamedValues& options) {
 }
 
 void UnoDocument::store_as(const std::string& url, const NamedValues& options) {
-    guarded("store", [&] {
+    guarded("сохранить документ под именем", [&] {
         flush();
         Reference<css::frame::XStorable>(component_, UNO_QUERY_THROW)
             ->storeAsURL(ustr(url), backend_->converter().to_props(with_overwrite(options), store_types()));
@@ -654,27 +655,27 @@ void UnoDocument::store_as(const std::string& url, const NamedValues& options) {
 }
 
 void UnoDocument::store() {
-    guarded("store", [&] {
+    guarded("сохранить документ", [&] {
         flush();
         Reference<css::frame::XStorable> s(component_, UNO_QUERY_THROW);
-        if (!s->hasLocation()) throw Error("the document has no location to store to");
+        if (!s->hasLocation()) throw Error(messages::no_location());
         s->store();
     });
 }
 
 std::string UnoDocument::url() {
-    return guarded("url", [&] { return utf8(Reference<css::frame::XModel>(component_, UNO_QUERY_THROW)->getURL()); });
+    return guarded("узнать адрес документа", [&] { return utf8(Reference<css::frame::XModel>(component_, UNO_QUERY_THROW)->getURL()); });
 }
 
 bool UnoDocument::modified() {
-    return guarded("modified", [&] {
+    return guarded("узнать, изменён ли документ", [&] {
         flush();
         return static_cast<bool>(Reference<css::util::XModifiable>(component_, UNO_QUERY_THROW)->isModified());
     });
 }
 
 void UnoDocument::set_modified(bool on) {
-    guarded("modified", [&] {
+    guarded("отметить изменение документа", [&] {
         flush();
         Reference<css::util::XModifiable>(component_, UNO_QUERY_THROW)->setModified(on);
     });

@@ -72,7 +72,7 @@ TEST(SectionWorkbookOnLibreOffice, AWorkbookThatCannotBeSavedFailsTheStep) {
     // afterwards.
     ASSERT_EQ(host.errors.size(), 1u);
     const std::string shown = host.errors[0];
-    const std::string head = "Обновление базы данных прервано на шаге 5, база данных осталась версии 4:\nstore: ";
+    const std::string head = "Обновление базы данных прервано на шаге 5, база данных осталась версии 4:\nне удалось сохранить документ в файл: ";
     EXPECT_EQ(shown.substr(0, head.size()), head) << shown;
     EXPECT_NE(shown.find("/not%20a%20folder/1SECTION.xls"), std::string::npos) << shown;
     EXPECT_EQ(test::MetadataDifference(before, test::DumpMetadata(t.db())), "");

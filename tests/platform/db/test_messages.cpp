@@ -5,39 +5,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <functional>
 #include <string>
 
+#include "tests/support/latin_words.h"
 #include "tests/support/temp_database.h"
 
 namespace {
 
-// The words of Latin letters in `text`, leaving out what stands in double
-// quotation marks and the names of things the program works with.
+// The names of things the program works with, which a text may show as
+// they are.
 std::string EnglishIn(const std::string& text) {
-    static const char* const names[] = {"CP1251", "WIN1251", "lc_ctype", "ExecSQL", "OnCalcFields", "AsBytes", "BLOB"};
-    std::string out;
-    bool quoted = false;
-    for (std::size_t i = 0; i < text.size();) {
-        if (text[i] == '"') {
-            quoted = !quoted;
-            ++i;
-            continue;
-        }
-        if (quoted || !std::isalpha(static_cast<unsigned char>(text[i]))) {
-            ++i;
-            continue;
-        }
-        std::size_t j = i;
-        while (j < text.size() && (std::isalnum(static_cast<unsigned char>(text[j])) || text[j] == '_')) ++j;
-        const std::string word = text.substr(i, j - i);
-        bool known = false;
-        for (const char* n : names) known = known || word == n;
-        if (!known) out += (out.empty() ? "" : " ") + word;
-        i = j;
-    }
-    return out;
+    return test::LatinWordsIn(text, {"CP1251", "WIN1251", "lc_ctype", "ExecSQL", "OnCalcFields", "AsBytes", "BLOB"});
 }
 
 TEST(DbMessages, AreRussian) {

@@ -2,6 +2,7 @@
 
 #include "platform/office/cell_ref.h"
 #include "platform/office/properties.h"
+#include "tests/support/latin_words.h"
 
 namespace office_test {
 
@@ -247,7 +248,7 @@ TEST_P(DocumentContract, PrinterIsDescribedAndAnUnknownOneRefused) {
         d->set_printer({{"Name", "Нет такого принтера"}});
         FAIL() << "an unknown printer was accepted";
     } catch (const office::Error& e) {
-        EXPECT_NE(std::string(e.what()).find("printer not found: Нет такого принтера"), std::string::npos) << e.what();
+        EXPECT_STREQ(e.what(), "принтер \"Нет такого принтера\" не найден");
     }
     EXPECT_EQ(office::find(d->printer(), "Name")->as_string(), office::find(p, "Name")->as_string());
 }
@@ -288,6 +289,75 @@ TEST_P(DocumentContract, ClosedDocumentAndMissingFileAreErrors) {
     auto e = new_document();
     EXPECT_THROW(e->set_text({5, 0, 0}, "x"), office::Error);    // no such sheet
     EXPECT_THROW(e->set_text({0, 0, -1}, "x"), office::Error);   // outside the sheet
+}
+
+// What a caller (a report, a template) shows the user when a document call
+// fails: the layer's own words, Russian, naming what it was given in
+// quotation marks; both documents say the same for the same fault, except
+// where the office program checks a value by its own type. LibreOffice's
+// own message may follow an opening failure after a colon, as it gives it.
+TEST_P(DocumentContract, FailuresAreToldInRussian) {
+    const std::string missing = file_url(dir_.file("нет.xls"));
+    const struct {
+        const char* what;
+        std::function<void(office::Document&)> run;
+        std::string memory, libreoffice;  // "" where that document takes the call
+    } cases[] = {
+        {"a call on a closed document", [](office::Document& d) { d.close(), d.sheet_count(); }, "документ закрыт",
+         "документ закрыт"},
+        {"a printer nobody has", [](office::Document& d) { d.set_printer({{"Name", "Нет такого принтера"}}); },
+         "принтер \"Нет такого принтера\" не найден", "принтер \"Нет такого принтера\" не найден"},
+        {"a sheet the document lacks", [](office::Document& d) { d.sheet_name(3); },
+         "в документе нет листа с индексом 3", "в документе нет листа с индексом 3"},
+        {"a cell below the sheet", [](office::Document& d) { d.set_text({0, 0, d.row_limit()}, "x"); },
+         "диапазон ячеек выходит за пределы листа", "диапазон ячеек выходит за пределы листа"},
+        {"a cell property nobody has", [](office::Document& d) { d.set_property(r("A1"), "NoSuchProperty", 1); },
+         "у ячеек нет свойства \"NoSuchProperty\"", "у ячеек нет свойства \"NoSuchProperty\""},
+        {"a row property nobody has",
+         [](office::Document& d) { d.set_line_property(Target::Row, 0, 0, "NoSuchProperty", 1); },
+         "у столбцов и строк нет свойства \"NoSuchProperty\"", "у столбцов и строк нет свойства \"NoSuchProperty\""},
+        {"a row below the sheet",
+         [](office::Document& d) { d.set_line_property(Target::Row, 0, -1, "Height", 500); },
+         "на листе нет строки с индексом -1", "на листе нет строки с индексом -1"},
+        {"rows removed past the end", [](office::Document& d) { d.remove_rows(0, d.row_limit() - 1, 5); },
+         "неверный индекс или число строк", "неверный индекс или число строк"},
+        {"a page style nobody has",
+         [](office::Document& d) { d.set_page_style_property("Нет такого стиля", "PageScale", 50); },
+         "в документе нет стиля страницы \"Нет такого стиля\"", "в документе нет стиля страницы \"Нет такого стиля\""},
+        {"a page style property nobody has",
+         [](office::Document& d) { d.set_page_style_property(d.sheet_page_style(0), "NoSuchProperty", 1); },
+         "у стилей страниц нет свойства \"NoSuchProperty\"", "у стилей страниц нет свойства \"NoSuchProperty\""},
+        {"a new document stored in place", [](office::Document& d) { d.store(); },
+         "у документа ещё нет файла: сохраните его под именем", "у документа ещё нет файла: сохраните его под именем"},
+        {"a text for a font size", [](office::Document& d) { d.set_property(r("A1"), "CharHeight", "крупно"); },
+         "свойство \"CharHeight\": ожидается число, получено текст \"крупно\"",
+         "ожидается число типа \"float\", получено текст \"крупно\""},
+        {"a structure for a colour",
+         [](office::Document& d) { d.set_property(r("A1"), "CellBackColor", line(35)); },
+         "свойство \"CellBackColor\": ожидается число, получено структура \"com.sun.star.table.BorderLine\"",
+         "ожидается число типа \"long\", получено структура \"com.sun.star.table.BorderLine\""},
+        {"a colour beyond its type",
+         [](office::Document& d) { d.set_property(r("A1"), "CellBackColor", std::int64_t{1} << 40); }, "",
+         "число 1099511627776 вне допустимого диапазона типа \"long\""},
+        {"a workbook that is not there", [&](office::Document&) { office().load(missing, {{"Hidden", true}}); },
+         "не удалось открыть \"" + missing + "\"", "не удалось открыть \"" + missing + "\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string& want = real() ? c.libreoffice : c.memory;
+        auto d = new_document();
+        try {
+            c.run(*d);
+            EXPECT_EQ(want, "") << "no error";
+        } catch (const office::Error& e) {
+            const std::string text = e.what();
+            // The office program's reason for refusing a file is its own.
+            const std::string own = real() && text.rfind(want + ": ", 0) == 0 ? want : text;
+            EXPECT_EQ(own, want);
+            EXPECT_EQ(test::LatinWordsIn(own), "") << text;
+        }
+        d->close();
+    }
 }
 
 }  // namespace office_test

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/foreign_folder.h"
+#include "tests/support/latin_words.h"
 
 #include "platform/automation/classes.h"
 #include "platform/office/cell_ref.h"
@@ -102,7 +103,10 @@ TEST(LibreOffice, AProfileFolderOfAnotherUserIsRefused) {
         office::start_libreoffice();
         FAIL() << "started with another user's profile";
     } catch (const office::Error& e) {
-        EXPECT_NE(std::string(e.what()).find("the LibreOffice profile cannot be used"), std::string::npos) << e.what();
+        // The folder's fault in the words of the program's file layer.
+        EXPECT_EQ(std::string(e.what()), "нельзя использовать профиль LibreOffice: " + foreign.path().string() +
+                                             ": папка принадлежит другому пользователю");
+        EXPECT_EQ(test::LatinWordsIn(e.what(), {"LibreOffice", foreign.path().string()}), "") << e.what();
     }
     office::configure({});
 }
@@ -112,13 +116,16 @@ TEST(LibreOffice, MissingInstallationIsAClearError) {
     office::LaunchOptions o;
     o.program_dir = dir.file("no-libreoffice");
     o.profile_dir = dir.file("profile");
+    const std::string missing =
+        "LibreOffice не установлен: не найдена программа \"" + dir.file("no-libreoffice") + "/soffice.bin\"";
     o.display = office::LaunchOptions::Display::Headless;
     office::configure(o);
     try {
         office::libreoffice().load("private:factory/scalc", {});
         FAIL() << "no error without LibreOffice";
     } catch (const office::Error& e) {
-        EXPECT_NE(std::string(e.what()).find("LibreOffice is not installed"), std::string::npos) << e.what();
+        EXPECT_EQ(std::string(e.what()), missing);
+        EXPECT_EQ(test::LatinWordsIn(e.what(), {"LibreOffice"}), "") << e.what();
     }
     EXPECT_FALSE(office::libreoffice_running());
 
@@ -130,7 +137,7 @@ TEST(LibreOffice, MissingInstallationIsAClearError) {
             FAIL() << prog_id << " was created without LibreOffice";
         } catch (const automation::Error& e) {
             EXPECT_EQ(e.code(), automation::hr::REGDB_E_CLASSNOTREG) << prog_id;
-            EXPECT_NE(std::string(e.what()).find("LibreOffice is not installed"), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()), "LibreOffice недоступен: " + missing);
         }
     }
 }
