@@ -17,7 +17,7 @@ constexpr double kMinDate = -657434.0;
 constexpr double kMaxDate = 2958466.0;   // exclusive
 
 [[noreturn]] void overflow(const std::string& what, VarType to) {
-    throw Error(hr::DISP_E_OVERFLOW, "Переполнение при преобразовании " + what + " в " + type_name(to));
+    throw Error(hr::DISP_E_OVERFLOW, "Переполнение при преобразовании " + what + " в \"" + type_name(to) + "\"");
 }
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -168,9 +168,10 @@ std::int64_t Variant::checked_u64(std::uint64_t u) {
 }
 
 void Variant::mismatch(VarType to) const {
-    std::string what = type_name(type());
-    if (type() == VarType::String) what = "\"" + std::get<std::string>(v_) + "\" (String)";
-    throw Error(hr::DISP_E_TYPEMISMATCH, "Несовместимый тип: значение " + what + " нельзя преобразовать в " + type_name(to));
+    std::string what = std::string("типа \"") + type_name(type()) + "\"";
+    if (type() == VarType::String) what = "\"" + std::get<std::string>(v_) + "\" " + what;
+    throw Error(hr::DISP_E_TYPEMISMATCH,
+                "Несовместимый тип: значение " + what + " нельзя преобразовать в \"" + type_name(to) + "\"");
 }
 
 Variant Variant::default_value() const {

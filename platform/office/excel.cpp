@@ -13,6 +13,7 @@
 
 #include "platform/office/cell_ref.h"
 #include "platform/office/objects.h"
+#include "platform/office/messages.h"
 #include "platform/office/properties.h"
 
 namespace office::objects {
@@ -99,7 +100,7 @@ std::string filter_for(const std::string& path, const Variant& format) {
             case 51: return "Calc MS Excel 2007 XML";
             case 60: return "calc8";
             case 6: case 62: return "Text - txt - csv (StarCalc)";
-            default: fail("Формат файла не поддерживается: " + format.to_string());
+            default: fail("Формат файла не поддерживается: " + messages::quoted(format.to_string()));
         }
     }
     std::string e = lower_ext(path);
@@ -194,7 +195,7 @@ int sheet_index(Book& b, const Variant& which) {
         std::string name = registry::fold_name(which.to_string());
         for (int i = 0; i < count; ++i)
             if (registry::fold_name(b.doc->sheet_name(i)) == name) return i;
-        fail("Нет листа " + which.to_string());
+        fail("Нет листа " + messages::quoted(which.to_string()));
     }
     int i = int_arg(which, "номер листа");
     if (i < 1 || i > count) fail("Индекс вне диапазона: лист " + std::to_string(i));
@@ -334,14 +335,14 @@ Line changed(Line old, Aspect aspect, const Variant& v) {
             if (s == xl::none) return Line{};
             if (s != xl::continuous && s != xl::dash && s != xl::dot && s != xl::double_line && s != xl::dash_dot &&
                 s != xl::dash_dot_dot && s != xl::slant_dash_dot)
-                fail("Неверное значение LineStyle: " + std::to_string(s));
+                fail("Неверное значение \"LineStyle\": " + std::to_string(s));
             out.style = s;
             return out;
         }
         case Aspect::Weight: {
             int w = int_arg(v, "Weight");
             if (w != xl::hairline && w != xl::thin && w != xl::medium && w != xl::thick)
-                fail("Неверное значение Weight: " + std::to_string(w));
+                fail("Неверное значение \"Weight\": " + std::to_string(w));
             out.weight = w;
             return out;
         }
@@ -823,7 +824,7 @@ public:
             row = int_arg(a[0], "номер строки");
             if (a[1].type() == VarType::String) {
                 auto c = column_index(a[1].to_string());
-                if (!c) fail("Неверный столбец " + a[1].to_string());
+                if (!c) fail("Неверный столбец " + messages::quoted(a[1].to_string()));
                 col = *c + 1;
             } else {
                 col = int_arg(a[1], "номер столбца");
@@ -841,10 +842,10 @@ public:
         }
         std::string ref = v.to_string();
         auto r = parse_range(ref, r_.sheet, doc().column_limit(), doc().row_limit());
-        if (!r) fail("Неверная ссылка на диапазон: " + ref);
+        if (!r) fail("Неверная ссылка на диапазон: " + messages::quoted(ref));
         // Relative to this range's first cell (a sheet's is A1).
         Range out{r_.sheet, r->col1 + r_.col1, r->row1 + r_.row1, r->col2 + r_.col1, r->row2 + r_.row1};
-        if (out.col2 >= doc().column_limit() || out.row2 >= doc().row_limit()) fail("Диапазон вне листа: " + ref);
+        if (out.col2 >= doc().column_limit() || out.row2 >= doc().row_limit()) fail("Диапазон вне листа: " + messages::quoted(ref));
         return out;
     }
     Variant range(Args& a) {
@@ -883,21 +884,21 @@ public:
         } else if (entire_columns()) {
             insert ? d.insert_columns(r_.sheet, r_.col1, r_.columns()) : d.remove_columns(r_.sheet, r_.col1, r_.columns());
         } else {
-            fail("Вставка и удаление со сдвигом части строк не поддерживаются; используйте EntireRow или EntireColumn");
+            fail("Вставка и удаление со сдвигом части строк не поддерживаются; используйте \"EntireRow\" или \"EntireColumn\"");
         }
         forget_borders(*b_, r_.sheet);
     }
     void select() {
         doc();
         if (b_->active_sheet != r_.sheet || st_->active.lock() != b_)
-            fail("Метод Select из класса Range завершен неверно: лист не активен");
+            fail("Метод \"Select\" из класса \"Range\" завершён неверно: лист не активен");
         b_->selection[r_.sheet] = r_;
     }
     void transfer(Args& a, bool cut) {
         doc();
         if (a.has(0)) {
             auto* dest = native<ExcelRange>(a[0]);
-            if (!dest) fail("Destination должен быть диапазоном");
+            if (!dest) fail("Параметр \"Destination\" должен быть диапазоном");
             paste(*st_, *b_, r_, *dest->b_, dest->r_.start(), cut);
             return;
         }
@@ -937,7 +938,7 @@ public:
             case xl::right: case 4: h = uc::hori_right; break;
             case xl::fill: h = uc::hori_repeat; break;
             case xl::justify: case 6: case xl::distributed: case 8: h = uc::hori_block; break;
-            default: fail("Неверное значение HorizontalAlignment: " + std::to_string(x));
+            default: fail("Неверное значение \"HorizontalAlignment\": " + std::to_string(x));
         }
         doc().set_property(r_, "HoriJustify", std::int64_t{h});
     }
@@ -956,7 +957,7 @@ public:
             case xl::center: case 2: h = uc::vert_center; break;
             case xl::bottom: case 3: h = uc::vert_bottom; break;
             case xl::justify: case xl::distributed: case 4: case 5: h = uc::vert_block; break;
-            default: fail("Неверное значение VerticalAlignment: " + std::to_string(x));
+            default: fail("Неверное значение \"VerticalAlignment\": " + std::to_string(x));
         }
         doc().set_property(r_, "VertJustify", std::int64_t{h});
     }
@@ -1110,16 +1111,16 @@ private:
     void paste(Args& a) {
         doc();
         if (!st_->clip || !st_->clip->book.lock())
-            fail("Метод Paste из класса Worksheet завершен неверно: буфер обмена пуст");
+            fail("Метод \"Paste\" из класса \"Worksheet\" завершён неверно: буфер обмена пуст");
         auto from_book = st_->clip->book.lock();
         Address to;
         if (a.has(0)) {
             auto* dest = native<ExcelRange>(a[0]);
-            if (!dest) fail("Destination должен быть диапазоном");
+            if (!dest) fail("Параметр \"Destination\" должен быть диапазоном");
             to = dest->r_.start();
         } else {
             if (b_->active_sheet != sheet() || st_->active.lock() != b_)
-                fail("Метод Paste из класса Worksheet завершен неверно: лист не активен");
+                fail("Метод \"Paste\" из класса \"Worksheet\" завершён неверно: лист не активен");
             to = selection_of(*b_, sheet()).start();
         }
         ExcelRange::paste(*st_, *from_book, st_->clip->range, *b_, to, st_->clip->cut);
@@ -1181,7 +1182,7 @@ public:
         m.property("Saved", 7, [](Workbook& o) { return !o.doc().modified(); },
                    [](Workbook& o, const Variant& v) { o.doc().set_modified(!v.to_bool()); });
         m.method("Save", 8, [](Workbook& o, Args&) {
-            if (o.b_->path.empty()) fail("У новой книги нет имени файла: используйте SaveAs");
+            if (o.b_->path.empty()) fail("У новой книги нет имени файла: используйте \"SaveAs\"");
             o.doc().store_as(path_url(o.b_->path), {{"FilterName", filter_for(o.b_->path, Variant())}});
         });
         m.method("SaveAs", 9, [](Workbook& o, Args& a) {
@@ -1198,7 +1199,7 @@ public:
         m.method("Close", 11, [](Workbook& o, Args& a) { o.close(a); }, Arity(0, 3));
         m.method("PrintOut", 12, [](Workbook& o, Args& a) { print_book(*o.st_, *o.b_, a, 0); }, Arity(0, 8));
         m.method("ExportAsFixedFormat", 13, [](Workbook& o, Args& a) {
-            if (int_arg(a[0], "Type") != xl::type_pdf) fail("Поддерживается только вывод в PDF");
+            if (int_arg(a[0], "Type") != xl::type_pdf) fail("Поддерживается только вывод в \"PDF\"");
             std::string path = absolute_path(a.value_or(1, Variant()).to_string());
             o.doc().store_to(path_url(path), {{"FilterName", "calc_pdf_Export"}});
         }, Arity(1, 9));
@@ -1232,7 +1233,7 @@ private:
     // asked here, so an existing file is kept.
     void check_overwrite(const std::string& path) {
         if (st_->display_alerts && std::filesystem::exists(path) && path != b_->path)
-            fail("Файл уже существует: " + path + " (отключите DisplayAlerts, чтобы заменить его)");
+            fail("Файл уже существует: " + messages::quoted(path) + " (отключите \"DisplayAlerts\", чтобы заменить его)");
     }
 };
 
@@ -1281,7 +1282,7 @@ private:
             std::string n = registry::fold_name(which.to_string());
             for (auto& b : books)
                 if (registry::fold_name(b->name) == n) return make_book(st_, b);
-            fail("Нет книги " + which.to_string());
+            fail("Нет книги " + messages::quoted(which.to_string()));
         }
         int i = int_arg(which, "номер книги");
         if (i < 1 || i > static_cast<int>(books.size())) fail("Индекс вне диапазона: книга " + std::to_string(i));

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/office/messages.h"
 #include "platform/office/properties.h"
 
 namespace office::objects {
@@ -57,15 +58,24 @@ Node* node_of(const Variant& v) {
 
 void fail(const std::string& text, const std::string& source) { throw Error(hr::DISP_E_EXCEPTION, text, source); }
 
+namespace {
+
+// A member's own name is quoted; a word of ours ("индекс") is not.
+[[noreturn]] void bad_value(const char* what) {
+    fail("Неверное значение: " + ((what[0] & 0x80) ? std::string(what) : messages::quoted(what)));
+}
+
+}  // namespace
+
 int int_arg(const Variant& v, const char* what) {
     try {
         double d = v.to_double();
-        if (std::floor(d) != d || std::fabs(d) > 2147483647.0) fail(std::string("Неверное значение: ") + what);
+        if (std::floor(d) != d || std::fabs(d) > 2147483647.0) bad_value(what);
         return static_cast<int>(d);
     } catch (const Error&) {
         throw;
     } catch (const std::exception&) {
-        fail(std::string("Неверное значение: ") + what);
+        bad_value(what);
     }
 }
 
@@ -91,13 +101,13 @@ Value convert_field(const std::string& kind, const Variant& v, const std::string
     if (kind == "bool") return Value(v.to_bool());
     if (kind == "short" || kind == "long" || kind == "enum") {
         double d = v.to_double();
-        if (std::floor(d) != d) fail("Поле " + name + " принимает только целые числа");
+        if (std::floor(d) != d) fail("Поле " + messages::quoted(name) + " принимает только целые числа");
         return Value(static_cast<std::int64_t>(d));
     }
     // A structure field takes a structure; fields of the same name carry over
     // (a BorderLine into a BorderLine2).
     StructObject* so = native<StructObject>(v);
-    if (!so) fail("Поле " + name + " принимает структуру " + kind);
+    if (!so) fail("Поле " + messages::quoted(name) + " принимает структуру " + messages::quoted(kind));
     Struct out = make_struct(kind);
     for (auto& [n, fv] : out.fields)
         if (const Value* src = so->value().field(n)) fv = *src;
@@ -146,7 +156,7 @@ Value to_value(const Variant& v) {
             if (v.is_missing()) return Value();
             break;
     }
-    fail("Значение этого типа не передаётся: " + std::string(automation::type_name(v.type())));
+    fail("Значение этого типа не передаётся: " + messages::quoted(automation::type_name(v.type())));
 }
 
 Variant to_variant(const Value& v) {
@@ -171,7 +181,7 @@ NamedValues to_named_values(const Variant& v) {
     auto take = [&](const Variant& item) {
         StructObject* s = native<StructObject>(item);
         if (!s || (s->value().type != "com.sun.star.beans.PropertyValue" && s->value().type != "com.sun.star.beans.NamedValue"))
-            fail("Ожидается массив структур com.sun.star.beans.PropertyValue");
+            fail("Ожидается массив структур \"com.sun.star.beans.PropertyValue\"");
         const Value* name = s->value().field("Name");
         const Value* value = s->value().field("Value");
         out.push_back({name ? name->as_string() : std::string(), value ? *value : Value()});

@@ -4,6 +4,7 @@
 
 #include "platform/office/cell_ref.h"
 #include "platform/office/objects.h"
+#include "platform/office/messages.h"
 #include "platform/office/properties.h"
 
 namespace office::objects {
@@ -17,7 +18,7 @@ using DocPtr = std::shared_ptr<Document>;
 
 Struct struct_arg(const Variant& v, const char* type) {
     StructObject* s = native<StructObject>(v);
-    if (!s) fail(std::string("Ожидается структура ") + type);
+    if (!s) fail("Ожидается структура " + messages::quoted(type));
     Struct out = make_struct(type);
     for (auto& [n, f] : out.fields)
         if (const Value* src = s->value().field(n)) f = *src;
@@ -54,7 +55,7 @@ protected:
 private:
     std::string exact(const std::string& n) {
         std::string e = dynamic_property(n);
-        if (e.empty()) fail("Неизвестное свойство " + n, class_name());
+        if (e.empty()) fail("Неизвестное свойство " + messages::quoted(n), class_name());
         return e;
     }
     DocPtr doc_;
@@ -126,7 +127,7 @@ struct RangeMembers {
             std::string name = a[0].to_string();
             auto r = parse_range(name, o.r_.sheet, o.doc_->column_limit(), o.doc_->row_limit());
             if (!r || r->col1 < o.r_.col1 || r->col2 > o.r_.col2 || r->row1 < o.r_.row1 || r->row2 > o.r_.row2)
-                fail("Неверное имя диапазона " + name, o.class_name());
+                fail("Неверное имя диапазона " + messages::quoted(name), o.class_name());
             return make_range(o.doc_, *r);
         }, 1);
         m.method("merge", 104, [](T& o, Args& a) { o.doc_->merge(o.r_, a[0].to_bool()); }, 1);
@@ -178,7 +179,7 @@ public:
     }
     std::string exact(const std::string& n) {
         std::string e = dynamic_property(n);
-        if (e.empty()) fail("Неизвестное свойство " + n, this->class_name());
+        if (e.empty()) fail("Неизвестное свойство " + messages::quoted(n), this->class_name());
         return e;
     }
     Variant data_array() const {
@@ -335,7 +336,7 @@ public:
         }, 1);
         m.method("getByName", 2, [](Sheets& o, Args& a) {
             int i = o.find(a[0].to_string());
-            if (i < 0) fail("Нет листа " + a[0].to_string(), "Spreadsheets");
+            if (i < 0) fail("Нет листа " + messages::quoted(a[0].to_string()), "Spreadsheets");
             return make_sheet(o.doc_, i);
         }, 1);
         m.method("hasByName", 3, [](Sheets& o, Args& a) { return o.find(a[0].to_string()) >= 0; }, 1);
@@ -384,7 +385,7 @@ protected:
 private:
     std::string exact(const std::string& n) {
         std::string e = dynamic_property(n);
-        if (e.empty()) fail("Неизвестное свойство " + n, "PageStyle");
+        if (e.empty()) fail("Неизвестное свойство " + messages::quoted(n), "PageStyle");
         return e;
     }
     DocPtr doc_;
@@ -403,7 +404,7 @@ public:
         }, 1);
         m.method("getByName", 2, [](StyleFamily& o, Args& a) {
             std::string n = a[0].to_string();
-            if (!o.has(n)) fail("Нет стиля " + n, "StyleFamily");
+            if (!o.has(n)) fail("Нет стиля " + messages::quoted(n), "StyleFamily");
             return Variant(make_object<PageStyle>(o.doc_, n));
         }, 1);
         m.method("hasByName", 3, [](StyleFamily& o, Args& a) { return o.has(a[0].to_string()); }, 1);
@@ -431,7 +432,7 @@ public:
     explicit StyleFamilies(DocPtr doc) : doc_(std::move(doc)) {}
     static void describe(Members<StyleFamilies>& m) {
         m.method("getByName", 1, [](StyleFamilies& o, Args& a) {
-            if (a[0].to_string() != "PageStyles") fail("Нет семейства стилей " + a[0].to_string(), "StyleFamilies");
+            if (a[0].to_string() != "PageStyles") fail("Нет семейства стилей " + messages::quoted(a[0].to_string()), "StyleFamilies");
             return Variant(make_object<StyleFamily>(o.doc_));
         }, 1);
         m.method("hasByName", 2, [](StyleFamilies&, Args& a) { return a[0].to_string() == "PageStyles"; }, 1);
@@ -601,7 +602,7 @@ public:
         }, 1);
         m.method("Bridge_GetStruct", 2, [](ServiceManager&, Args& a) {
             std::string type = a[0].to_string();
-            if (!known_struct(type)) fail("Неизвестная структура " + type, "ServiceManager");
+            if (!known_struct(type)) fail("Неизвестная структура " + messages::quoted(type), "ServiceManager");
             return struct_variant(make_struct(type));
         }, 1);
     }

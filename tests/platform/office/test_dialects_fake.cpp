@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "platform/automation/classes.h"
 #include "platform/office/classes.h"
 #include "platform/office/memory_document.h"
 #include "platform/office/properties.h"
 #include "tests/platform/office/office_test_support.h"
+#include "tests/support/latin_words.h"
 
 namespace office_test {
 namespace {
@@ -230,6 +232,52 @@ TEST_F(FakeExcel, SavingKeepsAnExistingFileWhileAlertsAreOn) {
     EXPECT_TRUE(fake_.office().has_file(file_url(path)));
 }
 
+// What a report shows after «Отчёт не построен: » when a member fails: the
+// dialect's own words and the document layer's, Russian, names quoted.
+TEST_F(FakeExcel, FailuresAreToldInRussian) {
+    TempDir dir;
+    const std::string absent = dir.file("absent.xls");
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        std::string text;
+    } cases[] = {
+        {"a border style Excel lacks", [&] { obj(range("A1")->get("Borders", 9))->put("LineStyle", 99); },
+         "Неверное значение \"LineStyle\": 99"},
+        {"a zoom out of bounds", [&] { obj(sheet_->get("PageSetup"))->put("Zoom", 5); },
+         "Масштаб должен быть от 10 до 400: 5"},
+        {"a sheet the book lacks", [&] { book_->get("Worksheets", "Склад"); }, "Нет листа \"Склад\""},
+        {"a part of rows deleted", [&] { range("A1:B2")->call("Delete"); },
+         "Вставка и удаление со сдвигом части строк не поддерживаются; используйте \"EntireRow\" или \"EntireColumn\""},
+        {"a text for an alignment", [&] { range("A1")->put("HorizontalAlignment", "влево"); },
+         "Несовместимый тип: значение \"влево\" типа \"String\" нельзя преобразовать в \"Double\""},
+        {"a printer nobody has",
+         [&] {
+             xl_->put("ActivePrinter", "Нет такого");
+             sheet_->call("PrintOut");
+         },
+         "принтер \"Нет такого\" не найден"},
+        {"a workbook that is not there", [&] { obj(xl_->get("Workbooks"))->call("Open", absent); },
+         "не удалось открыть \"file://" + absent + "\""},
+        {"a range selected on a sheet not active",
+         [&] {
+             obj(book_->get("Worksheets"))->call("Add");
+             range("A1")->call("Select");
+         },
+         "Метод \"Select\" из класса \"Range\" завершён неверно: лист не активен"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.run();
+            ADD_FAILURE() << "no error";
+        } catch (const automation::Error& e) {
+            EXPECT_EQ(std::string(e.what()), c.text);
+            EXPECT_EQ(test::LatinWordsIn(e.what()), "") << e.what();
+        }
+    }
+}
+
 TEST_F(FakeExcel, QuitClosesTheWorkbooks) {
     xl_->call("Quit");
     EXPECT_EQ(obj(xl_->get("Workbooks"))->get("Count").to_int32(), 0);
@@ -284,6 +332,51 @@ TEST_F(FakeServiceManager, CellsRangesAndTheirProperties) {
     EXPECT_THROW(r->call("getCellByPosition", 3, 0), automation::Error);  // outside the range
     EXPECT_EQ(obj(r->call("getCellByPosition", 2, 0))->get("CellAddress").to_object()->get("Column").to_int32(), 3);
     EXPECT_THROW(obj(sheet_->call("getRows"))->call("removeByIndex", 1048570, 10), automation::Error);
+}
+
+TEST_F(FakeServiceManager, FailuresAreToldInRussian) {
+    ObjectPtr line = obj(sm_->call("Bridge_GetStruct", "com.sun.star.table.BorderLine"));
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        std::string text;
+    } cases[] = {
+        {"a structure nobody has", [&] { sm_->call("Bridge_GetStruct", "com.sun.star.table.NoSuch"); },
+         "Неизвестная структура \"com.sun.star.table.NoSuch\""},
+        {"a fraction for a whole number field", [&] { line->put("OuterLineWidth", 1.5); },
+         "Поле \"OuterLineWidth\" принимает только целые числа"},
+        {"a bad range name", [&] { sheet_->call("getCellRangeByName", "B2:"); },
+         "Неверное имя диапазона \"B2:\""},
+        {"rows removed past the end", [&] { obj(sheet_->call("getRows"))->call("removeByIndex", 1048570, 10); },
+         "Индекс вне диапазона"},
+        {"a property nobody has", [&] { sheet_->call("setPropertyValue", "NoSuchProperty", 1); },
+         "Неизвестное свойство \"NoSuchProperty\""},
+        {"a printer nobody has",
+         [&] { doc_->call("setPrinter", Variant(automation::Array({Variant(prop_value("Name", "Кухня"))}))); },
+         "принтер \"Кухня\" не найден"},
+        {"a workbook that is not there",
+         [&] {
+             ObjectPtr desktop = obj(sm_->call("createInstance", "com.sun.star.frame.Desktop"));
+             desktop->call("loadComponentFromURL", "file:///нет/файла.xls", "_blank", 0, Variant());
+         },
+         "не удалось открыть \"file:///нет/файла.xls\""},
+        {"a cell of a disposed document",
+         [&] {
+             doc_->call("dispose");
+             obj(sheet_->call("getCellByPosition", 0, 0))->call("setString", "x");
+         },
+         "документ закрыт"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.run();
+            ADD_FAILURE() << "no error";
+        } catch (const automation::Error& e) {
+            EXPECT_EQ(std::string(e.what()), c.text);
+            EXPECT_EQ(test::LatinWordsIn(e.what()), "") << e.what();
+        }
+    }
 }
 
 TEST_F(FakeServiceManager, PrinterAndDocumentLifetime) {
