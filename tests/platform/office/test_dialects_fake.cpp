@@ -22,6 +22,27 @@ namespace uc = office::uno_const;
 
 ObjectPtr obj(const Variant& v) { return v.to_object(); }
 
+// A member call that fails, and the text its caller gets, byte for byte.
+struct FailureCase {
+    const char* what;
+    std::function<void()> run;
+    std::string text;
+};
+
+template <std::size_t N>
+void ExpectFailures(const FailureCase (&cases)[N]) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.run();
+            ADD_FAILURE() << "no error";
+        } catch (const automation::Error& e) {
+            EXPECT_EQ(std::string(e.what()), c.text);
+            EXPECT_EQ(test::LatinWordsIn(e.what()), "") << e.what();
+        }
+    }
+}
+
 class FakeExcel : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -237,11 +258,7 @@ TEST_F(FakeExcel, SavingKeepsAnExistingFileWhileAlertsAreOn) {
 TEST_F(FakeExcel, FailuresAreToldInRussian) {
     TempDir dir;
     const std::string absent = dir.file("absent.xls");
-    const struct {
-        const char* what;
-        std::function<void()> run;
-        std::string text;
-    } cases[] = {
+    const FailureCase cases[] = {
         {"a border style Excel lacks", [&] { obj(range("A1")->get("Borders", 9))->put("LineStyle", 99); },
          "Неверное значение \"LineStyle\": 99"},
         {"a zoom out of bounds", [&] { obj(sheet_->get("PageSetup"))->put("Zoom", 5); },
@@ -266,16 +283,7 @@ TEST_F(FakeExcel, FailuresAreToldInRussian) {
          },
          "Метод \"Select\" из класса \"Range\" завершён неверно: лист не активен"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        try {
-            c.run();
-            ADD_FAILURE() << "no error";
-        } catch (const automation::Error& e) {
-            EXPECT_EQ(std::string(e.what()), c.text);
-            EXPECT_EQ(test::LatinWordsIn(e.what()), "") << e.what();
-        }
-    }
+    ExpectFailures(cases);
 }
 
 TEST_F(FakeExcel, QuitClosesTheWorkbooks) {
@@ -336,11 +344,7 @@ TEST_F(FakeServiceManager, CellsRangesAndTheirProperties) {
 
 TEST_F(FakeServiceManager, FailuresAreToldInRussian) {
     ObjectPtr line = obj(sm_->call("Bridge_GetStruct", "com.sun.star.table.BorderLine"));
-    const struct {
-        const char* what;
-        std::function<void()> run;
-        std::string text;
-    } cases[] = {
+    const FailureCase cases[] = {
         {"a structure nobody has", [&] { sm_->call("Bridge_GetStruct", "com.sun.star.table.NoSuch"); },
          "Неизвестная структура \"com.sun.star.table.NoSuch\""},
         {"a fraction for a whole number field", [&] { line->put("OuterLineWidth", 1.5); },
@@ -367,16 +371,7 @@ TEST_F(FakeServiceManager, FailuresAreToldInRussian) {
          },
          "документ закрыт"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        try {
-            c.run();
-            ADD_FAILURE() << "no error";
-        } catch (const automation::Error& e) {
-            EXPECT_EQ(std::string(e.what()), c.text);
-            EXPECT_EQ(test::LatinWordsIn(e.what()), "") << e.what();
-        }
-    }
+    ExpectFailures(cases);
 }
 
 TEST_F(FakeServiceManager, PrinterAndDocumentLifetime) {
