@@ -845,7 +845,8 @@ public:
         if (!r) fail("Неверная ссылка на диапазон: " + messages::quoted(ref));
         // Relative to this range's first cell (a sheet's is A1).
         Range out{r_.sheet, r->col1 + r_.col1, r->row1 + r_.row1, r->col2 + r_.col1, r->row2 + r_.row1};
-        if (out.col2 >= doc().column_limit() || out.row2 >= doc().row_limit()) fail("Диапазон вне листа: " + messages::quoted(ref));
+        if (out.col2 >= doc().column_limit() || out.row2 >= doc().row_limit())
+            fail("Диапазон вне листа: " + messages::quoted(ref));
         return out;
     }
     Variant range(Args& a) {
@@ -884,7 +885,8 @@ public:
         } else if (entire_columns()) {
             insert ? d.insert_columns(r_.sheet, r_.col1, r_.columns()) : d.remove_columns(r_.sheet, r_.col1, r_.columns());
         } else {
-            fail("Вставка и удаление со сдвигом части строк не поддерживаются; используйте \"EntireRow\" или \"EntireColumn\"");
+            fail("Вставка и удаление со сдвигом части строк не поддерживаются; "
+                 "используйте \"EntireRow\" или \"EntireColumn\"");
         }
         forget_borders(*b_, r_.sheet);
     }
@@ -1233,7 +1235,8 @@ private:
     // asked here, so an existing file is kept.
     void check_overwrite(const std::string& path) {
         if (st_->display_alerts && std::filesystem::exists(path) && path != b_->path)
-            fail("Файл уже существует: " + messages::quoted(path) + " (отключите \"DisplayAlerts\", чтобы заменить его)");
+            fail("Файл уже существует: " + messages::quoted(path) +
+                 " (отключите \"DisplayAlerts\", чтобы заменить его)");
     }
 };
 

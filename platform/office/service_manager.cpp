@@ -432,7 +432,8 @@ public:
     explicit StyleFamilies(DocPtr doc) : doc_(std::move(doc)) {}
     static void describe(Members<StyleFamilies>& m) {
         m.method("getByName", 1, [](StyleFamilies& o, Args& a) {
-            if (a[0].to_string() != "PageStyles") fail("Нет семейства стилей " + messages::quoted(a[0].to_string()), "StyleFamilies");
+            if (a[0].to_string() != "PageStyles")
+                fail("Нет семейства стилей " + messages::quoted(a[0].to_string()), "StyleFamilies");
             return Variant(make_object<StyleFamily>(o.doc_));
         }, 1);
         m.method("hasByName", 2, [](StyleFamilies&, Args& a) { return a[0].to_string() == "PageStyles"; }, 1);

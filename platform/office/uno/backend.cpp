@@ -105,7 +105,8 @@ void make_dirs(const std::string& path) {
         ::mkdir(cur.c_str(), 0700);
     }
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) throw Error("не удалось создать папку " + messages::quoted(path));
+    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        throw Error("не удалось создать папку " + messages::quoted(path));
 }
 
 std::string log_tail(const std::string& path) {
@@ -168,7 +169,8 @@ void prepare_profile(const std::string& dir, const std::string& language) {
         out << kept;
         if (!out.flush()) throw Error("не удалось записать профиль LibreOffice " + messages::quoted(settings));
     }
-    if (::rename(temp.c_str(), settings.c_str()) != 0) throw Error("не удалось записать профиль LibreOffice " + messages::quoted(settings));
+    if (::rename(temp.c_str(), settings.c_str()) != 0)
+        throw Error("не удалось записать профиль LibreOffice " + messages::quoted(settings));
 }
 
 }  // namespace
@@ -216,7 +218,8 @@ void UnoBackend::start_locked(const LaunchOptions& options) {
     // when it does not end by itself: a folder of its own, removed after it.
     const char* tmp = std::getenv("TMPDIR");
     std::string temp = std::string(tmp && *tmp ? tmp : "/tmp") + "/vorlanto-office-XXXXXX";
-    if (!::mkdtemp(temp.data())) throw Error("не удалось запустить LibreOffice: не создаётся временная папка " + messages::quoted(temp));
+    if (!::mkdtemp(temp.data()))
+        throw Error("не удалось запустить LibreOffice: не создаётся временная папка " + messages::quoted(temp));
     temp_dir_ = temp;
     try {
         process_.start(program, args, {"SAL_ENABLE_FILE_LOCKING=1", "TMPDIR=" + temp_dir_}, log_path_);
@@ -232,7 +235,8 @@ void UnoBackend::start_locked(const LaunchOptions& options) {
         if (!process_.alive()) {
             int code = process_.exit_status();
             discard_process();
-            throw Error("LibreOffice завершился при запуске (код выхода " + std::to_string(code) + ")" + log_tail(log_path_));
+            throw Error("LibreOffice завершился при запуске (код выхода " + std::to_string(code) + ")" +
+                        log_tail(log_path_));
         }
         try {
             remote_.set(resolver->resolve(url), UNO_QUERY_THROW);

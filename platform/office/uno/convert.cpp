@@ -40,7 +40,8 @@ void check_number(const Value& v, const Type& target) {
 }
 
 [[noreturn]] void out_of_range(const Value& v, const Type& target) {
-    throw Error(messages::described(v) + " вне допустимого диапазона типа " + messages::quoted(utf8(target.getTypeName())));
+    throw Error(messages::described(v) + " вне допустимого диапазона типа " +
+                messages::quoted(utf8(target.getTypeName())));
 }
 
 template <typename T>

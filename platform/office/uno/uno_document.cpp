@@ -456,7 +456,9 @@ void UnoDocument::move_range(const Range& from, const Address& to) { transfer(fr
 void UnoDocument::copy_range(const Range& from, const Address& to) { transfer(from, to, false); }
 
 void UnoDocument::change_lines(int sheet_index, bool rows, int index, int count, bool insert) {
-    guarded(rows ? (insert ? "вставить строки" : "удалить строки") : (insert ? "вставить столбцы" : "удалить столбцы"), [&] {
+    const char* what = rows ? (insert ? "вставить строки" : "удалить строки")
+                            : (insert ? "вставить столбцы" : "удалить столбцы");
+    guarded(what, [&] {
         if (index < 0 || count < 0 || index + count > (rows ? rows_ : cols_))
             throw Error(messages::bad_lines(rows));
         flush();
