@@ -20,7 +20,8 @@ bool WriteDefaultNetFileIfMissing(const std::string& programDir) {
     if (std::filesystem::exists(file, ec)) return false;
     const std::vector<std::string> lines = DefaultNetLines(programDir);
     // A path the file would not give back is not written: the start says so.
-    if (!shell::fits_text_line(lines[1])) throw shell::FileError(file.string() + ": " + UnwritablePathText(lines[1]));
+    if (!shell::fits_text_line(lines[1])) 
+        throw shell::FileError(shell::FileSaid(file, UnwritablePathText(lines[1])));
     shell::write_text_lines(file, lines);
     return true;
 }

@@ -28,7 +28,8 @@ std::vector<std::string> DefaultNetLines(const std::string& programDir);
 // Writes Net.txt with the defaults when the file is missing; true when it
 // was written. A folder that cannot be written raises shell::FileError, and
 // so does one whose path a line of the file cannot hold (a character CP1251
-// lacks, a line break): "<file>: " and UnwritablePathText.
+// lacks, a line break): the file as shell::FileSaid names it, then
+// UnwritablePathText.
 bool WriteDefaultNetFileIfMissing(const std::string& programDir);
 std::string UnwritablePathText(const std::string& path);
 

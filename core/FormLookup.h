@@ -27,10 +27,13 @@ ui::Form& FormNamed(std::string_view formName);
 // The component "Form_X.Name"; throws LookupError when either is missing.
 ui::Object& ComponentAt(std::string_view path);
 
+// The error for a component found that is not of the kind asked for.
+LookupError WrongKind(std::string_view path);
+
 template <class T>
 T& ControlAt(std::string_view path) {
     if (auto* c = dynamic_cast<T*>(&ComponentAt(path))) return *c;
-    throw LookupError(std::string(path) + " is not of the expected kind");
+    throw WrongKind(path);
 }
 
 }  // namespace core::forms

@@ -200,7 +200,9 @@ void cashColumns(const Key& key, const Row& row, LoadState& state) {
     if (grid.Columns().Count() == 0) return;
     for (const char* field : {"REAL_KASSA", "Dolg"}) {
         ui::GridColumn* column = grid.Columns().ByField(field);
-        if (!column) throw core::forms::LookupError(std::string("Form_Main.GridSmena has no column ") + field);
+        if (!column)
+            throw core::forms::LookupError("В таблице \"Form_Main.GridSmena\" нет столбца \"" + std::string(field) +
+                                           "\"");
         column->Visible(true);
     }
 }
@@ -638,7 +640,7 @@ private:
                     restorers_.push_back([s = ControlState(*c)] { s.restore(); });
         } else {
             auto* control = dynamic_cast<ui::Control*>(&core::forms::ComponentAt(path));
-            if (!control) throw core::forms::LookupError(std::string(path) + " is not a control");
+            if (!control) throw core::forms::WrongKind(path);
             watch(*control->form());
             restorers_.push_back([s = ControlState(*control)] { s.restore(); });
         }

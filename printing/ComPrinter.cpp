@@ -17,11 +17,13 @@ std::size_t characters(std::string_view s) {
 int number(std::string_view desc, std::size_t from, std::size_t count, const char* what) {
     std::string_view digits = desc.substr(from - 1, count);
     while (!digits.empty() && digits.front() == ' ') digits.remove_prefix(1);
+    auto none = [&] {
+        throw ComPrinterSpecError("в описании COM-принтера \"" + std::string(desc) + "\" нет числа в поле " + what);
+    };
     int v = 0;
-    if (digits.empty()) throw ComPrinterSpecError(std::string("no ") + what + " in \"" + std::string(desc) + "\"");
+    if (digits.empty()) none();
     for (char c : digits) {
-        if (c < '0' || c > '9' || v > 100000000)
-            throw ComPrinterSpecError(std::string("no ") + what + " in \"" + std::string(desc) + "\"");
+        if (c < '0' || c > '9' || v > 100000000) none();
         v = v * 10 + (c - '0');
     }
     return v;
@@ -34,10 +36,11 @@ bool IsComPrinterSpec(std::string_view text) {
 }
 
 void ReadComPrinterSpec(std::string_view desc, ComPrinterSlot& slot) {
-    if (!IsComPrinterSpec(desc)) throw ComPrinterSpecError("not a serial printer description: \"" + std::string(desc) + "\"");
-    const int speed = number(desc, 6, 6, "speed");
-    const int width = number(desc, 28, 3, "line width");
-    const int commandSet = number(desc, 32, 2, "command set");
+    if (!IsComPrinterSpec(desc)) 
+        throw ComPrinterSpecError("\"" + std::string(desc) + "\" не является описанием COM-принтера");
+    const int speed = number(desc, 6, 6, "скорости");
+    const int width = number(desc, 28, 3, "ширины строки");
+    const int commandSet = number(desc, 32, 2, "системы команд");
     slot.port = std::string(desc.substr(0, 4));
     slot.speed = speed;
     if (desc.substr(12, 9) == "  AutoCut") slot.cut = true;
@@ -57,7 +60,7 @@ std::string ComPrinterSpec(const ComPrinterSlot& slot) {
 void ReadPrtZakazCom(std::string_view port, int speed, double width, std::string_view letter, double codePage,
                      ComPrinterSlot& slot) {
     if (!std::isfinite(width) || width < 0 || width > 100000)
-        throw ComPrinterSpecError("no line width in the bill printer settings");
+        throw ComPrinterSpecError("ширина строки COM-принтера для заказа вне допустимых пределов");
     slot.port = std::string(port);
     slot.speed = speed;
     slot.width = static_cast<int>(std::nearbyint(width));

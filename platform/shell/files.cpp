@@ -14,13 +14,17 @@ namespace shell {
 namespace {
 
 [[noreturn]] void fail(const std::filesystem::path& path, const std::string& what) {
-    throw FileError(path.string() + ": " + what);
+    throw FileError(FileSaid(path, what));
 }
 
 }  // namespace
 
-// The system's own texts are English: the common causes in words, the rest
-// by their number.
+std::string FileSaid(const std::filesystem::path& path, const std::string& what) {
+    return "\"" + path.string() + "\": " + what;
+}
+
+// The system's own texts are English: the common causes in the user's
+// words, the rest by their number.
 std::string ErrnoReason(int err) {
     switch (err) {
         case ENOENT: return "файла или папки нет";
@@ -42,7 +46,7 @@ namespace {
 [[noreturn]] void fail_errno(const std::filesystem::path& path, const char* action,
                              FileError::Doing doing = FileError::Doing::Writing) {
     const int error = errno;
-    throw FileError(path, doing, error, path.string() + ": " + action + ": " + ErrnoReason(error));
+    throw FileError(path, doing, error, FileSaid(path, std::string(action) + ": " + ErrnoReason(error)));
 }
 
 struct Fd {

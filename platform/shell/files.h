@@ -47,6 +47,9 @@ inline constexpr std::size_t kMaxDocumentFileBytes = std::size_t{64} << 20;
 // one is followed; a device, a FIFO or a folder is refused without waiting),
 // and no more than `max_bytes`. FileError otherwise, naming the file.
 std::string read_file(const std::filesystem::path& path, std::size_t max_bytes = kMaxSettingsFileBytes);
+// What went wrong with a file, as every FileError says it: the path in
+// quotation marks, then what.
+std::string FileSaid(const std::filesystem::path& path, const std::string& what);
 // Why the system refused a file (an errno value), in the user's words.
 std::string ErrnoReason(int error);
 // Whether a replace waits for the disk. Durable: the new file and its name

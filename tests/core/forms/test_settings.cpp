@@ -30,6 +30,7 @@
 #include "printing/Unit_VariantsPrint.h"
 #include "scanner_link/Unit_ComOrKey.h"
 #include "scanner_link/fmuMain.h"
+#include "tests/support/latin_words.h"
 #include "tests/support/program_test.h"
 
 namespace {
@@ -376,6 +377,72 @@ TEST_F(Settings, ABadRowIsNamedAndTheOthersLoad) {
     EXPECT_NE(host().lastMessageBox().text.find("Настройка \"SECTION_1\" не загружена"), std::string::npos);
     EXPECT_EQ(Form_MyPrint->RGS1.ItemIndex(), 1);  // the section stays unavailable
     EXPECT_TRUE(Form_Main->CB_DelZ.Checked());
+}
+
+// A serial printer's row that does not read names its row and says which
+// number it lacks, in the user's words ("COM" is the port kind as the
+// windows write it).
+TEST_F(Settings, ASerialPrinterRowThatDoesNotReadIsToldInRussian) {
+    struct Case {
+        Param row;
+        std::string said;
+    };
+    const std::vector<Case> cases = {
+        {{"SECTION_1", "100", "'com1 0x9600 NoAutoCut  866 040 00'"},
+         "Настройка \"SECTION_1\" не загружена: в описании COM-принтера \"com1 0x9600 NoAutoCut  866 040 00\" "
+         "нет числа в поле скорости\r\n"},
+        {{"SECTION_2", "100", "'com2 009600 NoAutoCut  866 04x 00'"},
+         "Настройка \"SECTION_2\" не загружена: в описании COM-принтера \"com2 009600 NoAutoCut  866 04x 00\" "
+         "нет числа в поле ширины строки\r\n"},
+        {{"SECTION_3", "100", "'com3 009600 NoAutoCut  866 040 -1'"},
+         "Настройка \"SECTION_3\" не загружена: в описании COM-принтера \"com3 009600 NoAutoCut  866 040 -1\" "
+         "нет числа в поле системы команд\r\n"},
+        {{"PrtZakazCom", "9600", "'com1'", "-1"},
+         "Настройка \"PrtZakazCom\" не загружена: ширина строки COM-принтера для заказа вне допустимых "
+         "пределов\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row.name);
+        Fill(t, {c.row});
+        host().autoAnswerOk(true);
+        const std::size_t before = host().messageBoxes().size();
+        Load();
+        ASSERT_EQ(host().messageBoxes().size(), before + 1);
+        EXPECT_EQ(host().lastMessageBox().text, c.said);
+        EXPECT_EQ(test::LatinWordsIn(c.said, {c.row.name, "COM"}), "");
+    }
+}
+
+// A window or control the program's own lists name and the windows lack is
+// a fault of the program, yet a user meets it in a message box: each way the
+// lookup fails says so in Russian, with the name as it was asked.
+TEST_F(Settings, AMissingWindowOrControlIsToldInRussian) {
+    struct Case {
+        std::string name;
+        std::function<void()> lookup;
+        std::string said;
+    };
+    const std::vector<Case> cases = {
+        {"Form_Nowhere", [] { core::forms::FormNamed("Form_Nowhere"); }, "Окно \"Form_Nowhere\" не найдено"},
+        {"Form_Main", [] { core::forms::ComponentAt("Form_Main"); },
+         "\"Form_Main\" не является именем элемента окна (\"Окно.Элемент\")"},
+        {"Form_Nowhere.CB_DelZ", [] { core::forms::ComponentAt("Form_Nowhere.CB_DelZ"); },
+         "Окно \"Form_Nowhere\" не найдено"},
+        {"Form_Main.CB_Nothing", [] { ControlAt<ui::CheckBox>("Form_Main.CB_Nothing"); },
+         "Элемент окна \"Form_Main.CB_Nothing\" не найден"},
+        {"Form_Main.GridSmena", [] { ControlAt<ui::CheckBox>("Form_Main.GridSmena"); },
+         "Элемент окна \"Form_Main.GridSmena\" не того вида, что нужен здесь"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.lookup();
+            ADD_FAILURE() << "found";
+        } catch (const core::forms::LookupError& e) {
+            EXPECT_EQ(std::string(e.what()), c.said);
+            EXPECT_EQ(test::LatinWordsIn(e.what()), "");
+        }
+    }
 }
 
 }  // namespace

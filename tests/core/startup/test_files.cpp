@@ -66,7 +66,7 @@ TEST(NetFile, ADefaultPathTheFileCannotHoldIsNotWritten) {
             ADD_FAILURE() << "written";
         } catch (const shell::FileError& e) {
             EXPECT_EQ(std::string(e.what()),
-                      (folder / "Net.txt").string() + ": путь к базе данных «" + text::printable(programDir) +
+                      "\"" + (folder / "Net.txt").string() + "\": путь к базе данных «" + text::printable(programDir) +
                           "morvada.fdb» нельзя записать в файл: в нём есть перевод строки или знак, которого нет в "
                           "кодировке CP1251. Укажите в файле базу данных в другой папке");
         }

@@ -2,10 +2,14 @@
 
 #include "scratch.h"
 #include "tests/support/foreign_folder.h"
+#include "tests/support/latin_words.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 #include <fstream>
 
 #include <sys/stat.h>
@@ -77,7 +81,53 @@ TEST(TextFiles, UnreadableFilesNameThemselves) {
     EXPECT_NE(missing.find("psw.txt"), std::string::npos) << missing;
     put(dir.path() / "bad.txt", "ok\r\n\x98\r\n");
     std::string bad = message_of([&] { shell::read_text_lines(dir.path() / "bad.txt"); });
-    EXPECT_NE(bad.find("bad.txt: байт 0x98 не обозначает никакого знака в кодировке CP1251"), std::string::npos) << bad;
+    EXPECT_NE(bad.find("bad.txt\": байт 0x98 не обозначает никакого знака в кодировке CP1251"), std::string::npos) << bad;
+}
+
+// Each way a file fails as the user reads it: the path in quotation marks,
+// then what went wrong in Russian (the code page and a character's number are
+// names of their own).
+TEST(FileErrors, AreToldInRussianWithThePathQuoted) {
+    ScratchDir dir;
+    const fs::path d = dir.path();
+    put(d / "big.txt", "12345");
+    put(d / "bad.txt", "ok\r\n\x98\r\n");
+    put(d / "plain", "x");
+    fs::create_directories(d / "shared");
+    fs::permissions(d / "shared", fs::perms::all);
+    test::ForeignFolder foreign(d / "foreign");
+    ASSERT_FALSE(foreign.path().empty());
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        std::string said;
+    };
+    const std::vector<Case> cases = {
+        {"a file that is not there", [&] { shell::read_file(d / "psw.txt"); },
+         "\"" + (d / "psw.txt").string() + "\": не удалось открыть: файла или папки нет"},
+        {"a folder read as a file", [&] { shell::read_file(d); },
+         "\"" + d.string() + "\": это не обычный файл"},
+        {"a file over its cap", [&] { shell::read_file(d / "big.txt", 3); },
+         "\"" + (d / "big.txt").string() + "\": файл больше 3 байт: для такого файла это слишком много"},
+        {"a byte CP1251 lacks", [&] { shell::read_text_lines(d / "bad.txt"); },
+         "\"" + (d / "bad.txt").string() + "\": байт 0x98 не обозначает никакого знака в кодировке CP1251"},
+        {"a character CP1251 lacks", [&] { shell::write_text_lines(d / "Net.txt", {"日"}); },
+         "\"" + (d / "Net.txt").string() + "\": у знака U+65E5 нет кода в кодировке CP1251"},
+        {"a folder that is not there", [&] { shell::write_file_atomic(d / "no" / "such.txt", "x"); },
+         "\"" + (d / "no" / "such.txt").string() + "\": не удалось создать временный файл: файла или папки нет"},
+        {"a file where a folder should be", [&] { shell::ensure_private_dir(d / "plain"); },
+         "\"" + (d / "plain").string() + "\": это не папка этого пользователя: путь проходит не через папку"},
+        {"a folder others may write", [&] { shell::ensure_private_dir(d / "shared"); },
+         "\"" + (d / "shared").string() + "\": в папку могут писать другие пользователи"},
+        {"another user's folder", [&] { shell::ensure_private_dir(foreign.path()); },
+         "\"" + foreign.path().string() + "\": папка принадлежит другому пользователю"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string said = message_of(c.act);
+        EXPECT_EQ(said, c.said);
+        EXPECT_EQ(test::LatinWordsIn(said, {"CP1251", "U+65E5", "0x98"}), "");
+    }
 }
 
 TEST(RawFiles, AtomicWriteGivesTheProgramsModeWhateverStoodAtTheName) {
