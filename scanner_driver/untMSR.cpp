@@ -24,8 +24,8 @@ void TUSBMSR::Open() {
     try {
         device = hid::backend().open(Path_);
     } catch (const hid::Error&) {
-        throw std::runtime_error("Считыватель магнитных карт USB недоступен: " + Path_ +
-                                 " (устройство не открывается; доступ к нему даёт правило udev)");
+        throw std::runtime_error("Считыватель магнитных карт USB недоступен: \"" + Path_ +
+                                 "\" (устройство не открывается; доступ к нему даёт правило udev)");
     }
     Thread_.Start(std::move(device), kMSRReportLength);
 }

@@ -53,7 +53,9 @@ public:
         // break a read that waits.
         while (!cancelled_) {
             int n = hid_read_timeout(d_, reinterpret_cast<unsigned char*>(buf.data() + off), max - off, 100);
-            if (n < 0) throw Error(path_ + ": " + (hid_error(d_) ? utf8(hid_error(d_)) : "read failed"));
+            if (n < 0)
+                throw Error("\"" + path_ + "\": не удалось прочитать данные устройства" +
+                            (hid_error(d_) ? ": " + utf8(hid_error(d_)) : std::string()));
             if (n > 0) {
                 buf.resize(off + static_cast<std::size_t>(n));
                 return buf;
@@ -84,13 +86,13 @@ public:
         return out;
     }
     std::unique_ptr<Device> open(const std::string& path) override {
-        if (path.empty()) throw Error("не указано HID-устройство для открытия");
-        if (!init()) throw Error(path + ": the HID library cannot start");
+        if (path.empty()) throw Error(NoDeviceText());
+        if (!init()) throw Error("\"" + path + "\": не удалось запустить библиотеку устройств HID");
         hid_device* d = hid_open_path(path.c_str());
         if (!d) {
             if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), R_OK) != 0)
-                throw Error(path + ": no permission to read it (see the udev rule in the README)");
-            throw Error(path + ": cannot open it");
+                throw Error("\"" + path + "\": нет прав на чтение устройства (их даёт правило udev, см. README)");
+            throw Error(NotOpenedText(path));
         }
         return std::make_unique<HidapiDevice>(d, path);
     }
@@ -117,6 +119,10 @@ void set_backend(Backend* b) {
     std::lock_guard lock(g_mutex);
     g_backend = b;
 }
+
+std::string NoDeviceText() { return "не указано HID-устройство для открытия"; }
+
+std::string NotOpenedText(const std::string& path) { return "\"" + path + "\": устройство не открывается"; }
 
 bool uses_report_ids(const std::vector<std::uint8_t>& d) {
     std::size_t i = 0;

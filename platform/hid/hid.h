@@ -55,6 +55,11 @@ Backend& backend();
 // Puts b in place (not owned); nullptr brings hidapi back.
 void set_backend(Backend* b);
 
+// What opening a device says when it fails, the same for every backend:
+// no path given, or the path (quoted) of one that does not open.
+std::string NoDeviceText();
+std::string NotOpenedText(const std::string& path);
+
 // Whether a report descriptor declares report ids (then every report
 // begins with one).
 bool uses_report_ids(const std::vector<std::uint8_t>& descriptor);

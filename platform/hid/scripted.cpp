@@ -19,7 +19,7 @@ public:
         std::unique_lock lock(b_.m_);
         b_.cv_.wait(lock, [&] { return cancelled_ || !n_->present || !n_->reports.empty(); });
         if (cancelled_) return {};
-        if (!n_->present) throw Error(n_->info.path + ": the device is gone");
+        if (!n_->present) throw Error("\"" + n_->info.path + "\": устройство отключено");
         std::string r = std::move(n_->reports.front());
         n_->reports.pop_front();
         if (r.size() > max) r.resize(max);
@@ -86,7 +86,7 @@ std::unique_ptr<Device> ScriptedBackend::open(const std::string& path) {
         std::lock_guard lock(m_);
         for (auto& n : nodes_)
             if (n->present && n->info.path == path) node = n;
-        if (!node) throw Error((path.empty() ? std::string("no HID device") : path) + ": cannot open it");
+        if (!node) throw Error(path.empty() ? NoDeviceText() : NotOpenedText(path));
         ++node->opens;
     }
     return std::make_unique<Reader>(*this, node);

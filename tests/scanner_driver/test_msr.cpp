@@ -7,10 +7,14 @@
 #include "scanner_driver/untScanerDevice.h"
 #include "scanner_driver/untSerialDevice.h"
 #include "tests/scanner_driver/driver_support.h"
+#include "tests/support/latin_words.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <functional>
+#include <string>
+#include <vector>
 
 using namespace lomvex;
 using lomvex_test::PumpUntil;
@@ -185,12 +189,55 @@ TEST(DriverMSR, SwipesEnableDisableCyclesAndAnUnplug) {
     ASSERT_TRUE(PumpUntil([&] { return !b.errors.empty(); }));
     EXPECT_FALSE(b.reader.IsOpen());
     EXPECT_EQ(b.errors, std::vector<std::string>{
-                            "Считыватель магнитных карт USB перестал отвечать: /dev/hidraw4: the device is gone"});
+                            "Считыватель магнитных карт USB перестал отвечать: \"/dev/hidraw4\": устройство отключено"});
     automation::process_messages();
     EXPECT_EQ(b.errors.size(), 1u);
     EXPECT_EQ(b.hid.open_readers("/dev/hidraw4"), 1) << "kept until the device is disabled";
     b.reader.SetEnabled(false);
     EXPECT_EQ(b.hid.open_readers("/dev/hidraw4"), 0);
+}
+
+// Each way a HID device fails as the reader's error tells it, from the
+// system's backend and from the scripted one alike ("HID" is a name of its
+// own).
+TEST(DriverMSR, DeviceFailuresAreToldInRussian) {
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        std::string said;
+    };
+    auto system_open = [](const std::string& path) { return [path] { hid::backend().open(path); }; };
+    auto scripted_open = [](const std::string& path) {
+        return [path] {
+            hid::ScriptedBackend hid;
+            hid.open(path);
+        };
+    };
+    const std::vector<Case> cases = {
+        {"no path, the system's backend", system_open(""), "не указано HID-устройство для открытия"},
+        {"no device there, the system's backend", system_open("/dev/no-such-hidraw9"),
+         "\"/dev/no-such-hidraw9\": устройство не открывается"},
+        {"no path, scripted", scripted_open(""), "не указано HID-устройство для открытия"},
+        {"no device there, scripted", scripted_open("/dev/hidraw9"), "\"/dev/hidraw9\": устройство не открывается"},
+        {"unplugged while read", [] {
+             hid::ScriptedBackend hid;
+             hid.add({"/dev/hidraw4", "Љ", 0x1234, 0x5678, 1});
+             std::unique_ptr<hid::Device> d = hid.open("/dev/hidraw4");
+             hid.unplug("/dev/hidraw4");
+             d->read(64);
+         },
+         "\"/dev/hidraw4\": устройство отключено"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.act();
+            ADD_FAILURE() << "no error";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(std::string(e.what()), c.said);
+            EXPECT_EQ(test::LatinWordsIn(e.what(), {"HID"}), "");
+        }
+    }
 }
 
 TEST(DriverMSR, ReportDescriptorsWithAndWithoutIds) {
