@@ -64,7 +64,7 @@ std::string Machine() {
 
 std::string Sha256Hex(const std::string& bytes) {
     static const bool ready = sodium_init() >= 0;
-    if (!ready) throw std::runtime_error("libsodium cannot be initialised");
+    if (!ready) throw std::runtime_error("Не удалось запустить библиотеку шифрования");
     unsigned char digest[crypto_hash_sha256_BYTES];
     crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
     static const char* const kHex = "0123456789abcdef";

@@ -14,7 +14,7 @@ namespace {
 
 void require_sodium() {
     static const bool ready = sodium_init() >= 0;
-    if (!ready) throw HashError("the password hashing library could not be started");
+    if (!ready) throw HashError("Не удалось запустить библиотеку шифрования паролей");
 }
 
 }  // namespace
@@ -28,7 +28,7 @@ std::string Hash(std::string_view plain) {
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str_alg(out, plain.data(), plain.size(), kHashPasses, kHashMemory,
                               crypto_pwhash_ALG_ARGON2ID13) != 0)
-        throw HashError("not enough memory to hash the password");
+        throw HashError("Не хватает памяти, чтобы зашифровать пароль");
     return out;
 }
 

@@ -433,7 +433,7 @@ void TForm_Main::Btn_DeleteZakazClick(ui::Object&) {
             // Without the basket the lines would be lost with the order.
             b.Close();
             core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
-            throw db::Error("the open shift has no basket order");
+            throw db::Error("В открытой смене нет корзины смены (нулевого заказа): заказ не удалён");
         }
         const std::string basket = b.FieldByName("KOD").AsString();
         b.Close();

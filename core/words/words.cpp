@@ -81,13 +81,13 @@ std::string number_in_words(std::string_view number, int gender, const Tables& t
     const bool negative = !digits.empty() && digits.front() == '-';
     if (negative) digits.remove_prefix(1);
     if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
-        throw FormatError("'" + std::string(number) + "' is not a whole number");
+        throw FormatError("\"" + std::string(number) + "\" не является целым числом");
     // "007" is seven, not zero.
     digits.remove_prefix(std::min(digits.find_first_not_of('0'), digits.size()));
     if (digits.empty()) return "Ноль";
     if (digits.size() > MaxDigits)
-        throw RangeError("'" + std::string(number) + "' has more than " +
-                         std::to_string(MaxDigits) + " digits and cannot be written in words");
+        throw RangeError("В числе \"" + std::string(number) + "\" больше " + std::to_string(MaxDigits) +
+                         " цифр: прописью его не записать");
 
     std::string out;
     if (negative) out = "минус ";
@@ -147,7 +147,7 @@ static_assert(std::numeric_limits<long double>::digits >= 60,
               "kopecks need an exact product of a double and 100");
 
 std::int64_t RoundToKopecks(double amount) {
-    if (!std::isfinite(amount)) throw RangeError("the amount is not a number");
+    if (!std::isfinite(amount)) throw RangeError("Сумма не является числом");
     const long double x = static_cast<long double>(amount) * 100.0L;
     long double whole = std::trunc(x);
     const long double rest = x - whole;  // exact
@@ -156,7 +156,7 @@ std::int64_t RoundToKopecks(double amount) {
         whole += rest > 0 ? 1.0L : -1.0L;
     constexpr long double limit = 9223372036854775808.0L;  // 2^63
     if (whole < -limit || whole >= limit)
-        throw RangeError("the amount is too large to be counted in kopecks");
+        throw RangeError("Сумма слишком велика, чтобы счесть её в копейках");
     return static_cast<std::int64_t>(whole);
 }
 

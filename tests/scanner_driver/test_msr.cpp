@@ -7,6 +7,7 @@
 #include "scanner_driver/untScanerDevice.h"
 #include "scanner_driver/untSerialDevice.h"
 #include "tests/scanner_driver/driver_support.h"
+#include "tests/support/error_text.h"
 #include "tests/support/latin_words.h"
 
 #include <gtest/gtest.h>
@@ -230,13 +231,9 @@ TEST(DriverMSR, DeviceFailuresAreToldInRussian) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        try {
-            c.act();
-            ADD_FAILURE() << "no error";
-        } catch (const std::exception& e) {
-            EXPECT_EQ(std::string(e.what()), c.said);
-            EXPECT_EQ(test::LatinWordsIn(e.what(), {"HID"}), "");
-        }
+        const std::string said = test::ErrorTextOf(c.act);
+        EXPECT_EQ(said, c.said);
+        EXPECT_EQ(test::LatinWordsIn(said, {"HID"}), "");
     }
 }
 

@@ -30,6 +30,7 @@
 #include "printing/Unit_VariantsPrint.h"
 #include "scanner_link/Unit_ComOrKey.h"
 #include "scanner_link/fmuMain.h"
+#include "tests/support/error_text.h"
 #include "tests/support/latin_words.h"
 #include "tests/support/program_test.h"
 
@@ -435,13 +436,9 @@ TEST_F(Settings, AMissingWindowOrControlIsToldInRussian) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        try {
-            c.lookup();
-            ADD_FAILURE() << "found";
-        } catch (const core::forms::LookupError& e) {
-            EXPECT_EQ(std::string(e.what()), c.said);
-            EXPECT_EQ(test::LatinWordsIn(e.what()), "");
-        }
+        const std::string said = test::ErrorTextOf(c.lookup);
+        EXPECT_EQ(said, c.said);
+        EXPECT_EQ(test::LatinWordsIn(said), "");
     }
 }
 

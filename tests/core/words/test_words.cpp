@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/error_text.h"
+#include "tests/support/latin_words.h"
+
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -277,6 +281,33 @@ TEST(SummaPropis, RefusesAmountsTooLargeForWords) {
     for (double big : {1e15, -1e15, 9.3e16, std::numeric_limits<double>::infinity(),
                        std::numeric_limits<double>::quiet_NaN()})
         EXPECT_THROW(core::words::SummaPropis(big, {0, 0, "руб.", "коп."}), core::words::RangeError) << big;
+}
+
+// A bill whose amount cannot be written in words says why in Russian.
+TEST(Words, RefusalsAreToldInRussian) {
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        std::string said;
+    };
+    const std::vector<Case> cases = {
+        {"letters in the number", [] { core::words::NumberPropisRu("12a", Masculine); },
+         "\"12a\" не является целым числом"},
+        {"more digits than words", [] { core::words::NumberPropisUa("-1000000000000000", Masculine); },
+         "В числе \"-1000000000000000\" больше 15 цифр: прописью его не записать"},
+        {"no number", [] { core::words::RoundToKopecks(std::numeric_limits<double>::quiet_NaN()); },
+         "Сумма не является числом"},
+        {"too many kopecks", [] { core::words::RoundToKopecks(9.3e16); },
+         "Сумма слишком велика, чтобы счесть её в копейках"},
+        {"an amount too large for words", [] { core::words::SummaPropis(1e15, {0, 0, "руб.", "коп."}); },
+         "В числе \"1000000000000000\" больше 15 цифр: прописью его не записать"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string said = test::ErrorTextOf(c.act);
+        EXPECT_EQ(said, c.said);
+        EXPECT_EQ(test::LatinWordsIn(said), "");
+    }
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "orders/Unit_Vibor.h"
 #include "orders/Unit_Zakaz.h"
 #include "tests/orders/taking/order_fixture.h"
+#include "tests/support/error_text.h"
+#include "tests/support/latin_words.h"
 
 namespace {
 
@@ -175,6 +177,20 @@ TEST_F(OpenDelete, DeletedOrderLeavesItsLinesInTheBasketWithANote) {
     EXPECT_EQ(one("SELECT SUMMA FROM ZAKAZ WHERE KOD = " + std::to_string(Basket())), "100");
     EXPECT_EQ(NewLogLines(),
               Lines{"Смена|Удалён заказ № 12, Обслуживал Администратор, Сумма 100, Скидка 10, Касса 90"});
+}
+
+// A shift whose basket is gone keeps the order and its lines, and says so.
+TEST_F(OpenDelete, WithoutTheBasketTheOrderStaysAndTheUserIsTold) {
+    const std::int64_t order = AddOrderFor(AdminKod(), 12);
+    AddLine(order, 0, "Борщ", 50, 2, 1);
+    exec("DELETE FROM ZAKAZ WHERE KOD = " + std::to_string(Basket()));
+    ShowList(order);
+    host().answerMessageBox(ui::IDOK, "Вы действительно желаете удалить этот заказ ?");
+    // The click's handler throws; the program's message loop shows it.
+    const std::string said = test::ErrorTextOf([&] { Form_Main->Btn_DeleteZakaz.Click(); });
+    EXPECT_EQ(said, "В открытой смене нет корзины смены (нулевого заказа): заказ не удалён");
+    EXPECT_EQ(test::LatinWordsIn(said), "");
+    EXPECT_EQ(one("SELECT COUNT(*) FROM ZAKAZ_STR WHERE KOD_ZAKAZ = " + std::to_string(order)), "1");
 }
 
 TEST_F(OpenDelete, TotalsShowSumsDiscountMarkupAndTheAmountToPay) {
