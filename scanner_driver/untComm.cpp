@@ -26,18 +26,18 @@ serial::Config WithLines(serial::Config cfg) {
 std::string Reason(const serial::Error& e) {
     switch (e.kind()) {
     case serial::ErrorKind::NotFound: return "нет такого устройства";
-    case serial::ErrorKind::AccessDenied: return "нет прав доступа: пользователь должен быть в группе dialout";
+    case serial::ErrorKind::AccessDenied: return "нет прав доступа: пользователь должен быть в группе \"dialout\"";
     case serial::ErrorKind::Busy: return "порт занят";
     case serial::ErrorKind::NotSerial: return "это не последовательный порт";
     case serial::ErrorKind::BadName:
-    case serial::ErrorKind::BadMap: return "неверное назначение порта (VORLANTO_SERIAL_MAP, VORLANTO_COMn)";
+    case serial::ErrorKind::BadMap: return "неверное назначение порта, см. переменные \"VORLANTO_SERIAL_MAP\" и \"VORLANTO_COMn\"";
     default: return "ошибка ввода-вывода";
     }
 }
 
 // Settings a device cannot carry are the system's refusal, not a busy port.
 [[noreturn]] void RaiseSettingsError(const std::string& device, const serial::Config& cfg) {
-    throw std::runtime_error("Порт " + device + " не поддерживает настройки " + serial::describe(cfg));
+    throw std::runtime_error("Порт \"" + device + "\" не поддерживает настройки " + serial::describe(cfg));
 }
 
 }  // namespace
@@ -79,7 +79,8 @@ void TCustomComm::Open() {
     } catch (const serial::Error& e) {
         if (e.kind() == serial::ErrorKind::Unsupported || e.kind() == serial::ErrorKind::Refused)
             RaiseSettingsError(device, config_);
-        RaiseDriverError(E_PORT_UNAVAILABLE, ResultMessage(E_PORT_UNAVAILABLE) + ": " + device + " (" + Reason(e) + ")");
+        RaiseDriverError(E_PORT_UNAVAILABLE,
+                         ResultMessage(E_PORT_UNAVAILABLE) + ": \"" + device + "\" (" + Reason(e) + ")");
     }
     pending_.clear();
     errorReported_ = false;
@@ -113,7 +114,7 @@ void TCustomComm::Dispatch() {
         std::string error = port_.reader_error();
         if (!error.empty()) {
             errorReported_ = true;
-            if (OnError) OnError(*this, "Порт " + port_.device() + " перестал отвечать");
+            if (OnError) OnError(*this, "Порт \"" + port_.device() + "\" перестал отвечать");
         }
     }
 }

@@ -32,7 +32,7 @@ public:
     TCustomComm& operator=(const TCustomComm&) = delete;
 
     // Nothing when already open. A port that cannot be opened raises -3
-    // "Порт недоступен: <device> (<why>)" and stays closed; line settings the
+    // "Порт недоступен: \"<device>\" (<why>)" and stays closed; line settings the
     // device cannot carry raise their own error.
     void Open();
     // Open, then both queues discarded: a fresh start for a device's frames.

@@ -166,7 +166,7 @@ void TCommDevice::ProcessData(const std::string& bytes) {
         PartialData_.clear();
         PartialData_.shrink_to_fit();
         skipping_ = true;
-        ReportError("COM" + std::to_string(PortNumber_) + ": данные без терминатора длиннее " +
+        ReportError("\"COM" + std::to_string(PortNumber_) + "\": данные без терминатора длиннее " +
                     std::to_string(kMaxPartialData) + " байт отброшены");
     }
 }

@@ -204,7 +204,7 @@ std::string ParseStopFlagText(std::string_view text) {
         try {
             value = StrToInt(code);
         } catch (const text::ConvertError&) {
-            throw text::ConvertError("'" + text::from_cp1251(code) + "' is not a valid integer value");
+            throw text::ConvertError(text::NotAnIntegerText(text::from_cp1251(code)));
         }
         result += static_cast<char>(value & 0xFF);
         code.clear();
@@ -248,7 +248,7 @@ std::string TextToDeviceBytes(std::string_view s) { return ToCp1251OrInvalid(s);
 
 std::int32_t StrToInt(std::string_view s) {
     auto bad = [&]() -> text::ConvertError {
-        return text::ConvertError("'" + std::string(s) + "' is not a valid integer value");
+        return text::ConvertError(text::NotAnIntegerText(s));
     };
     std::size_t i = 0;
     while (i < s.size() && s[i] == ' ') ++i;

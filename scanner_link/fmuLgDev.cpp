@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "platform/text/format.h"
 #include "platform/ui/layout.h"
 #include "scanner_link/cuUtils.h"
 #include "scanner_link/fmuMain.h"
@@ -21,7 +22,7 @@ int StrToIntOrError(const std::string& text) {
     int v = 0;
     const char* end = text.data() + text.size();
     const auto [p, ec] = std::from_chars(text.data(), end, v);
-    if (text.empty() || ec != std::errc() || p != end) throw std::runtime_error("\"" + text + "\" не является целым числом");
+    if (text.empty() || ec != std::errc() || p != end) throw std::runtime_error(text::NotAnIntegerText(text));
     return v;
 }
 

@@ -1,5 +1,7 @@
 #include "core/words/words.h"
 
+#include "platform/text/format.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -81,7 +83,7 @@ std::string number_in_words(std::string_view number, int gender, const Tables& t
     const bool negative = !digits.empty() && digits.front() == '-';
     if (negative) digits.remove_prefix(1);
     if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
-        throw FormatError("\"" + std::string(number) + "\" не является целым числом");
+        throw FormatError(text::NotAnIntegerText(number));
     // "007" is seven, not zero.
     digits.remove_prefix(std::min(digits.find_first_not_of('0'), digits.size()));
     if (digits.empty()) return "Ноль";

@@ -743,4 +743,6 @@ DateTime str_to_datetime(std::string_view s, const Locale& loc) {
     return read_or_throw(s, loc, try_str_to_datetime, "date and time");
 }
 
+std::string NotAnIntegerText(std::string_view s) { return "\"" + std::string(s) + "\" не является целым числом"; }
+
 }  // namespace text

@@ -22,6 +22,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The user's words for a text that is no whole number: "\"12a\" не является
+// целым числом". ConvertError keeps its own form above, which the program's
+// message for a user reads back.
+std::string NotAnIntegerText(std::string_view s);
+
 struct Locale {
     char decimal_separator = ',';
     // Russian workstations group thousands with a no-break space.

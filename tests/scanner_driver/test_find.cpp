@@ -126,7 +126,7 @@ TEST_F(FindBench, OkStoresTheSettingsAndEveryDeviceComesBack) {
         fmuFind::FindDevice(nullptr, *driver);
         ADD_FAILURE() << "device 1 opened with 7 data bits";
     } catch (const std::exception& e) {
-        EXPECT_EQ(std::string(e.what()), "Порт " + pty[0].slave() + " не поддерживает настройки 19200 7N1");
+        EXPECT_EQ(std::string(e.what()), "Порт \"" + pty[0].slave() + "\" не поддерживает настройки 19200 7N1");
     }
     EXPECT_EQ(driver->Get_CurrentDeviceIndex(), 0);
     EXPECT_EQ(driver->Get_BaudRate(), 10);
@@ -162,7 +162,7 @@ TEST_F(FindBench, ADeviceThatFailsAfterTheSearchIsReportedAndTheRestRestored) {
         fmuFind::FindDevice(nullptr, *driver);
         ADD_FAILURE() << "no error";
     } catch (const std::exception& e) {
-        EXPECT_EQ(std::string(e.what()), "Порт недоступен: " + pty[1].slave() + " (порт занят)");
+        EXPECT_EQ(std::string(e.what()), "Порт недоступен: \"" + pty[1].slave() + "\" (порт занят)");
     }
     EXPECT_TRUE(Enabled(0));
     EXPECT_FALSE(Device(1).GetEnabled());

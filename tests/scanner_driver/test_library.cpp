@@ -17,6 +17,7 @@
 #include "tests/platform/serial/test_support.h"
 #include "tests/scanner_driver/com_ports.h"
 #include "tests/scanner_driver/driver_support.h"
+#include "tests/support/latin_words.h"
 
 #include <gtest/gtest.h>
 
@@ -239,13 +240,18 @@ TEST_F(DriverLibrary, ResultsAndFailuresAsTheCallerSeesThem) {
         {"TrackCount 3", [&] { control->put("TrackCount", 3); }, "Недопустимое значение"},
         {"CurrentDeviceNumber 7", [&] { control->put("CurrentDeviceNumber", 7); }, "Логическое устройство не найдено"},
         {"EventNumber 5", [&] { control->put("EventNumber", 5); }, "Недопустимое значение"},
-        {"StopFlagText #13x", [&] { control->put("StopFlagText", "#13x"); }, "'13x' is not a valid integer value"},
+        {"StopFlagText #13x", [&] { control->put("StopFlagText", "#13x"); }, "\"13x\" не является целым числом"},
         {"DeviceEnabled on a busy port", [&] {
              bench.busyPorts.insert(1);
              control->put("DeviceEnabled", true);
          }, "Порт недоступен"},
     };
-    for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.call), c.message) << c.label;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string said = ErrorOf(c.call);
+        EXPECT_EQ(said, c.message);
+        EXPECT_EQ(test::LatinWordsIn(said), "");
+    }
     // Failed writes leave the stored result alone.
     EXPECT_EQ(control->get("ResultCode").to_int32(), -8);
     EXPECT_FALSE(control->get("DeviceEnabled").to_bool());
@@ -656,7 +662,7 @@ TEST(DriverLibrarySerial, AScannerOnAPseudoTerminalRaisesDataEvent) {
         control->put("DeviceEnabled", true);
         ADD_FAILURE() << "a busy port opened";
     } catch (const automation::Error& e) {
-        EXPECT_EQ(std::string(e.what()), "Порт недоступен: " + busy.slave() + " (порт занят)");
+        EXPECT_EQ(std::string(e.what()), "Порт недоступен: \"" + busy.slave() + "\" (порт занят)");
     }
     connection.disconnect();
     control.reset();

@@ -9,6 +9,7 @@
 #include "scanner_driver/untUtils.h"
 #include "tests/platform/serial/test_support.h"
 #include "tests/scanner_driver/driver_support.h"
+#include "tests/support/latin_words.h"
 
 #include <gtest/gtest.h>
 
@@ -131,7 +132,7 @@ TEST(DriverSerial, TheAcknowledgementReachesTheDevice) {
     b.pty.close_master();
     EXPECT_TRUE(PumpUntil([&] { return !b.errors.empty(); }));
     automation::process_messages();
-    EXPECT_EQ(b.errors, std::vector<std::string>{"Порт " + b.pty.slave() + " перестал отвечать"});
+    EXPECT_EQ(b.errors, std::vector<std::string>{"Порт \"" + b.pty.slave() + "\" перестал отвечать"});
 }
 
 TEST(DriverSerial, ABusyOrMissingPortIsRefusedWithItsNode) {
@@ -139,7 +140,7 @@ TEST(DriverSerial, ABusyOrMissingPortIsRefusedWithItsNode) {
     serial::Port other;
     other.open(b.pty.slave());
     EXPECT_EQ(lomvex_test::DriverErrorOf([&] { b.device->SetEnabled(true); }),
-              std::make_pair(-3, "Порт недоступен: " + b.pty.slave() + " (порт занят)"));
+              std::make_pair(-3, "Порт недоступен: \"" + b.pty.slave() + "\" (порт занят)"));
     EXPECT_FALSE(b.device->GetEnabled());
     other.close();
     b.device->SetEnabled(true);
@@ -150,7 +151,40 @@ TEST(DriverSerial, ABusyOrMissingPortIsRefusedWithItsNode) {
     b.device->SetPortNumber(7);   // re-opening fails quietly and leaves it disabled
     EXPECT_FALSE(b.device->GetEnabled());
     EXPECT_EQ(lomvex_test::DriverErrorOf([&] { b.device->SetEnabled(true); }),
-              std::make_pair(-3, std::string("Порт недоступен: /dev/nonexistent-tty (нет такого устройства)")));
+              std::make_pair(-3, std::string("Порт недоступен: \"/dev/nonexistent-tty\" (нет такого устройства)")));
+    ::unsetenv("VORLANTO_COM7");
+}
+
+// Each way the device's port fails to open, as the caller reads it: the
+// device or the name in quotation marks, and why in Russian.
+TEST(DriverSerial, PortFailuresAreToldInRussian) {
+    SerialBench b(Make(DT_BARCODE_SCANER));
+    serial::Port other;
+    other.open(b.pty.slave());
+    struct Case {
+        const char* what;
+        std::string device;  // VORLANTO_COM7
+        std::string said;
+    };
+    const std::vector<Case> cases = {
+        {"a port another program holds", b.pty.slave(), "Порт недоступен: \"" + b.pty.slave() + "\" (порт занят)"},
+        {"no such device", "/dev/nonexistent-tty", "Порт недоступен: \"/dev/nonexistent-tty\" (нет такого устройства)"},
+        {"a device that is no serial port", "/dev/null",
+         "Порт недоступен: \"/dev/null\" (это не последовательный порт)"},
+        {"an assignment that is no path", "tty-relative",
+         "Порт недоступен: \"COM7\" (неверное назначение порта, см. переменные \"VORLANTO_SERIAL_MAP\" и "
+         "\"VORLANTO_COMn\")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::setenv("VORLANTO_COM7", c.device.c_str(), 1);
+        b.device->SetPortNumber(7);
+        const auto [code, said] = lomvex_test::DriverErrorOf([&] { b.device->SetEnabled(true); });
+        EXPECT_EQ(code, -3);
+        EXPECT_EQ(said, c.said);
+        EXPECT_EQ(test::LatinWordsIn(said), "");
+        EXPECT_FALSE(b.device->GetEnabled());
+    }
     ::unsetenv("VORLANTO_COM7");
 }
 
@@ -170,7 +204,7 @@ TEST(DriverSerial, AStreamWithoutTerminatorCostsBoundedMemory) {
     }));
     device.join();
     EXPECT_LE(largest, TCommDevice::kMaxPartialData);
-    EXPECT_EQ(b.errors, std::vector<std::string>{"COM5: данные без терминатора длиннее 65536 байт отброшены"});
+    EXPECT_EQ(b.errors, std::vector<std::string>{"\"COM5\": данные без терминатора длиннее 65536 байт отброшены"});
     b.Send("tail of it\r");
     EXPECT_TRUE(b.events.empty());
     b.Send("4600001\r");

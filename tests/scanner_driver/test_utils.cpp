@@ -116,7 +116,7 @@ TEST(DriverText, StopFlagTextParses) {
         ParseStopFlagText("#13x");
         ADD_FAILURE();
     } catch (const text::ConvertError& e) {
-        EXPECT_STREQ(e.what(), "'13x' is not a valid integer value");
+        EXPECT_STREQ(e.what(), "\"13x\" не является целым числом");
     }
     try {
         ParseStopFlagText("'\u20AC\u4E2D'");

@@ -221,7 +221,7 @@ TEST(DriverWindowsQt, TheEquipmentSearchByClicks) {
         return on;
     };
 
-    const std::string refused = "Порт " + pty[0].slave() + " не поддерживает настройки 19200 7N1.";
+    const std::string refused = "Порт \"" + pty[0].slave() + "\" не поддерживает настройки 19200 7N1.";
     struct Case {
         const char* name;
         std::vector<std::pair<const char*, const char*>> choices;   // combo box, item
