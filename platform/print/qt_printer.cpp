@@ -160,7 +160,7 @@ public:
         if (!pdf_target_.empty()) {
             std::error_code ec;
             if (std::filesystem::file_size(output_, ec) == 0 || ec)
-                throw PrintError(messages::failed(name_) + ": " + output_.string());
+                throw PrintError(messages::failed(name_) + ": файл " + messages::quoted(output_.string()) + " пуст");
         }
     }
 

@@ -162,7 +162,7 @@ void Application::guarded(const std::function<void()>& f) {
     } catch (const std::exception& e) {
         ShowException(e);
     } catch (...) {
-        ShowException(std::runtime_error("Unknown exception"));
+        ShowException(std::runtime_error(kUnknownErrorText));
     }
 }
 

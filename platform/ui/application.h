@@ -93,6 +93,8 @@ public:
     // message (with a full stop added when it ends in a letter or digit),
     // the application title, OK and the stop icon.
     void ShowException(const std::exception& e);
+    // What the error box says of a thrown value that is no std::exception.
+    static constexpr const char* kUnknownErrorText = "Неизвестная ошибка";
     // What the user reads of an exception: ExceptionText's text, else its own.
     std::string ExceptionMessage(const std::exception& e) const;
     // The text the error box shows for an exception, when the program has a

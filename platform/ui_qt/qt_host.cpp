@@ -301,7 +301,7 @@ void QtHost::run(const std::function<void()>& f) {
     } catch (const std::exception& e) {
         report(e);
     } catch (...) {
-        report(std::runtime_error("Unknown exception"));
+        report(std::runtime_error(ui::Application::kUnknownErrorText));
     }
 }
 

@@ -252,6 +252,17 @@ TEST_F(Forms, ExceptionsFromUserActionsGoToTheErrorBox) {
     }
 }
 
+// A handler that throws something other than an exception still gets the
+// error box, in the user's words.
+TEST_F(Forms, AThrownValueThatIsNoExceptionIsAnUnknownError) {
+    app.Run();
+    Form_Main->Btn_Open.OnClick = [](ui::Object&) { throw 42; };
+    host.answerMessageBox(ui::IDOK);
+    EXPECT_TRUE(host.click(Form_Main->Btn_Open));
+    EXPECT_EQ(host.lastMessageBox().text, "Неизвестная ошибка.");
+    EXPECT_EQ(host.lastMessageBox().flags, ui::MB_OK | ui::MB_ICONSTOP);
+}
+
 TEST_F(Forms, ClosingTheMainWindowEndsTheProgramUnlessRefused) {
     app.Run();
     bool refuse = true;
