@@ -104,8 +104,8 @@ TEST(LibreOffice, AProfileFolderOfAnotherUserIsRefused) {
         FAIL() << "started with another user's profile";
     } catch (const office::Error& e) {
         // The folder's fault in the words of the program's file layer.
-        EXPECT_EQ(std::string(e.what()), "нельзя использовать профиль LibreOffice: " + foreign.path().string() +
-                                             ": папка принадлежит другому пользователю");
+        EXPECT_EQ(std::string(e.what()), "нельзя использовать профиль LibreOffice: \"" + foreign.path().string() +
+                                             "\": папка принадлежит другому пользователю");
         EXPECT_EQ(test::LatinWordsIn(e.what(), {"LibreOffice", foreign.path().string()}), "") << e.what();
     }
     office::configure({});
