@@ -1,6 +1,10 @@
 #include "platform/office/uno/backend.h"
 
+#include <com/sun/star/awt/XWindow2.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/frame/XFrame.hpp>
+#include <com/sun/star/frame/XFrames.hpp>
 #include <com/sun/star/beans/XPropertySetInfo.hpp>
 #include <com/sun/star/bridge/UnoUrlResolver.hpp>
 #include <com/sun/star/connection/NoConnectException.hpp>
@@ -290,7 +294,26 @@ void UnoBackend::stop() {
     }
     docs.clear();
     std::lock_guard lock(mutex_);
+    // A report handed over to the user is no longer the program's document
+    // but is still on the screen: asked to end, the office would ask the
+    // user whether to save it and wait for the answer.
+    if (!keep) keep = shows_a_window_locked();
     end_office(keep);
+}
+
+bool UnoBackend::shows_a_window_locked() {
+    if (headless_ || !desktop_.is() || connection_lost || !process_.alive()) return false;
+    try {
+        Reference<css::container::XIndexAccess> frames(desktop_->getFrames(), UNO_QUERY);
+        for (sal_Int32 i = 0; frames.is() && i < frames->getCount(); ++i) {
+            Reference<css::frame::XFrame> frame(frames->getByIndex(i), UNO_QUERY);
+            Reference<css::awt::XWindow2> window(frame.is() ? frame->getContainerWindow() : nullptr, UNO_QUERY);
+            if (window.is() && window->isVisible()) return true;
+        }
+    } catch (const Exception&) {
+        // An office that does not answer is ended as one that shows nothing.
+    }
+    return false;
 }
 
 void UnoBackend::stop_locked() { end_office(false); }

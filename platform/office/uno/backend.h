@@ -54,6 +54,9 @@ private:
     // Ends soffice: asked to terminate, awaited, then its guard; with `keep`
     // it runs on for the documents the user looks at.
     void end_office(bool keep);
+    // Whether a window of the office is on the screen (a document the
+    // program showed and then let go, or one the user opened from it).
+    bool shows_a_window_locked();
     // soffice and its guard gone: its temporary folder goes too.
     void discard_process();
     void bootstrap_local(const std::string& program_dir);

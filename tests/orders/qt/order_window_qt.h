@@ -104,15 +104,18 @@ protected:
         auto* t = new QTimer;
         auto left = std::make_shared<int>(500);  // 10 s
         QObject::connect(t, &QTimer::timeout, [t, left, ready, step, what, giveUp] {
-            if (!ready()) {
-                if (--*left > 0) return;
-                ADD_FAILURE() << what << " did not come up";
-                if (giveUp) giveUp();
-            } else {
-                step();
-            }
+            const bool now = ready();
+            if (!now && --*left > 0) return;
+            // Stopped before the step: a step that waits in a loop of its
+            // own would otherwise be run again from there.
             t->stop();
             t->deleteLater();
+            if (now) {
+                step();
+            } else {
+                ADD_FAILURE() << what << " did not come up";
+                if (giveUp) giveUp();
+            }
         });
         t->start(20);
     }

@@ -25,27 +25,12 @@
 #include "printing/Unit_PrintParam.h"
 #include "printing/Unit_PrinterSelect.h"
 #include "printing/Unit_VariantsPrint.h"
-#include "tests/orders/qt/order_window_qt.h"
-#include "tests/support/virtual_screen.h"
+#include "tests/orders/qt/under_window_manager.h"
 
 namespace {
 
-constexpr int kWidth = 1024, kHeight = 768;
-
-// The screen and its window manager, one for the test program, started
-// before the program's QApplication so that Qt opens its windows there.
-test::VirtualScreen& Screen() {
-    static test::VirtualScreen screen(test::VirtualScreen::WithWindowManager,
-                                      std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24");
-    static const bool onIt = screen.ready() && ::setenv("DISPLAY", screen.display().c_str(), 1) == 0 &&
-                             ::setenv("QT_QPA_PLATFORM", "xcb", 1) == 0;
-    (void)onIt;
-    return screen;
-}
-
-struct ScreenFirst {
-    ScreenFirst() { Screen(); }
-};
+constexpr int kWidth = qttest::kScreenWidth, kHeight = qttest::kScreenHeight;
+using qttest::UnderWindowManager;
 
 // The frame and the client area of a window once the window manager has
 // framed it and left it where it is.
@@ -72,25 +57,6 @@ std::string Text(const QRect& r) {
     return "(" + std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
            std::to_string(r.height()) + ")";
 }
-
-class UnderWindowManager : public ScreenFirst, public qttest::OrderWindowQt {
-protected:
-    void SetUp() override {
-        if (!Screen().installed()) GTEST_SKIP() << Screen().why();
-        ASSERT_TRUE(Screen().ready()) << Screen().why();
-        OrderWindowQt::SetUp();
-    }
-    // Before the user once it has the window system's focus, which the
-    // window manager gave it. Qt's own note of the active widget window
-    // follows that focus, but under a window manager now and then stays
-    // unset after a dialog shown again (1 show of about 150 here), though
-    // the dialog has the focus and gets the keys.
-    bool upFront(ui::Form& dialog) override {
-        QWidget* w = widget(dialog);
-        return dialog.modal() && w && w->isVisible() && w->windowHandle() &&
-               QGuiApplication::focusWindow() == w->windowHandle();
-    }
-};
 
 TEST_F(UnderWindowManager, TheDishChoiceOpensAtOnePlaceWithItsTitleBarOnTheScreen) {
     TForm_Zakaz& z = *Form_Zakaz;

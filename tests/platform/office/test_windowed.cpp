@@ -32,20 +32,6 @@
 namespace office_test {
 namespace {
 
-// The soffice processes that run with the given profile folder.
-std::vector<pid_t> soffice_with(const std::string& profile) {
-    std::vector<pid_t> out;
-    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
-        std::string name = e.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream f(e.path() / "cmdline");
-        std::string cmd((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-        if (cmd.find("soffice.bin") != std::string::npos && cmd.find(profile) != std::string::npos)
-            out.push_back(static_cast<pid_t>(std::stol(name)));
-    }
-    return out;
-}
-
 TEST(Windowed, ShownDocumentOutlivesTheProgramHiddenOnesDoNot) {
     test::VirtualScreen screen;
     ASSERT_TRUE(screen.ready()) << screen.why();
@@ -62,31 +48,37 @@ TEST(Windowed, ShownDocumentOutlivesTheProgramHiddenOnesDoNot) {
     hidden->set_text({0, 0, 0}, "скрыт");
     office::stop_libreoffice();
     hidden.reset();
-    EXPECT_TRUE(soffice_with(o.profile_dir).empty());
+    EXPECT_TRUE(SofficeWith(o.profile_dir).empty());
 
-    // A document shown to the user keeps its soffice.
-    auto shown = office::libreoffice().load("private:factory/scalc", {{"Hidden", true}});
-    shown->set_text({0, 0, 0}, "Протокол");
-    shown->set_visible(true);
-    EXPECT_TRUE(shown->visible());
-    office::stop_libreoffice();
-    auto left = soffice_with(o.profile_dir);
-    EXPECT_EQ(left.size(), 1u);
-    // The test's own soffice, by its id. Ended by a signal it leaves its
-    // working folder and its sockets: removed after it.
-    const auto sockets = OfficeSocketsOf(left);
-    std::vector<std::string> folders;
-    for (pid_t p : left) {
-        std::ifstream env("/proc/" + std::to_string(p) + "/environ");
-        for (std::string var; std::getline(env, var, '\0');)
-            if (var.rfind("TMPDIR=", 0) == 0 && var.find("/vorlanto-office-") != std::string::npos)
-                folders.push_back(var.substr(7));
+    // A document shown to the user keeps its soffice, also once the program
+    // let it go (a report handed over to the user), and the end asks the
+    // user nothing (asked to end, the office would ask whether to save it).
+    for (const bool letGo : {false, true}) {
+        SCOPED_TRACE(letGo ? "let go" : "held");
+        auto shown = office::libreoffice().load("private:factory/scalc", {{"Hidden", true}});
+        shown->set_text({0, 0, 0}, "Протокол");
+        shown->set_visible(true);
+        EXPECT_TRUE(shown->visible());
+        if (letGo) shown.reset();
+        office::stop_libreoffice();
+        auto left = SofficeWith(o.profile_dir);
+        EXPECT_EQ(left.size(), 1u);
+        // The test's own soffice, by its id. Ended by a signal it leaves its
+        // working folder and its sockets: removed after it.
+        const auto sockets = OfficeSocketsOf(left);
+        std::vector<std::string> folders;
+        for (pid_t p : left) {
+            std::ifstream env("/proc/" + std::to_string(p) + "/environ");
+            for (std::string var; std::getline(env, var, '\0');)
+                if (var.rfind("TMPDIR=", 0) == 0 && var.find("/vorlanto-office-") != std::string::npos)
+                    folders.push_back(var.substr(7));
+        }
+        for (pid_t p : left) ::kill(p, SIGTERM);
+        for (int i = 0; i < 100 && !SofficeWith(o.profile_dir).empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        for (const std::string& f : folders) std::filesystem::remove_all(f);
+        RemoveDeadOfficeSockets(sockets);
     }
-    for (pid_t p : left) ::kill(p, SIGTERM);
-    for (int i = 0; i < 100 && !soffice_with(o.profile_dir).empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    for (const std::string& f : folders) std::filesystem::remove_all(f);
-    RemoveDeadOfficeSockets(sockets);
 }
 
 // The value of a setting in the office's profile ("" when it holds none).
@@ -168,7 +160,7 @@ TEST(Windowed, AShownReportComesInFrontOfTheProgramInARussianOffice) {
         EXPECT_NE(stack.back().title.find("Без имени"), std::string::npos) << stack.back().title;
         // Its pipes: the bridge the program reaches it by, and its
         // profile's single-instance pipe.
-        const auto sockets = OfficeSocketsOf(soffice_with(o.profile_dir));
+        const auto sockets = OfficeSocketsOf(SofficeWith(o.profile_dir));
         const std::string uid = std::to_string(::getuid());
         std::set<std::string> kinds;
         for (const std::string& s : sockets) {
@@ -184,7 +176,7 @@ TEST(Windowed, AShownReportComesInFrontOfTheProgramInARussianOffice) {
         report->close();
         report.reset();
         office::stop_libreoffice();
-        EXPECT_TRUE(soffice_with(o.profile_dir).empty()) << "the office still runs";
+        EXPECT_TRUE(SofficeWith(o.profile_dir).empty()) << "the office still runs";
         EXPECT_EQ(ProfileSetting(o.profile_dir, "ooLocale"), "ru");
         EXPECT_EQ(ProfileSetting(o.profile_dir, "UILocale"), "ru");
         std::vector<std::string> left;
@@ -195,6 +187,7 @@ TEST(Windowed, AShownReportComesInFrontOfTheProgramInARussianOffice) {
     app.reset();  // before its screen goes
     if (savedTmp.empty()) ::unsetenv("TMPDIR"); else ::setenv("TMPDIR", savedTmp.c_str(), 1);
 }
+
 
 }  // namespace
 }  // namespace office_test
