@@ -45,13 +45,15 @@ bool HasFocus(xcb_connection_t* c, xcb_window_t w) {
     return Within(c, now, w);
 }
 
-// Qt acts on each FocusIn, FocusOut and WM_TAKE_FOCUS it reads: a window
-// blocked by a modal one that gets or loses the focus hands it to the modal
-// window, and one the window manager asks to take the focus takes it. Read
-// late, after the focus went on to another program, that takes it back from
-// there. So a FocusIn or WM_TAKE_FOCUS of a window that no longer has the
-// focus is dropped, and with the FocusIn the FocusOut that ends it (the X
-// server sends them in turn for each window): Qt sees none of that visit.
+// Qt acts on each FocusIn, FocusOut, WM_TAKE_FOCUS and _NET_ACTIVE_WINDOW
+// (its own request for a window's activation, which it reads back) it
+// reads: a window blocked by a modal one that gets or loses the focus, or
+// is asked to take it, hands it to the modal window, and one the window
+// manager asks to take the focus takes it. Read late, after the focus went
+// on to another program, that takes it back from there. So these of a
+// window that no longer has the focus are dropped, and with a FocusIn the
+// FocusOut that ends it (the X server sends them in turn for each window):
+// Qt sees none of that visit.
 class StaleFocusFilter : public QAbstractNativeEventFilter {
 public:
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
@@ -67,8 +69,10 @@ public:
             if (protocols_ == XCB_ATOM_NONE) {
                 protocols_ = Atom(c, "WM_PROTOCOLS");
                 takeFocus_ = Atom(c, "WM_TAKE_FOCUS");
+                activeWindow_ = Atom(c, "_NET_ACTIVE_WINDOW");
             }
-            if (m->format != 32 || m->type != protocols_ || m->data.data32[0] != takeFocus_) return false;
+            const bool takeFocus = m->type == protocols_ && m->data.data32[0] == takeFocus_;
+            if (m->format != 32 || (!takeFocus && m->type != activeWindow_)) return false;
             return !HasFocus(c, m->window);
         }
         // Both have the same layout.
@@ -85,7 +89,7 @@ public:
 
 private:
     std::set<xcb_window_t> dropped_;
-    xcb_atom_t protocols_ = XCB_ATOM_NONE, takeFocus_ = XCB_ATOM_NONE;
+    xcb_atom_t protocols_ = XCB_ATOM_NONE, takeFocus_ = XCB_ATOM_NONE, activeWindow_ = XCB_ATOM_NONE;
 };
 
 }  // namespace
