@@ -1,5 +1,6 @@
 #include "platform/ui_qt/qt_host.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -42,6 +43,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
 #include "platform/ui/menu.h"
+#include "platform/ui_qt/stale_focus.h"
 #include "platform/ui_qt/beep.h"
 #include "platform/ui_qt/convert.h"
 #include "platform/ui_qt/views.h"
@@ -144,6 +146,7 @@ struct QtHost::Impl {
     std::unique_ptr<QObject> dispatch;
     std::unique_ptr<QTimer> timer;
     std::unique_ptr<Renderer> renderer;
+    std::unique_ptr<QAbstractNativeEventFilter> staleFocus;
     std::shared_ptr<Waker> waker = std::make_shared<Waker>();
     std::unique_ptr<Beeper> beeper;
     std::vector<QEventLoop*> modalLoops;
@@ -244,9 +247,13 @@ QtHost::QtHost(int& argc, char** argv) : d_(std::make_unique<Impl>(*this)) {
     d_->beeper = std::make_unique<Beeper>([w = d_->waker] { w->call([] { QApplication::beep(); }); });
     shell::set_beep_handler([this](int f, int ms) { d_->beeper->play(f, ms); });
     d_->catchEndSignals();
+    d_->staleFocus = makeStaleFocusFilter();
+    if (d_->staleFocus) QCoreApplication::instance()->installNativeEventFilter(d_->staleFocus.get());
 }
 
 QtHost::~QtHost() {
+    if (d_->staleFocus && QCoreApplication::instance())
+        QCoreApplication::instance()->removeNativeEventFilter(d_->staleFocus.get());
     d_->releaseEndSignals();
     shell::set_beep_handler({});
     automation::set_wake_hook({});
