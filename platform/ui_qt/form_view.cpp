@@ -6,7 +6,6 @@
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
 
@@ -18,6 +17,7 @@
 #include "platform/ui_qt/convert.h"
 #include "platform/ui_qt/qt_host.h"
 #include "platform/ui_qt/views.h"
+#include "platform/ui_qt/x11.h"
 
 namespace uiqt {
 
@@ -34,16 +34,10 @@ void raiseWindow(QWidget* w) {
 // program activates by itself must not take it from there. The process a
 // window belongs to is its _NET_WM_PID, looked for up to the top window.
 bool focusInAnotherProgram() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* c = x11::Connection();
     if (!c) return false;
-    auto* focus = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
-    xcb_window_t w = focus ? focus->focus : XCB_NONE;
-    std::free(focus);
-    static const char name[] = "_NET_WM_PID";
-    auto* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr);
-    const xcb_atom_t pidAtom = atom ? atom->atom : XCB_ATOM_NONE;
-    std::free(atom);
+    xcb_window_t w = x11::InputFocus(c).value_or(XCB_NONE);
+    const xcb_atom_t pidAtom = x11::Atom(c, "_NET_WM_PID", true);
     if (pidAtom == XCB_ATOM_NONE) return false;
     for (int depth = 0; depth < 8 && w != XCB_NONE && w != XCB_INPUT_FOCUS_POINTER_ROOT; ++depth) {
         auto* prop = xcb_get_property_reply(c, xcb_get_property(c, 0, w, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
@@ -54,10 +48,7 @@ bool focusInAnotherProgram() {
             return pid != static_cast<std::uint32_t>(::getpid());
         }
         std::free(prop);
-        auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
-        if (!tree) break;
-        w = tree->parent == tree->root ? XCB_NONE : tree->parent;
-        std::free(tree);
+        w = x11::ParentOf(c, w);
     }
     return false;
 }

@@ -3,46 +3,26 @@
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QGuiApplication>
-#include <QtGui/qguiapplication_platform.h>
 
-#include <xcb/xcb.h>
-
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
+#include <optional>
 #include <set>
+
+#include "platform/ui_qt/x11.h"
 
 namespace uiqt {
 
 namespace {
 
-// Whether `w` is `top` or lies inside it.
-bool Within(xcb_connection_t* c, xcb_window_t w, xcb_window_t top) {
-    for (int depth = 0; depth < 16 && w != XCB_NONE; ++depth) {
-        if (w == top) return true;
-        auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
-        if (!tree) return false;
-        const xcb_window_t parent = tree->parent == tree->root ? XCB_NONE : tree->parent;
-        std::free(tree);
-        w = parent;
+// Whether the keyboard focus of the display is now in `w` (or inside it).
+bool HasFocus(xcb_connection_t* c, xcb_window_t w) {
+    const std::optional<xcb_window_t> focus = x11::InputFocus(c);
+    if (!focus) return true;
+    xcb_window_t now = *focus;
+    for (int depth = 0; depth < 16 && now != XCB_NONE; ++depth) {
+        if (now == w) return true;
+        now = x11::ParentOf(c, now);
     }
     return false;
-}
-
-xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
-    auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
-    std::free(r);
-    return a;
-}
-
-// Whether the keyboard focus of the display is now in `w`.
-bool HasFocus(xcb_connection_t* c, xcb_window_t w) {
-    auto* focus = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
-    if (!focus) return true;
-    const xcb_window_t now = focus->focus;
-    std::free(focus);
-    return Within(c, now, w);
 }
 
 // Qt acts on each FocusIn, FocusOut, WM_TAKE_FOCUS and _NET_ACTIVE_WINDOW
@@ -61,15 +41,14 @@ public:
         auto* e = static_cast<xcb_generic_event_t*>(message);
         const int kind = e->response_type & ~0x80;
         if (kind != XCB_FOCUS_IN && kind != XCB_FOCUS_OUT && kind != XCB_CLIENT_MESSAGE) return false;
-        auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-        xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+        xcb_connection_t* c = x11::Connection();
         if (!c) return false;
         if (kind == XCB_CLIENT_MESSAGE) {
             auto* m = reinterpret_cast<xcb_client_message_event_t*>(e);
             if (protocols_ == XCB_ATOM_NONE) {
-                protocols_ = Atom(c, "WM_PROTOCOLS");
-                takeFocus_ = Atom(c, "WM_TAKE_FOCUS");
-                activeWindow_ = Atom(c, "_NET_ACTIVE_WINDOW");
+                protocols_ = x11::Atom(c, "WM_PROTOCOLS");
+                takeFocus_ = x11::Atom(c, "WM_TAKE_FOCUS");
+                activeWindow_ = x11::Atom(c, "_NET_ACTIVE_WINDOW");
             }
             const bool takeFocus = m->type == protocols_ && m->data.data32[0] == takeFocus_;
             if (m->format != 32 || (!takeFocus && m->type != activeWindow_)) return false;

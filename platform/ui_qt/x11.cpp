@@ -1,0 +1,41 @@
+#include "platform/ui_qt/x11.h"
+
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace uiqt::x11 {
+
+xcb_connection_t* Connection() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+std::optional<xcb_window_t> InputFocus(xcb_connection_t* c) {
+    auto* focus = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    if (!focus) return std::nullopt;
+    const xcb_window_t w = focus->focus;
+    std::free(focus);
+    return w;
+}
+
+xcb_window_t ParentOf(xcb_connection_t* c, xcb_window_t w) {
+    auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+    if (!tree) return XCB_NONE;
+    const xcb_window_t parent = tree->parent == tree->root ? XCB_NONE : tree->parent;
+    std::free(tree);
+    return parent;
+}
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name, bool onlyIfExists) {
+    auto* r = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, onlyIfExists ? 1 : 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
+    std::free(r);
+    return a;
+}
+
+}  // namespace uiqt::x11
