@@ -7,6 +7,7 @@
 // one Transaction, Query or StoredProc from two threads at the same time, and
 // Open/Close of the Database while another thread uses it.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -46,6 +47,20 @@ public:
     // Connection parameters, one "name=value" a line: user_name, password,
     // lc_ctype (only WIN1251: the layer converts all text to and from it).
     StringList Params;
+
+    // Every query on this attachment keeps its prepared statements, as
+    // Query::KeepPrepared says: for the program's own attachment, whose
+    // texts recur, so that a routine action sends each statement once
+    // rather than preparing and freeing it every time. What a stored
+    // procedure takes and gives is then read from the catalogue once too.
+    bool KeepPrepared = false;
+    // How long a kept statement (and a procedure's parameter list) serves
+    // before it is prepared anew: a definition another attachment committed
+    // (a trigger, an index made active, a column) reaches a kept statement
+    // only through a new prepare. A kept statement whose index another
+    // attachment made inactive fails; it is prepared anew and run again at
+    // once, and the attachment's other kept statements go with it.
+    std::chrono::seconds KeptStatementLife{60};
 
     void Open();
     void Close();  // closes the datasets, rolls back open transactions, detaches

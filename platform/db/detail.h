@@ -4,6 +4,8 @@
 #include <ibase.h>
 
 #include <atomic>
+#include <chrono>
+#include <map>
 #include <cerrno>
 #include <cstdint>
 #include <list>
@@ -79,6 +81,13 @@ struct StatementCache {
     static constexpr std::size_t kCapacity = 64;
     std::mutex mutex;
     std::list<std::pair<std::string, std::unique_ptr<Statement>>> entries;
+    // A stored procedure's input and output parameter names, by procedure,
+    // read from the catalogue at `read`.
+    struct ProcParams {
+        std::vector<std::string> inputs, outputs;
+        std::chrono::steady_clock::time_point read;
+    };
+    std::map<std::string, ProcParams> procedures;
 };
 
 struct DatabaseImpl {
@@ -185,6 +194,7 @@ public:
     void forget() { handle_ = 0; }  // the attachment is gone, and the handle with it
     void swap(Statement& other) noexcept;
     isc_db_handle* attachment() const { return db_; }
+    std::chrono::steady_clock::time_point preparedAt() const { return prepared_at_; }
 
     int type() const { return type_; }
     std::string plan();
@@ -206,6 +216,7 @@ private:
 
     isc_db_handle* db_ = nullptr;
     isc_stmt_handle handle_ = 0;
+    std::chrono::steady_clock::time_point prepared_at_{};
     int type_ = 0;
     bool cursor_open_ = false;
     std::vector<Column> inputs_, outputs_;
@@ -221,7 +232,8 @@ private:
 };
 
 // The prepared statement of `text` that the cache holds, moved into `into`
-// (which holds none); false when there is none.
+// (which holds none); false when there is none. One older than the
+// database's KeptStatementLife is freed instead.
 bool take_cached(Database& db, const std::string& text, Statement& into);
 // Keeps the prepared statement of `from` (its cursor closed) under `text`;
 // `from` holds none afterwards. The least recently used goes when full.
@@ -229,6 +241,10 @@ void keep_cached(Database& db, const std::string& text, Statement& from);
 // Frees every kept statement: before the attachment goes, or after a
 // definition changed what the statements were prepared on.
 void clear_cached(StatementCache& cache);
+// A statement prepared before failed because a definition another
+// attachment committed since took away what it was prepared on (an index
+// made inactive): prepared anew, it runs.
+bool stale_statement(const Error& e);
 
 std::string read_blob(isc_db_handle* db, isc_tr_handle* tr, const ISC_QUAD& id);
 ISC_QUAD write_blob(isc_db_handle* db, isc_tr_handle* tr, std::string_view bytes);

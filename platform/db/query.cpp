@@ -27,6 +27,7 @@ struct QueryImpl : DatabaseClient, TransactionClient {
     Statement stmt;
     bool prepared = false;
     bool keepStmt = false;  // prepared while KeepPrepared: kept when the text changes
+    bool fromCache = false; // the statement was prepared before and taken back
     bool paramsParsed = false;
     std::string serverText;  // the prepared text, CP1251, parameters as '?'
     ParamSet params;
@@ -67,12 +68,18 @@ struct QueryImpl : DatabaseClient, TransactionClient {
         if (destroyed) TransactionClient::attachTo(nullptr);
     }
 
-    void textChanged() {
-        self.Close();
-        if (keepStmt && prepared && stmt.prepared() && db() && db()->Connected() &&
-            stmt.attachment() == db_handle(*db()))
+    // The prepared statement handed to the attachment's kept ones when this
+    // query keeps its statements; a definition is never kept.
+    void keepStatement() {
+        if (keepStmt && prepared && stmt.prepared() && stmt.type() != isc_info_sql_stmt_ddl && db() &&
+            db()->Connected() && stmt.attachment() == db_handle(*db()))
             keep_cached(*db(), serverText, stmt);
         keepStmt = false;
+    }
+
+    void textChanged() {
+        self.Close();
+        keepStatement();
         stmt.free();
         prepared = false;
         paramsParsed = false;
@@ -107,11 +114,31 @@ struct QueryImpl : DatabaseClient, TransactionClient {
         if (prepared) return;
         if (serverText.find_first_not_of(" \t\r\n") == std::string::npos) throw Error("текст запроса пуст");
         stmt.free();
-        if (!self.KeepPrepared || !take_cached(*db(), serverText, stmt)) stmt.prepare(*db(), *tr(), serverText);
-        keepStmt = self.KeepPrepared;
+        keepStmt = self.KeepPrepared || db()->KeepPrepared;
+        fromCache = keepStmt && take_cached(*db(), serverText, stmt);
+        if (!fromCache) stmt.prepare(*db(), *tr(), serverText);
         prepared = true;
         layoutValid = false;
         countPending = false;
+    }
+
+    // Runs `step` on the statement; a kept statement that the engine no
+    // longer runs because of another attachment's definition is prepared
+    // anew, with every other kept one of the attachment, and `step` runs
+    // once more (a failed statement left nothing behind).
+    template <class Step>
+    auto runStep(Step step) {
+        try {
+            return step();
+        } catch (const Error& e) {
+            if (!fromCache || !stale_statement(e)) throw;
+        }
+        stmt.closeCursor();
+        clear_cached(statement_cache(*db()));
+        stmt.prepare(*db(), *tr(), serverText);
+        fromCache = false;
+        layoutValid = false;
+        return step();
     }
 
     Field& field(std::string_view name) {
@@ -426,6 +453,11 @@ Query::~Query() {
     AfterClose = nullptr;
     BeforeClose = nullptr;
     Close();
+    try {
+        impl_->keepStatement();
+    } catch (...) {
+        // Not kept: freed with the query.
+    }
 }
 
 void Query::SetDatabase(Database& db) {
@@ -480,8 +512,11 @@ void Query::Open() {
     if (!q.stmt.isSelect() && q.stmt.outputs().empty())
         throw Error("запрос не возвращает строк; выполните его через ExecSQL");
     std::vector<detail::Cell> single;
-    bool hasRow = q.stmt.execute(*q.tr(), q.params.args(), &single);
-    q.load(!hasRow, hasRow ? &single : nullptr);
+    q.runStep([&] {
+        single.clear();
+        const bool hasRow = q.stmt.execute(*q.tr(), q.params.args(), &single);
+        q.load(!hasRow, hasRow ? &single : nullptr);
+    });
     q.opened();
 }
 
@@ -492,7 +527,7 @@ void Query::ExecSQL() {
     q.rowsAffected = -1;
     q.countPending = false;
     std::vector<detail::Cell> single;
-    bool hasRow = q.stmt.execute(*q.tr(), q.params.args(), &single);
+    const bool hasRow = q.runStep([&] { return q.stmt.execute(*q.tr(), q.params.args(), &single); });
     // What the kept statements were prepared on may have changed.
     if (q.stmt.type() == isc_info_sql_stmt_ddl) detail::metadata_changed(*q.db());
     if (q.stmt.isSelect()) {

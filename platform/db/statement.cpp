@@ -211,6 +211,7 @@ void Statement::free() {
 void Statement::swap(Statement& o) noexcept {
     std::swap(db_, o.db_);
     std::swap(handle_, o.handle_);
+    std::swap(prepared_at_, o.prepared_at_);
     std::swap(type_, o.type_);
     std::swap(cursor_open_, o.cursor_open_);
     inputs_.swap(o.inputs_);
@@ -224,9 +225,15 @@ void Statement::swap(Statement& o) noexcept {
 
 bool take_cached(Database& db, const std::string& text, Statement& into) {
     StatementCache& c = statement_cache(db);
+    std::unique_ptr<Statement> expired;  // freed outside the lock
     std::lock_guard lock(c.mutex);
     for (auto it = c.entries.begin(); it != c.entries.end(); ++it) {
         if (it->first != text || it->second->attachment() != db_handle(db)) continue;
+        if (std::chrono::steady_clock::now() - it->second->preparedAt() >= db.KeptStatementLife) {
+            expired = std::move(it->second);
+            c.entries.erase(it);
+            return false;
+        }
         into.swap(*it->second);
         c.entries.erase(it);
         return true;
@@ -254,7 +261,13 @@ void clear_cached(StatementCache& cache) {
     {
         std::lock_guard lock(cache.mutex);
         gone.swap(cache.entries);
+        cache.procedures.clear();
     }
+}
+
+bool stale_statement(const Error& e) {
+    // The engine names it only in words, under its catch-all code.
+    return e.HasGDSCode(isc_random) && std::string_view(e.what()).find("unexpectedly deleted") != std::string_view::npos;
 }
 
 std::string Statement::plan() {
@@ -292,6 +305,7 @@ void Statement::prepare(Database& db, Transaction& tr, const std::string& sql) {
         raise(st, "Запрос: " + lenient_from_cp1251(sql));
     }
     handle_ = h;
+    prepared_at_ = std::chrono::steady_clock::now();
     try {
         outputs_ = describe(out_sqlda_, &handle_, false);
         alloc_sqlda(in_sqlda_, 10);

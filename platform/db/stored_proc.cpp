@@ -52,6 +52,32 @@ void StoredProc::SetTransaction(Transaction& tr) {
     impl_->meta.SetTransaction(tr);
 }
 
+// A procedure's parameters as the attachment read them before, when it
+// keeps what it reads of its metadata (Database::KeepPrepared).
+bool StoredProc::knownParameters(const std::string& name) {
+    Database* db = impl_->exec.GetDatabase();
+    if (!db || !db->KeepPrepared || !db->Connected()) return false;
+    detail::StatementCache& c = detail::statement_cache(*db);
+    std::lock_guard lock(c.mutex);
+    auto it = c.procedures.find(name);
+    if (it == c.procedures.end()) return false;
+    if (std::chrono::steady_clock::now() - it->second.read >= db->KeptStatementLife) {
+        c.procedures.erase(it);
+        return false;
+    }
+    impl_->inputs = it->second.inputs;
+    impl_->outputs = it->second.outputs;
+    return true;
+}
+
+void StoredProc::keepParameters(const std::string& name) {
+    Database* db = impl_->exec.GetDatabase();
+    if (!db || !db->KeepPrepared) return;
+    detail::StatementCache& c = detail::statement_cache(*db);
+    std::lock_guard lock(c.mutex);
+    c.procedures[name] = {impl_->inputs, impl_->outputs, std::chrono::steady_clock::now()};
+}
+
 void StoredProc::Prepare() {
     auto& m = *impl_;
     std::string name = StoredProcName;
@@ -59,16 +85,19 @@ void StoredProc::Prepare() {
     if (plain_name(detail::upper_ascii(name)) && name.find('"') == std::string::npos) name = detail::upper_ascii(name);
     if (name == m.preparedName && m.exec.Prepared()) return;
     if (name.empty()) throw Error("не указано имя хранимой процедуры");
-    m.meta.SQL.Clear();
-    m.meta.SQL.Add("SELECT TRIM(RDB$PARAMETER_NAME) AS PNAME, RDB$PARAMETER_TYPE AS PTYPE FROM RDB$PROCEDURE_PARAMETERS");
-    m.meta.SQL.Add("WHERE RDB$PROCEDURE_NAME = :N ORDER BY RDB$PARAMETER_TYPE, RDB$PARAMETER_NUMBER");
-    m.meta.ParamByName("N").AsString(name);
-    m.meta.Open();
-    m.inputs.clear();
-    m.outputs.clear();
-    for (; !m.meta.Eof(); m.meta.Next())
-        (m.meta.FieldByName("PTYPE").AsInteger() == 0 ? m.inputs : m.outputs).push_back(m.meta.FieldByName("PNAME").AsString());
-    m.meta.Close();
+    if (!knownParameters(name)) {
+        m.meta.SQL.Clear();
+        m.meta.SQL.Add("SELECT TRIM(RDB$PARAMETER_NAME) AS PNAME, RDB$PARAMETER_TYPE AS PTYPE FROM RDB$PROCEDURE_PARAMETERS");
+        m.meta.SQL.Add("WHERE RDB$PROCEDURE_NAME = :N ORDER BY RDB$PARAMETER_TYPE, RDB$PARAMETER_NUMBER");
+        m.meta.ParamByName("N").AsString(name);
+        m.meta.Open();
+        m.inputs.clear();
+        m.outputs.clear();
+        for (; !m.meta.Eof(); m.meta.Next())
+            (m.meta.FieldByName("PTYPE").AsInteger() == 0 ? m.inputs : m.outputs).push_back(m.meta.FieldByName("PNAME").AsString());
+        m.meta.Close();
+        keepParameters(name);
+    }
     std::string sql = "EXECUTE PROCEDURE " + quoted(name);
     for (std::size_t i = 0; i < m.inputs.size(); ++i) {
         sql += i ? ", " : " ";

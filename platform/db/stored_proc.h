@@ -37,6 +37,8 @@ public:
     void ExecProc();
 
 private:
+    bool knownParameters(const std::string& name);
+    void keepParameters(const std::string& name);
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

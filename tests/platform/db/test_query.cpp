@@ -1,9 +1,11 @@
 // Datasets: statement text, parameters, the current row, events.
 
 #include <gtest/gtest.h>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 
+#include "platform/db/stored_proc.h"
 #include "tests/support/temp_database.h"
 
 namespace {
@@ -439,6 +441,116 @@ TEST_F(KeptStatements, KeptStatementsGoWithTheAttachmentAndAfterADefinition) {
         EXPECT_EQ(Summa(1), before + 2);
         tr.Commit();
     }
+}
+
+// An attachment that keeps every statement (the program's): a query keeps
+// what it prepared also when it goes, and a definition another attachment
+// commits meets the kept statements at once where they would fail, and
+// within their life where they would go on unaware.
+struct KeptByTheAttachment : KeptStatements {
+    db::Database other{t.connectionString()};
+    KeptByTheAttachment() {
+        t.script("CREATE INDEX P_FIO ON P (FIO); CREATE TABLE SEEN (KOD BIGINT); COMMIT;");
+        t.db().KeepPrepared = true;
+        other.Params = t.params();
+        other.Open();
+    }
+    void define(const std::string& sql) {
+        db::Transaction ddl(other);
+        db::Query d(other, ddl);
+        d.ParamCheck = false;
+        d.SQL = {sql};
+        d.ExecSQL();
+        ddl.Commit();
+    }
+    std::int64_t readByName(const std::string& fio) {
+        db::Query r(t.db(), tr);
+        r.SQL = {"SELECT KOD FROM P WHERE FIO = :F"};
+        r.ParamByName("F").AsString(fio);
+        r.Open();
+        const std::int64_t kod = r.IsEmpty() ? 0 : r.FieldByName("KOD").AsInt64();
+        r.Close();
+        return kod;
+    }
+};
+
+TEST_F(KeptByTheAttachment, AQueryThatGoesLeavesItsStatementToTheAttachment) {
+    EXPECT_EQ(readByName("Иванов"), 1);
+    EXPECT_EQ(Listed("SELECT KOD FROM P WHERE FIO"), 1) << "kept after its query went";
+    EXPECT_EQ(readByName("Петров"), 3);
+    EXPECT_EQ(Listed("SELECT KOD FROM P WHERE FIO"), 1) << "taken back, not prepared again";
+    tr.Commit();
+}
+
+TEST_F(KeptByTheAttachment, AnIndexMadeInactiveElsewhereCostsAPrepareNotTheAction) {
+    struct Case {
+        const char* what;
+        std::function<void(KeptByTheAttachment&)> run;
+    } cases[] = {
+        {"a read", [](KeptByTheAttachment& k) { EXPECT_EQ(k.readByName("петров"), 2); }},
+        {"a write",
+         [](KeptByTheAttachment& k) {
+             db::Query w(k.t.db(), k.tr);
+             w.SQL = {"UPDATE P SET SUMMA = SUMMA + 1 WHERE FIO = :F"};
+             w.ParamByName("F").AsString("Иванов");
+             w.ExecSQL();
+             EXPECT_EQ(w.RowsAffected(), 1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.run(*this);  // prepared and kept, on the index
+        tr.Commit();
+        define("ALTER INDEX P_FIO INACTIVE");
+        c.run(*this);  // the kept statement fails on the engine; prepared anew, it runs
+        tr.Commit();
+        define("ALTER INDEX P_FIO ACTIVE");
+    }
+    EXPECT_EQ(Summa(1), 102);
+    tr.Commit();
+}
+
+TEST_F(KeptByTheAttachment, AnotherAttachmentsTriggerReachesKeptStatementsWithinTheirLife) {
+    auto insert = [&](int kod) {
+        db::Query w(t.db(), tr);
+        w.SQL = {"INSERT INTO P (KOD, FIO) VALUES (:K, 'новый')"};
+        w.ParamByName("K").AsInt64(kod);
+        w.ExecSQL();
+        tr.Commit();
+    };
+    auto seen = [&] {
+        db::Query r(t.db(), tr);
+        r.SQL = {"SELECT COUNT(*) AS N FROM SEEN"};
+        r.Open();
+        const int n = r.FieldByName("N").AsInteger();
+        r.Close();
+        tr.Commit();
+        return n;
+    };
+    insert(10);
+    define("CREATE TRIGGER P_SEEN FOR P AFTER INSERT AS BEGIN INSERT INTO SEEN VALUES (NEW.KOD); END");
+    insert(11);
+    EXPECT_EQ(seen(), 0) << "the statement kept from before the trigger does not know it";
+    t.db().KeptStatementLife = std::chrono::seconds(0);
+    insert(12);
+    EXPECT_EQ(seen(), 1) << "past its life the statement is prepared anew, with the trigger";
+}
+
+TEST_F(KeptByTheAttachment, AProceduresParametersAreReadOnceForTheAttachmentWithinTheirLife) {
+    t.script("SET TERM ^; CREATE PROCEDURE NOTE_IT (A INTEGER) AS BEGIN INSERT INTO SEEN VALUES (:A); END^ SET TERM ;^ COMMIT;");
+    auto run = [&](const char* param) {
+        db::StoredProc p(t.db(), tr);
+        p.StoredProcName = "NOTE_IT";
+        p.ParamByName(param).AsInteger(1);
+        p.ExecProc();
+        tr.Commit();
+    };
+    run("A");
+    define("ALTER PROCEDURE NOTE_IT (B INTEGER) AS BEGIN INSERT INTO SEEN VALUES (:B); END");
+    EXPECT_THROW(run("B"), db::Error) << "the parameters read before serve";
+    if (tr.InTransaction()) tr.Rollback();
+    t.db().KeptStatementLife = std::chrono::seconds(0);
+    EXPECT_NO_THROW(run("B"));
 }
 
 }  // namespace
