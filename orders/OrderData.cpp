@@ -257,12 +257,13 @@ int OwnRowHeight() {
 }
 
 std::pair<double, double> StoreLineTotals(std::int64_t orderKod) {
-    const std::string key = std::to_string(orderKod);
-    db::Query& sums = ReadStatement({"SELECT SUM(SUMMA), SUM(MY_SUMMA) FROM ZAKAZ_STR WHERE KOD_ZAKAZ = " + key});
+    db::Query& sums = ReadStatement({"SELECT SUM(SUMMA), SUM(MY_SUMMA) FROM ZAKAZ_STR WHERE KOD_ZAKAZ = :K"},
+                                    [&](db::Query& q) { q.ParamByName("K").AsInt64(orderKod); });
     const double s = sums.Fields(0).AsFloat(), ns = sums.Fields(1).AsFloat();
     sums.Close();
     WriteUnit([&] {
-        db::Query& w = WriteStatement({"UPDATE ZAKAZ SET SUMMA = :S, NEW_SUMMA = :NS WHERE KOD = " + key});
+        db::Query& w = WriteStatement({"UPDATE ZAKAZ SET SUMMA = :S, NEW_SUMMA = :NS WHERE KOD = :K"});
+        w.ParamByName("K").AsInt64(orderKod);
         w.ParamByName("S").AsFloat(s);
         w.ParamByName("NS").AsFloat(ns);
         w.ExecSQL();

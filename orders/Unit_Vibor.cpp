@@ -78,7 +78,8 @@ void ConsumeLimit(std::int64_t dishKod, double taken) {
 }
 
 double LineKolvo(std::int64_t lineKey) {
-    db::Query& q = WriteStatement({"SELECT KOLVO FROM ZAKAZ_STR WHERE KOD = " + std::to_string(lineKey)});
+    db::Query& q = WriteStatement({"SELECT KOLVO FROM ZAKAZ_STR WHERE KOD = :K"});
+    q.ParamByName("K").AsInt64(lineKey);
     q.Open();
     const double v = q.IsEmpty() ? 0.0 : q.FieldByName("KOLVO").AsFloat();
     q.Close();
@@ -193,7 +194,8 @@ bool TForm_Vibor::SetZakazStr(db::Query& dishes, std::int64_t& lineKey, double q
     const bool del = lineKey > 0 && quantity == 0.0;
     double old = 0.0;
     if (lineKey > 0) {
-        db::Query& q = ReadStatement({"SELECT KOLVO FROM ZAKAZ_STR WHERE KOD = " + std::to_string(lineKey)});
+        db::Query& q = ReadStatement({"SELECT KOLVO FROM ZAKAZ_STR WHERE KOD = :K"},
+                                     [&](db::Query& r) { r.ParamByName("K").AsInt64(lineKey); });
         if (!q.IsEmpty()) old = q.FieldByName("KOLVO").AsFloat();
         q.Close();
     }

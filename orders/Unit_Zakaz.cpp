@@ -89,10 +89,6 @@ void OpenLimitRecord() {
 
 bool PrintedLine() { return Lines().FieldByName("PRINT_SECTION").AsInteger() > 0; }
 
-// Orders with nothing sold (no lines, or lines of no portions) are closed
-// without a receipt: the register refuses an empty one.
-bool HasLines(std::int64_t kod) { return printing::receipt::HasSoldLines(Form_Base->QRead1, kod); }
-
 // The name cut or padded with dots to 16 characters, the amount right-aligned in 10.
 std::string PrtLine(const std::string& name, double amount) {
     std::u32string n = text::utf8_to_u32(name);
@@ -104,19 +100,27 @@ std::string PrtLine(const std::string& name, double amount) {
 }
 
 // PrtZakaz.txt for outside programs: the order's head and its lines. A
-// failure ends the close with the system's message (thrown).
-void WritePrtZakaz(std::int64_t kod, const std::string& itog) {
+// failure ends the close with the system's message (thrown). True when a
+// line sells a portion: an order with nothing sold (no lines, or lines of
+// no portions) is closed without a receipt, which the register refuses
+// empty. The lines are read once for both.
+bool WritePrtZakaz(std::int64_t kod, const std::string& itog) {
     db::Query& q = Form_Base->QRead1;
     q.Close();
-    q.SQL = {"SELECT NAME_BLUDO, MY_SUMMA FROM ZAKAZ_STR WHERE KOD_ZAKAZ = :KZ ORDER BY KOD"};
+    q.SQL = {"SELECT NAME_BLUDO, MY_SUMMA, KOLVO FROM ZAKAZ_STR WHERE KOD_ZAKAZ = :KZ ORDER BY KOD"};
     q.ParamByName("KZ").AsInt64(kod);
     q.Open();
     std::vector<std::string> out{OrderNumber() + ", " + CurrentUserFio + ", " + itog};
-    for (q.First(); !q.Eof(); q.Next()) out.push_back(PrtLine(Str(q, "NAME_BLUDO"), q.FieldByName("MY_SUMMA").AsFloat()));
+    bool sold = false;
+    for (q.First(); !q.Eof(); q.Next()) {
+        out.push_back(PrtLine(Str(q, "NAME_BLUDO"), q.FieldByName("MY_SUMMA").AsFloat()));
+        sold = sold || q.FieldByName("KOLVO").AsFloat() > 0;
+    }
     q.Close();
     // Read by outside programs only, and written again at the next close:
     // not worth a wait for the disk on every close.
     shell::write_text_lines(shell::program_file("PrtZakaz.txt"), out, -1, shell::Sync::NotSynced);
+    return sold;
 }
 
 // A job for the print server, in the running write unit.
@@ -684,15 +688,15 @@ void TForm_Zakaz::BtnCloseClick(ui::Object&) {
         ui::ShowMessage(kNoShiftText);
         return;
     }
+    bool sold = false;
     try {
-        WritePrtZakaz(kod, L_Itog.Caption());
+        sold = WritePrtZakaz(kod, L_Itog.Caption());
     } catch (const std::exception& e) {
         ui::ShowMessage(e);
         return;
     }
     const bool fiscal = Form_MyPrint->RG_FR.ItemIndex() > 0;
     const int printMode = Form_VariantsPrint->RG_KS.ItemIndex();
-    const bool sold = HasLines(kod);
     const bool localReceipt = fiscal && printMode == 0 && sold;
     // The receipt job is queued by the close's own unit, so that only the
     // close that wins the order gets one: a close lost to another
@@ -720,6 +724,7 @@ void TForm_Zakaz::BtnCloseClick(ui::Object&) {
                  ownMark = claim && claim.order.mark.has_value();
                  return bool(claim);
              },
+             .marking = {},
              .claimed = [&] { core::writer::AppendLog(Form_Main->Writer, kOrderArea, logText); },
              .receipt = [&](std::string& failure) {
                  return printing::receipt::RegisterReceipt(kod, printing::receipt::ReceiptVariant::OrderClose, failure);

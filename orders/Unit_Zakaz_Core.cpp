@@ -37,7 +37,8 @@ bool TForm_Zakaz::CheckZakazStatus() {
     db::Query& zakaz = Form_Base->QZakaz;
     if (!HasRow(zakaz)) return false;
     const std::int64_t kod = CurrentOrderKod();
-    db::Query& q = ReadStatement({"SELECT STATUS FROM ZAKAZ WHERE KOD = " + std::to_string(kod)});
+    db::Query& q = ReadStatement({"SELECT STATUS FROM ZAKAZ WHERE KOD = :K"},
+                                 [&](db::Query& r) { r.ParamByName("K").AsInt64(kod); });
     const bool found = !q.IsEmpty();
     const int status = found ? q.FieldByName("STATUS").AsInteger() : 0;
     q.Close();
@@ -104,11 +105,12 @@ bool TForm_Zakaz::AddZakazStr(db::Query& lines) {
 void TForm_Zakaz::ShowSumma() {
     db::Query& zakaz = Form_Base->QZakaz;
     if (!HasRow(zakaz)) return;
-    const std::string key = std::to_string(CurrentOrderKod());
+    const std::int64_t kod = CurrentOrderKod();
 
-    const auto [s, ns] = StoreLineTotals(CurrentOrderKod());
+    const auto [s, ns] = StoreLineTotals(kod);
 
-    db::Query& r = ReadStatement({"SELECT SUMMA_NACENKA, KASSA_SUMMA FROM ZAKAZ WHERE KOD = " + key});
+    db::Query& r = ReadStatement({"SELECT SUMMA_NACENKA, KASSA_SUMMA FROM ZAKAZ WHERE KOD = :K"},
+                                 [&](db::Query& q) { q.ParamByName("K").AsInt64(kod); });
     double sn = 0.0, k = 0.0;
     if (!r.IsEmpty()) {
         sn = r.FieldByName("SUMMA_NACENKA").AsFloat();

@@ -46,9 +46,11 @@ struct Steps {
         return ok(d.call("Registration"));
     }
 
-    bool lines() {
+    bool grouped() const { return o.groupLines && variant != ReceiptVariant::Settlement; }
+
+    void openLines() {
         q.Close();
-        if (o.groupLines && variant != ReceiptVariant::Settlement)
+        if (grouped())
             q.SQL = {"SELECT KOD_BLUDO, NAME_BLUDO, CENA, MY_CENA, MY_PERCENT, SUM(KOLVO) AS KOLVO, SUM(SUMMA) AS "
                      "SUMMA, SUM(MY_SUMMA) AS MY_SUMMA",
                      "FROM ZAKAZ_STR WHERE KOD_ZAKAZ = :KZ", "GROUP BY KOD_BLUDO, NAME_BLUDO, CENA, MY_CENA, MY_PERCENT",
@@ -57,6 +59,26 @@ struct Steps {
             q.SQL = {"SELECT * FROM ZAKAZ_STR WHERE KOD_ZAKAZ = :KZ"};
         q.ParamByName("KZ").AsInt64(kod);
         q.Open();
+    }
+
+    // Whether a portion of the order is sold, with its lines read for the
+    // receipt: the order's own lines answer it where the receipt reads them
+    // one by one; grouped lines cannot, so a sold line is looked for first.
+    bool sold() {
+        if (grouped()) {
+            if (!HasSoldLines(q, kod)) return false;
+            openLines();
+            return true;
+        }
+        openLines();
+        for (q.First(); !q.Eof(); q.Next())
+            if (q.FieldByName("KOLVO").AsFloat() > 0) return true;
+        q.Close();
+        return false;
+    }
+
+    bool lines() {
+        if (!q.Active()) openLines();
         for (q.First(); !q.Eof(); q.Next()) {
             // A line of no portions sold is no item: the register refuses a quantity of 0.
             if (q.FieldByName("KOLVO").AsFloat() <= 0) continue;
@@ -145,10 +167,12 @@ bool HasSoldLines(db::Query& q, std::int64_t kod) {
 bool RegisterReceipt(automation::Object& driver, std::int64_t kod, ReceiptVariant variant,
                      const ReceiptOptions& options, db::Query& read, std::string& failure) {
     failure.clear();
-    if (!HasSoldLines(read, kod)) return true;
     Steps s{driver, kod, variant, options, read, failure};
+    if (!s.sold()) return true;
     try {
-        return s.run();
+        const bool done = s.run();
+        read.Close();
+        return done;
     } catch (const std::exception& e) {
         // A driver that raises instead of answering with a code.
         read.Close();
