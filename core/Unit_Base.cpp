@@ -146,9 +146,6 @@ TForm_Base::TForm_Base() : ui::Form("Form_Base") {
     Visible(false);
 
     MyDB.Params = core::connection::ConnectionParams(core::connection::DefaultSystemPassword());
-    // The program's texts recur: each is prepared once for the attachment
-    // and kept, so that a routine action costs few round trips to a server.
-    MyDB.KeepPrepared = true;
 
     TransactionRead.Params = {"read_committed", "rec_version", "nowait"};
     for (db::Transaction* t : {&TransactionWrite, &TransactionBeep, &TransactionThread, &TransactionThrStart,

@@ -309,6 +309,11 @@ void Database::Open() {
     impl_->stamp = detail::next_stamp();
 }
 
+bool Database::KeepsStatements() const { return impl_->keeping.load() > 0; }
+
+KeptStatementsScope::KeptStatementsScope(Database& db) : db_(db) { ++db_.impl_->keeping; }
+KeptStatementsScope::~KeptStatementsScope() { --db_.impl_->keeping; }
+
 std::uint64_t Database::MetadataStamp() const { return impl_->handle ? impl_->stamp.load() : 0; }
 
 bool Database::AbortConnection() {

@@ -48,12 +48,8 @@ public:
     // lc_ctype (only WIN1251: the layer converts all text to and from it).
     StringList Params;
 
-    // Every query on this attachment keeps its prepared statements, as
-    // Query::KeepPrepared says: for the program's own attachment, whose
-    // texts recur, so that a routine action sends each statement once
-    // rather than preparing and freeing it every time. What a stored
-    // procedure takes and gives is then read from the catalogue once too.
-    bool KeepPrepared = false;
+    // True while a KeptStatementsScope of this attachment lives.
+    bool KeepsStatements() const;
     // How long a kept statement (and a procedure's parameter list) serves
     // before it is prepared anew: a definition another attachment committed
     // (a trigger, an index made active, a column) reaches a kept statement
@@ -99,12 +95,32 @@ public:
 
 private:
     friend class Transaction;
+    friend class KeptStatementsScope;
     friend class detail::DatabaseClient;
     friend detail::StatementCache& detail::statement_cache(Database&);
     friend void detail::metadata_changed(Database&);
     void closeClients();
     detail::StatementCache& statementCache();
     std::unique_ptr<detail::DatabaseImpl> impl_;
+};
+
+// While one lives, every query on the attachment keeps its prepared
+// statements, as Query::KeepPrepared says, and takes back those kept
+// before; what a stored procedure takes and gives is read from the
+// catalogue once too. For the routine actions (an order's close, a line),
+// whose texts recur: each statement goes to the server once rather than
+// being prepared and freed every time. Other actions prepare afresh, and
+// see at once a definition another attachment committed (a trigger).
+// Scopes nest, also on several threads.
+class KeptStatementsScope {
+public:
+    explicit KeptStatementsScope(Database& db);
+    ~KeptStatementsScope();
+    KeptStatementsScope(const KeptStatementsScope&) = delete;
+    KeptStatementsScope& operator=(const KeptStatementsScope&) = delete;
+
+private:
+    Database& db_;
 };
 
 class Transaction {

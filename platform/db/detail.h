@@ -93,6 +93,7 @@ struct StatementCache {
 struct DatabaseImpl {
     isc_db_handle handle = 0;
     std::atomic<std::uint64_t> stamp{0};  // Database::MetadataStamp
+    std::atomic<int> keeping{0};           // live KeptStatementsScopes
     std::mutex mutex;                      // guards clients
     std::set<DatabaseClient*> clients;
     StatementCache statements;

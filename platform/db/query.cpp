@@ -27,7 +27,7 @@ struct QueryImpl : DatabaseClient, TransactionClient {
     Statement stmt;
     bool prepared = false;
     bool keepStmt = false;  // prepared while KeepPrepared: kept when the text changes
-    bool fromCache = false; // the statement was prepared before and taken back
+    bool fresh = false;     // prepared by the statement's current run, not before
     bool paramsParsed = false;
     std::string serverText;  // the prepared text, CP1251, parameters as '?'
     ParamSet params;
@@ -111,32 +111,34 @@ struct QueryImpl : DatabaseClient, TransactionClient {
     void prepare() {
         parse();
         ready();
+        fresh = false;
         if (prepared) return;
         if (serverText.find_first_not_of(" \t\r\n") == std::string::npos) throw Error("текст запроса пуст");
         stmt.free();
-        keepStmt = self.KeepPrepared || db()->KeepPrepared;
-        fromCache = keepStmt && take_cached(*db(), serverText, stmt);
-        if (!fromCache) stmt.prepare(*db(), *tr(), serverText);
+        keepStmt = self.KeepPrepared || db()->KeepsStatements();
+        fresh = !(keepStmt && take_cached(*db(), serverText, stmt));
+        if (fresh) stmt.prepare(*db(), *tr(), serverText);
         prepared = true;
         layoutValid = false;
         countPending = false;
     }
 
-    // Runs `step` on the statement; a kept statement that the engine no
-    // longer runs because of another attachment's definition is prepared
-    // anew, with every other kept one of the attachment, and `step` runs
-    // once more (a failed statement left nothing behind).
+    // Runs `step` on the statement; one prepared before (held by this query
+    // or kept for the attachment) that the engine no longer runs because of
+    // another attachment's definition is prepared anew, every kept one of
+    // the attachment goes, and `step` runs once more (a failed statement
+    // left nothing behind).
     template <class Step>
     auto runStep(Step step) {
         try {
             return step();
         } catch (const Error& e) {
-            if (!fromCache || !stale_statement(e)) throw;
+            if (fresh || !stale_statement(e)) throw;
         }
         stmt.closeCursor();
         clear_cached(statement_cache(*db()));
         stmt.prepare(*db(), *tr(), serverText);
-        fromCache = false;
+        fresh = true;
         layoutValid = false;
         return step();
     }

@@ -53,10 +53,10 @@ void StoredProc::SetTransaction(Transaction& tr) {
 }
 
 // A procedure's parameters as the attachment read them before, when it
-// keeps what it reads of its metadata (Database::KeepPrepared).
+// keeps what it reads of its metadata (a KeptStatementsScope).
 bool StoredProc::knownParameters(const std::string& name) {
     Database* db = impl_->exec.GetDatabase();
-    if (!db || !db->KeepPrepared || !db->Connected()) return false;
+    if (!db || !db->KeepsStatements() || !db->Connected()) return false;
     detail::StatementCache& c = detail::statement_cache(*db);
     std::lock_guard lock(c.mutex);
     auto it = c.procedures.find(name);
@@ -72,7 +72,7 @@ bool StoredProc::knownParameters(const std::string& name) {
 
 void StoredProc::keepParameters(const std::string& name) {
     Database* db = impl_->exec.GetDatabase();
-    if (!db || !db->KeepPrepared) return;
+    if (!db || !db->KeepsStatements()) return;
     detail::StatementCache& c = detail::statement_cache(*db);
     std::lock_guard lock(c.mutex);
     c.procedures[name] = {impl_->inputs, impl_->outputs, std::chrono::steady_clock::now()};

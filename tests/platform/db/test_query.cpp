@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 
 #include "platform/db/stored_proc.h"
 #include "tests/support/temp_database.h"
@@ -443,15 +444,17 @@ TEST_F(KeptStatements, KeptStatementsGoWithTheAttachmentAndAfterADefinition) {
     }
 }
 
-// An attachment that keeps every statement (the program's): a query keeps
-// what it prepared also when it goes, and a definition another attachment
-// commits meets the kept statements at once where they would fail, and
-// within their life where they would go on unaware.
+// An attachment that keeps every statement while a routine action runs: a
+// query keeps what it prepared also when it goes, and a definition another
+// attachment commits meets the kept statements at once where they would
+// fail, and within their life where they would go on unaware; outside the
+// routine actions at once.
 struct KeptByTheAttachment : KeptStatements {
     db::Database other{t.connectionString()};
+    std::optional<db::KeptStatementsScope> keep;
     KeptByTheAttachment() {
         t.script("CREATE INDEX P_FIO ON P (FIO); CREATE TABLE SEEN (KOD BIGINT); COMMIT;");
-        t.db().KeepPrepared = true;
+        keep.emplace(t.db());
         other.Params = t.params();
         other.Open();
     }
@@ -483,6 +486,8 @@ TEST_F(KeptByTheAttachment, AQueryThatGoesLeavesItsStatementToTheAttachment) {
 }
 
 TEST_F(KeptByTheAttachment, AnIndexMadeInactiveElsewhereCostsAPrepareNotTheAction) {
+    // A dataset holds its prepared statement while its text stays, kept or not.
+    q.SQL = {"SELECT SUMMA FROM P WHERE FIO = :F"};
     struct Case {
         const char* what;
         std::function<void(KeptByTheAttachment&)> run;
@@ -495,6 +500,15 @@ TEST_F(KeptByTheAttachment, AnIndexMadeInactiveElsewhereCostsAPrepareNotTheActio
              w.ParamByName("F").AsString("Иванов");
              w.ExecSQL();
              EXPECT_EQ(w.RowsAffected(), 1);
+         }},
+        {"a dataset that holds its statement, outside a routine action",
+         [](KeptByTheAttachment& k) {
+             k.keep.reset();
+             k.q.ParamByName("F").AsString("Петров");
+             k.q.Open();
+             EXPECT_EQ(k.q.FieldByName("SUMMA").AsFloat(), 300);
+             k.q.Close();
+             k.keep.emplace(k.t.db());
          }},
     };
     for (const Case& c : cases) {
@@ -531,9 +545,13 @@ TEST_F(KeptByTheAttachment, AnotherAttachmentsTriggerReachesKeptStatementsWithin
     define("CREATE TRIGGER P_SEEN FOR P AFTER INSERT AS BEGIN INSERT INTO SEEN VALUES (NEW.KOD); END");
     insert(11);
     EXPECT_EQ(seen(), 0) << "the statement kept from before the trigger does not know it";
-    t.db().KeptStatementLife = std::chrono::seconds(0);
+    keep.reset();
     insert(12);
-    EXPECT_EQ(seen(), 1) << "past its life the statement is prepared anew, with the trigger";
+    EXPECT_EQ(seen(), 1) << "outside a routine action the statement is prepared afresh";
+    keep.emplace(t.db());
+    t.db().KeptStatementLife = std::chrono::seconds(0);
+    insert(13);
+    EXPECT_EQ(seen(), 2) << "past its life the kept statement is prepared anew, with the trigger";
 }
 
 TEST_F(KeptByTheAttachment, AProceduresParametersAreReadOnceForTheAttachmentWithinTheirLife) {
