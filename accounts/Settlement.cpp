@@ -20,6 +20,8 @@ Settlement SettleDeferred(db::Transaction& write, db::Query& q, db::StoredProc& 
                           const std::function<bool(std::string& failure)>& receipt,
                           const std::function<void()>& finish) {
     Settlement s;
+    // A routine action: its statements are kept for the attachment.
+    const db::KeptStatementsScope keep(*write.DefaultDatabase());
     q.SetTransaction(write);
     proc.SetTransaction(write);
     const core::fiscal::ReceiptCloseResult done = core::fiscal::CloseWithReceipt(

@@ -92,6 +92,8 @@ void TForm_Main::SetupOrdersSheet() {
 
 void TForm_Main::Sheet_SmenaShow(ui::Object&) {
     if (!DataReady) return;
+    // A routine action: its statements are kept for the attachment.
+    const db::KeptStatementsScope keep(Form_Base->MyDB);
     L_SelectCount.Caption("");
     M_SetupTableSmena.Enabled(CurrentUserStatus <= kStatusAdmin);
     Btn_OpenCloseSmena.Enabled(CB_SmenaClose.Checked());

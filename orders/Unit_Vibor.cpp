@@ -191,6 +191,8 @@ TForm_Vibor::TForm_Vibor() : ui::Form("Form_Vibor") {
 // ------------------------------------------------------------------ the order-line writer
 
 bool TForm_Vibor::SetZakazStr(db::Query& dishes, std::int64_t& lineKey, double quantity) {
+    // A routine action: its statements are kept for the attachment.
+    const db::KeptStatementsScope keep(Form_Base->MyDB);
     const bool del = lineKey > 0 && quantity == 0.0;
     double old = 0.0;
     if (lineKey > 0) {
@@ -363,6 +365,8 @@ bool TForm_Vibor::ApplyKolvo() {
 }
 
 void TForm_Vibor::BtnDeleteClick(ui::Object&) {
+    // A routine action: its statements are kept for the attachment.
+    const db::KeptStatementsScope keep(Form_Base->MyDB);
     if (Form_Zakaz->CheckZakazStatus() || LinesEmpty()) return;
     db::Query& line = Lines();
     const bool printed = line.FieldByName("PRINT_SECTION").AsInteger() > 0;

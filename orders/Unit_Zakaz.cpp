@@ -670,13 +670,19 @@ void TForm_Zakaz::Btn_ScreenSaverClick(ui::Object&) { ReturnToSplash = true; }
 // ------------------------------------------------------------------ closing and deferral
 
 void TForm_Zakaz::BtnCloseClick(ui::Object&) {
-    if (!CanEdit || CheckZakazStatus()) return;
+    // A routine action: its statements are kept for the attachment.
+    const db::KeptStatementsScope keep(Form_Base->MyDB);
+    std::optional<double> checked;
+    if (!CanEdit || CheckZakazStatus(&checked)) return;
     const std::int64_t kod = OrderKod();
     {
-        db::Query& q = ReadStatement({"SELECT KASSA FROM ZAKAZ WHERE KOD = :K"},
-                                     [&](db::Query& r) { r.ParamByName("K").AsInt64(kod); });
-        const double kassa = q.IsEmpty() ? 0 : q.FieldByName("KASSA").AsFloat();
-        q.Close();
+        double kassa = checked.value_or(0);
+        if (!checked) {
+            db::Query& q = ReadStatement({"SELECT KASSA FROM ZAKAZ WHERE KOD = :K"},
+                                         [&](db::Query& r) { r.ParamByName("K").AsInt64(kod); });
+            kassa = q.IsEmpty() ? 0 : q.FieldByName("KASSA").AsFloat();
+            q.Close();
+        }
         if (kassa < 0) {
             ui::ShowMessage("Сумма заказа отрицательная, уменьшите или удалите скидку суммой !!!");
             return;
@@ -765,6 +771,8 @@ void TForm_Zakaz::BtnCloseClick(ui::Object&) {
 }
 
 void TForm_Zakaz::BtnOtlogClick(ui::Object&) {
+    // A routine action: its statements are kept for the attachment.
+    const db::KeptStatementsScope keep(Form_Base->MyDB);
     if (!CanEdit || CheckZakazStatus()) return;
     if (!Confirm("После закрытия заказа на отложеный платёж корректировки в нём будут недоступны. Продолжить?",
                  kCloseCaption))

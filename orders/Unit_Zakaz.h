@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "platform/db/db.h"
 #include "platform/ui/ui.h"
@@ -73,7 +74,9 @@ public:
 
     // Order services every order-editing screen uses (Unit_Zakaz_Core.cpp).
     // True when the loaded order was deleted or closed meanwhile: the caller stops.
-    bool CheckZakazStatus();
+    // `kassa`, when given, takes the order's KASSA from the same read (left
+    // empty when the check read nothing).
+    bool CheckZakazStatus(std::optional<double>* kassa = nullptr);
     // A copy of the current line of `lines` with quantity 0, with its audit
     // line; false (nothing written, the user told) when the order may not be
     // written now (WriteOrderUnit).

@@ -32,15 +32,16 @@ void RunFormShow(TForm_Zakaz& w) {
 
 }  // namespace
 
-bool TForm_Zakaz::CheckZakazStatus() {
+bool TForm_Zakaz::CheckZakazStatus(std::optional<double>* kassa) {
     if (!Form_Main || Form_Main->PageControl1.ActivePage() != &Form_Main->Sheet_Smena) return false;
     db::Query& zakaz = Form_Base->QZakaz;
     if (!HasRow(zakaz)) return false;
     const std::int64_t kod = CurrentOrderKod();
-    db::Query& q = ReadStatement({"SELECT STATUS FROM ZAKAZ WHERE KOD = :K"},
+    db::Query& q = ReadStatement({"SELECT STATUS, KASSA FROM ZAKAZ WHERE KOD = :K"},
                                  [&](db::Query& r) { r.ParamByName("K").AsInt64(kod); });
     const bool found = !q.IsEmpty();
     const int status = found ? q.FieldByName("STATUS").AsInteger() : 0;
+    if (kassa && found) *kassa = q.FieldByName("KASSA").AsFloat();
     q.Close();
     if (!found) {
         Inform("Заказ был удалён другим пользователем !!! Окно редактирования заказа будет закрыто.");
@@ -103,6 +104,8 @@ bool TForm_Zakaz::AddZakazStr(db::Query& lines) {
 }
 
 void TForm_Zakaz::ShowSumma() {
+    // A routine action: its statements are kept for the attachment.
+    const db::KeptStatementsScope keep(Form_Base->MyDB);
     db::Query& zakaz = Form_Base->QZakaz;
     if (!HasRow(zakaz)) return;
     const std::int64_t kod = CurrentOrderKod();

@@ -571,6 +571,8 @@ void ServerTick(TForm_Base& b) {
     // One job at a time: a tick while a worker runs (the timer armed again
     // meanwhile) waits for that worker's end.
     if (!DataReady || g_busy) return;
+    // A routine action: its statements are kept for the attachment.
+    const db::KeptStatementsScope keep(b.MyDB);
     try {
         if (TakeNextJob(b)) b.Timer_Start.Enabled(true);
     } catch (const std::exception& e) {
