@@ -227,6 +227,8 @@ protected:
                 if (QWindow* h = widget_->windowHandle(); h && owner->windowHandle())
                     h->setTransientParent(owner->windowHandle());
             }
+        } else {
+            keepOutOfModalBlock(f);
         }
         applyGeometry();
         placeFrame();
@@ -236,6 +238,23 @@ protected:
         if (f.Active()) widget_->activateWindow();
         r_.syncFocus(&f);
     }
+
+    // A modal window blocks the windows shown when it opened, not one shown
+    // after it (the login's hint, shown from the login): the model takes
+    // that one's input, and so must Qt, which blocks every window but the
+    // modal window's own. So such a window is shown as the modal window's
+    // own (transient for it), and as nobody's once no modal window is open.
+    void keepOutOfModalBlock(ui::Form& f) {
+        QWindow* modal = QGuiApplication::modalWindow();
+        QWindow* own = modal && f.acceptsUserInput() ? modal : nullptr;
+        if (!own && !ownedByModal_) return;
+        widget_->winId();
+        QWindow* h = widget_->windowHandle();
+        if (!h || h == own) return;
+        h->setTransientParent(own);
+        ownedByModal_ = own != nullptr;
+    }
+    bool ownedByModal_ = false;
 
     bool eventFilter(QObject* o, QEvent* e) override {
         if (o == widget_) {

@@ -79,4 +79,21 @@ void RealPointer::click(int x, int y, Button b) {
     release(b);
 }
 
+bool RealPointer::over(xcb_window_t window, int x, int y) const {
+    if (!ok_) return false;
+    xcb_window_t under = XCB_NONE;
+    for (xcb_window_t w = root_; w != XCB_NONE;) {
+        auto* r = xcb_query_pointer_reply(c_, xcb_query_pointer(c_, w), nullptr);
+        if (!r) return false;
+        w = r->child;
+        std::free(r);
+        if (w != XCB_NONE) under = w;
+    }
+    if (under != window) return false;
+    auto* r = xcb_query_pointer_reply(c_, xcb_query_pointer(c_, window), nullptr);
+    const bool there = r && r->same_screen && r->win_x == x && r->win_y == y;
+    std::free(r);
+    return there;
+}
+
 }  // namespace test

@@ -32,6 +32,10 @@ public:
     void release(Button b = Left);
     // Moves there, then presses and releases.
     void click(int x, int y, Button b = Left);
+    // Whether the pointer now stands at (x, y) of `window`, and `window` is
+    // the innermost one under it as the X server maps and stacks them:
+    // what the user sees there is that place of that window.
+    bool over(xcb_window_t window, int x, int y) const;
 
 private:
     void fake(std::uint8_t type, std::uint8_t detail, int x, int y);
