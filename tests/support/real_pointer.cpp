@@ -1,10 +1,10 @@
 #include "tests/support/real_pointer.h"
 
+#include <sys/uio.h>
 #include <xcb/xcbext.h>
 
 #include <cstdint>
 #include <cstdlib>
-#include <sys/uio.h>
 
 namespace test {
 

@@ -13,14 +13,13 @@
 #include <QDateTimeEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QStyle>
-#include <QStyleOptionComboBox>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTableView>
 #include <QToolButton>
-
 #include <string>
 
 #include "core/Unit_Base.h"
@@ -119,7 +118,8 @@ protected:
         auto* bar = pages->findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly);
         ASSERT_NE(bar, nullptr) << sheet.Name();
         int tab = 0;
-        while (tab < bar->count() && bar->tabText(tab).remove(QLatin1Char('&')) != QString::fromStdString(sheet.Caption()))
+        while (tab < bar->count() &&
+               bar->tabText(tab).remove(QLatin1Char('&')) != QString::fromStdString(sheet.Caption()))
             ++tab;
         ASSERT_LT(tab, bar->count()) << "no tab " << sheet.Caption();
         pointAndClick(bar, bar->tabRect(tab).center(), RealPointer::Left, sheet.Caption());
@@ -142,9 +142,7 @@ protected:
     }
 
     // The middle of a grid's row (of its first column) on its viewport.
-    static QPoint rowOf(QTableView* grid, int row) {
-        return grid->visualRect(grid->model()->index(row, 0)).center();
-    }
+    static QPoint rowOf(QTableView* grid, int row) { return grid->visualRect(grid->model()->index(row, 0)).center(); }
 
     // The arrow of a drop-down list, where its style draws it.
     static QPoint arrowOf(QComboBox* combo) {
@@ -243,9 +241,11 @@ TEST_F(ControlsByPointer, TheLoginHintClosesAtItsCloseButtonWhileTheLoginIsOpen)
 // choice is stored), and its title bar's close box closes it.
 TEST_F(ControlsByPointer, AGridRowItsContextMenuAndADialogsButtonsAndCloseBoxTakeClicks) {
     for (int number : {1, 2})
-        db.exec("INSERT INTO ZAKAZ (KOD, KOD_SMENA, KOD_PERSON, STATUS, NUMBER_ZAKAZ, DATE_OPEN, TIME_OPEN, SUMMA,"
-                " NEW_SUMMA) VALUES (GEN_ID(MY_GEN, 1), " + std::to_string(shift) + ", " + std::to_string(admin) +
-                ", 1, " + std::to_string(number) + ", CURRENT_DATE, '12:00:00', 0, 0)");
+        db.exec(
+            "INSERT INTO ZAKAZ (KOD, KOD_SMENA, KOD_PERSON, STATUS, NUMBER_ZAKAZ, DATE_OPEN, TIME_OPEN, SUMMA,"
+            " NEW_SUMMA) VALUES (GEN_ID(MY_GEN, 1), " +
+            std::to_string(shift) + ", " + std::to_string(admin) + ", 1, " + std::to_string(number) +
+            ", CURRENT_DATE, '12:00:00', 0, 0)");
     Form_Main->Btn_reRead.Click();
     db::Query& orders = Form_Base->QZakaz;
     ASSERT_EQ(orders.RecordCount(), 2);
@@ -254,7 +254,8 @@ TEST_F(ControlsByPointer, AGridRowItsContextMenuAndADialogsButtonsAndCloseBoxTak
     ASSERT_TRUE(QTest::qWaitFor([&] { return grid->model()->rowCount() == 2; }, 3000));
 
     pointAndClick(grid->viewport(), rowOf(grid, 1), RealPointer::Left, "the second order");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return orders.RecNo() == 2; }, 3000)) << "the current order is " << orders.RecNo();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return orders.RecNo() == 2; }, 3000))
+        << "the current order is " << orders.RecNo();
 
     TForm_SetupSmena& setup = *Form_SetupSmena;
     struct Step {
@@ -262,22 +263,8 @@ TEST_F(ControlsByPointer, AGridRowItsContextMenuAndADialogsButtonsAndCloseBoxTak
         bool ok;  // closed by "OK" after a choice, else by the close box
     };
     for (const Step& step : {Step{"OK", true}, Step{"the close box", false}}) {
-        bool came = false;
-        whenModal(setup, [&] {
-            came = true;
-            if (step.ok) {
-                QWidget* group = widget(setup.My_RG);
-                auto buttons = group->findChildren<QRadioButton*>();
-                ASSERT_GE(buttons.size(), 2);
-                pointAndClick(buttons[1], QPoint(8, buttons[1]->height() / 2), RealPointer::Left, "the second choice");
-                EXPECT_TRUE(QTest::qWaitFor([&] { return setup.My_RG.ItemIndex() == 1; }, 3000));
-                pointAndClick(setup.BitBtn1);
-            } else {
-                closeByItsBox(setup);
-            }
-            EXPECT_TRUE(closedBy(setup)) << "not closed by " << step.how;
-        });
         // The menu runs a loop of its own: it is worked from there.
+        bool came = false;
         std::string menuSeen = "no menu came up at the right click";
         bool menuDone = false;
         when([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; },
@@ -290,13 +277,29 @@ TEST_F(ControlsByPointer, AGridRowItsContextMenuAndADialogsButtonsAndCloseBoxTak
                  }
                  menuSeen.clear();
                  clickItem(menu, "Настройка таблицы");
+                 whenModal(setup, [&] {
+                     came = true;
+                     if (step.ok) {
+                         QWidget* group = widget(setup.My_RG);
+                         auto buttons = group->findChildren<QRadioButton*>();
+                         ASSERT_GE(buttons.size(), 2);
+                         pointAndClick(buttons[1], QPoint(8, buttons[1]->height() / 2), RealPointer::Left,
+                                       "the second choice");
+                         EXPECT_TRUE(QTest::qWaitFor([&] { return setup.My_RG.ItemIndex() == 1; }, 3000));
+                         pointAndClick(setup.BitBtn1);
+                     } else {
+                         closeByItsBox(setup);
+                     }
+                     EXPECT_TRUE(closedBy(setup)) << "not closed by " << step.how;
+                 });
              },
-             "the menu", [&] {
+             "the menu",
+             [&] {
                  menuDone = true;
                  if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
              });
         pointAndClick(grid->viewport(), rowOf(grid, 0), RealPointer::Right, "the first order");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return menuDone && !setup.modal(); }, 30000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return menuDone && (came || !menuSeen.empty()) && !setup.modal(); }, 30000))
             << step.how;
         EXPECT_EQ(menuSeen, "");
         EXPECT_FALSE(setup.Visible()) << step.how;
