@@ -720,6 +720,7 @@ void TForm_Zakaz::BtnCloseClick(ui::Object&) {
                  ownMark = claim && claim.order.mark.has_value();
                  return bool(claim);
              },
+             .marking = {},
              .claimed = [&] { core::writer::AppendLog(Form_Main->Writer, kOrderArea, logText); },
              .receipt = [&](std::string& failure) {
                  return printing::receipt::RegisterReceipt(kod, printing::receipt::ReceiptVariant::OrderClose, failure);
