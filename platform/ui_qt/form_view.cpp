@@ -243,14 +243,15 @@ protected:
     // after it (the login's hint, shown from the login): the model takes
     // that one's input, and so must Qt, which blocks every window but the
     // modal window's own. So such a window is shown as the modal window's
-    // own (transient for it), and as nobody's once no modal window is open.
+    // own (transient for it; never when the modal window is its own), and
+    // as nobody's once no modal window is open.
     void keepOutOfModalBlock(ui::Form& f) {
         QWindow* modal = QGuiApplication::modalWindow();
         QWindow* own = modal && f.acceptsUserInput() ? modal : nullptr;
         if (!own && !ownedByModal_) return;
         widget_->winId();
         QWindow* h = widget_->windowHandle();
-        if (!h || h == own) return;
+        if (!h || h == own || (own && h->isAncestorOf(own, QWindow::IncludeTransients))) return;
         h->setTransientParent(own);
         ownedByModal_ = own != nullptr;
     }

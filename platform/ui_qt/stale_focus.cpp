@@ -1,8 +1,8 @@
 #include "platform/ui_qt/stale_focus.h"
 
 #include <QAbstractNativeEventFilter>
-#include <QByteArray>
 #include <QApplication>
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QWindow>
 
