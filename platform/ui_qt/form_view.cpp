@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <unistd.h>
 
 #include "platform/ui/application.h"
@@ -169,6 +170,7 @@ protected:
         framedChecks_ = kFramedChecks;
         framedSteady_ = 0;
         framedWait_ = 0;
+        framedAsked_.reset();
         if (!framedCheck_) {
             framedCheck_ = new QTimer(this);
             framedCheck_->setInterval(20);
@@ -196,9 +198,18 @@ protected:
             --framedWait_;
             return;
         }
-        if (QWindow* h = widget_->windowHandle()) h->setFramePosition(place);
+        // A request that left the frame where it stood is not answered when
+        // made again as it was (openbox kept the dish choice's client area
+        // at the place, its title bar above the screen, through 25 of them):
+        // the window is asked a pixel lower first, then at its place.
+        const bool unanswered = framedAsked_ && *framedAsked_ == frame.topLeft();
+        framedAsked_ = frame.topLeft();
+        if (QWindow* h = widget_->windowHandle()) h->setFramePosition(unanswered ? place + QPoint(0, 1) : place);
         framedWait_ = kFramedWait;
     }
+    std::optional<QPoint> framedAsked_;  // where the frame stood at the last request
+    // The window manager has framed the window (never, without one).
+    bool frameKnown() const { return widget_->frameGeometry() != widget_->geometry(); }
     bool placing_ = false;
     static constexpr int kFramedChecks = 150;  // 3 s
     static constexpr int kFramedSteady = 5;    // 0.1 s at the place
@@ -294,6 +305,11 @@ protected:
                         QPoint p = widget_->pos();
                         QSize s = widget_->size();
                         ui::Form& f = model();
+                        // Where the framed window stands while it is being
+                        // put at the form's place is the window manager's
+                        // doing (or the place's request a pixel off), not
+                        // the user's.
+                        if (framedCheck_ && framedCheck_->isActive() && frameKnown()) p = QPoint(f.Left(), f.Top());
                         if (p != QPoint(f.Left(), f.Top()) || s != QSize(f.Width(), f.Height()))
                             input([&] { f.userMoved(p.x(), p.y(), s.width(), s.height()); });
                     }
