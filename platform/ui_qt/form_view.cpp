@@ -201,13 +201,27 @@ protected:
         // A request that left the frame where it stood is not answered when
         // made again as it was (openbox kept the dish choice's client area
         // at the place, its title bar above the screen, through 25 of them):
-        // the window is asked a pixel lower first, then at its place.
-        const bool unanswered = framedAsked_ && *framedAsked_ == frame.topLeft();
-        framedAsked_ = frame.topLeft();
-        if (QWindow* h = widget_->windowHandle()) h->setFramePosition(unanswered ? place + QPoint(0, 1) : place);
+        // the window is asked a pixel lower first, then at its place. One
+        // that moved the frame, but not to the place, was read with the
+        // frame counted otherwise (the frame put where the client area was
+        // asked for, 1 show of about 200): it is asked again that far the
+        // other way.
+        QPoint ask = place;
+        if (framedAsked_) {
+            if (framedAsked_->frame == frame.topLeft())
+                ask = framedAsked_->asked == place ? place + QPoint(0, 1) : place;
+            else
+                ask = framedAsked_->asked - (frame.topLeft() - place);
+        }
+        framedAsked_ = Asked{frame.topLeft(), ask};
+        if (QWindow* h = widget_->windowHandle()) h->setFramePosition(ask);
         framedWait_ = kFramedWait;
     }
-    std::optional<QPoint> framedAsked_;  // where the frame stood at the last request
+    // The last request: where the frame stood then, and the place asked.
+    struct Asked {
+        QPoint frame, asked;
+    };
+    std::optional<Asked> framedAsked_;
     // The window manager has framed the window (never, without one).
     bool frameKnown() const { return widget_->frameGeometry() != widget_->geometry(); }
     bool placing_ = false;
