@@ -55,7 +55,7 @@ struct Program {
     }
 
     static std::string Login(int i) {
-        char b[8];
+        char b[16];
         std::snprintf(b, sizeof b, "u%03d", i);
         return b;
     }

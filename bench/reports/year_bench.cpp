@@ -367,7 +367,7 @@ void BM_DirectBill30(benchmark::State& state) {
         int y = 0;
         for (int i = 0; i < 30; ++i) {
             const std::string line = BillLine(i);
-            c.font.style = i == 0 ? print::Bold : 0;
+            c.font.style = i == 0 ? static_cast<unsigned>(print::Bold) : 0u;
             const int w = c.text_width(line);
             c.text_out(std::max(0, printer->page_width() - w), y, line);
             y += c.text_height(line);

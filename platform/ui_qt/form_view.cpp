@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <unistd.h>
 
 #include "platform/ui/application.h"
@@ -169,6 +170,7 @@ protected:
         framedChecks_ = kFramedChecks;
         framedSteady_ = 0;
         framedWait_ = 0;
+        framedAsked_.reset();
         if (!framedCheck_) {
             framedCheck_ = new QTimer(this);
             framedCheck_->setInterval(20);
@@ -196,9 +198,32 @@ protected:
             --framedWait_;
             return;
         }
-        if (QWindow* h = widget_->windowHandle()) h->setFramePosition(place);
+        // A request that left the frame where it stood is not answered when
+        // made again as it was (openbox kept the dish choice's client area
+        // at the place, its title bar above the screen, through 25 of them):
+        // the window is asked a pixel lower first, then at its place. One
+        // that moved the frame, but not to the place, was read with the
+        // frame counted otherwise (the frame put where the client area was
+        // asked for, 1 show of about 200): it is asked again that far the
+        // other way.
+        QPoint ask = place;
+        if (framedAsked_) {
+            if (framedAsked_->frame == frame.topLeft())
+                ask = framedAsked_->asked == place ? place + QPoint(0, 1) : place;
+            else
+                ask = framedAsked_->asked - (frame.topLeft() - place);
+        }
+        framedAsked_ = Asked{frame.topLeft(), ask};
+        if (QWindow* h = widget_->windowHandle()) h->setFramePosition(ask);
         framedWait_ = kFramedWait;
     }
+    // The last request: where the frame stood then, and the place asked.
+    struct Asked {
+        QPoint frame, asked;
+    };
+    std::optional<Asked> framedAsked_;
+    // The window manager has framed the window (never, without one).
+    bool frameKnown() const { return widget_->frameGeometry() != widget_->geometry(); }
     bool placing_ = false;
     static constexpr int kFramedChecks = 150;  // 3 s
     static constexpr int kFramedSteady = 5;    // 0.1 s at the place
@@ -227,6 +252,8 @@ protected:
                 if (QWindow* h = widget_->windowHandle(); h && owner->windowHandle())
                     h->setTransientParent(owner->windowHandle());
             }
+        } else {
+            keepOutOfModalBlock(f);
         }
         applyGeometry();
         placeFrame();
@@ -236,6 +263,24 @@ protected:
         if (f.Active()) widget_->activateWindow();
         r_.syncFocus(&f);
     }
+
+    // A modal window blocks the windows shown when it opened, not one shown
+    // after it (the login's hint, shown from the login): the model takes
+    // that one's input, and so must Qt, which blocks every window but the
+    // modal window's own. So such a window is shown as the modal window's
+    // own (transient for it; never when the modal window is its own), and
+    // as nobody's once no modal window is open.
+    void keepOutOfModalBlock(ui::Form& f) {
+        QWindow* modal = QGuiApplication::modalWindow();
+        QWindow* own = modal && f.acceptsUserInput() ? modal : nullptr;
+        if (!own && !ownedByModal_) return;
+        widget_->winId();
+        QWindow* h = widget_->windowHandle();
+        if (!h || h == own || (own && h->isAncestorOf(own, QWindow::IncludeTransients))) return;
+        h->setTransientParent(own);
+        ownedByModal_ = own != nullptr;
+    }
+    bool ownedByModal_ = false;
 
     bool eventFilter(QObject* o, QEvent* e) override {
         if (o == widget_) {
@@ -274,6 +319,11 @@ protected:
                         QPoint p = widget_->pos();
                         QSize s = widget_->size();
                         ui::Form& f = model();
+                        // Where the framed window stands while it is being
+                        // put at the form's place is the window manager's
+                        // doing (or the place's request a pixel off), not
+                        // the user's.
+                        if (framedCheck_ && framedCheck_->isActive() && frameKnown()) p = QPoint(f.Left(), f.Top());
                         if (p != QPoint(f.Left(), f.Top()) || s != QSize(f.Width(), f.Height()))
                             input([&] { f.userMoved(p.x(), p.y(), s.width(), s.height()); });
                     }

@@ -33,7 +33,7 @@ xcb_window_t ParentOf(xcb_connection_t* c, xcb_window_t w) {
 xcb_atom_t Atom(xcb_connection_t* c, const char* name, bool onlyIfExists) {
     auto* r = xcb_intern_atom_reply(
         c, xcb_intern_atom(c, onlyIfExists ? 1 : 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
+    const xcb_atom_t a = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
     std::free(r);
     return a;
 }

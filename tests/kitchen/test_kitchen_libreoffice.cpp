@@ -87,7 +87,7 @@ TEST_F(KitchenTemplate, EachSectionPrintsOnItsOwnPrinterAndWhatPrintedIsMarked) 
                 EXPECT_NE(text.find(fio), std::string::npos) << text;
                 EXPECT_NE(text.find(dishes[n - 1]), std::string::npos) << text;
                 for (int other = 0; other < 3; ++other)
-                    if (other != n - 1) EXPECT_EQ(text.find(dishes[other]), std::string::npos) << text;
+                    if (other != n - 1) { EXPECT_EQ(text.find(dishes[other]), std::string::npos) << text; }
                 // Nothing on the page but the template's own texts and the
                 // ticket's data: no page header or footer of the office program.
                 std::vector<std::string> held = {"№", "Наименование блюда", "Кол-во", "7 Стол 3 10.03.2024 12:34",
@@ -96,8 +96,9 @@ TEST_F(KitchenTemplate, EachSectionPrintsOnItsOwnPrinterAndWhatPrintedIsMarked) 
             } else {
                 EXPECT_FALSE(fs::exists(Pdf(n)));
             }
-            if (ways[n - 1] == Way::Serial)
+            if (ways[n - 1] == Way::Serial) {
                 EXPECT_EQ(Ticket(pty[n - 1]), Header() + Row(dishes[n - 1], text::format_float("0.###", n == 1 ? 2 : n == 2 ? 1 : 1.5)) + End());
+            }
         }
         EXPECT_EQ(Marks(), c.marks);
     }

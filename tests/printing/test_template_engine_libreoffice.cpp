@@ -54,7 +54,7 @@ TEST(TemplateEngineLibreOffice, BillFilledInBothDialectsReadsBackFromTheSavedFil
         {
             printing::template_engine::Engine e(d, *Form_Util);
             const int rows = bill_test::FillBill(e, tricky ? typed : bill_test::Lines(3));
-            if (!tricky) EXPECT_EQ(rows, 9);
+            if (!tricky) { EXPECT_EQ(rows, 9); }
             if (d == Dialect::Excel) {
                 e.Excel->get("WorkBooks", 1).to_object()->call("SaveAs", saved);
                 e.Excel->call("Quit");

@@ -85,7 +85,7 @@ TEST(TemplateFile, DamagedFilesAreRefused) {
         {"shorter than its header", good.substr(0, 8), printing::template_file::kDamagedText},
         {"shorter than the record", good.substr(0, 100), printing::template_file::kDamagedText},
         {"no variables size", good.substr(0, 220), printing::template_file::kDamagedText},
-        {"part of a variable", with(215, std::string("\0\0\0\0\0\0\0\3\9\9", 10)), printing::template_file::kDamagedText},
+        {"part of a variable", with(215, std::string("\0\0\0\0\0\0\0\3" "99", 10)), printing::template_file::kDamagedText},
         {"variables beyond the end", with(215, std::string("\0\0\0\0\0\0\0\x08\0\0", 10)), printing::template_file::kDamagedText},
         {"a length beyond its room", with(11 + 105, "\x15"), printing::template_file::kDamagedText},
         {"a variable's length beyond its room", with(225 + 66, "\x0b"), printing::template_file::kDamagedText},

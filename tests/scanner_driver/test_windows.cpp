@@ -127,7 +127,7 @@ TEST_F(DriverWindows, EveryControlOfThePageStoresItsValue) {
     auto key = DeviceKey(1);
     ASSERT_TRUE(key);
     for (const Case& c : cases)
-        if (*c.registryValue) EXPECT_EQ(key->read_dword(c.registryValue), c.stored) << c.registryValue;
+        if (*c.registryValue) { EXPECT_EQ(key->read_dword(c.registryValue), c.stored) << c.registryValue; }
     EXPECT_EQ(key->read_string("StopFlagText"), "#$0D#13#10");
     auto driver = registry::current_user().open("Software\\Pelgor\\Drivers\\5.0\\Scaner");
     EXPECT_EQ(driver->read_dword("CheckActive"), 1u);

@@ -109,7 +109,7 @@ std::int64_t ProgramTest::AddUser(const StaffUser& u) {
 
 std::int64_t ProgramTest::AddUser(const std::string& fio, const std::string& login, int status,
                                   const std::string& password) {
-    return AddUser(StaffUser{fio, login, status, password});
+    return AddUser(StaffUser{fio, login, status, password, 0, ""});
 }
 
 std::int64_t ProgramTest::AddPerson(const std::string& fio, int status) {

@@ -257,7 +257,7 @@ TEST_F(SettlementOnRegister, ASettlementRegistersOneReceiptOnlyWhenTheRegisterIs
         SettleFromWindow(OrderNo(2).kod);
         EXPECT_EQ(Closed(), c.receipts);
         EXPECT_EQ(Status(OrderNo(2).kod), c.settled ? "4/" + std::to_string(shiftOpen) : "2/0");
-        if (!c.settled) EXPECT_NE(Messages().back().find("Обрыв связи"), std::string::npos) << Messages().back();
+        if (!c.settled) { EXPECT_NE(Messages().back().find("Обрыв связи"), std::string::npos) << Messages().back(); }
     }
 }
 

@@ -52,7 +52,7 @@ TEST_F(ExchangeSettings, TheOtherProgramNeedsAShortNameOfOneTo16Characters) {
         EXPECT_EQ(Messages().size(), c.saved ? 0u : 1u);
         EXPECT_EQ(Form_SetupObmen->PrgName, c.saved ? c.name : before);
         EXPECT_EQ(Rows("PrgAccounting"), c.saved ? "1" : (before.empty() ? "0" : "1"));
-        if (c.saved) EXPECT_EQ(one("SELECT STRING_PARAM FROM MY_PARAM WHERE NAME_PARAM = 'PrgAccounting'"), c.name);
+        if (c.saved) { EXPECT_EQ(one("SELECT STRING_PARAM FROM MY_PARAM WHERE NAME_PARAM = 'PrgAccounting'"), c.name); }
     }
     // Cancel puts the choice back as it was shown.
     host().expectModal<TForm_SetupObmen>([](TForm_SetupObmen& s) {

@@ -171,7 +171,7 @@ protected:
     // The rows of `o` when the optimizer plans it alone.
     std::vector<std::vector<std::string>> Unplanned(const Opened& o) {
         db::Query q(Form_Base->MyDB, Form_Base->TransactionRead);
-        for (int i = 0; i < o.sql.Count(); ++i)
+        for (int i = 0; i < static_cast<int>(o.sql.Count()); ++i)
             if (o.sql[i].rfind("PLAN ", 0) != 0) q.SQL.Add(o.sql[i]);
         for (const auto& [name, value] : o.params) {
             if (IsDate(name))

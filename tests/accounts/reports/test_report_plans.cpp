@@ -153,8 +153,9 @@ TEST_P(ReportPlansOnSite, EveryReportAndExportRunsWithTheIndicesTheDatabaseHas) 
         CheckRows();
         for (const Opened& o : opened) {
             plans += o.plan + "\n";
-            if (site.planless)
+            if (site.planless) {
                 for (const std::string& line : o.sql.Lines()) EXPECT_NE(line.rfind("PLAN", 0), 0u) << o.sql.Text();
+            }
         }
     };
     for (const ShiftCase& c : kShiftCases) {

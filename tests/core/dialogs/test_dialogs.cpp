@@ -63,7 +63,7 @@ TEST_F(DialogsTest, NameEntryChecksTheOrderOnlyWhenItsPanelShows) {
         });
         EXPECT_EQ(TakeMessages(), c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
         EXPECT_EQ(result, c.message.empty() ? ui::mrOk : ui::mrCancel);
-        if (!c.message.empty()) EXPECT_EQ(focused, c.name.empty() ? "Edit1" : "Edit2");
+        if (!c.message.empty()) { EXPECT_EQ(focused, c.name.empty() ? "Edit1" : "Edit2"); }
     }
 }
 

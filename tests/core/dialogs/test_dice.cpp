@@ -63,7 +63,7 @@ TEST_F(DiceTest, PipsLieOnTheirFaces) {
                 const auto [axis, side] = faces[face - 1];
                 EXPECT_NEAR(c[axis], side, 1e-9) << "face " << face << " position " << position;
                 for (int other = 0; other < 3; ++other)
-                    if (other != axis) EXPECT_LE(std::abs(c[other]), 2.0 / 3.0 + 1e-9);
+                    if (other != axis) { EXPECT_LE(std::abs(c[other]), 2.0 / 3.0 + 1e-9); }
             }
         }
     }

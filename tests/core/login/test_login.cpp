@@ -430,7 +430,7 @@ TEST_F(LoginTest, PasswordOnlyTakesTheFirstInLoginOrderAmongManyUsers) {
     const unsigned users = core::staff_password::CheckThreads() * 2 + 3;
     std::int64_t lastKod = 0;
     for (unsigned i = 0; i < users; ++i) {
-        char login[8];
+        char login[16];
         std::snprintf(login, sizeof login, "u%02u", i);
         lastKod = AddUser("Сотрудник " + std::to_string(i), login, 3, "p" + std::to_string(i));
     }

@@ -206,7 +206,7 @@ TEST_F(NetTest, ThePrintServerPausesWhileTheWindowIsOpen) {
         });
         EXPECT_EQ(Form_Base->Timer_Start.Enabled(), mode == 2);
         EXPECT_EQ(Form_Base->TimerClearTurn.Enabled(), mode == 2);
-        if (mode == 2) EXPECT_EQ(Form_Base->TimerClearTurn.Interval(), 20000);
+        if (mode == 2) { EXPECT_EQ(Form_Base->TimerClearTurn.Interval(), 20000); }
     }
 }
 
@@ -301,7 +301,7 @@ TEST_F(PswTest, OwnPasswordsAreChecked) {
             focused = f.ActiveControl() ? f.ActiveControl()->Name() : "";
         });
         EXPECT_EQ(TakeMessages(), std::vector<std::string>{c.message});
-        if (c.cleared) EXPECT_TRUE(cleared);
+        if (c.cleared) { EXPECT_TRUE(cleared); }
         EXPECT_EQ(focused, "EPsw");
         EXPECT_FALSE(std::filesystem::exists(File()));
     }

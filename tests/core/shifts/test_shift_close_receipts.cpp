@@ -263,7 +263,7 @@ TEST_F(ShiftCloseReceipts, NamesAreListedOnOneLineAndCutToTheirWidth) {
     } cases[] = {
         {"касса-2 /opt/касса/", "касса-2 /opt/касса/"},
         {"kassa \"2\" 'x' /opt/Ёж/", "kassa \"2\" 'x' /opt/Ёж/"},
-        {"kassa-2\n/opt/v\r\n/\t", "kassa-2?/opt/v??/?"},
+        {"kassa-2\n/opt/v\r\n/\t", "kassa-2?/opt/v?\?/?"},
         {w32, w32},
         {"Ж" + w32, "Ж" + std::string(14, 'w') + "…" + std::string(16, 'w')},
         {"kassa-7 /home/kassir/program/vorlanto-5/", "kassa-7 /home/k…gram/vorlanto-5/"},

@@ -205,7 +205,7 @@ TEST_F(StaffTest, EditorChecksInTheirOrder) {
         EXPECT_EQ(KodOf("novy"), 0);
         EXPECT_EQ(LogSince(mark), test::Rows{});
         EXPECT_EQ(focused, c.focus);
-        if (c.message.starts_with("Несовпадают")) EXPECT_TRUE(cleared);
+        if (c.message.starts_with("Несовпадают")) { EXPECT_TRUE(cleared); }
     }
 
     // "0" is a markup; no password at all is asked for, and stored as the

@@ -246,7 +246,7 @@ TEST(CraftedFiles, EndWithTheirRussianMessageWithinTheirBoundsAndLeaveTheFiles) 
         EXPECT_TRUE(r.refused);
         EXPECT_NE(std::string(r.message).find(c.message), std::string::npos) << r.message;
         EXPECT_LT(r.cpuMicroseconds, kMaxCpuMicroseconds);
-        if (c.maxWallMs) EXPECT_LT(r.wallMicroseconds, c.maxWallMs * 1000);
+        if (c.maxWallMs) { EXPECT_LT(r.wallMicroseconds, c.maxWallMs * 1000); }
         EXPECT_LT(r.memoryKiB, kMaxMemoryKiB);
     }
     // Nothing read was changed.

@@ -55,7 +55,7 @@ TEST_F(MainWindowTest, LogoPicturesReplaceTheDesignPictures) {
         EXPECT_EQ(m.Image1.Visible(), shown.empty());
         EXPECT_EQ(m.JvAnalogClock1.Visible(), shown != "Image7");
         EXPECT_EQ(m.JvxLabel1.Visible(), shown != "Image7");
-        if (shown == "Image6") EXPECT_EQ(m.Image6.Picture().Width(), c.width);
+        if (shown == "Image6") { EXPECT_EQ(m.Image6.Picture().Width(), c.width); }
         if (shown == "Image7") {
             EXPECT_EQ(m.Image7.Picture().Width(), c.width);
             EXPECT_EQ(m.Image7.Left(), 0);

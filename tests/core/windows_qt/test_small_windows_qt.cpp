@@ -54,26 +54,26 @@ TEST(SmallWindowsQt, EachShowsWhatItIsFor) {
     ASSERT_EQ(p.started, core::startup::Start::Started);
     uiqt::QtHost& host = p.host;
     const Case cases[] = {
-        {"Form_Dice", [] -> ui::Form& { return *Form_Dice; },
+        {"Form_Dice", []() -> ui::Form& { return *Form_Dice; },
          [](uiqt::QtHost& h) {
              return drawnPerMille(h.widgetOf(Form_Dice->Image1)) > 100 ? "" : "no die in the picture";
          }},
-        {"Form_Wait", [] -> ui::Form& { return *Form_Wait; },
+        {"Form_Wait", []() -> ui::Form& { return *Form_Wait; },
          [](uiqt::QtHost& h) {
              return drawnPerMille(h.widgetOf(Form_Wait->Image1)) > 50 ? "" : "no picture to wait by";
          }},
-        {"Form_Beep", [] -> ui::Form& { return *Form_Beep; },
+        {"Form_Beep", []() -> ui::Form& { return *Form_Beep; },
          [](uiqt::QtHost& h) -> std::string {
              if (!std::regex_match(Form_Beep->Panel1.Caption(), std::regex(R"(\d{1,2}:\d{2}:\d{2})")))
                  return "the alert shows no time: \"" + Form_Beep->Panel1.Caption() + "\"";
              return drawnPerMille(h.widgetOf(Form_Beep->Panel1)) > 5 ? "" : "the time is not drawn";
          }},
-        {"Form_Var", [] -> ui::Form& { return *Form_Var; },
+        {"Form_Var", []() -> ui::Form& { return *Form_Var; },
          [](uiqt::QtHost& h) -> std::string {
              const std::string text = shownLabelText(h.widgetOf(*Form_Var));
              return text.find("Настройка шаблонов печати") != std::string::npos ? "" : "no word of what it is: " + text;
          }},
-        {"Form_RG", [] -> ui::Form& { return *Form_RG; },
+        {"Form_RG", []() -> ui::Form& { return *Form_RG; },
          [](uiqt::QtHost& h) -> std::string {
              auto* g = qobject_cast<QGroupBox*>(h.widgetOf(Form_RG->RadioGroup1));
              if (!g) return "no radio group";

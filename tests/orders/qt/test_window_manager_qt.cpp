@@ -33,7 +33,11 @@ constexpr int kWidth = qttest::kScreenWidth, kHeight = qttest::kScreenHeight;
 using qttest::UnderWindowManager;
 
 // The frame and the client area of a window once the window manager has
-// framed it and left it where it is.
+// framed it and left it where it is, as the user sees it: a window whose
+// title bar stands above the screen is still being put at its place by the
+// program (it asks again every 0.1 s for up to 3 s), so it is waited for
+// until its title bar is on the screen, 5 s at most; the window as it then
+// stands is returned either way.
 struct Placement {
     QRect frame, client;
 };
@@ -47,7 +51,8 @@ Placement Settled(QWidget* w) {
         QTest::qWait(20);
         const Placement now{w->frameGeometry(), w->geometry()};
         const bool framed = now.frame != now.client;
-        steady = framed && now.frame == last.frame && now.client == last.client ? steady + 1 : 0;
+        const bool titleOnScreen = now.frame.top() >= 0 && now.client.top() > now.frame.top();
+        steady = framed && titleOnScreen && now.frame == last.frame && now.client == last.client ? steady + 1 : 0;
         last = now;
     }
     return last;

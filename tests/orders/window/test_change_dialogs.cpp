@@ -177,10 +177,11 @@ protected:
         const std::array<ui::Button*, 10> digits = {&s.Btn_Zero, &s.Btn_One, &s.Btn_Two,   &s.Btn_Three, &s.Btn_Four,
                                                     &s.Btn_Five, &s.Btn_Six, &s.Btn_Seven, &s.Btn_Eight, &s.Btn_Nine};
         for (const char k : keys) {
-            if (k == ',' || k == '.')
+            if (k == ',' || k == '.') {
                 ASSERT_TRUE(host().click(s.Btn_Koma));
-            else if (k >= '0' && k <= '9')
+            } else if (k >= '0' && k <= '9') {
                 ASSERT_TRUE(host().click(*digits[k - '0']));
+            }
         }
     }
 };

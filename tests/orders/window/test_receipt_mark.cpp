@@ -118,7 +118,7 @@ TEST_F(ReceiptMarkHere, APreviousVersionsMarkIsHonouredAfterTheUpgrade) {
     // Another workstation's: refused, naming it, whatever is tried.
     const std::string other = "kassa-2 /opt/vorlanto/";
     LegacyMark(other);
-    const std::string refusal = core::receipt_mark::RefusalText("7", {"", other, {}, 0, "", true});
+    const std::string refusal = core::receipt_mark::RefusalText("7", {"", other, {}, 0, "", true, {}});
     Close();
     EXPECT_FALSE(AddTea());
     EXPECT_EQ(Messages(), (std::vector<std::string>{kCloseQuestion, refusal, refusal}));
@@ -153,7 +153,7 @@ TEST_F(ReceiptMarkHere, ThisWorkstationsOwnMarkBlocksOnlyAReceiptThatMayHaveGone
     Mark(me.id, me.name);
     ReceiptWentThroughHere();
     EXPECT_FALSE(AddTea());
-    EXPECT_EQ(Messages(), (std::vector<std::string>{core::receipt_mark::RefusalText("7", {me.id, me.name})}));
+    EXPECT_EQ(Messages(), (std::vector<std::string>{core::receipt_mark::RefusalText("7", {me.id, me.name, {}, 0, "", false, {}})}));
     EXPECT_EQ(Lines(), "3");
     host().clearMessageBoxes();
     Close();
@@ -177,7 +177,7 @@ TEST_F(ReceiptMarkHere, TheWayOutIsAShiftChiefsAndChecksTheMarkAgain) {
         int marks;
     };
     Running other;
-    const std::string inProgress = core::receipt_mark::InProgressText("7", {"m2", where});
+    const std::string inProgress = core::receipt_mark::InProgressText("7", {"m2", where, {}, 0, "", false, {}});
     auto remark = [&] {
         exec("DELETE FROM RECEIPT_MARK");
         Mark("m2", where);
@@ -413,7 +413,7 @@ TEST_F(ReceiptMarkHere, ANameRecordedAsItStoodIsShownAndLoggedOnOneLine) {
         std::string recorded, shown;
     } cases[] = {
         {"a mark of the mark table", false, "kassa-2\n/opt/new\tfolder/", "kassa-2?/opt/new?folder/"},
-        {"a mark of the previous version", true, "kassa-3\r\n/opt/old\x7F/", "kassa-3??/opt/old?/"},
+        {"a mark of the previous version", true, "kassa-3\r\n/opt/old\x7F/", "kassa-3?\?/opt/old?/"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -490,7 +490,7 @@ TEST_F(ReceiptMarkHere, AnAnswerWhileAnotherWorkstationHoldsTheOrderIsNeverCarri
         EXPECT_EQ(f.Settle(Order()), TForm_ReceiptMark::Outcome::Refused);
         answered = true;
         if (lettingGo.joinable()) lettingGo.join();
-        EXPECT_EQ(Messages(), (std::vector<std::string>{core::receipt_mark::InProgressText("7", {"m2", where})}));
+        EXPECT_EQ(Messages(), (std::vector<std::string>{core::receipt_mark::InProgressText("7", {"m2", where, {}, 0, "", false, {}})}));
         EXPECT_EQ(OrderColumn("STATUS"), "1");
         EXPECT_EQ(Marks(), 1);
         EXPECT_TRUE(LogSince(mark).empty());
@@ -506,7 +506,7 @@ TEST_F(ReceiptMarkHere, NoWayOutIsOfferedWhileTheMarkingWorkstationRuns) {
     CurrentUserStatus = kStatusChief;
     Running other = AnotherProgram();
     Mark("m2", where, other.attachment);
-    const std::string refusal = core::receipt_mark::RefusalText("7", {"m2", where});
+    const std::string refusal = core::receipt_mark::RefusalText("7", {"m2", where, {}, 0, "", false, {}});
     EXPECT_FALSE(AddTea());
     EXPECT_EQ(Messages(), (std::vector<std::string>{refusal}));
 
@@ -545,7 +545,7 @@ TEST_F(ReceiptMarkHere, AnotherProgramWithThisIdentityClosesNoReceiptHereUntilIt
     Mark(me.id, me.name, other.attachment);
     host().clearMessageBoxes();
     EXPECT_FALSE(AddTea());
-    EXPECT_EQ(Messages(), (std::vector<std::string>{core::receipt_mark::RefusalText("7", {me.id, me.name})}));
+    EXPECT_EQ(Messages(), (std::vector<std::string>{core::receipt_mark::RefusalText("7", {me.id, me.name, {}, 0, "", false, {}})}));
     EXPECT_EQ(Marks(), 1);
     exec("DELETE FROM RECEIPT_MARK");
 

@@ -342,7 +342,7 @@ TEST_F(OrderRaces, SettingsStaffMenuAndAccountWritesRetryARowLostToAnotherWorkst
         EXPECT_EQ(one(c.check), c.after);
         // Only the path's own question, never a database error.
         for (const std::string& m : TakeMessages()) EXPECT_EQ(m.find("?"), m.size() - 1) << m;
-        if (std::string(c.name) != "a dish's limit cleared") EXPECT_EQ(LogSince(mark).size(), 1u);
+        if (std::string(c.name) != "a dish's limit cleared") { EXPECT_EQ(LogSince(mark).size(), 1u); }
     }
 }
 

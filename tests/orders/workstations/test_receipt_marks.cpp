@@ -256,7 +256,7 @@ TEST(ReceiptMarkIdentity, AWorkstationNamedWithAnyLetterFinishesItsOwnReceiptAnd
                             "POSITION(ASCII_CHAR(13) IN TEXT) > 0"),
                   (test::Rows{{"0"}}));
         // (The way out's close has an audit line of its own, not the close's.)
-        if (back) EXPECT_EQ(Join(load::Violations(w.db, w.setup)), "");
+        if (back) { EXPECT_EQ(Join(load::Violations(w.db, w.setup)), ""); }
     }
 }
 

@@ -63,7 +63,7 @@ TEST(CreateDatabase, TheFileIsNeverWiderThanOwnerAndGroup) {
         struct stat st{};
         ASSERT_EQ(::stat(file.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, c.expected);
-        if (firstMode >= 0) EXPECT_EQ(firstMode & 0007, 0) << std::oct << firstMode;
+        if (firstMode >= 0) { EXPECT_EQ(firstMode & 0007, 0) << std::oct << firstMode; }
     }
     fs::remove_all(dir);
 }

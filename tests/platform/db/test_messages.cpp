@@ -92,7 +92,7 @@ TEST(DbMessages, AreRussian) {
             ADD_FAILURE() << "no error";
         } catch (const db::Error& e) {
             const std::string text = e.what();
-            if (!c.text.empty()) EXPECT_EQ(text, c.text);
+            if (!c.text.empty()) { EXPECT_EQ(text, c.text); }
             // The engine's own text comes after the layer's; the layer's
             // words around it are Russian.
             const std::string own = text.substr(0, text.find('\n'));

@@ -78,7 +78,7 @@ TEST_P(DocumentContract, TextsNumbersAndFormulasReadBack) {
     CellContent e = d->cell(at("E1"));
     EXPECT_EQ(e.kind, Kind::Formula);
     EXPECT_EQ(e.formula, "=B1*2");
-    if (real()) EXPECT_DOUBLE_EQ(e.number, 25.0);
+    if (real()) { EXPECT_DOUBLE_EQ(e.number, 25.0); }
 }
 
 TEST_P(DocumentContract, BatchedWritesLandInTheirCells) {
@@ -264,7 +264,7 @@ TEST_P(DocumentContract, WorkbookStoredAsXlsOpensWithItsValues) {
     std::string url = file_url(dir_.file("счёт.xls"));
     d->store_to(url, {{"FilterName", "MS Excel 97"}});
     d->close();
-    if (real()) EXPECT_TRUE(file_exists(dir_.file("счёт.xls")));
+    if (real()) { EXPECT_TRUE(file_exists(dir_.file("счёт.xls"))); }
 
     auto again = office().load(url, {{"Hidden", true}});
     EXPECT_EQ(again->sheet_count(), 2);

@@ -56,7 +56,7 @@ TEST(CellRef, ReferencesAsBothProgramsReadThem) {
     for (const auto& c : cases) {
         auto r = office::parse_range(c.ref, 0, 1024, 1048576);
         EXPECT_EQ(r.has_value(), c.ok) << c.ref;
-        if (r && c.ok) EXPECT_EQ(*r, c.r) << c.ref;
+        if (r && c.ok) { EXPECT_EQ(*r, c.r) << c.ref; }
     }
     EXPECT_EQ(office::column_letters(0), "A");
     EXPECT_EQ(office::column_letters(25), "Z");

@@ -50,7 +50,7 @@ TEST(ReadNumbers, DigitChecks) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(text::digits_only(c.s, c.sep), c.only) << c.s << " sep " << int(c.sep);
-        if (c.sep == '\0') EXPECT_EQ(text::all_digits(c.s), c.all) << c.s;
+        if (c.sep == '\0') { EXPECT_EQ(text::all_digits(c.s), c.all) << c.s; }
     }
     // A NUL in the text is no separator when none is given.
     EXPECT_FALSE(text::digits_only(std::string_view("1\0" "2", 3)));
