@@ -15,13 +15,34 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <QElapsedTimer>
+#include <QMessageBox>
+
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/Startup.h"
+#include "accounts/Unit_FindLS.h"
+#include "accounts/Unit_ItogiPrint.h"
+#include "accounts/Unit_LSSmena.h"
+#include "accounts/Unit_SelectLS.h"
+#include "accounts/Unit_StatisticB.h"
+#include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
+#include "orders/Unit_FindBludo.h"
+#include "orders/Unit_Group.h"
+#include "orders/Unit_NewZakaz.h"
+#include "orders/Unit_Prg.h"
+#include "orders/Unit_Prg2.h"
+#include "orders/Unit_Sdacha.h"
+#include "printing/Bill_Print.h"
+#include "printing/Unit_SelectSab.h"
+#include "printing/Unit_VariantsPrint.h"
 #include "orders/OrderData.h"
 #include "orders/Unit_ReceiptMark.h"
 #include "orders/Unit_Time.h"
@@ -40,6 +61,38 @@ namespace {
 
 QString esc(QString s) { return s.replace('&', "&amp;").replace('<', "&lt;").replace('>', "&gt;"); }
 
+// The program's own way to a window it shows modally: `open` does what the
+// user's click does (the window's opener fills it and shows it); once the
+// window shows, `shown` runs (its picture, or the click to the next window)
+// and the window is cancelled. A message box on the way is answered; a
+// window that never shows is given up after a while. False then.
+bool WhenShown(ui::Application& app, ui::Form& target, const std::function<void()>& open,
+               const std::function<void()>& shown, std::vector<std::string>& answered) {
+    bool done = false;
+    QElapsedTimer since;
+    since.start();
+    QTimer watch;
+    watch.setInterval(30);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (target.Visible() && target.modal()) {
+            watch.stop();
+            done = true;
+            shown();
+            target.ModalResult(ui::mrCancel);
+        } else if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            answered.push_back("message box \"" + box->text().toStdString() + "\" on the way to " + target.Name());
+            box->close();
+        } else if (since.elapsed() > 10000) {
+            watch.stop();
+            for (ui::Form* f : app.modalForms()) f->ModalResult(ui::mrCancel);
+        }
+    });
+    watch.start();
+    open();
+    watch.stop();
+    return done;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,7 +110,9 @@ int main(int argc, char** argv) {
     home.WriteNetFile(db.path());
     uiqt::QtHost host(argc, argv);
     ui::Application app(host);
-    qttest::Watchdog watchdog(app, 1500);
+    // Answers what the start-up and the windows shown below ask; paused
+    // while a window is opened by its opener (it would cancel it).
+    std::optional<qttest::Watchdog> watchdog(std::in_place, app, 1500);
     if (core::startup::StartProgram(app) != core::startup::Start::Started) {
         std::fprintf(stderr, "gallery: the program did not start\n");
         return 1;
@@ -97,9 +152,49 @@ int main(int argc, char** argv) {
     // The order windows show the first open order, as its opener loads it.
     const std::int64_t firstOrder = std::stoll(
         db.rows("SELECT MIN(KOD) FROM ZAKAZ WHERE STATUS = 1 AND NUMBER_ZAKAZ > 0").at(0).at(0));
+    std::vector<std::string> answeredOnTheWay;
+    // The order window opened on that order from the shift's list, as the
+    // windows it opens find it; `then` runs while it shows.
+    auto withOrder = [&](const std::function<void()>& then) {
+        WhenShown(app, *Form_Zakaz, [&] {
+            Form_Base->QZakaz.Locate("KOD", db::Value(firstOrder));
+            Form_Main->Btn_OpenZakaz.Click();
+        }, then, answeredOnTheWay);
+    };
+    // Windows that their openers fill before they show them: opened as the
+    // user's click does, each picture taken once its window shows.
+    const std::map<ui::Form*, std::function<void(const std::function<void()>&)>> openers = {
+        {Form_Vibor, [&](auto grabIt) {
+             withOrder([&] { WhenShown(app, *Form_Vibor, [] { Form_Zakaz->Btn_Add.Click(); }, grabIt, answeredOnTheWay); });
+         }},
+        {Form_Sdacha, [&](auto grabIt) {
+             withOrder([&] { WhenShown(app, *Form_Sdacha, [] { Form_Zakaz->Btn_Sdacha.Click(); }, grabIt, answeredOnTheWay); });
+         }},
+        {Form_NewZakaz, [&](auto grabIt) {
+             WhenShown(app, *Form_NewZakaz, [] { Form_Main->Btn_NewZak.Click(); }, grabIt, answeredOnTheWay);
+         }},
+        {Form_LSSmena, [&](auto grabIt) {
+             WhenShown(app, *Form_LSSmena, [] { Form_Main->Btn_LS.Click(); }, grabIt, answeredOnTheWay);
+         }},
+        {Form_FindLS, [&](auto grabIt) {
+             WhenShown(app, *Form_FindLS, [] { Form_Main->Btn_FindLS.Click(); }, grabIt, answeredOnTheWay);
+         }},
+    };
     std::vector<ui::Form*> forms = app.Forms();
     for (ui::Form* f : forms) {
         if (f->modal()) continue;
+        if (const auto it = openers.find(f); it != openers.end()) {
+            bool taken = false;
+            for (const std::string& a : watchdog->answered()) answeredOnTheWay.push_back(a);
+            watchdog.reset();
+            it->second([&] {
+                grab(*f, uiqt::qs(f->Name()), uiqt::qs(f->Caption()));
+                taken = true;
+            });
+            watchdog.emplace(app, 1500);
+            if (taken) continue;
+            std::fprintf(stderr, "gallery: %s did not show by its opener; shown as it is\n", f->Name().c_str());
+        }
         if (f == Form_Zakaz || f == Form_Vibor || f == Form_Time) orders::LoadOneOrder(firstOrder);
         if (f == Form_ReceiptMark) Form_ReceiptMark->Load(std::stoll(markedOrder));
         const bool wasVisible = f->Visible();
@@ -131,7 +226,8 @@ int main(int argc, char** argv) {
         html << "<figure><img src=\"" << s.file << "\" alt=\"" << esc(s.window) << "\"><figcaption><b>" << esc(s.window)
              << "</b> " << esc(s.title) << "</figcaption></figure>\n";
     html << "</body></html>\n";
-    for (const std::string& a : watchdog.answered()) std::printf("answered: %s\n", a.c_str());
+    for (const std::string& a : watchdog->answered()) std::printf("answered: %s\n", a.c_str());
+    for (const std::string& a : answeredOnTheWay) std::printf("answered: %s\n", a.c_str());
     std::printf("%zu pictures in %s\n", shots.size(), argv[1]);
     return 0;
 }
