@@ -286,6 +286,20 @@ TEST(Windowed, AReportTheUserClosesLeavesNoWindowOfTheOfficeItsSumsInRoubles) {
         EXPECT_EQ(noWindowLeft(), "") << "office windows left over the program";
     }
     {
+        SCOPED_TRACE("while the program works on a hidden document");
+        // A print the program makes meanwhile (a ticket of the print
+        // server) goes on in the same office: an office with a document
+        // open, though hidden, does not end.
+        auto working = office::libreoffice().load("private:factory/scalc", {{"Hidden", true}});
+        const unsigned window = handOver();
+        ASSERT_NE(window, 0u);
+        closeDocument(window);
+        EXPECT_EQ(noWindowLeft(), "") << "office windows left over the program";
+        EXPECT_NO_THROW(working->set_text({0, 0, 0}, "Борщ"));
+        EXPECT_EQ(working->cell({0, 0, 0}).text, "Борщ");
+        EXPECT_NO_THROW(working->close());
+    }
+    {
         SCOPED_TRACE("after the program's end");
         const unsigned window = handOver();
         ASSERT_NE(window, 0u);
