@@ -27,6 +27,9 @@ struct LaunchOptions {
     // start): the program's own. Its default names follow it (sheets
     // "Лист1", the footer "Страница").
     std::string ui_language = "ru";
+    // The office's locale setting and the language of its new documents (set
+    // in its profile on every start): how numbers and dates show in them.
+    std::string document_locale = "ru-RU";
 };
 
 // Takes effect at the next start of soffice.

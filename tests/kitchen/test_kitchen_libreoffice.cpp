@@ -65,7 +65,7 @@ TEST_F(KitchenTemplate, EachSectionPrintsOnItsOwnPrinterAndWhatPrintedIsMarked) 
         {2, Way::Printer, Way::None, Way::Printer, "1 0 1"},
     };
     const char* dishes[3] = {"Борщ", "Чай", "Салат"};
-    const char* quantities[3] = {"2", "1", "1.5"};  // as the office program shows the cells
+    const char* quantities[3] = {"2", "1", "1,5"};  // as the Russian office program shows the cells
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.marks) + " variant " + std::to_string(c.variant));
         exec("UPDATE ZAKAZ_STR SET PRINT_SECTION = 0");

@@ -1,6 +1,7 @@
 #include "tests/support/virtual_screen.h"
 
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -9,12 +10,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <memory>
 #include <poll.h>
 #include <sstream>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace test {
 
@@ -138,6 +143,10 @@ VirtualScreen::VirtualScreen(Manager manager, std::string size) {
 VirtualScreen::~VirtualScreen() {
     stop(manager_);
     stop(server_);
+    if (!managerHome_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(managerHome_, ec);
+    }
 }
 
 bool VirtualScreen::startServer(const std::string& size) {
@@ -182,12 +191,37 @@ bool VirtualScreen::startManager() {
     // A loaded machine (a whole test run at once) may take many seconds; a
     // manager that ends at once, or a connection to the screen refused for
     // a moment, is tried again.
+    // openbox writes its log (and its session) under XDG_CACHE_HOME: a folder
+    // of the screen's own, never the user's ~/.cache.
+    if (managerHome_.empty()) {
+        const char* base = std::getenv("VORLANTO_TEST_TMP");
+        if (!base || !*base) base = std::getenv("TMPDIR");
+        std::error_code ec;
+        std::filesystem::create_directories(base && *base ? base : "/tmp", ec);
+        std::string dir = std::string(base && *base ? base : "/tmp") + "/vorlanto-screen-XXXXXX";
+        if (!::mkdtemp(dir.data())) {
+            why_ = "no folder for openbox's files: " + std::string(std::strerror(errno));
+            return false;
+        }
+        managerHome_ = dir;
+    }
+    // Its environment is made before the fork: the child of a program with
+    // threads may not allocate.
+    std::vector<std::string> vars;
+    for (char** e = environ; e && *e; ++e)
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "XDG_CACHE_HOME=", 15) != 0) vars.push_back(*e);
+    vars.push_back("DISPLAY=" + display_);
+    vars.push_back("XDG_CACHE_HOME=" + managerHome_);
+    std::vector<char*> envp;
+    for (std::string& v : vars) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    char program[] = "openbox", option[] = "--sm-disable";
+    char* argv[] = {program, option, nullptr};
     for (int attempt = 1; attempt <= 3; ++attempt) {
         manager_ = ::fork();
         if (manager_ == 0) {
             quiet();
-            ::setenv("DISPLAY", display_.c_str(), 1);
-            ::execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+            ::execvpe(program, argv, envp.data());
             ::_exit(127);
         }
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -325,6 +359,79 @@ void VirtualScreen::userActedOn(unsigned window) const {
     const xcb_window_t target = timeWindow.empty() ? window : timeWindow.front();
     xcb_change_property(x.c, XCB_PROP_MODE_REPLACE, target, x.atom("_NET_WM_USER_TIME"), XCB_ATOM_CARDINAL, 32, 1,
                         &now);
+    xcb_flush(x.c);
+    Sync(x.c);
+}
+
+void VirtualScreen::closeByUser(unsigned window) const {
+    Connection x(display_);
+    if (!x.ok()) return;
+    // What a click on the close box of its frame does: the window manager is
+    // asked to close it, and asks the window's program (WM_DELETE_WINDOW).
+    xcb_client_message_event_t m{};
+    m.response_type = XCB_CLIENT_MESSAGE;
+    m.format = 32;
+    m.window = window;
+    m.type = x.atom("_NET_CLOSE_WINDOW");
+    m.data.data32[0] = XCB_CURRENT_TIME;
+    m.data.data32[1] = 2;  // from a user's pager or task bar: a direct action of the user
+    xcb_send_event(x.c, 0, x.root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&m));
+    xcb_flush(x.c);
+    Sync(x.c);
+}
+
+void VirtualScreen::pressKeys(const std::vector<unsigned>& keysyms) const {
+    Connection x(display_);
+    if (!x.ok()) return;
+    // The XTEST extension's FakeInput request, as the keyboard would send it
+    // (its library is not needed for this one request).
+    static xcb_extension_t xtest = {"XTEST", 0};
+    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(x.c, &xtest);
+    if (!ext || !ext->present) return;
+    const xcb_setup_t* setup = xcb_get_setup(x.c);
+    auto* map = xcb_get_keyboard_mapping_reply(
+        x.c, xcb_get_keyboard_mapping(x.c, setup->min_keycode, setup->max_keycode - setup->min_keycode + 1), nullptr);
+    if (!map) return;
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
+    const int per = map->keysyms_per_keycode;
+    auto code = [&](unsigned keysym) -> std::uint8_t {
+        for (int k = 0; k <= setup->max_keycode - setup->min_keycode; ++k)
+            if (per > 0 && syms[k * per] == keysym) return static_cast<std::uint8_t>(setup->min_keycode + k);
+        return 0;
+    };
+    struct FakeInput {
+        std::uint8_t major, minor;
+        std::uint16_t length;
+        std::uint8_t type, detail;
+        std::uint8_t pad0[2];
+        std::uint32_t time;
+        xcb_window_t root;
+        std::uint8_t pad1[8];
+        std::int16_t x, y;
+        std::uint8_t pad2[7];
+        std::uint8_t device;
+    };
+    static_assert(sizeof(FakeInput) == 36);
+    auto fake = [&](std::uint8_t type, std::uint8_t detail) {
+        FakeInput r{};
+        r.type = type;
+        r.detail = detail;
+        r.time = XCB_CURRENT_TIME;
+        r.root = XCB_NONE;
+        iovec parts[3];
+        parts[2].iov_base = &r;
+        parts[2].iov_len = sizeof r;
+        static const xcb_protocol_request_t request = {1, &xtest, 2 /* FakeInput */, 1};
+        xcb_send_request(x.c, 0, parts + 2, &request);
+    };
+    std::vector<std::uint8_t> codes;
+    for (unsigned k : keysyms) codes.push_back(code(k));
+    std::free(map);
+    for (std::uint8_t c : codes)
+        if (c) fake(XCB_KEY_PRESS, c);
+    for (auto c = codes.rbegin(); c != codes.rend(); ++c)
+        if (*c) fake(XCB_KEY_RELEASE, *c);
     xcb_flush(x.c);
     Sync(x.c);
 }

@@ -56,6 +56,13 @@ public:
     // becomes the server's time now. A window manager keeps a window that
     // maps later with an older user time from taking the focus.
     void userActedOn(unsigned window) const;
+    // As if the user had clicked the close box of the window's frame: the
+    // window manager asks the window's program to close it.
+    void closeByUser(unsigned window) const;
+    // As if the user pressed the keys (X keysyms: 0xffe3 Control_L, 'w')
+    // together on the keyboard, in this order, and let them go: they go to
+    // the window that has the focus.
+    void pressKeys(const std::vector<unsigned>& keysyms) const;
 
 private:
     bool startServer(const std::string& size);
@@ -67,6 +74,7 @@ private:
     pid_t server_ = -1, manager_ = -1;
     int managerStatus_ = 0;  // how it ended, when it ended at its start
     std::string display_, why_;
+    std::string managerHome_;  // openbox's XDG_CACHE_HOME, removed with the screen
     bool installed_ = false, ready_ = false;
 };
 

@@ -136,17 +136,41 @@ const char* kProfileSettings = R"(<?xml version="1.0" encoding="UTF-8"?>
 </oor:items>
 )";
 
-// The office speaks the program's language whatever the system's locale:
-// its user interface language (the choice of "Language Settings" in its
-// options) is set in the profile on every start, also in a profile an
-// earlier version made or the office rewrote.
-std::string InterfaceLanguageItem(const std::string& language) {
-    return R"(<item oor:path="/org.openoffice.Office.Linguistic/General"><prop oor:name="UILocale" oor:op="fuse"><value>)" +
-           language + "</value></prop></item>";
+// Settings made in the profile on every start, also in a profile an earlier
+// version made or the office rewrote: each replaces the office's line that
+// holds both of its marks (the office writes one item a line).
+struct StartSetting {
+    std::string path_mark, name_mark, item;
+};
+
+std::vector<StartSetting> start_settings(const std::string& language, const std::string& document_locale) {
+    return {
+        // The office speaks the program's language whatever the system's
+        // locale: its user interface language (the choice of "Language
+        // Settings" in its options).
+        {"/org.openoffice.Office.Linguistic/General", "oor:name=\"UILocale\"",
+         R"(<item oor:path="/org.openoffice.Office.Linguistic/General"><prop oor:name="UILocale" oor:op="fuse"><value>)" +
+             language + "</value></prop></item>"},
+        // Its locale setting and the language of new documents: Russian, as
+        // the user's own office, so that a report's sums show as a Russian
+        // user writes them ("1001,5", not "1001.5") and the status bar does
+        // not call a Russian sheet English.
+        {"/org.openoffice.Setup/L10N", "oor:name=\"ooSetupSystemLocale\"",
+         R"(<item oor:path="/org.openoffice.Setup/L10N"><prop oor:name="ooSetupSystemLocale" oor:op="fuse"><value>)" +
+             document_locale + "</value></prop></item>"},
+        {"/org.openoffice.Office.Linguistic/General", "oor:name=\"DefaultLocale\"",
+         R"(<item oor:path="/org.openoffice.Office.Linguistic/General"><prop oor:name="DefaultLocale" oor:op="fuse"><value>)" +
+             document_locale + "</value></prop></item>"},
+        // Without its Start Center the office ends once the user closes the
+        // last document it shows (a report handed over), instead of leaving
+        // the Start Center's window over the program.
+        {"/org.openoffice.Setup/Office/Factories", "\"com.sun.star.frame.StartModule\"",
+         R"(<item oor:path="/org.openoffice.Setup/Office/Factories"><node oor:name="com.sun.star.frame.StartModule" oor:op="remove"/></item>)"},
+    };
 }
 
-void prepare_profile(const std::string& dir, const std::string& language) {
-    const std::string item = InterfaceLanguageItem(language);
+void prepare_profile(const std::string& dir, const std::string& language, const std::string& document_locale) {
+    const std::vector<StartSetting> settings_now = start_settings(language, document_locale);
     make_dirs(dir + "/user");
     const std::string settings = dir + "/user/registrymodifications.xcu";
     std::string text = kProfileSettings;
@@ -154,19 +178,25 @@ void prepare_profile(const std::string& dir, const std::string& language) {
         std::ifstream in(settings);
         text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    // The office writes one item a line: the language's line is replaced.
+    std::string added;
+    for (const StartSetting& x : settings_now) added += x.item + "\n";
     std::string kept;
+    bool placed = false;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
-        if (line.find("/org.openoffice.Office.Linguistic/General") != std::string::npos &&
-            line.find("oor:name=\"UILocale\"") != std::string::npos)
-            continue;
+        const bool replaced = std::any_of(settings_now.begin(), settings_now.end(), [&](const StartSetting& x) {
+            return line.find(x.path_mark) != std::string::npos && line.find(x.name_mark) != std::string::npos;
+        });
+        if (replaced) continue;
         const auto end = line.find("</oor:items>");
-        if (end != std::string::npos) line.insert(end, item + "\n");
+        if (end != std::string::npos && !placed) {
+            line.insert(end, added);
+            placed = true;
+        }
         kept += line + "\n";
     }
     // A profile the office cannot read stays as it is: the office says why.
-    if (kept.find(item) == std::string::npos) return;
+    if (!placed) return;
     const std::string temp = settings + ".vorlanto";
     {
         std::ofstream out(temp, std::ios::trunc);
@@ -206,7 +236,7 @@ void UnoBackend::start_locked(const LaunchOptions& options) {
         throw Error("LibreOffice нельзя использовать: " + utf8(e.Message));
     }
 
-    prepare_profile(options.profile_dir, options.ui_language);
+    prepare_profile(options.profile_dir, options.ui_language, options.document_locale);
     profile_url_ = file_url(options.profile_dir);
     static std::atomic<int> counter{0};
     const std::string pipe = "vorlanto_" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
@@ -226,7 +256,7 @@ void UnoBackend::start_locked(const LaunchOptions& options) {
         throw Error("не удалось запустить LibreOffice: не создаётся временная папка " + messages::quoted(temp));
     temp_dir_ = temp;
     try {
-        process_.start(program, args, {"SAL_ENABLE_FILE_LOCKING=1", "TMPDIR=" + temp_dir_}, log_path_);
+        process_.start(program, args, {"SAL_ENABLE_FILE_LOCKING=1", "TMPDIR=" + temp_dir_}, log_path_, temp_dir_);
     } catch (const Error&) {
         discard_process();
         throw;
@@ -337,7 +367,7 @@ void UnoBackend::end_office(bool keep) {
     connected_ = false;
     if (keep) {
         process_.stop(true);
-        temp_dir_.clear();  // still soffice's; it runs on with the user's documents
+        temp_dir_.clear();  // still soffice's; its guard removes it once soffice ends
     } else {
         discard_process();
     }

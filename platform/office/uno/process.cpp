@@ -67,6 +67,43 @@ bool wait_for(pid_t pid, long ms, int* status) {
     }
 }
 
+// Removes the folder `name` of the folder `parent` with all it holds,
+// through system calls alone; what cannot be removed stays.
+void remove_tree_at(int parent, const char* name, int depth) {
+    if (::unlinkat(parent, name, 0) == 0 || errno == ENOENT || depth > 16) return;
+    const int dir = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0) return;
+    struct Entry {  // the kernel's struct linux_dirent64
+        unsigned long long ino;
+        long long off;
+        unsigned short reclen;
+        unsigned char type;
+        char name[1];
+    };
+    alignas(8) char buf[4096];
+    // Removing entries while reading the listing may skip some: it is read
+    // again from its start until it holds nothing (a few times at most).
+    for (int pass = 0; pass < 8; ++pass) {
+        ::lseek(dir, 0, SEEK_SET);
+        bool any = false;
+        for (long n; (n = ::syscall(SYS_getdents64, dir, buf, sizeof buf)) > 0;)
+            for (long at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const Entry*>(buf + at);
+                at += e->reclen;
+                if (std::strcmp(e->name, ".") == 0 || std::strcmp(e->name, "..") == 0) continue;
+                any = true;
+                remove_tree_at(dir, e->name, depth + 1);
+            }
+        if (!any) break;
+    }
+    ::close(dir);
+    ::unlinkat(parent, name, AT_REMOVEDIR);
+}
+
+void remove_tree(const char* path) {
+    if (path && *path) remove_tree_at(AT_FDCWD, path, 0);
+}
+
 void end_office(pid_t pid) {
     int status = 0;
     ::kill(pid, SIGTERM);
@@ -76,8 +113,10 @@ void end_office(pid_t pid) {
     }
 }
 
+// `own_dir`: soffice's own folder (its TMPDIR), removed once it has ended,
+// also when the program has let it run on with the user's documents.
 [[noreturn]] void guard_main(int control_fd, int status_fd, int log_fd, const char* program, char* const* argv,
-                             char* const* envp) {
+                             char* const* envp, const char* own_dir) {
     ::setpgid(0, 0);  // keeps the terminal's Ctrl+C and group kills for the program itself
     close_other_fds(control_fd, status_fd, log_fd);
     pid_t self = ::getpid();
@@ -105,6 +144,7 @@ void end_office(pid_t pid) {
                     office = spawn_office(program, argv, envp, log_fd, self);
                     continue;
                 }
+                remove_tree(own_dir);
                 unsigned char b = static_cast<unsigned char>(code & 0xFF);
                 (void)!::write(status_fd, &b, 1);
                 office = -1;
@@ -119,6 +159,7 @@ void end_office(pid_t pid) {
         } else {
             end_office(office);
         }
+        remove_tree(own_dir);
     }
     ::_exit(0);
 }
@@ -143,7 +184,8 @@ void ignore_broken_pipes() {
 OfficeProcess::~OfficeProcess() { stop(); }
 
 void OfficeProcess::start(const std::string& program, const std::vector<std::string>& args,
-                          const std::vector<std::string>& extra_env, const std::string& log_path) {
+                          const std::vector<std::string>& extra_env, const std::string& log_path,
+                          const std::string& own_dir) {
     std::lock_guard lock(mutex_);
     ignore_broken_pipes();
     if (guard_ > 0) throw Error("LibreOffice уже запущен");
@@ -189,7 +231,7 @@ void OfficeProcess::start(const std::string& program, const std::vector<std::str
         ::close(status[0]);
         // The inherited ends are close-on-exec; the guard never execs, and
         // soffice must not inherit them.
-        guard_main(control[0], status[1], log_fd, arg_strings[0].c_str(), argv.data(), envp.data());
+        guard_main(control[0], status[1], log_fd, arg_strings[0].c_str(), argv.data(), envp.data(), own_dir.c_str());
     }
     ::close(control[0]);
     ::close(status[1]);

@@ -18,10 +18,13 @@ public:
     OfficeProcess& operator=(const OfficeProcess&) = delete;
     ~OfficeProcess();
 
-    // Starts `program` with `args`, its output going to `log_path`.
+    // Starts `program` with `args`, its output going to `log_path`. The
+    // folder `own_dir` (if any) is removed by the guard once soffice has
+    // ended, however it ended and whether or not this process still runs.
     // Throws office::Error when the guard cannot be started.
     void start(const std::string& program, const std::vector<std::string>& args,
-               const std::vector<std::string>& extra_env, const std::string& log_path);
+               const std::vector<std::string>& extra_env, const std::string& log_path,
+               const std::string& own_dir = {});
 
     // True while soffice runs (or is being restarted by the guard).
     bool alive();

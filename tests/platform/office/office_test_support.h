@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -61,10 +62,13 @@ private:
 inline std::set<std::string> OfficeSocketsOf(const std::vector<pid_t>& pids) {
     std::set<std::string> inodes;
     std::error_code ec;
+    // A process that ends meanwhile ends its list: no throwing increment.
     for (const pid_t pid : pids)
-        for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
-            const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
-            if (!ec && target.rfind("socket:[", 0) == 0) inodes.insert(target.substr(8, target.size() - 9));
+        for (std::filesystem::directory_iterator fd("/proc/" + std::to_string(pid) + "/fd", ec), end;
+             !ec && fd != end; fd.increment(ec)) {
+            std::error_code link_ec;
+            const std::string target = std::filesystem::read_symlink(fd->path(), link_ec).string();
+            if (!link_ec && target.rfind("socket:[", 0) == 0) inodes.insert(target.substr(8, target.size() - 9));
         }
     // Num RefCount Protocol Flags Type St Inode Path
     std::set<std::string> out;
@@ -94,14 +98,32 @@ inline bool NobodyListens(const std::string& socket) {
     return refused;
 }
 
+// The whole of a file of /proc ("" when it cannot be read): a process may
+// end between the open and the read, which then fails (ESRCH); a stream
+// would throw there.
+inline std::string ProcFile(const std::string& path) {
+    std::string out;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return out;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return out;
+}
+
 // The soffice processes that run with the given profile folder.
 inline std::vector<pid_t> SofficeWith(const std::string& profile) {
     std::vector<pid_t> out;
-    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
-        std::string name = e.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream f(e.path() / "cmdline");
-        std::string cmd((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::error_code ec;
+    for (std::filesystem::directory_iterator e("/proc", ec), end; !ec && e != end; e.increment(ec)) {
+        const std::string name = e->path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string cmd = ProcFile("/proc/" + name + "/cmdline");
         if (cmd.find("soffice.bin") != std::string::npos && cmd.find(profile) != std::string::npos)
             out.push_back(static_cast<pid_t>(std::stol(name)));
     }

@@ -64,7 +64,7 @@ TEST(Windowed, ShownDocumentOutlivesTheProgramHiddenOnesDoNot) {
         auto left = SofficeWith(o.profile_dir);
         EXPECT_EQ(left.size(), 1u);
         // The test's own soffice, by its id. Ended by a signal it leaves its
-        // working folder and its sockets: removed after it.
+        // sockets (removed after it); its working folder goes with it.
         const auto sockets = OfficeSocketsOf(left);
         std::vector<std::string> folders;
         for (pid_t p : left) {
@@ -76,7 +76,13 @@ TEST(Windowed, ShownDocumentOutlivesTheProgramHiddenOnesDoNot) {
         for (pid_t p : left) ::kill(p, SIGTERM);
         for (int i = 0; i < 100 && !SofficeWith(o.profile_dir).empty(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        for (const std::string& f : folders) std::filesystem::remove_all(f);
+        EXPECT_EQ(folders.size(), 1u) << "its own TMPDIR";
+        for (const std::string& f : folders) {
+            for (int i = 0; i < 100 && std::filesystem::exists(f); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            EXPECT_FALSE(std::filesystem::exists(f)) << "left behind: " << f;
+            std::filesystem::remove_all(f);
+        }
         RemoveDeadOfficeSockets(sockets);
     }
 }
@@ -188,6 +194,129 @@ TEST(Windowed, AShownReportComesInFrontOfTheProgramInARussianOffice) {
     if (savedTmp.empty()) ::unsetenv("TMPDIR"); else ::setenv("TMPDIR", savedTmp.c_str(), 1);
 }
 
+
+// The windows of the office on the screen, as the window manager has them.
+std::vector<test::VirtualScreen::Client> OfficeWindows(const test::VirtualScreen& screen) {
+    std::vector<test::VirtualScreen::Client> out;
+    for (const auto& c : screen.stacking())
+        if (c.wmClass.find("office") != std::string::npos) out.push_back(c);
+    return out;
+}
+
+// A report as the program hands it over: filled, shown and let go. The user
+// reads its sums in a Russian office and closes it by its window's close
+// box: no window of the office is left over the program (no Start Center),
+// while the program runs and after it has ended; an office the program no
+// longer holds ends by itself then and leaves nothing in the temporary
+// folder.
+TEST(Windowed, AReportTheUserClosesLeavesNoWindowOfTheOfficeItsSumsInRoubles) {
+    test::VirtualScreen screen(test::VirtualScreen::WithWindowManager);
+    if (!screen.installed()) GTEST_SKIP() << screen.why();
+    ASSERT_TRUE(screen.ready()) << screen.why();
+    ::setenv("DISPLAY", screen.display().c_str(), 1);
+    TempDir dir;
+    std::filesystem::create_directories(dir.file("tmp"));
+    const char* oldTmp = std::getenv("TMPDIR");
+    const std::string savedTmp = oldTmp ? oldTmp : "";
+    ::setenv("TMPDIR", dir.file("tmp").c_str(), 1);
+    office::LaunchOptions o;
+    o.profile_dir = dir.file("profile");
+    o.display = office::LaunchOptions::Display::Windowed;
+    o.start_timeout_ms = 180000;
+    office::configure(o);
+    auto leftInTmp = [&] {
+        std::vector<std::string> left;
+        for (const auto& e : std::filesystem::directory_iterator(dir.file("tmp"))) left.push_back(e.path().string());
+        return left;
+    };
+    auto windows = [&] {
+        std::string out;
+        for (const auto& c : OfficeWindows(screen)) out += "\n  " + c.title;
+        return out;
+    };
+    // Shows a report and waits for its window.
+    auto handOver = [&]() -> unsigned {
+        auto report = office::libreoffice().load("private:factory/scalc", {{"Hidden", true}});
+        // Sums as a report writes them: values, and a total by formula.
+        const struct {
+            double value;
+            const char* shown;
+        } sums[] = {{1001.5, "1001,5"}, {2556.5, "2556,5"}, {0, "0"}, {-12.25, "-12,25"}};
+        int row = 0;
+        for (const auto& x : sums) report->set_number({0, 1, row++}, x.value);
+        report->set_formula({0, 1, row}, "=SUM(B1:B4)");
+        row = 0;
+        for (const auto& x : sums) EXPECT_EQ(report->cell({0, 1, row++}).text, x.shown) << x.value;
+        EXPECT_EQ(report->cell({0, 1, row}).text, "3545,75");
+        // The user closes it without saving: answered so, the office closes
+        // it as an unmodified one.
+        report->set_modified(false);
+        report->set_visible(true);
+        std::vector<test::VirtualScreen::Client> shown;
+        for (int i = 0; i < 200 && (shown = OfficeWindows(screen)).empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (shown.size() != 1u) {
+            ADD_FAILURE() << "the report's window:" << windows();
+            return 0;
+        }
+        EXPECT_NE(shown.front().title.find("Без имени"), std::string::npos) << shown.front().title;
+        return shown.front().window;
+    };
+    // The user closes the document (Ctrl+W, as "Закрыть" of its "Файл" menu;
+    // the close box of its window's frame ends the office in any case).
+    auto closeDocument = [&](unsigned window) {
+        for (int i = 0; i < 200 && screen.active() != window; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_EQ(screen.active(), window) << "the report is the active window";
+        screen.pressKeys({0xffe3 /* Control_L */, 'w'});
+    };
+    // Waits until the office shows no window, and a moment longer.
+    auto noWindowLeft = [&] {
+        for (int i = 0; i < 300 && !OfficeWindows(screen).empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        return windows();
+    };
+
+    {
+        SCOPED_TRACE("while the program runs");
+        const unsigned window = handOver();
+        ASSERT_NE(window, 0u);
+        closeDocument(window);
+        EXPECT_EQ(noWindowLeft(), "") << "office windows left over the program";
+    }
+    {
+        SCOPED_TRACE("while the program works on a hidden document");
+        // A print the program makes meanwhile (a ticket of the print
+        // server) goes on in the same office: an office with a document
+        // open, though hidden, does not end.
+        auto working = office::libreoffice().load("private:factory/scalc", {{"Hidden", true}});
+        const unsigned window = handOver();
+        ASSERT_NE(window, 0u);
+        closeDocument(window);
+        EXPECT_EQ(noWindowLeft(), "") << "office windows left over the program";
+        EXPECT_NO_THROW(working->set_text({0, 0, 0}, "Борщ"));
+        EXPECT_EQ(working->cell({0, 0, 0}).text, "Борщ");
+        EXPECT_NO_THROW(working->close());
+    }
+    {
+        SCOPED_TRACE("after the program's end");
+        const unsigned window = handOver();
+        ASSERT_NE(window, 0u);
+        office::stop_libreoffice();
+        EXPECT_EQ(SofficeWith(o.profile_dir).size(), 1u) << "the report's office runs on";
+        closeDocument(window);
+        EXPECT_EQ(noWindowLeft(), "") << "office windows left over the program";
+        for (int i = 0; i < 300 && (!SofficeWith(o.profile_dir).empty() || !leftInTmp().empty()); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_TRUE(SofficeWith(o.profile_dir).empty()) << "the office still runs";
+        EXPECT_EQ(leftInTmp(), std::vector<std::string>{}) << "left in the temporary folder";
+        const auto sockets = OfficeSocketsOf(SofficeWith(o.profile_dir));
+        for (pid_t p : SofficeWith(o.profile_dir)) ::kill(p, SIGKILL);
+        RemoveDeadOfficeSockets(sockets);
+    }
+    if (savedTmp.empty()) ::unsetenv("TMPDIR"); else ::setenv("TMPDIR", savedTmp.c_str(), 1);
+}
 
 }  // namespace
 }  // namespace office_test
