@@ -166,11 +166,7 @@ std::string RefusalText(const CloseBlocks& b) {
 }
 
 std::vector<std::int64_t> KitchenOwedNumbers(db::Query& q, db::Database& database) {
-    std::vector<std::int64_t> numbers;
-    for (std::int64_t kod : kitchen_due::NotBeingSent(q, database)) {
-        const receipt_mark::LockedOrder o = receipt_mark::ReadOrder(q, kod, false);
-        if (o.found) numbers.push_back(o.number);
-    }
+    std::vector<std::int64_t> numbers = kitchen_due::WaitingNumbers(q, database);
     std::sort(numbers.begin(), numbers.end());
     return numbers;
 }

@@ -241,8 +241,12 @@ bool TForm_Section::SendTickets(std::int64_t kod, const printing::kitchen::Heade
     try {
         core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
             printing::kitchen::MarkSent(Form_Base->QWrite1, r.sent);
-            // A ticket that did not print leaves the order owed, for anyone.
-            if (owed) core::kitchen_due::Settle(Form_Base->QWrite1, kod, r.failures.empty());
+            // A ticket that did not print leaves the order owed, for anyone,
+            // while its shift is open.
+            if (owed) {
+                if (const auto closed = core::kitchen_due::Settle(Form_Base->QWrite1, kod, r.failures.empty()))
+                    Form_Main->WriteLog("Секции", core::kitchen_due::NotSentText(*closed));
+            }
             Form_Main->WriteLog("Секции", "Заказ № " + job.header.number + ", Обслуживает " + job.header.fio +
                                               " отправлена печать на кухни");
         });
@@ -274,11 +278,14 @@ bool SendOwed(std::int64_t order) {
     core::kitchen_due::Claim claim = core::kitchen_due::Claim::None;
     try {
         core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
-            claim = core::kitchen_due::Take(Form_Base->QWrite1, Form_Base->MyDB, order);
-            if (claim == core::kitchen_due::Claim::Taken || claim == core::kitchen_due::Claim::None)
-                Form_Base->TransactionWrite.Commit();
-            else
+            std::int64_t closed = 0;
+            claim = core::kitchen_due::Take(Form_Base->QWrite1, Form_Base->MyDB, order, &closed);
+            if (claim == core::kitchen_due::Claim::ShiftClosed)
+                Form_Main->WriteLog("Секции", core::kitchen_due::NotSentText(closed));
+            if (claim == core::kitchen_due::Claim::Elsewhere)
                 Form_Base->TransactionWrite.Rollback();
+            else
+                Form_Base->TransactionWrite.Commit();
         });
     } catch (const std::exception& e) {
         ui::ShowMessage(e);
