@@ -190,4 +190,17 @@ std::string KitchenOwedLine(const std::vector<std::int64_t>& numbers) {
     return line;
 }
 
+std::string KitchenStartText(const std::vector<std::int64_t>& numbers, const std::vector<std::string>& failures) {
+    std::string text = numbers.empty() ? std::string("Кухня не получила блюда оплаченных заказов")
+                                       : KitchenOwedLine(numbers);
+    text += ": программа не смогла отправить их на кухню при запуске.\n";
+    std::vector<std::string> said;
+    for (const std::string& f : failures) {
+        if (std::find(said.begin(), said.end(), f) != said.end()) continue;
+        said.push_back(f);
+        text += "\n" + f;
+    }
+    return text + "\n\n" + kKitchenOwedAdvice;
+}
+
 }  // namespace core::shift_rules

@@ -114,5 +114,8 @@ std::string KitchenOwedText(const std::vector<std::int64_t>& numbers);
 // the numbers ("Кухня не получила блюда оплаченных заказов № 3, 7"); empty
 // for none.
 std::string KitchenOwedLine(const std::vector<std::int64_t>& numbers);
+// What a start says when it could not send owed tickets: the line, why
+// (each printer's failure once) and the advice.
+std::string KitchenStartText(const std::vector<std::int64_t>& numbers, const std::vector<std::string>& failures);
 
 }  // namespace core::shift_rules

@@ -6,6 +6,7 @@
 #include "core/Globals.h"
 #include "core/KitchenDue.h"
 #include "core/RecordWriter.h"
+#include "core/ShiftCloseBlocks.h"
 #include "core/SettingRows.h"
 #include "core/TestHold.h"
 #include "core/Unit_Base.h"
@@ -196,7 +197,8 @@ void TForm_Section::BtnOkClick(ui::Object&) {
     ModalResult(ui::mrOk);
 }
 
-bool TForm_Section::SendTickets(std::int64_t kod, const printing::kitchen::Header& header, bool owed) {
+bool TForm_Section::SendTickets(std::int64_t kod, const printing::kitchen::Header& header, bool owed,
+                                std::vector<std::string>* failures) {
     if (Form_VariantsPrint->RG_KS.ItemIndex() >= 1) {
         // The print server prints every available section and marks the lines.
         try {
@@ -237,7 +239,12 @@ bool TForm_Section::SendTickets(std::int64_t kod, const printing::kitchen::Heade
     job.oo = Form_Util;
     job.now = text::now();
     const printing::kitchen::JobResult r = printing::kitchen::RunJob(job, [&](int n) { gauge.Gauge1.Progress(n); });
-    for (const printing::kitchen::Failure& f : r.failures) ui::ShowMessage(f);
+    for (const printing::kitchen::Failure& f : r.failures) {
+        if (failures)
+            failures->push_back(f);
+        else
+            ui::ShowMessage(f);
+    }
     try {
         core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
             printing::kitchen::MarkSent(Form_Base->QWrite1, r.sent);
@@ -271,10 +278,12 @@ void OweAtClose(db::Query& q, std::int64_t order) {
 }
 
 void SendAtClose(std::int64_t order) {
-    if (Form_Section->CB_AutoPrint.Checked()) SendOwed(order);
+    if (!Form_Section->CB_AutoPrint.Checked()) return;
+    SendOwed(order);
+    Form_Main->ShowKitchenOwed();
 }
 
-bool SendOwed(std::int64_t order) {
+bool SendOwed(std::int64_t order, std::vector<std::string>* failures) {
     core::kitchen_due::Claim claim = core::kitchen_due::Claim::None;
     try {
         core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
@@ -296,7 +305,7 @@ bool SendOwed(std::int64_t order) {
     core::test_hold::At("VORLANTO_KITCHEN_HOLD");
     // The dialog's boxes as the automatic printing at close ticks them.
     Form_Section->PrepareSections();
-    return Form_Section->SendTickets(order, ReadHeader(Form_Base->QRead1, order), true);
+    return Form_Section->SendTickets(order, ReadHeader(Form_Base->QRead1, order), true, failures);
 }
 
 void SendLeftOwed() {
@@ -309,7 +318,11 @@ void SendLeftOwed() {
         // at this start): nothing can be owed there yet.
         return;
     }
-    for (const core::kitchen_due::Owed& o : owed) SendOwed(o.order);
+    std::vector<std::string> failures;
+    for (const core::kitchen_due::Owed& o : owed) SendOwed(o.order, &failures);
+    Form_Main->ShowKitchenOwed();
+    if (!failures.empty())
+        ui::ShowMessage(core::shift_rules::KitchenStartText(Form_Main->KitchenOwedNumbers(), failures));
 }
 
 }  // namespace printing::kitchen
