@@ -32,6 +32,22 @@ Order Read(db::Query& q, std::int64_t order) {
     return o;
 }
 
+// The order's row locked: whether it is there, and who sends it.
+struct Row {
+    bool found = false;
+    std::optional<std::int64_t> by;
+};
+
+Row LockRow(db::Query& q, std::int64_t order) {
+    Set(q, {"SELECT ATTACHMENT_ID FROM KITCHEN_DUE WHERE KOD_ZAKAZ = :K WITH LOCK"}, order);
+    q.Open();
+    Row r;
+    r.found = !q.IsEmpty();
+    if (r.found && !q.FieldByName("ATTACHMENT_ID").IsNull()) r.by = q.FieldByName("ATTACHMENT_ID").AsInt64();
+    q.Close();
+    return r;
+}
+
 void Remove(db::Query& q, std::int64_t order) {
     Set(q, {"DELETE FROM KITCHEN_DUE WHERE KOD_ZAKAZ = :K"}, order);
     q.ExecSQL();
@@ -63,15 +79,9 @@ void Owe(db::Query& q, std::int64_t order) {
 }
 
 Claim Take(db::Query& q, db::Database& database, std::int64_t order, std::int64_t* closedNumber) {
-    Set(q, {"SELECT ATTACHMENT_ID FROM KITCHEN_DUE WHERE KOD_ZAKAZ = :K WITH LOCK"}, order);
-    q.Open();
-    const bool found = !q.IsEmpty();
-    const std::optional<std::int64_t> by =
-        found && !q.FieldByName("ATTACHMENT_ID").IsNull() ? std::optional(q.FieldByName("ATTACHMENT_ID").AsInt64())
-                                                          : std::nullopt;
-    q.Close();
-    if (!found) return Claim::None;
-    if (by && core::attachment::AliveElsewhere(database, *by)) return Claim::Elsewhere;
+    const Row row = LockRow(q, order);
+    if (!row.found) return Claim::None;
+    if (row.by && core::attachment::AliveElsewhere(database, *row.by)) return Claim::Elsewhere;
     const Order o = Read(q, order);
     if (!o.found) {
         Remove(q, order);
@@ -113,10 +123,14 @@ std::vector<std::int64_t> WaitingNumbers(db::Query& q, db::Database& database) {
 
 std::vector<std::int64_t> SettleClosed(db::Query& q, db::Database& database) {
     std::vector<std::int64_t> numbers;
-    for (const std::int64_t order : NotBeingSent(q, database)) {
-        const Order o = Read(q, order);
+    for (const Owed& owed : All(q)) {
+        const Order o = Read(q, owed.order);
         if (o.shiftOpen) continue;
-        Remove(q, order);
+        // Behind the row's lock: a sender that took it meanwhile, or
+        // settled it, is seen.
+        const Row row = LockRow(q, owed.order);
+        if (!row.found || (row.by && core::attachment::AliveElsewhere(database, *row.by))) continue;
+        Remove(q, owed.order);
         if (o.found) numbers.push_back(o.number);
     }
     return numbers;
