@@ -5,11 +5,10 @@
 // after "Обновить", and after the program is started again, whose start
 // says which orders wait and why.
 
-#include <QAbstractButton>
 #include <QLabel>
 #include <QMessageBox>
-#include <QTableView>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
