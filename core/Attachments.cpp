@@ -7,7 +7,7 @@ namespace {
 
 std::int64_t One(db::Database& database, const db::StringList& sql, const std::int64_t* id) {
     db::Transaction t(database);
-    t.Params = {"read", "read_committed", "rec_version", "nowait"};
+    t.Params = db::ReadOnlyNoWaitParams();
     t.StartTransaction();
     db::Query q(database, t);
     q.SQL = sql;

@@ -11,9 +11,60 @@ void Set(db::Query& q, const db::StringList& sql, std::int64_t order) {
     q.ParamByName("K").AsInt64(order);
 }
 
+// The order as the kitchen's rules read it.
+struct Order {
+    bool found = false;
+    std::int64_t number = 0;
+    bool shiftOpen = false;   // its own shift, not the one it may be settled in
+};
+
+Order Read(db::Query& q, std::int64_t order) {
+    Set(q, {"SELECT Z.NUMBER_ZAKAZ, S.STATUS FROM ZAKAZ Z LEFT JOIN SMENA S ON S.KOD = Z.KOD_SMENA WHERE Z.KOD = :K"},
+        order);
+    q.Open();
+    Order o;
+    o.found = !q.IsEmpty();
+    if (o.found) {
+        o.number = q.FieldByName("NUMBER_ZAKAZ").AsInt64();
+        o.shiftOpen = !q.FieldByName("STATUS").IsNull() && q.FieldByName("STATUS").AsInteger() < 10;
+    }
+    q.Close();
+    return o;
+}
+
+// The order's row locked: whether it is there, and who sends it.
+struct Row {
+    bool found = false;
+    std::optional<std::int64_t> by;
+};
+
+Row LockRow(db::Query& q, std::int64_t order) {
+    Set(q, {"SELECT ATTACHMENT_ID FROM KITCHEN_DUE WHERE KOD_ZAKAZ = :K WITH LOCK"}, order);
+    q.Open();
+    Row r;
+    r.found = !q.IsEmpty();
+    if (r.found && !q.FieldByName("ATTACHMENT_ID").IsNull()) r.by = q.FieldByName("ATTACHMENT_ID").AsInt64();
+    q.Close();
+    return r;
+}
+
+void Remove(db::Query& q, std::int64_t order) {
+    Set(q, {"DELETE FROM KITCHEN_DUE WHERE KOD_ZAKAZ = :K"}, order);
+    q.ExecSQL();
+    q.Close();
+}
+
 }  // namespace
 
+std::string NotSentText(std::int64_t number) {
+    return "Кухня не получила блюда заказа № " + std::to_string(number) +
+           ": смена заказа закрыта, программа их на кухню не отправит";
+}
+
 void Owe(db::Query& q, std::int64_t order) {
+    // A meal paid after its shift has closed (a deferred payment settled on
+    // a later day) is long served.
+    if (!Read(q, order).shiftOpen) return;
     // The lines are read by the order's key.
     Set(q, {"SELECT FIRST 1 KOD FROM ZAKAZ_STR WHERE KOD_ZAKAZ = :K AND PRINT_SECTION < 1"}, order);
     q.Open();
@@ -27,23 +78,19 @@ void Owe(db::Query& q, std::int64_t order) {
     q.Close();
 }
 
-Claim Take(db::Query& q, db::Database& database, std::int64_t order) {
-    Set(q, {"SELECT ATTACHMENT_ID FROM KITCHEN_DUE WHERE KOD_ZAKAZ = :K WITH LOCK"}, order);
-    q.Open();
-    const bool found = !q.IsEmpty();
-    const std::optional<std::int64_t> by =
-        found && !q.FieldByName("ATTACHMENT_ID").IsNull() ? std::optional(q.FieldByName("ATTACHMENT_ID").AsInt64())
-                                                          : std::nullopt;
-    q.Close();
-    if (!found) return Claim::None;
-    if (by && core::attachment::AliveElsewhere(database, *by)) return Claim::Elsewhere;
-    Set(q, {"SELECT COUNT(*) FROM ZAKAZ WHERE KOD = :K"}, order);
-    q.Open();
-    const bool orderThere = q.Fields(0).AsInt64() > 0;
-    q.Close();
-    if (!orderThere) {
-        Settle(q, order, true);
+Claim Take(db::Query& q, db::Database& database, std::int64_t order, std::int64_t* closedNumber) {
+    const Row row = LockRow(q, order);
+    if (!row.found) return Claim::None;
+    if (row.by && core::attachment::AliveElsewhere(database, *row.by)) return Claim::Elsewhere;
+    const Order o = Read(q, order);
+    if (!o.found) {
+        Remove(q, order);
         return Claim::None;
+    }
+    if (!o.shiftOpen) {
+        Remove(q, order);
+        if (closedNumber) *closedNumber = o.number;
+        return Claim::ShiftClosed;
     }
     Set(q, {"UPDATE KITCHEN_DUE SET ATTACHMENT_ID = CURRENT_CONNECTION WHERE KOD_ZAKAZ = :K"}, order);
     q.ExecSQL();
@@ -51,12 +98,42 @@ Claim Take(db::Query& q, db::Database& database, std::int64_t order) {
     return Claim::Taken;
 }
 
-void Settle(db::Query& q, std::int64_t order, bool done) {
-    Set(q, {done ? "DELETE FROM KITCHEN_DUE WHERE KOD_ZAKAZ = :K"
-                 : "UPDATE KITCHEN_DUE SET ATTACHMENT_ID = NULL WHERE KOD_ZAKAZ = :K"},
-        order);
+std::optional<std::int64_t> Settle(db::Query& q, std::int64_t order, bool done) {
+    if (done) {
+        Remove(q, order);
+        return std::nullopt;
+    }
+    // The shift may have closed while the tickets were printing.
+    if (const Order o = Read(q, order); !o.shiftOpen) {
+        Remove(q, order);
+        return o.found ? std::optional(o.number) : std::nullopt;
+    }
+    Set(q, {"UPDATE KITCHEN_DUE SET ATTACHMENT_ID = NULL WHERE KOD_ZAKAZ = :K"}, order);
     q.ExecSQL();
     q.Close();
+    return std::nullopt;
+}
+
+std::vector<std::int64_t> WaitingNumbers(db::Query& q, db::Database& database) {
+    std::vector<std::int64_t> numbers;
+    for (const std::int64_t order : NotBeingSent(q, database))
+        if (const Order o = Read(q, order); o.shiftOpen) numbers.push_back(o.number);
+    return numbers;
+}
+
+std::vector<std::int64_t> SettleClosed(db::Query& q, db::Database& database) {
+    std::vector<std::int64_t> numbers;
+    for (const Owed& owed : All(q)) {
+        const Order o = Read(q, owed.order);
+        if (o.shiftOpen) continue;
+        // Behind the row's lock: a sender that took it meanwhile, or
+        // settled it, is seen.
+        const Row row = LockRow(q, owed.order);
+        if (!row.found || (row.by && core::attachment::AliveElsewhere(database, *row.by))) continue;
+        Remove(q, owed.order);
+        if (o.found) numbers.push_back(o.number);
+    }
+    return numbers;
 }
 
 std::vector<Owed> All(db::Query& q) {

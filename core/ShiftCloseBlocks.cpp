@@ -166,11 +166,7 @@ std::string RefusalText(const CloseBlocks& b) {
 }
 
 std::vector<std::int64_t> KitchenOwedNumbers(db::Query& q, db::Database& database) {
-    std::vector<std::int64_t> numbers;
-    for (std::int64_t kod : kitchen_due::NotBeingSent(q, database)) {
-        const receipt_mark::LockedOrder o = receipt_mark::ReadOrder(q, kod, false);
-        if (o.found) numbers.push_back(o.number);
-    }
+    std::vector<std::int64_t> numbers = kitchen_due::WaitingNumbers(q, database);
     std::sort(numbers.begin(), numbers.end());
     return numbers;
 }
@@ -192,6 +188,19 @@ std::string KitchenOwedLine(const std::vector<std::int64_t>& numbers) {
     std::string line = head + " №";
     for (std::size_t i = 0; i < numbers.size(); ++i) line += (i ? ", " : " ") + std::to_string(numbers[i]);
     return line;
+}
+
+std::string KitchenStartText(const std::vector<std::int64_t>& numbers, const std::vector<std::string>& failures) {
+    std::string text = numbers.empty() ? std::string("Кухня не получила блюда оплаченных заказов")
+                                       : KitchenOwedLine(numbers);
+    text += ": программа не смогла отправить их на кухню при запуске.\n";
+    std::vector<std::string> said;
+    for (const std::string& f : failures) {
+        if (std::find(said.begin(), said.end(), f) != said.end()) continue;
+        said.push_back(f);
+        text += "\n" + f;
+    }
+    return text + "\n\n" + kKitchenOwedAdvice;
 }
 
 }  // namespace core::shift_rules

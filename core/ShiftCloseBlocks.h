@@ -95,16 +95,18 @@ inline constexpr std::size_t kListedNameWidth = 32;
 // settle what it lists (a mark, a receipt job); without a question.
 std::string RefusalText(const CloseBlocks& blocks);
 
-// Paid orders whose dishes the kitchen has not got (core/KitchenDue.h): no
-// running program is sending them now. They do not stop the close (the
-// guests have paid, and the dishes go out at the next start once a
-// printer is back); the shift sheet and the close's question name them.
+// Paid orders of the open shift whose dishes the kitchen has not got
+// (core/KitchenDue.h): no running program is sending them now. They do not
+// stop the close (the guests have paid; until it the dishes go out at the
+// next start once a printer is back, after it never); the shift sheet and
+// the close's question name them.
 // The orders' numbers, by number; `database` is the asking program's.
 std::vector<std::int64_t> KitchenOwedNumbers(db::Query& q, db::Database& database);
 
 inline constexpr const char* kKitchenOwedText = "Кухня не получила блюда оплаченных заказов:";
 inline constexpr const char* kKitchenOwedAdvice =
-    "Проверьте принтеры секций: эти блюда программа отправит на кухню при следующем запуске.";
+    "Проверьте принтеры секций: пока смена открыта, эти блюда программа отправит на кухню при следующем "
+    "запуске; после закрытия смены она их не отправит.";
 // The warning: its head, a line for each order (as the refusal lists them,
 // at most kListedLines, then "и ещё N") and the advice. Empty for none.
 std::string KitchenOwedText(const std::vector<std::int64_t>& numbers);
@@ -112,5 +114,8 @@ std::string KitchenOwedText(const std::vector<std::int64_t>& numbers);
 // the numbers ("Кухня не получила блюда оплаченных заказов № 3, 7"); empty
 // for none.
 std::string KitchenOwedLine(const std::vector<std::int64_t>& numbers);
+// What a start says when it could not send owed tickets: the line, why
+// (each printer's failure once) and the advice.
+std::string KitchenStartText(const std::vector<std::int64_t>& numbers, const std::vector<std::string>& failures);
 
 }  // namespace core::shift_rules

@@ -73,6 +73,10 @@ public:
     ui::Label L_Chief{&Panel_SmenaTop, "L_Chief"};
     ui::Label L_DateOpenCaption{&Panel_SmenaTop, "L_DateOpenCaption"};
     ui::Label L_DateOpen{&Panel_SmenaTop, "L_DateOpen"};
+    // Under it, only while there are any: the paid orders whose dishes the
+    // kitchen has not got, across the sheet's width.
+    ui::Panel Panel_KitchenOwed{&Sheet_Smena, "Panel_KitchenOwed"};
+    ui::Label L_KitchenOwed{&Panel_KitchenOwed, "L_KitchenOwed"};
     ui::Panel Panel_SmenaButtons{&Sheet_Smena, "Panel_SmenaButtons"};
     ui::DataGrid Grid_ZakazySmeny{&Sheet_Smena, "Grid_ZakazySmeny"};
     ui::BitBtn Btn_NewZak{&Panel_SmenaButtons, "Btn_NewZak"};
@@ -88,8 +92,6 @@ public:
     ui::BitBtn BtnHelpMultiselection{&Panel_SmenaTop, "BtnHelpMultiselection"};
     ui::BitBtn BtnSetupColorSelection{&Panel_SmenaTop, "BtnSetupColorSelection"};
     ui::Label L_SelectCount{&Panel_SmenaTop, "L_SelectCount"};
-    // The paid orders whose dishes the kitchen has not got, when there are any.
-    ui::Label L_KitchenOwed{&Panel_SmenaTop, "L_KitchenOwed"};
     ui::PopupMenu Popup1{this, "Popup1"};
     ui::MenuItem N1{&Popup1, "N1"};
     ui::MenuItem M_SetupTableSmena{&Popup1, "M_SetupTableSmena"};
@@ -380,6 +382,9 @@ public:
     // (core/KitchenDue.h), for the shift sheet and the shift close; none
     // where the database cannot say.
     std::vector<std::int64_t> KitchenOwedNumbers();
+    // The shift sheet's line of them, read again (after the sheet shows,
+    // "Обновить", and each sending of owed tickets).
+    void ShowKitchenOwed();
     void Grid_ZakazySmenyGetCellParams(ui::Object& Sender, ui::CellParams& Params);
     void Btn_reReadClick(ui::Object& Sender);
     void M_SetupTableSmenaClick(ui::Object& Sender);

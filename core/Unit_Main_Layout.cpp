@@ -95,7 +95,7 @@ void TForm_Main::Layout() {
     Arrange(Panel_SmenaTop, [this](ui::Rect r, const Scale& s) {
         const int y = r.top + (r.height() - s(L::LabelHeight)) / 2;
         const int x = LabelPair(s, L_ChiefCaption, 130, L_Chief, 160, r.left + s(L::Margin), y);
-        const int owedLeft = LabelPair(s, L_DateOpenCaption, 115, L_DateOpen, 76, x, y);
+        LabelPair(s, L_DateOpenCaption, 115, L_DateOpen, 76, x, y);
         const int h = s(28), top = r.top + (r.height() - h) / 2;
         // From the right edge: the totals, then the selection's count and its two buttons.
         int right = r.right - s(L::Margin);
@@ -105,10 +105,15 @@ void TForm_Main::Layout() {
         BtnHelpMultiselection.SetBounds(right - s(60 + L::Gap / 2 + 32), top, s(32), h);
         L_SelectCount.AutoSize(false);
         L_SelectCount.SetBounds(right - s(60 + L::Gap + 32 + 50), y, s(50 - L::Gap), s(L::LabelHeight));
-        L_KitchenOwed.AutoSize(false);
-        L_KitchenOwed.SetBounds(owedLeft, y, std::max(0, L_SelectCount.Left() - s(L::Gap) - owedLeft),
-                                s(L::LabelHeight));
     });
+    Holder(Panel_KitchenOwed, ui::Align::Top, 24);
+    Panel_KitchenOwed.Top(36);  // under the shift's head
+    Arrange(Panel_KitchenOwed, [this](ui::Rect r, const Scale& s) {
+        L_KitchenOwed.AutoSize(false);
+        L_KitchenOwed.SetBounds(r.left + s(L::Margin), r.top + (r.height() - s(L::LabelHeight)) / 2,
+                                std::max(0, r.width() - 2 * s(L::Margin)), s(L::LabelHeight));
+    });
+    Panel_KitchenOwed.Visible(false);
     ButtonRow(Panel_SmenaButtons, {&Btn_NewZak, &Btn_OpenZakaz, &Btn_DeleteZakaz, &Btn_ChangeName, &Btn_LS,
                                    &Btn_Limit, &Btn_OpenCloseSmena, &Btn_reRead, &Btn_ScreenSaver});
     Grid_ZakazySmeny.Align(ui::Align::Client);

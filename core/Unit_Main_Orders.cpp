@@ -103,9 +103,7 @@ void TForm_Main::Sheet_SmenaShow(ui::Object&) {
     const bool shift = !open.IsEmpty();
     L_Chief.Caption(shift ? open.FieldByName("FIO").AsString() : std::string());
     L_DateOpen.Caption(shift ? text::date_to_str(open.FieldByName("DATE_OPEN").AsDateTime()) : std::string());
-    const std::vector<std::int64_t> owed = KitchenOwedNumbers();
-    L_KitchenOwed.Caption(core::shift_rules::KitchenOwedLine(owed));
-    L_KitchenOwed.Hint(core::shift_rules::KitchenOwedText(owed));
+    ShowKitchenOwed();
     for (ui::BitBtn* b : {&Btn_NewZak, &Btn_OpenZakaz, &Btn_DeleteZakaz, &Btn_LS, &Btn_Limit, &Btn_ChangeName})
         b->Enabled(shift);
     db::Query& z = Zakaz();
@@ -127,6 +125,13 @@ void TForm_Main::Sheet_SmenaShow(ui::Object&) {
     z.Prepare();
     z.Open();
     Btn_OpenCloseSmena.Enabled(CB_SmenaClose.Checked() || CurrentUserStatus <= kStatusChief);
+}
+
+void TForm_Main::ShowKitchenOwed() {
+    const std::vector<std::int64_t> owed = KitchenOwedNumbers();
+    L_KitchenOwed.Caption(core::shift_rules::KitchenOwedLine(owed));
+    L_KitchenOwed.Hint(core::shift_rules::KitchenOwedText(owed));
+    Panel_KitchenOwed.Visible(!owed.empty());
 }
 
 std::vector<std::int64_t> TForm_Main::KitchenOwedNumbers() {
@@ -163,6 +168,7 @@ void TForm_Main::Btn_reReadClick(ui::Object&) {
     Form_Base->QSmena.Open();
     z.Open();
     z.First();
+    ShowKitchenOwed();
 }
 
 void TForm_Main::M_SetupTableSmenaClick(ui::Object&) {

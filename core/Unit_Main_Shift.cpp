@@ -9,6 +9,7 @@
 #include "accounts/Unit_Itogi.h"
 #include "core/Amounts.h"
 #include "core/Globals.h"
+#include "core/KitchenDue.h"
 #include "core/RecordWriter.h"
 #include "core/ShiftCloseBlocks.h"
 #include "core/ShiftRules.h"
@@ -265,8 +266,8 @@ void TForm_Main::BtnCloseSClick(ui::Object&) {
         return;
     }
     // Dishes the kitchen never got do not stop the close (the guests have
-    // paid; the dishes go out once a section printer is back), but the
-    // question names their orders.
+    // paid), but the question names their orders: the close settles them as
+    // not sent.
     const std::string kitchen = core::shift_rules::KitchenOwedText(KitchenOwedNumbers());
     if (!Confirm((kitchen.empty() ? "" : kitchen + "\n\n") + "Подтвердите закрытие смены !", "Закрытие смены")) return;
 
@@ -301,6 +302,9 @@ void TForm_Main::BtnCloseSClick(ui::Object&) {
             proc.ParamByName("KOD_SMENA").AsInt64(kod);
             proc.ExecProc();
             core::shift_rules::EmptyPrintQueue(Writer, kChiefArea);
+            // What the kitchen never got of the closed shift is not sent later.
+            for (const std::int64_t number : core::kitchen_due::SettleClosed(WriteStatement({}), Form_Base->MyDB))
+                WriteLog("Секции", core::kitchen_due::NotSentText(number));
         } catch (...) {
             core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
             throw;

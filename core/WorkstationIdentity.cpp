@@ -59,7 +59,7 @@ std::optional<std::string> TakeIdentity(db::Database& database) {
     {
         // The usual answer, without a write: the row names this program.
         db::Transaction read(database);
-        read.Params = {"read", "read_committed", "rec_version", "nowait"};
+        read.Params = db::ReadOnlyNoWaitParams();
         read.StartTransaction();
         db::Query q(database, read);
         const Row r = Read(q, id, false);

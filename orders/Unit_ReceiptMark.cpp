@@ -19,6 +19,7 @@ namespace {
 using namespace orders;
 
 const char* const kArea = "Заказ";
+const char* const kNoShiftText = "Необходимо сначала открыть смену !!!";
 
 std::string When(text::DateTime t) {
     return text::format_datetime("dd.mm.yyyy", t) + " в " + text::format_datetime("hh:nn:ss", t);
@@ -120,7 +121,7 @@ bool TForm_ReceiptMark::Decide(bool wentThrough) {
     if (wentThrough && status_ == 2) {
         Reopen(Form_Base->QSmenaOpen);
         if (!HasRow(Form_Base->QSmenaOpen)) {
-            Inform("Необходимо сначала открыть смену !!!");
+            Inform(kNoShiftText);
             return false;
         }
         openShift = Form_Base->QSmenaOpen.FieldByName("KOD").AsInt64();
@@ -139,7 +140,7 @@ bool TForm_ReceiptMark::Decide(bool wentThrough) {
     writer.TransactionWrite = &t;
     writer.QWrite1 = &q;
     writer.QWriteLog = &q;
-    enum class Found { Same, Changed, InProgress } found = Found::Same;
+    enum class Found { Same, Changed, InProgress, ShiftClosed } found = Found::Same;
     try {
         core::writer::RunWriteUnit(t, [&] {
             found = Found::Same;
@@ -164,7 +165,13 @@ bool TForm_ReceiptMark::Decide(bool wentThrough) {
                 // The shift's row, as every close takes it: the order's own
                 // shift for an open order, the open one for a settlement.
                 const std::int64_t shift = status_ == 2 ? openShift : o.shift;
-                core::shift_rules::LockShiftRow(q, shift);
+                // A settlement goes only into a shift still open (another
+                // workstation may have closed it since it was read).
+                if (!core::shift_rules::LockShiftRow(q, shift) && status_ == 2) {
+                    found = Found::ShiftClosed;
+                    t.Rollback();
+                    return;
+                }
                 core::shift_rules::CloseOrder(proc, kod_, status_ == 2 ? 10 : 3, status_ == 2 ? openShift : 0);
                 printing::kitchen::OweAtClose(q, kod_);
             }
@@ -177,6 +184,10 @@ bool TForm_ReceiptMark::Decide(bool wentThrough) {
     }
     if (found == Found::InProgress) {
         Inform(core::receipt_mark::InProgressText(number, mark_));
+        return false;
+    }
+    if (found == Found::ShiftClosed) {
+        Inform(kNoShiftText);
         return false;
     }
     if (found == Found::Changed) {

@@ -187,9 +187,13 @@ bool RegisterReceipt(automation::Object& driver, std::int64_t kod, ReceiptVarian
 
 bool RegisterReceipt(std::int64_t kod, ReceiptVariant variant, std::string& failure) {
     failure.clear();
-    if (Form_MyPrint->RG_FR.ItemIndex() < 1 || !FiscalDriver.is_object()) return true;
-    automation::ObjectPtr d = FiscalDriver.to_object();
-    if (!d) return true;
+    if (Form_MyPrint->RG_FR.ItemIndex() < 1) return true;
+    automation::ObjectPtr d = FiscalDriver.is_object() ? FiscalDriver.to_object() : nullptr;
+    if (!d) {
+        // The register is in use: no order is paid past it.
+        failure = kNoDriverText;
+        return false;
+    }
     return RegisterReceipt(*d, kod, variant, MainThreadOptions(variant), Form_Base->QRead1, failure);
 }
 

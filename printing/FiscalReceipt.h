@@ -73,7 +73,12 @@ bool RegisterReceipt(automation::Object& driver, std::int64_t orderKod, ReceiptV
 
 // The main thread's receipt (order close, settlement) on FiscalDriver,
 // reading through the data module. True without a receipt when the
-// register is not in use or nothing was sold.
+// register is not in use or nothing was sold; false with kNoDriverText when
+// it is in use and its driver was not loaded.
 bool RegisterReceipt(std::int64_t orderKod, ReceiptVariant variant, std::string& failure);
+
+inline constexpr const char* kNoDriverText =
+    "Чек не пробит: драйвер фискального регистратора не загружен. Заказ не закрыт. Перезапустите программу; если "
+    "драйвер не установлен, установите его или отключите фискальный регистратор в настройках печати.";
 
 }  // namespace printing::receipt

@@ -221,7 +221,7 @@ void StartLabels(std::int64_t order) {
             for (const std::string& p : s.params) own.Params.Add(p);
             own.Open();
             db::Transaction tr(own);
-            tr.Params = {"read", "read_committed", "rec_version", "nowait"};
+            tr.Params = db::ReadOnlyNoWaitParams();
             tr.StartTransaction();
             db::Query q(own, tr);
             const std::vector<Line> lines = ReadLines(q, order);

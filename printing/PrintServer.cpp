@@ -95,7 +95,7 @@ std::string OrderNamed(std::int64_t orderKod, const std::string& orderNumber) {
 // ("cannot update erased record") where the truth is that the row is gone.
 bool TakenRowThere(db::Database& database, std::int64_t jobKod) {
     db::Transaction t(database);
-    t.Params = {"read", "read_committed", "rec_version", "nowait"};
+    t.Params = db::ReadOnlyNoWaitParams();
     t.StartTransaction();
     db::Query q(database, t);
     q.SQL = {"SELECT KOD FROM ACTIONS_TAKEN WHERE KOD = :J"};

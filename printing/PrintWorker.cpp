@@ -78,7 +78,7 @@ db::Database& PrintWorker::Database() {
 db::Transaction& PrintWorker::ReadTransaction() {
     if (!read_) {
         read_ = std::make_unique<db::Transaction>();
-        read_->Params = {"read", "read_committed", "rec_version", "nowait"};
+        read_->Params = db::ReadOnlyNoWaitParams();
         read_->SetDatabase(Database());
         read_->StartTransaction();
     }

@@ -6,6 +6,7 @@
 #include "core/Globals.h"
 #include "core/KitchenDue.h"
 #include "core/RecordWriter.h"
+#include "core/ShiftCloseBlocks.h"
 #include "core/SettingRows.h"
 #include "core/TestHold.h"
 #include "core/Unit_Base.h"
@@ -196,7 +197,8 @@ void TForm_Section::BtnOkClick(ui::Object&) {
     ModalResult(ui::mrOk);
 }
 
-bool TForm_Section::SendTickets(std::int64_t kod, const printing::kitchen::Header& header, bool owed) {
+bool TForm_Section::SendTickets(std::int64_t kod, const printing::kitchen::Header& header, bool owed,
+                                std::vector<std::string>* failures) {
     if (Form_VariantsPrint->RG_KS.ItemIndex() >= 1) {
         // The print server prints every available section and marks the lines.
         try {
@@ -237,12 +239,21 @@ bool TForm_Section::SendTickets(std::int64_t kod, const printing::kitchen::Heade
     job.oo = Form_Util;
     job.now = text::now();
     const printing::kitchen::JobResult r = printing::kitchen::RunJob(job, [&](int n) { gauge.Gauge1.Progress(n); });
-    for (const printing::kitchen::Failure& f : r.failures) ui::ShowMessage(f);
+    for (const printing::kitchen::Failure& f : r.failures) {
+        if (failures)
+            failures->push_back(f);
+        else
+            ui::ShowMessage(f);
+    }
     try {
         core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
             printing::kitchen::MarkSent(Form_Base->QWrite1, r.sent);
-            // A ticket that did not print leaves the order owed, for anyone.
-            if (owed) core::kitchen_due::Settle(Form_Base->QWrite1, kod, r.failures.empty());
+            // A ticket that did not print leaves the order owed, for anyone,
+            // while its shift is open.
+            if (owed) {
+                if (const auto closed = core::kitchen_due::Settle(Form_Base->QWrite1, kod, r.failures.empty()))
+                    Form_Main->WriteLog("Секции", core::kitchen_due::NotSentText(*closed));
+            }
             Form_Main->WriteLog("Секции", "Заказ № " + job.header.number + ", Обслуживает " + job.header.fio +
                                               " отправлена печать на кухни");
         });
@@ -267,18 +278,23 @@ void OweAtClose(db::Query& q, std::int64_t order) {
 }
 
 void SendAtClose(std::int64_t order) {
-    if (Form_Section->CB_AutoPrint.Checked()) SendOwed(order);
+    if (!Form_Section->CB_AutoPrint.Checked()) return;
+    SendOwed(order);
+    Form_Main->ShowKitchenOwed();
 }
 
-bool SendOwed(std::int64_t order) {
+bool SendOwed(std::int64_t order, std::vector<std::string>* failures) {
     core::kitchen_due::Claim claim = core::kitchen_due::Claim::None;
     try {
         core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
-            claim = core::kitchen_due::Take(Form_Base->QWrite1, Form_Base->MyDB, order);
-            if (claim == core::kitchen_due::Claim::Taken || claim == core::kitchen_due::Claim::None)
-                Form_Base->TransactionWrite.Commit();
-            else
+            std::int64_t closed = 0;
+            claim = core::kitchen_due::Take(Form_Base->QWrite1, Form_Base->MyDB, order, &closed);
+            if (claim == core::kitchen_due::Claim::ShiftClosed)
+                Form_Main->WriteLog("Секции", core::kitchen_due::NotSentText(closed));
+            if (claim == core::kitchen_due::Claim::Elsewhere)
                 Form_Base->TransactionWrite.Rollback();
+            else
+                Form_Base->TransactionWrite.Commit();
         });
     } catch (const std::exception& e) {
         ui::ShowMessage(e);
@@ -289,7 +305,7 @@ bool SendOwed(std::int64_t order) {
     core::test_hold::At("VORLANTO_KITCHEN_HOLD");
     // The dialog's boxes as the automatic printing at close ticks them.
     Form_Section->PrepareSections();
-    return Form_Section->SendTickets(order, ReadHeader(Form_Base->QRead1, order), true);
+    return Form_Section->SendTickets(order, ReadHeader(Form_Base->QRead1, order), true, failures);
 }
 
 void SendLeftOwed() {
@@ -302,7 +318,11 @@ void SendLeftOwed() {
         // at this start): nothing can be owed there yet.
         return;
     }
-    for (const core::kitchen_due::Owed& o : owed) SendOwed(o.order);
+    std::vector<std::string> failures;
+    for (const core::kitchen_due::Owed& o : owed) SendOwed(o.order, &failures);
+    Form_Main->ShowKitchenOwed();
+    if (!failures.empty())
+        ui::ShowMessage(core::shift_rules::KitchenStartText(Form_Main->KitchenOwedNumbers(), failures));
 }
 
 }  // namespace printing::kitchen

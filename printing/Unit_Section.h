@@ -54,7 +54,10 @@ public:
     // in its modes, else printed here and the lines that went marked sent.
     // `owed`: the order's owed sending (core/KitchenDue.h) is settled in the
     // same unit. False when the job could not be queued (the user told).
-    bool SendTickets(std::int64_t orderKod, const printing::kitchen::Header& header, bool owed);
+    // With `failures` the tickets that did not print are added there, not
+    // shown one box each.
+    bool SendTickets(std::int64_t orderKod, const printing::kitchen::Header& header, bool owed,
+                     std::vector<std::string>* failures = nullptr);
     // The ticket of the lines that `lines`' statement selects (no ordering
     // yet) through the kitchen template, left open in `office` for the
     // caller, which prints it on the section's printer. Throws
@@ -101,8 +104,9 @@ void SendAtClose(std::int64_t orderKod);
 // An owed order taken (unless another running program is sending it) and
 // its unsent lines sent as the automatic printing sends them; false when
 // this program did not take it.
-bool SendOwed(std::int64_t orderKod);
-// At start: every order some program left owed.
+bool SendOwed(std::int64_t orderKod, std::vector<std::string>* failures = nullptr);
+// At start: every order some program left owed. Where tickets do not print,
+// one box names the orders that wait and why.
 void SendLeftOwed();
 
 }  // namespace printing::kitchen

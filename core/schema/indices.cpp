@@ -51,7 +51,7 @@ std::string Identifier(const std::string& name) {
 
 IndexCatalogue IndexCatalogue::Read(db::Database& database) {
     db::Transaction tr(database);
-    tr.Params = {"read", "read_committed", "rec_version", "nowait"};
+    tr.Params = db::ReadOnlyNoWaitParams();
     tr.StartTransaction();
     db::Query q(database, tr);
     q.SQL = {"SELECT TRIM(I.RDB$INDEX_NAME) AS NAME, TRIM(I.RDB$RELATION_NAME) AS TABLE_NAME,",

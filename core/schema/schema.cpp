@@ -142,7 +142,7 @@ void EnsureServerTables(db::Database& database) {
     }();
     auto present = [&](const Definition& d) {
         db::Transaction tr(database);
-        tr.Params = {"read", "read_committed", "rec_version", "nowait"};
+        tr.Params = db::ReadOnlyNoWaitParams();
         tr.StartTransaction();
         db::Query q(database, tr);
         if (d.column.empty()) {

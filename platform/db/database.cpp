@@ -434,4 +434,6 @@ void Transaction::RollbackRetaining() { impl_->end(false, true); }
 bool Transaction::InTransaction() const { return impl_->handle != 0; }
 unsigned* Transaction::NativeHandle() { return &impl_->handle; }
 
+StringList ReadOnlyNoWaitParams() { return {"read", "read_committed", "rec_version", "nowait"}; }
+
 }  // namespace db

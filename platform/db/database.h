@@ -158,4 +158,8 @@ private:
     std::unique_ptr<detail::TransactionImpl> impl_;
 };
 
+// The parameters of a transaction that only reads the last committed rows
+// and never waits for another's lock.
+StringList ReadOnlyNoWaitParams();
+
 }  // namespace db

@@ -6,7 +6,10 @@
 #include "platform/text/format.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cerrno>
 #include <cmath>
@@ -233,41 +236,104 @@ public:
 
     // Appends lines to the journal; false (and errno) when it cannot.
     bool write(const std::vector<std::string>& lines) {
-        std::string stamp = text::format_datetime("dd.mm.yyyy hh:nn:ss", text::now()) + " ";
-        std::string out;
-        for (const auto& l : lines) out += stamp + l + "\n";
-        // The journal holds the sales tape: a private folder, a file of its
-        // owner only, never written through a link.
-        try {
-            shell::ensure_private_dir(journal_.parent_path());
-        } catch (const shell::FileError&) {
-            errno = EACCES;
-            return false;
-        }
-        int fd = ::open(journal_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        std::lock_guard jl(journal_m_);
+        const int fd = open_journal();
         if (fd < 0) return false;
-        std::size_t off = 0;
-        bool ok = true;
-        while (off < out.size()) {
-            ssize_t n = ::write(fd, out.data() + off, out.size() - off);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                ok = false;
-                break;
-            }
-            off += static_cast<std::size_t>(n);
-        }
-        int err = errno;
+        const bool ok = write_all(fd, stamped(lines));
+        const int err = errno;
         ::close(fd);
         errno = err;
         return ok;
     }
 
+    // A step a restart must find: the new state and the journal's lines have
+    // one commit point, the state file's replacement, which carries the lines
+    // and where they go. Lines the journal lacks then are written by the next
+    // load, so the tape never shows a step the state does not hold, nor the
+    // state one the tape never gets. Empty when done, else why it failed
+    // (nothing changed then).
+    std::string commit(const std::string& member, const State& next, const std::vector<std::string>& lines) {
+        std::lock_guard jl(journal_m_);
+        if (lines.empty()) {
+            if (!save(next, nullptr)) return "Ошибка записи состояния: " + save_error;
+            st = next;
+            return {};
+        }
+        const std::string text = stamped(lines);
+        const int fd = open_journal();
+        if (fd < 0) return result_text(kJournalFailed) + ": " + std::strerror(errno);
+        struct stat js {};
+        if (::fstat(fd, &js) != 0) {
+            const std::string err = std::strerror(errno);
+            ::close(fd);
+            return result_text(kJournalFailed) + ": " + err;
+        }
+        const Pending pending{static_cast<std::int64_t>(js.st_size), text};
+        kill_point(member, "commit");
+        if (!save(next, &pending)) {
+            ::close(fd);
+            return "Ошибка записи состояния: " + save_error;
+        }
+        kill_point(member, "committed");
+        bool ok = true;
+        if (killing(member, "journal")) {
+            ok = write_all(fd, text.substr(0, text.size() / 2));
+            ::raise(SIGKILL);
+        }
+        ok = ok && write_all(fd, text);
+        if (!ok) {
+            // The step is undone: its lines off the tape (what a tape that
+            // cannot be written takes of them), the state as before.
+            const std::string err = std::strerror(errno);
+            if (::ftruncate(fd, js.st_size) != 0) { /* the next load finds the state as before */ }
+            ::close(fd);
+            save(st, nullptr);
+            return result_text(kJournalFailed) + ": " + err;
+        }
+        ::close(fd);
+        kill_point(member, "journaled");
+        st = next;
+        return {};
+    }
+
+private:
     std::string save_error;  // why the last save failed
-    bool save() {
+
+    // The lines of a committed step and the journal's length before them.
+    struct Pending {
+        std::int64_t at = 0;
+        std::string text;
+    };
+
+    static std::string hex(std::string_view bytes) {
+        static const char digits[] = "0123456789abcdef";
+        std::string out;
+        for (unsigned char c : bytes) {
+            out += digits[c >> 4];
+            out += digits[c & 15];
+        }
+        return out;
+    }
+    static bool unhex(std::string_view text, std::string& out) {
+        auto digit = [](char c) {
+            return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        };
+        if (text.size() % 2) return false;
+        out.clear();
+        for (std::size_t i = 0; i < text.size(); i += 2) {
+            const int hi = digit(text[i]), lo = digit(text[i + 1]);
+            if (hi < 0 || lo < 0) return false;
+            out += static_cast<char>(hi * 16 + lo);
+        }
+        return true;
+    }
+
+    bool save(const State& state, const Pending* pending) {
+        State copy = state;
         std::ostringstream out;
         out << kStateHeader << "\n";
-        st.fields([&](const char* name, auto& v) { out << name << "=" << static_cast<std::int64_t>(v) << "\n"; });
+        copy.fields([&](const char* name, auto& v) { out << name << "=" << static_cast<std::int64_t>(v) << "\n"; });
+        if (pending) out << "journal_at=" << pending->at << "\njournal_lines=" << hex(pending->text) << "\n";
         std::error_code ec;
         std::filesystem::create_directories(state_file_.parent_path(), ec);
         try {
@@ -279,16 +345,89 @@ public:
         }
     }
 
-private:
+    std::string stamped(const std::vector<std::string>& lines) const {
+        const std::string stamp = text::format_datetime("dd.mm.yyyy hh:nn:ss", text::now()) + " ";
+        std::string out;
+        for (const auto& l : lines) out += stamp + l + "\n";
+        return out;
+    }
+
+    // The journal opened for appending; -1 (and errno) when it cannot be.
+    // It holds the sales tape: a private folder, a file of its owner only,
+    // never written through a link.
+    int open_journal() const {
+        try {
+            shell::ensure_private_dir(journal_.parent_path());
+        } catch (const shell::FileError&) {
+            errno = EACCES;
+            return -1;
+        }
+        return ::open(journal_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    }
+
+    static bool write_all(int fd, std::string_view text) {
+        while (!text.empty()) {
+            const ssize_t n = ::write(fd, text.data(), text.size());
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return false;
+            }
+            text.remove_prefix(static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+
+    // A test kills the register at a moment of a step:
+    // $VORLANTO_FISCAL_KILL_AT is "<member>:<moment>", the moment one of
+    // "commit" (before the state is replaced), "committed" (after it),
+    // "journal" (half of the lines written), "journaled" (all written).
+    static bool killing(const std::string& member, const char* moment) {
+        const char* v = std::getenv("VORLANTO_FISCAL_KILL_AT");
+        return v && *v && std::string(v) == member + ":" + moment;
+    }
+    static void kill_point(const std::string& member, const char* moment) {
+        if (killing(member, moment)) ::raise(SIGKILL);
+    }
+
+    // The lines of the last committed step that the journal lacks (the
+    // program died before or while writing them) are written now.
+    void complete_journal(const Pending& p) {
+        const int fd = open_journal();
+        if (fd < 0) fail_load("журнал " + journal_.string() + " не открывается: " + std::strerror(errno));
+        std::string tail;
+        char buf[65536];
+        for (off_t at = p.at;;) {
+            const ssize_t n = ::pread(fd, buf, sizeof buf, at);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            tail.append(buf, static_cast<std::size_t>(n));
+            at += n;
+        }
+        std::string_view missing;
+        if (tail.find(p.text) != std::string::npos)
+            missing = {};
+        else if (std::string_view(p.text).starts_with(tail))
+            missing = std::string_view(p.text).substr(tail.size());
+        else
+            missing = p.text;
+        const bool ok = write_all(fd, missing) && ::fsync(fd) == 0;
+        const int err = errno;
+        ::close(fd);
+        if (!ok) fail_load("журнал " + journal_.string() + " не дописан: " + std::strerror(err));
+    }
+
+    [[noreturn]] void fail_load(const std::string& what) const {
+        throw automation::Error(automation::hr::E_FAIL, "Файл состояния " + state_file_.string() + " повреждён: " + what);
+    }
+
     void load() {
         std::error_code ec;
         if (!std::filesystem::exists(state_file_, ec)) return;   // a new register
         std::istringstream in(shell::read_file(state_file_));
-        auto fail = [&](const std::string& what) {
-            throw automation::Error(automation::hr::E_FAIL,
-                                    "Файл состояния " + state_file_.string() + " повреждён: " + what);
-        };
+        auto fail = [&](const std::string& what) { fail_load(what); };
         std::string line;
+        bool has_at = false, has_lines = false;
+        Pending p;
         if (!std::getline(in, line) || trim(line) != kStateHeader) fail("нет заголовка");
         while (std::getline(in, line)) {
             line = trim(line);
@@ -296,20 +435,35 @@ private:
             std::size_t eq = line.find('=');
             if (eq == std::string::npos) fail("строка \"" + line + "\"");
             std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+            if (key == "journal_lines") {
+                if (!unhex(value, p.text)) fail("значение \"" + key + "\"");
+                has_lines = true;
+                continue;
+            }
             bool known = false;
-            st.fields([&](const char* name, auto& v) {
-                if (key != name) return;
+            auto number = [&](auto& v) {
                 known = true;
                 char* end = nullptr;
                 errno = 0;
                 long long n = std::strtoll(value.c_str(), &end, 10);
                 if (value.empty() || *end || errno) fail("значение \"" + line + "\"");
                 v = static_cast<std::remove_reference_t<decltype(v)>>(n);
+            };
+            if (key == "journal_at") {
+                number(p.at);
+                has_at = true;
+                if (p.at < 0) fail("значение \"" + line + "\"");
+            }
+            st.fields([&](const char* name, auto& v) {
+                if (key == name) number(v);
             });
             if (!known) fail("неизвестное поле \"" + key + "\"");
         }
+        if (has_at != has_lines) fail("нет поля \"" + std::string(has_at ? "journal_lines" : "journal_at") + "\"");
+        if (has_at) complete_journal(p);
     }
 
+    std::mutex journal_m_;   // one writer of the journal at a time
     std::filesystem::path journal_, state_file_;
     std::vector<Rule> rules_;
 };
@@ -366,8 +520,10 @@ private:
     }
 
     // Runs an operation on the device: `check` gives a result code, `apply`
-    // the journal lines and the new state. The journal is written before the
-    // state changes, so a failed write changes nothing.
+    // the journal lines and the new state. A step a restart must find is
+    // committed with its lines at one moment (Device::commit); the lines of
+    // any other are written before the state changes, so a failed write
+    // changes nothing.
     template <class Check, class Apply>
     int operate(const char* member, bool needs_enabled, Check check, Apply apply) {
         std::unique_lock lock(dev_->m);
@@ -382,25 +538,16 @@ private:
         }
         State next = dev_->st;
         std::vector<std::string> lines = apply(next);
-        if (!lines.empty() && !dev_->write(lines)) {
-            std::string err = std::strerror(errno);
-            lock.unlock();
-            return finish(member, kJournalFailed, result_text(kJournalFailed) + ": " + err);
-        }
-        State before = dev_->st;
-        dev_->st = next;
-        if (!KeptAcrossRestart(before, next)) {
-            lock.unlock();
-            return finish(member, kOk);
-        }
-        if (!dev_->save()) {
-            const std::string err = dev_->save_error;
-            dev_->st = before;
-            lock.unlock();
-            return finish(member, kJournalFailed, "Ошибка записи состояния: " + err);
+        std::string failed;
+        if (KeptAcrossRestart(dev_->st, next)) {
+            failed = dev_->commit(member, next, lines);
+        } else if (!lines.empty() && !dev_->write(lines)) {
+            failed = result_text(kJournalFailed) + ": " + std::strerror(errno);
+        } else {
+            dev_->st = next;
         }
         lock.unlock();
-        return finish(member, kOk);
+        return failed.empty() ? finish(member, kOk) : finish(member, kJournalFailed, failed);
     }
 
     int get_status() {

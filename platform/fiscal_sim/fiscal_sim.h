@@ -11,7 +11,11 @@
 // file is replaced (durably) by the steps that change what a restart must
 // find: a receipt opened, closed or cancelled, a report, a new mode; not by
 // a status query nor by each line or discount of an open receipt, since a
-// receipt found open after a restart is only ever cancelled.
+// receipt found open after a restart is only ever cancelled. That
+// replacement is the step's one moment: the file carries the step's journal
+// lines too, and a start writes those the journal lacks (the program was
+// killed before it had written them), so a receipt the journal shows closed
+// is closed in the state, and one the state holds open was never closed.
 //
 // Where things are:
 //   journal   $VORLANTO_FISCAL_JOURNAL, else $XDG_DATA_HOME (~/.local/share)
@@ -28,6 +32,9 @@
 //             SimRaiseAt) makes the call raise an automation error instead.
 //   delay     $VORLANTO_FISCAL_DELAY_MS: CloseCheck takes that many
 //             milliseconds before it closes the receipt (a slow printer).
+//   kill      $VORLANTO_FISCAL_KILL_AT "<member>:<moment>": a test's kill of
+//             the process at a moment of such a step ("commit", "committed",
+//             "journal", "journaled").
 //
 // Journal lines are "dd.mm.yyyy hh:nn:ss text" in UTF-8, amounts with a point
 // and two decimals; the clock is text::now().

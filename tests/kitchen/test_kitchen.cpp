@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "core/Globals.h"
+#include "core/KitchenDue.h"
+#include "core/RecordWriter.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
 #include "orders/Unit_Zakaz.h"
@@ -297,6 +299,54 @@ TEST_F(KitchenTest, ACloseWhosePrinterIsOffLeavesTheOrderOwedUntilTheNextStart) 
     Form_Main->Sheet_SmenaShow(Form_Main->Sheet_Smena);
     EXPECT_EQ(Form_Main->L_KitchenOwed.Caption(), "");
     Form_Section->CB_AutoPrint.Checked(false);
+}
+
+// Once the order's shift has closed its owed tickets are never printed: a
+// row found at a start after the close (its program died past it), or one
+// whose sender's printer failed after the close, is settled as not sent
+// with one audit line.
+TEST_F(KitchenTest, OwedTicketsOfAClosedShiftAreSettledAsNotSentNeverPrinted) {
+    for (const bool senderFails : {false, true}) {
+        SCOPED_TRACE(senderFails ? "its sender's printer fails after the close" : "a start after the close");
+        exec("DELETE FROM MY_LOG");
+        exec("UPDATE SMENA SET STATUS = 1");
+        exec("UPDATE ZAKAZ SET STATUS = 1 WHERE KOD = " + std::to_string(Order()));
+        exec("UPDATE ZAKAZ_STR SET PRINT_SECTION = 0 WHERE KOD_ZAKAZ = " + std::to_string(Order()));
+        Load();
+        PtyPair tea;
+        Section(2, Way::Serial, &tea);
+        Section(1, Way::Serial);
+        const std::string port = SwitchedOff(1);
+        Form_Section->CB_AutoPrint.Checked(true);
+        host().clearMessageBoxes();
+        host().answerMessageBox(ui::IDOK, kCloseQuestion);
+        Form_Zakaz->BtnClose.Click();
+        ASSERT_EQ(rows("SELECT COUNT(*) FROM KITCHEN_DUE"), (test::Rows{{"1"}}));
+        (void)Ticket(tea);
+        if (senderFails) {
+            // Taken while the shift is open; the shift closes before its tickets.
+            core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
+                ASSERT_EQ(core::kitchen_due::Take(Form_Base->QWrite1, Form_Base->MyDB, Order()),
+                          core::kitchen_due::Claim::Taken);
+                Form_Base->TransactionWrite.Commit();
+            });
+            exec("UPDATE SMENA SET STATUS = STATUS + 10");
+            Form_Section->PrepareSections();
+            Form_Section->SendTickets(Order(), printing::kitchen::ReadHeader(Form_Base->QRead1, Order()), true);
+            EXPECT_EQ(Marks(), "0 1 0");
+        } else {
+            exec("UPDATE SMENA SET STATUS = STATUS + 10");
+            PtyPair on;
+            Section(1, Way::Serial, &on);   // the printer back, the program started again
+            printing::kitchen::SendLeftOwed();
+            EXPECT_EQ(on.read(1, std::chrono::milliseconds(200)), "");
+            EXPECT_EQ(Marks(), "0 1 0");
+        }
+        EXPECT_EQ(rows("SELECT COUNT(*) FROM KITCHEN_DUE"), (test::Rows{{"0"}}));
+        EXPECT_EQ(rows("SELECT TEXT FROM MY_LOG WHERE ARM = 'Секции' AND TEXT STARTING WITH 'Кухня'"),
+                  (test::Rows{{core::kitchen_due::NotSentText(7)}}));
+        Form_Section->CB_AutoPrint.Checked(false);
+    }
 }
 
 // In the print server's modes the close hands the tickets to the server

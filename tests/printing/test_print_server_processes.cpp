@@ -506,6 +506,7 @@ void RunKills(const KillRun& k) {
     for (const auto& [kod, total] : closed) ++expected[total];
     EXPECT_EQ(receipts, expected);
     EXPECT_FALSE(load::ReceiptOpen(server.home));
+    EXPECT_EQ(test::ReceiptsEndedTwice(server.home + "journal.txt"), std::vector<std::string>{});
 
     const std::map<std::string, int> billed = bills.Numbers(std::regex(", N(\\d+)"));
     const std::map<std::string, int> ticketed = kitchen.Numbers(std::regex("(?:^|\\n)N(\\d+) "));

@@ -25,6 +25,22 @@ inline int ClosedReceipts(const std::string& journal) {
     return static_cast<int>(closed.size());
 }
 
+// The receipts of the journal that ended more than once (closed and then
+// cancelled, or closed twice): a register closes a receipt at one moment, so
+// this is empty on any journal, whenever its program was killed.
+inline std::vector<std::string> ReceiptsEndedTwice(const std::string& journal) {
+    std::ifstream in(journal);
+    std::map<std::string, int> ends;
+    const std::regex ended(".*ЧЕК (\\d+) (ЗАКРЫТ|АННУЛИРОВАН)$");
+    std::smatch m;
+    for (std::string l; std::getline(in, l);)
+        if (std::regex_match(l, m, ended)) ++ends[m[1]];
+    std::vector<std::string> twice;
+    for (const auto& [number, n] : ends)
+        if (n > 1) twice.push_back(number);
+    return twice;
+}
+
 // The totals ("ИТОГ") of the receipts closed and kept, in the order closed.
 inline std::vector<std::string> ClosedReceiptTotals(const std::string& journal) {
     std::ifstream in(journal);

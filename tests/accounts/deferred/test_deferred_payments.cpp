@@ -11,6 +11,7 @@
 #include "core/Unit_Main.h"
 #include "orders/Unit_Zakaz.h"
 #include "platform/text/datetime.h"
+#include "printing/FiscalReceipt.h"
 #include "printing/Unit_MyPrint.h"
 #include "tests/accounts/totals/totals_fixture.h"
 #include "tests/support/simulated_register.h"
@@ -239,10 +240,12 @@ TEST_F(SettlementOnRegister, ASettlementRegistersOneReceiptOnlyWhenTheRegisterIs
         const char* failRule;  // the simulator's failure, or null
         int receipts;
         bool settled;
+        bool noDriver = false;  // in use, its driver not loaded
     };
     for (const Case& c : {Case{true, nullptr, 1, true}, Case{false, nullptr, 0, true},
-                          Case{true, "!CloseCheck:1:-200:Обрыв связи", 0, false}}) {
-        SCOPED_TRACE(std::string(c.inUse ? "in use" : "not in use") + (c.failRule ? c.failRule : ""));
+                          Case{true, "!CloseCheck:1:-200:Обрыв связи", 0, false}, Case{true, nullptr, 0, false, true}}) {
+        SCOPED_TRACE(std::string(c.inUse ? "in use" : "not in use") + (c.failRule ? c.failRule : "") +
+                     (c.noDriver ? " without its driver" : ""));
         exec("UPDATE ZAKAZ SET STATUS = 2, KOD_SMENA_CLOSE = NULL WHERE KOD = " + std::to_string(OrderNo(2).kod));
         // A register of its own for each case: its failure rules are read once.
         journal_ = std::string(std::getenv("VORLANTO_HOME")) + "journal-" + std::to_string(c.receipts) +
@@ -250,14 +253,18 @@ TEST_F(SettlementOnRegister, ASettlementRegistersOneReceiptOnlyWhenTheRegisterIs
         ::setenv("VORLANTO_FISCAL_JOURNAL", journal_.c_str(), 1);
         if (c.failRule) ::setenv("VORLANTO_FISCAL_FAIL", c.failRule, 1);
         driver_ = automation::create_object("AddIn.FiscalPrinter");
-        FiscalDriver = automation::Variant(driver_);
+        FiscalDriver = c.noDriver ? automation::Variant() : automation::Variant(driver_);
         ::unsetenv("VORLANTO_FISCAL_FAIL");
         RegisterInUse(c.inUse);
         host().clearMessageBoxes();
         SettleFromWindow(OrderNo(2).kod);
         EXPECT_EQ(Closed(), c.receipts);
         EXPECT_EQ(Status(OrderNo(2).kod), c.settled ? "4/" + std::to_string(shiftOpen) : "2/0");
-        if (!c.settled) { EXPECT_NE(Messages().back().find("Обрыв связи"), std::string::npos) << Messages().back(); }
+        if (c.noDriver) {
+            EXPECT_EQ(Messages().back(), printing::receipt::kNoDriverText);
+        } else if (!c.settled) {
+            EXPECT_NE(Messages().back().find("Обрыв связи"), std::string::npos) << Messages().back();
+        }
     }
 }
 

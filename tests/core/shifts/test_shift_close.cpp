@@ -2,6 +2,7 @@
 
 #include "core/Attachments.h"
 #include "core/Globals.h"
+#include "core/KitchenDue.h"
 #include "core/ShiftCloseBlocks.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
@@ -121,7 +122,8 @@ TEST_F(ShiftClosing, PaidOrdersTheKitchenNeverGotAreNamedOnTheSheetAndInTheQuest
 
     const std::string question =
         "Кухня не получила блюда оплаченных заказов:\n\nЗаказ № 7\nЗаказ № 9\nЗаказ № 12\n\nПроверьте принтеры "
-        "секций: эти блюда программа отправит на кухню при следующем запуске.\n\nПодтвердите закрытие смены !";
+        "секций: пока смена открыта, эти блюда программа отправит на кухню при следующем запуске; после закрытия "
+        "смены она их не отправит.\n\nПодтвердите закрытие смены !";
     EXPECT_EQ(Form_Main->L_KitchenOwed.Hint() + "\n\n" + kConfirmClose, question);
     host().clearMessageBoxes();
     host().answerMessageBox(ui::IDOK, question);
@@ -129,8 +131,14 @@ TEST_F(ShiftClosing, PaidOrdersTheKitchenNeverGotAreNamedOnTheSheetAndInTheQuest
     EXPECT_EQ(Messages(), (std::vector<std::string>{question}));
     EXPECT_EQ(StatusOf(kod), "11");
     EXPECT_TRUE(ShiftCloseDone);
-    // What is owed stays owed: the next start sends it.
-    EXPECT_EQ(rows("SELECT COUNT(*) FROM KITCHEN_DUE"), (test::Rows{{"4"}}));
+    // What is owed is settled as not sent, one audit line an order; the order
+    // being sent elsewhere is left to its sender.
+    EXPECT_EQ(rows("SELECT KOD_ZAKAZ FROM KITCHEN_DUE"), (test::Rows{{std::to_string(sending)}}));
+    EXPECT_EQ(rows("SELECT TEXT FROM MY_LOG WHERE ARM = 'Секции' ORDER BY TEXT"),
+              (test::Rows{{core::kitchen_due::NotSentText(12)}, {core::kitchen_due::NotSentText(7)},
+                          {core::kitchen_due::NotSentText(9)}}));
+    EXPECT_EQ(core::kitchen_due::NotSentText(7),
+              "Кухня не получила блюда заказа № 7: смена заказа закрыта, программа их на кухню не отправит");
 
     // Once nothing is owed the sheet says nothing and the question is the usual one.
     exec("DELETE FROM KITCHEN_DUE");
@@ -148,8 +156,8 @@ TEST(KitchenOwedText, ListsWhatFitsThenHowManyMore) {
     std::string listed;
     for (int n = 1; n <= 21; ++n) listed += "\nЗаказ № " + std::to_string(n);
     EXPECT_EQ(text, "Кухня не получила блюда оплаченных заказов:\n" + listed +
-                        "\nи ещё 2\n\nПроверьте принтеры секций: эти блюда программа отправит на кухню при "
-                        "следующем запуске.");
+                        "\nи ещё 2\n\nПроверьте принтеры секций: пока смена открыта, эти блюда программа "
+                        "отправит на кухню при следующем запуске; после закрытия смены она их не отправит.");
     EXPECT_EQ(core::shift_rules::KitchenOwedText({}), "");
     EXPECT_EQ(core::shift_rules::KitchenOwedLine({}), "");
     EXPECT_EQ(core::shift_rules::KitchenOwedLine({41}), "Кухня не получила блюда оплаченных заказов № 41");

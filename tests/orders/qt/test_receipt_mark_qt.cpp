@@ -36,6 +36,7 @@
 #include "printing/Unit_MyPrint.h"
 #include "printing/Unit_VariantsPrint.h"
 #include "tests/orders/workstations/receipt_mark_world.h"
+#include "tests/orders/qt/sheet_clicks.h"
 #include "tests/platform/ui_qt/qt_fixture.h"
 #include "tests/platform/ui_qt/qt_script.h"
 #include "tests/support/firebird_env.h"
@@ -128,30 +129,14 @@ protected:
     void click(const ui::Control& c) { qttest::clickOn(*host, c); }
     // The box's text kept, then a click on its button.
     static void press(QMessageBox::StandardButton which, std::vector<std::string>& texts) {
-        QMessageBox* box = qttest::shownMessageBox();
-        if (!box) return;
-        texts.push_back(box->text().toStdString());
-        QAbstractButton* b = box->button(which);
-        if (!b) return ADD_FAILURE() << "the box has no such button: " << box->text().toStdString();
-        QTest::mouseClick(b, Qt::LeftButton);
+        qttest::PressBoxButton(which, texts);
     }
     std::string shown(const ui::Label& l) {
         auto* label = qobject_cast<QLabel*>(host->widgetOf(l));
         return label ? label->text().toStdString() : std::string();
     }
     // Clicks the row of the shift sheet's order list that shows `text`.
-    void clickOrderRow(const QString& text) {
-        auto* view = qobject_cast<QTableView*>(host->widgetOf(Form_Main->Grid_ZakazySmeny));
-        ASSERT_NE(view, nullptr);
-        for (int r = 0; r < view->model()->rowCount(); ++r)
-            for (int c = 0; c < view->model()->columnCount(); ++c)
-                if (view->model()->index(r, c).data().toString() == text) {
-                    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                                      view->visualRect(view->model()->index(r, c)).center());
-                    return;
-                }
-        ADD_FAILURE() << "the order list shows no " << text.toStdString();
-    }
+    void clickOrderRow(const QString& text) { qttest::ClickOrderRow(*host, text); }
 };
 
 TEST_P(ReceiptMarkQt, AChiefSettlesItFromTheJournalAndTheShiftCloses) {

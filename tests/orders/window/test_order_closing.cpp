@@ -19,6 +19,7 @@
 #include "platform/fiscal_sim/fiscal_sim.h"
 #include "orders/OrderData.h"
 #include "platform/text/codepage.h"
+#include "printing/FiscalReceipt.h"
 #include "printing/Labels.h"
 #include "printing/Printing_Services.h"
 #include "printing/Unit_MyPrint.h"
@@ -282,6 +283,19 @@ TEST_F(LocalReceipt, ADriverErrorLeavesTheOrderOpen) {
                               "Проблемы с фискальным регистратором. Драйвер ККМ Сообщает об ошибке: \"Нет бумаги\""}));
     EXPECT_EQ(OrderColumn("STATUS"), "1");
     EXPECT_TRUE(NewLogLines().empty());
+}
+
+// The register in use and its driver not loaded: the close is refused with
+// the reason and the order stays open, with no mark and no audit line.
+TEST_F(LocalReceipt, InUseWithoutItsDriverTheCloseIsRefused) {
+    FiscalDriver = automation::Variant();
+    host().answerMessageBox(ui::IDOK, kCloseQuestion);
+    w.BtnClose.Click();
+    EXPECT_EQ(Messages(), (std::vector<std::string>{kCloseQuestion, printing::receipt::kNoDriverText}));
+    EXPECT_EQ(OrderColumn("STATUS"), "1");
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM RECEIPT_MARK"), (test::Rows{{"0"}}));
+    EXPECT_TRUE(NewLogLines().empty());
+    EXPECT_EQ(Items(), (std::vector<std::string>{}));
 }
 
 // The register and the close: a failure at any step of the receipt leaves no

@@ -253,6 +253,43 @@ TEST_F(ReceiptMarkHere, TheWayOutIsAShiftChiefsAndChecksTheMarkAgain) {
     EXPECT_EQ(Closed(), 0);
 }
 
+// «Чек пробит» on a deferred payment settles it into the open shift only
+// while that shift's row says it is open: another workstation closes the
+// shift (its close uncommitted when the answer is given, committed a moment
+// later, while the answer waits for the shift's row). The answer is refused
+// and the payment stays deferred, with its mark.
+TEST_F(ReceiptMarkHere, ADeferredPaymentsReceiptDoneIsRefusedOnceItsShiftHasClosed) {
+    const std::string where = "kassa-2 /opt/vorlanto/";
+    Set("STATUS", "2");
+    Set("KOD_LS", std::to_string(AddAccount("Петров")));
+    Mark("m2", where);
+    CurrentUserStatus = kStatusChief;
+    const std::int64_t mark = LogMark();
+    std::unique_ptr<db::Database> other = database().attach();
+    db::Transaction close(*other);
+    close.Params = {"write", "read_committed", "rec_version", "nowait"};
+    close.StartTransaction();
+    db::Query q(*other, close);
+    q.SQL = {"UPDATE SMENA SET STATUS = STATUS + 10 WHERE STATUS < 10"};
+    q.ExecSQL();
+    std::thread closer;
+    host().expectModal<TForm_ReceiptMark>([&](TForm_ReceiptMark& w) {
+        closer = std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            close.Commit();
+        });
+        w.Btn_Done.Click();
+        if (w.ModalResult() == ui::mrNone) w.ModalResult(ui::mrCancel);
+    });
+    EXPECT_EQ(Form_ReceiptMark->Settle(Order()), TForm_ReceiptMark::Outcome::Refused);
+    if (closer.joinable()) closer.join();
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Необходимо сначала открыть смену !!!"}));
+    EXPECT_EQ(OrderColumn("STATUS"), "2");
+    EXPECT_EQ(OrderColumn("KOD_SMENA_CLOSE"), "<NULL>");
+    EXPECT_EQ(Marks(), 1);
+    EXPECT_TRUE(LogSince(mark).empty());
+}
+
 // ------------------------------------------------------------------ names and folders
 
 namespace fs = std::filesystem;

@@ -14,11 +14,14 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/KitchenDue.h"
+#include "core/ShiftCloseBlocks.h"
 #include "platform/shell/lsan_suppressions.h"
 #include "tests/orders/workstations/receipt_mark_world.h"
 #include "tests/platform/serial/test_support.h"
@@ -213,6 +216,146 @@ INSTANTIATE_TEST_SUITE_P(Paths, OwedKitchenTickets, ::testing::ValuesIn(Cases())
                          [](const ::testing::TestParamInfo<Case>& i) { return i.param.name; });
 
 }  // namespace
+
+// Tickets owed across the shift's close: A died after taking the order's
+// sending; then B starts (and sends what is owed) and C closes the shift,
+// in either order or at once. Sent while the shift is open, never after:
+// the close settles the order as not sent with one audit line, and a start
+// after it prints nothing; a start that has taken the order before the
+// close prints it once, and the close leaves its row to it.
+enum class Across {
+    CloseThenStart,      // C closes, then B starts
+    StartHeldThenClose,  // B has taken the order and is held; C closes; B goes on
+    AtOnce,              // B and C at once: one of the two outcomes above
+};
+
+struct AcrossCase {
+    Across across;
+    const char* name;
+};
+void PrintTo(const AcrossCase& c, std::ostream* os) { *os << c.name; }
+
+class OwedAcrossTheClose : public ::testing::TestWithParam<AcrossCase> {};
+
+TEST_P(OwedAcrossTheClose, PrintsWhileTheShiftIsOpenAndNeverAfter) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    const Across across = GetParam().across;
+    World w(false);
+    ASSERT_FALSE(w.root.empty());
+    PtyPair pty;
+    const std::pair<std::string, std::string> kitchen{"VORLANTO_WS_KITCHEN_PORT", pty.slave()};
+    auto owed = [&] { return w.db.rows("SELECT COUNT(*) FROM KITCHEN_DUE"); };
+    auto sent = [&] { return w.db.rows("SELECT PRINT_SECTION FROM ZAKAZ_STR WHERE KOD_ZAKAZ = " + w.order + " ORDER BY KOD"); };
+    auto notSent = [&] {
+        return std::stoi(w.db.rows("SELECT COUNT(*) FROM MY_LOG WHERE ARM = 'Секции' AND TEXT = '" +
+                                   core::kitchen_due::NotSentText(1) + "'").at(0).at(0));
+    };
+    auto sentLines = [&] {
+        return std::stoi(w.db.rows("SELECT COUNT(*) FROM MY_LOG WHERE ARM = 'Секции' AND TEXT STARTING WITH 'Заказ № 1,'")
+                             .at(0).at(0));
+    };
+    auto held = [&](const std::string& task, int index, std::int64_t person, const std::string& id,
+                    const std::string& hold) {
+        load::Process p = w.Task(task, index, person, 0,
+                                 With({{}, Machine(w.root, id, "kassa-" + id)}, {kitchen, {"VORLANTO_KITCHEN_HOLD", hold}}));
+        EXPECT_TRUE(Eventually([&] { return fs::exists(hold + ".held"); })) << p.out;
+        return p;
+    };
+    load::Process a = held("close", 0, w.waiter, "aaaa", w.root + "/a-hold");
+    ::kill(a.pid, SIGKILL);
+    ASSERT_EQ(load::Wait(a), -SIGKILL) << a.out;
+    ASSERT_EQ(owed(), (test::Rows{{"1"}}));
+
+    auto start = [&] { return w.Task("start", 1, w.cashier, 0, With({{}, Machine(w.root, "bbbb", "kassa-b")}, {kitchen})); };
+    auto closeShift = [&] { return w.Task("close-shift", 2, w.chief, 0, {{}, Machine(w.root, "cccc", "kassa-c")}); };
+    const std::string question = core::shift_rules::KitchenOwedText({1}) + "\n\nПодтвердите закрытие смены !";
+    std::string bytes;
+    switch (across) {
+    case Across::CloseThenStart: {
+        load::Process pc = closeShift();
+        EXPECT_EQ(load::Wait(pc), 0) << pc.out;
+        EXPECT_TRUE(Saw(pc, "shift closed")) << pc.out;
+        // Its question named the order.
+        const std::vector<std::string> said = load::Read(pc.out).messages;
+        EXPECT_NE(std::find(said.begin(), said.end(), question), said.end()) << Join(said);
+        EXPECT_EQ(owed(), (test::Rows{{"0"}}));
+        EXPECT_EQ(notSent(), 1);
+        load::Process pb = start();
+        EXPECT_EQ(load::Wait(pb), 0) << pb.out;
+        break;
+    }
+    case Across::StartHeldThenClose: {
+        const std::string hold = w.root + "/b-hold";
+        load::Process pb = held("start", 1, w.cashier, "bbbb", hold);
+        load::Process pc = closeShift();
+        EXPECT_EQ(load::Wait(pc), 0) << pc.out;
+        EXPECT_TRUE(Saw(pc, "shift closed")) << pc.out;
+        EXPECT_EQ(owed(), (test::Rows{{"1"}}));   // B's to settle
+        Touch(hold);
+        EXPECT_EQ(load::Wait(pb), 0) << pb.out;
+        break;
+    }
+    case Across::AtOnce: {
+        load::Process pb = start(), pc = closeShift();
+        EXPECT_EQ(load::Wait(pb), 0) << pb.out;
+        EXPECT_EQ(load::Wait(pc), 0) << pc.out;
+        EXPECT_TRUE(Saw(pc, "shift closed")) << pc.out;
+        break;
+    }
+    }
+    bytes = Drain(pty);
+    const int tickets = Count(bytes, "N1 ");
+    EXPECT_EQ(owed(), (test::Rows{{"0"}}));
+    EXPECT_EQ(w.db.rows("SELECT COUNT(*) FROM SMENA WHERE STATUS < 10"), (test::Rows{{"0"}}));
+    const bool printed = across == Across::StartHeldThenClose || (across == Across::AtOnce && tickets > 0);
+    EXPECT_EQ(tickets, printed ? 1 : 0) << bytes;
+    EXPECT_EQ(sent(), printed ? (test::Rows{{"1"}, {"1"}}) : (test::Rows{{"0"}, {"0"}}));
+    EXPECT_EQ(sentLines(), printed ? 1 : 0);
+    EXPECT_EQ(notSent(), printed ? 0 : 1);
+
+    // Any later start prints nothing more.
+    load::Process later = w.Task("start", 3, w.cashier, 0, With({{}, Machine(w.root, "dddd", "kassa-d")}, {kitchen}));
+    EXPECT_EQ(load::Wait(later), 0) << later.out;
+    EXPECT_EQ(Count(Drain(pty), "N1 "), 0);
+    EXPECT_EQ(notSent(), printed ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, OwedAcrossTheClose,
+                         ::testing::Values(AcrossCase{Across::CloseThenStart, "TheCloseThenAStart"},
+                                           AcrossCase{Across::StartHeldThenClose, "AStartThatHasTakenItThenTheClose"},
+                                           AcrossCase{Across::AtOnce, "AStartAndTheCloseAtOnce"}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// A deferred payment settled after its shift has closed (on another day, in
+// another shift) sends the kitchen nothing: the meal was served long ago.
+TEST(OwedKitchenTicketsOfAClosedShift, ASettlementInALaterShiftPrintsNone) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    World w(true);
+    ASSERT_FALSE(w.root.empty());
+    PtyPair pty;
+    const std::pair<std::string, std::string> kitchen{"VORLANTO_WS_KITCHEN_PORT", pty.slave()};
+    load::Process pc = w.Task("close-shift", 2, w.chief, 0, {{}, Machine(w.root, "cccc", "kassa-c")});
+    EXPECT_EQ(load::Wait(pc), 0) << pc.out;
+    ASSERT_TRUE(Saw(pc, "shift closed")) << pc.out;
+    // The next day's shift, with its basket order.
+    w.db.exec("INSERT INTO SMENA (KOD, STATUS, DATE_OPEN, TIME_OPEN, KOD_PERSON, KOD_MENU, KOD_MENU_MEROV, "
+              "KOLVO_ZAKAZOV, SUMMA_ZAKAZOV, NEW_SUMMA_ZAKAZOV, TAKE_FROM_LS, SEND_TO_LS, NUMBER_ZAKAZ) SELECT "
+              "GEN_ID(MY_GEN, 1), 1, CURRENT_DATE + 2, CURRENT_TIME, KOD_PERSON, KOD_MENU, KOD_MENU_MEROV, 0, 0, 0, 0, "
+              "0, 0 FROM SMENA");
+    w.db.exec("INSERT INTO ZAKAZ (KOD, KOD_SMENA, KOD_MENU, KOD_PERSON, STATUS, NUMBER_ZAKAZ, INFO_ZAKAZ, DATE_OPEN, "
+              "TIME_OPEN) SELECT GEN_ID(MY_GEN, 1), KOD, KOD_MENU, KOD_PERSON, 0, 0, 'Корзина', DATE_OPEN, TIME_OPEN "
+              "FROM SMENA WHERE STATUS < 10");
+    load::Process a = w.Task("settle", 0, w.waiter, 0, With({{}, Machine(w.root, "aaaa", "kassa-aaaa")}, {kitchen}));
+    EXPECT_EQ(load::Wait(a), 0) << a.out;
+    EXPECT_EQ(w.db.rows("SELECT STATUS FROM ZAKAZ WHERE KOD = " + w.order), (test::Rows{{"4"}}));
+    EXPECT_EQ(w.db.rows("SELECT COUNT(*) FROM KITCHEN_DUE"), (test::Rows{{"0"}}));
+    load::Process b = w.Task("start", 1, w.cashier, 0, With({{}, Machine(w.root, "bbbb", "kassa-b")}, {kitchen}));
+    EXPECT_EQ(load::Wait(b), 0) << b.out;
+    const std::string bytes = Drain(pty);
+    EXPECT_EQ(Count(bytes, "N1 "), 0) << bytes;
+    EXPECT_EQ(w.db.rows("SELECT PRINT_SECTION FROM ZAKAZ_STR WHERE KOD_ZAKAZ = " + w.order + " ORDER BY KOD"),
+              (test::Rows{{"0"}, {"0"}}));
+}
 
 VORLANTO_LSAN_SUPPRESSIONS()
 

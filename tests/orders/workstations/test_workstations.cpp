@@ -19,6 +19,7 @@
 #include "platform/shell/lsan_suppressions.h"
 #include "tests/orders/workstations/workstation_load.h"
 #include "tests/support/firebird_env.h"
+#include "tests/support/fiscal_journal.h"
 
 namespace {
 
@@ -150,6 +151,7 @@ TEST(Workstations, KilledDuringClosesNoHalfCloseNoSecondReceipt) {
         SCOPED_TRACE(procs[i].out);
         EXPECT_EQ(load::ClosedReceipts(procs[i].home), ClosedWithLines(db, setup.waiters[i]));
         EXPECT_FALSE(load::ReceiptOpen(procs[i].home));
+        EXPECT_EQ(test::ReceiptsEndedTwice(procs[i].home + "journal.txt"), std::vector<std::string>{});
     }
     if (!::testing::Test::HasFailure()) fs::remove_all(root);
 }

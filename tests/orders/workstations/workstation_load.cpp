@@ -355,6 +355,11 @@ struct Workstation {
         if (task == "way-out") return WayOut(host, kod);
         // The program's loop at its first turn: what start-up left for it.
         if (task == "start") return host.processMessages();
+        if (task == "close-shift") {
+            CloseOpenShift();
+            out << "shift " << (ShiftOpen() ? "open" : "closed") << std::endl;
+            return;
+        }
         if (task == "close") {
             return again([&] {
                 if (!OpenOrder(kod)) {
@@ -461,6 +466,16 @@ struct Workstation {
         }
     }
 
+    // "Начальник смены" → "Закрыть" on the open shift, its questions answered yes.
+    void CloseOpenShift() {
+        db::Query& shifts = Form_Base->QSmena;
+        orders::Reopen(shifts);
+        db::Query& q = orders::ReadStatement({"SELECT KOD FROM SMENA WHERE STATUS < 10"});
+        const std::int64_t kod = q.IsEmpty() ? 0 : q.FieldByName("KOD").AsInt64();
+        q.Close();
+        if (orders::LocateKod(shifts, kod)) Form_Main->BtnCloseSClick(*Form_Main);
+    }
+
     bool ShiftOpen() {
         db::Query& q = orders::ReadStatement({"SELECT KOD FROM SMENA WHERE STATUS < 10"});
         const bool open = !q.IsEmpty();
@@ -476,12 +491,7 @@ struct Workstation {
             shell::write_text_lines(pause, {"pause"});
             // The waiters finish the orders they have; meanwhile the close is refused.
             for (const auto until = Clock::now() + std::chrono::seconds(20); ShiftOpen() && Clock::now() < until;) {
-                db::Query& shifts = Form_Base->QSmena;
-                orders::Reopen(shifts);
-                db::Query& q = orders::ReadStatement({"SELECT KOD FROM SMENA WHERE STATUS < 10"});
-                const std::int64_t kod = q.IsEmpty() ? 0 : q.FieldByName("KOD").AsInt64();
-                q.Close();
-                if (orders::LocateKod(shifts, kod)) Form_Main->BtnCloseSClick(*Form_Main);
+                CloseOpenShift();
                 if (ShiftOpen()) Sleep(30);
             }
             host.expectModal<TForm_NewSmena>([](TForm_NewSmena& f) { f.BitBtn1.Click(); });

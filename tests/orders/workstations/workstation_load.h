@@ -44,6 +44,8 @@
 //            names a file that exists
 //   start    nothing but the program's start and the first turn of its
 //            loop, which runs what the start left for it
+//   close-shift  "Закрыть" of "Начальник смены" on the open shift, every
+//            box answered yes; writes "shift open" or "shift closed"
 // With VORLANTO_WS_KITCHEN_PORT the kitchen tickets are printed
 // automatically at close, section 1 on the serial printer at that port.
 // "close" and "settle" run once more with VORLANTO_WS_AGAIN=<file>: they

@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <map>
 
 #include "tests/support/foreign_folder.h"
 
@@ -355,6 +360,94 @@ TEST_F(FiscalSimTest, RegisterRemembersItsStateAcrossRestarts) {
     std::stringstream kept;
     kept << in.rdbuf();
     EXPECT_EQ(kept.str(), "VORLANTO-FISCAL-SIM 1\nsession=abc\n");
+}
+
+// The register killed at each moment of each step a restart must find, then
+// started again as the program starts it (an open receipt is cancelled) and
+// used for one more receipt: the journal holds each receipt once, opened and
+// then closed or cancelled (never both), each session opened and closed once,
+// and the register's counters agree with the journal.
+TEST_F(FiscalSimTest, AKillAtAnyMomentOfAStepLeavesTheJournalAndTheStateAgreed) {
+    enum Step { kClose, kOpen, kCancel, kZReport };
+    const std::pair<Step, const char*> steps[] = {
+        {kClose, "CloseCheck"}, {kOpen, "NewDocument"}, {kCancel, "CancelCheck"}, {kZReport, "Report"}};
+    // What the killed step is found as after the restart, at each moment.
+    struct Moment {
+        const char* name;
+        bool done;
+    } const moments[] = {{"commit", false}, {"committed", true}, {"journal", true}, {"journaled", true}};
+    for (const auto& [step, member] : steps) {
+        for (const Moment& moment : moments) {
+            const std::string what = std::string(member) + ":" + moment.name;
+            SCOPED_TRACE(what);
+            journal_ = home_.dir() / ("fiscal-" + std::string(member) + "-" + moment.name) / "journal.txt";
+            ::setenv("VORLANTO_FISCAL_JOURNAL", journal_.c_str(), 1);
+            ASSERT_EQ(register_receipt(automation::create_object("AddIn.FiscalPrinter"), kOrder, 0), 0);
+
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                ::setenv("VORLANTO_FISCAL_KILL_AT", what.c_str(), 1);
+                ObjectPtr d = automation::create_object("AddIn.FiscalPrinter");
+                if (step == kClose || step == kOpen) register_receipt(d, kOrder, 10);
+                if (step == kCancel) {
+                    d->put("DeviceEnabled", true);
+                    d->put("Mode", 1);
+                    d->call("NewDocument");
+                    d->put("Name", "Чай");
+                    d->put("Price", 35.5);
+                    d->put("Quantity", 1);
+                    d->call("Registration");
+                    d->call("CancelCheck");
+                }
+                if (step == kZReport) report(d, 3);
+                ::_exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+
+            ObjectPtr d = automation::create_object("AddIn.FiscalPrinter");   // the restart
+            d->put("DeviceEnabled", true);
+            if (d->get("CheckState").to_int32() != 0) {
+                ASSERT_EQ(d->call("CancelCheck").to_int32(), 0);
+            }
+            ASSERT_EQ(register_receipt(d, kOrder, 0), 0);
+
+            std::map<std::string, int> seen;   // "ЧЕК 2 ЗАКРЫТ" -> how many
+            std::vector<std::string> outcomes;
+            for (const std::string& line : journal()) {
+                ASSERT_EQ(line.rfind(kStamp, 0), 0u) << line;   // no line cut or run together
+                const std::string text = line.substr(kStamp.size());
+                if (text.starts_with("ЧЕК ") || text.starts_with("СМЕНА ")) ++seen[text];
+                if (text.starts_with("ЧЕК ") && !text.ends_with("ПРОДАЖА")) outcomes.push_back(text);
+            }
+            for (const auto& [text, n] : seen) EXPECT_EQ(n, 1) << text;
+            const std::int64_t receipts = d->get("SimReceiptNumber").to_int64();
+            ASSERT_EQ(static_cast<std::int64_t>(outcomes.size()), receipts);
+            for (std::int64_t r = 1; r <= receipts; ++r) {
+                const std::string n = "ЧЕК " + std::to_string(r);
+                EXPECT_EQ(seen.count(n + " ПРОДАЖА"), 1u) << n;
+                EXPECT_EQ(seen.count(n + " ЗАКРЫТ") + seen.count(n + " АННУЛИРОВАН"), 1u) << n;
+            }
+            // The killed step is kept whole or not at all.
+            const std::string killed = "ЧЕК " + std::to_string(step == kZReport ? 1 : 2);
+            if (step == kClose) {
+                EXPECT_EQ(seen.count(killed + " ЗАКРЫТ"), moment.done ? 1u : 0u);
+            } else if (step == kOpen) {
+                EXPECT_EQ(receipts, moment.done ? 3 : 2);   // an opened receipt is cancelled at the restart
+            } else if (step == kCancel) {
+                EXPECT_EQ(seen.count(killed + " АННУЛИРОВАН"), 1u);
+            }
+            const bool z = step == kZReport && moment.done;
+            EXPECT_EQ(seen.count("СМЕНА 1 ЗАКРЫТА"), z ? 1u : 0u);
+            EXPECT_EQ(d->get("SimSessionNumber").to_int64(), z ? 2 : 1);
+            // The register's count of the session's receipts is the journal's.
+            int closed = 0;
+            for (const std::string& o : outcomes) closed += o.ends_with("ЗАКРЫТ");
+            EXPECT_EQ(d->get("SimSessionReceipts").to_int32(), z ? 1 : closed);
+        }
+    }
 }
 
 TEST_F(FiscalSimTest, ServerLibraryRegistersTheProgId) {
