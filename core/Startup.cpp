@@ -18,6 +18,7 @@
 #include "core/Globals.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
+#include "core/WorkstationRun.h"
 #include "core/schema/schema.h"
 #include "platform/db/shutdown.h"
 #include "platform/shell/shell.h"
@@ -83,6 +84,7 @@ void CatchStopSignals() {
 // Detach first, then the library: never the other way round, never on two threads.
 void EndDatabase() {
     core::schema::StopIndexStatistics();
+    core::run::End();
     if (Form_Base) {
         try {
             Form_Base->MyDB.Close();
