@@ -186,6 +186,35 @@ TEST_P(APowerCut, StopsTheWorkstationWithinSecondsAndItsReceiptIsSettledOnce) {
     EXPECT_EQ(Receipts(homes).size(), 1u);
 }
 
+// A workstation in the middle of the order's receipt holds the order's row
+// until its register is done: another's write of the order reads the
+// committed mark first and is refused at once, without waiting for the row.
+TEST(AnOrderBeingPrinted, IsRefusedAtOnceToAnotherWorkstationsWrite) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    World w(false);
+    ASSERT_FALSE(w.root.empty());
+    const std::string hold = w.root + "/a-hold";
+    load::StartOptions a{{}, Machine(w.root, "aaaa", "kassa-a")};
+    a.env.emplace_back("VORLANTO_WS_HOLD_AFTER", "CloseCheck:" + hold);
+    load::Process procA = w.Task("close", 0, w.waiter, 0, a);
+    ASSERT_TRUE(Eventually([&] { return fs::exists(hold + ".held"); })) << procA.out;
+    const test::Rows before = w.State();
+
+    const auto start = std::chrono::steady_clock::now();
+    load::Process b = w.Task("line", 1, w.cashier, 0, {{}, Machine(w.root, "bbbb", "kassa-b")});
+    ASSERT_EQ(load::Wait(b), 0) << b.out;
+    // The program's start and end take a second or two; a wait for the row
+    // would take the writer's ten seconds of retries.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+    EXPECT_EQ(load::Read(b.out).messages, (std::vector<std::string>{Refusal("kassa-a " + procA.home)}));
+    EXPECT_EQ(w.State(), before);
+
+    Touch(hold);
+    ASSERT_EQ(load::Wait(procA), 0) << procA.out;
+    EXPECT_EQ(w.db.rows("SELECT STATUS FROM ZAKAZ WHERE KOD = " + w.order), (test::Rows{{"3"}}));
+    EXPECT_EQ(Receipts({procA.home, b.home}).size(), 1u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Moments, APowerCut,
                          ::testing::Values(Cut{"AfterTheMarkBeforeTheRegister", false},
                                            Cut{"AfterCloseCheck", true}),
