@@ -1,6 +1,7 @@
 #include "core/Startup.h"
 
 #include <fcntl.h>
+#include <langinfo.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <clocale>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -119,8 +121,15 @@ bool ClaimSingleInstance() {
     return shell::claim_single_instance(kSingleInstanceName).state != shell::Instance::AlreadyRunning;
 }
 
+void UseUtf8Characters() {
+    std::setlocale(LC_CTYPE, "");
+    const char* set = ::nl_langinfo(CODESET);
+    if (!set || std::string(set) != "UTF-8") std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
 Start StartProgram(ui::Application& app, const WindowCreator& create) {
     if (!ClaimSingleInstance()) return Start::SecondCopy;
+    UseUtf8Characters();
     UseEmbeddedLockFolder();
     app.Title(kApplicationTitle);
     app.ExceptionText = core::forms::UserMessage;

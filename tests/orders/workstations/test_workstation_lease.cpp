@@ -1,5 +1,6 @@
 // A workstation that loses its power or its network in the middle of a
-// receipt: its connection to the server goes silent without closing (a relay
+// receipt (and, below, an order being printed met by another's write, and a
+// computer named outside ASCII without a UTF-8 locale): its connection to the server goes silent without closing (a relay
 // between the program and the server stops passing bytes and keeps both of
 // its sockets), so the server keeps its attachments listed; then the program
 // is killed. Its lease (core/WorkstationRun.h) stops being renewed: a shift
@@ -214,6 +215,32 @@ TEST(AnOrderBeingPrinted, IsRefusedAtOnceToAnotherWorkstationsWrite) {
     EXPECT_EQ(w.db.rows("SELECT STATUS FROM ZAKAZ WHERE KOD = " + w.order), (test::Rows{{"3"}}));
     EXPECT_EQ(Receipts({procA.home, b.home}).size(), 1u);
 }
+
+// A computer named outside ASCII, started without a UTF-8 locale (a kiosk
+// autostart, a service): it connects and closes the order on its register.
+class AComputerName : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(AComputerName, OutsideAsciiConnectsWhateverTheLocale) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    if (::geteuid() != 0) GTEST_SKIP() << "a computer name of its own needs root";
+    World w(false);
+    ASSERT_FALSE(w.root.empty());
+    // The program takes the computer's own name (no VORLANTO_HOST_NAME).
+    load::StartOptions a{{}, Machine(w.root, "aaaa", "")};
+    a.env.insert(a.env.end(), {{"VORLANTO_WS_COMPUTER_NAME", "пос"}, {"LANG", GetParam()}, {"LC_ALL", ""},
+                               {"LC_CTYPE", ""}});
+    load::Process p = w.Task("close", 0, w.waiter, 0, a);
+    ASSERT_EQ(load::Wait(p), 0) << p.out;
+    EXPECT_EQ(load::Read(p.out).messages, std::vector<std::string>{});
+    EXPECT_EQ(w.db.rows("SELECT STATUS FROM ZAKAZ WHERE KOD = " + w.order), (test::Rows{{"3"}}));
+    EXPECT_EQ(load::ClosedReceipts(p.home), 1);
+    EXPECT_EQ(w.db.rows("SELECT WORKSTATION_NAME FROM WORKSTATION_IDENTITY"), (test::Rows{{"пос " + p.home}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, AComputerName, ::testing::Values("C", ""),
+                         [](const ::testing::TestParamInfo<const char*>& i) {
+                             return std::string(*i.param ? "LangC" : "LangUnset");
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Moments, APowerCut,
                          ::testing::Values(Cut{"AfterTheMarkBeforeTheRegister", false},
