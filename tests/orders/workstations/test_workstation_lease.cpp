@@ -216,6 +216,52 @@ TEST(AnOrderBeingPrinted, IsRefusedAtOnceToAnotherWorkstationsWrite) {
     EXPECT_EQ(Receipts({procA.home, b.home}).size(), 1u);
 }
 
+// The server drops the connection of a workstation that runs, in the middle
+// of its receipt (an administrator deletes its attachment): it still tells
+// the server that it runs, so every chief is refused, also after the time a
+// stopped one would have been settled; it finishes its own receipt when it
+// is back at the order. One receipt.
+TEST(AWorkstationWhoseConnectionIsDropped, StillRunsAndFinishesItsOwnReceipt) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    World w(false);
+    ASSERT_FALSE(w.root.empty());
+    const std::string hold = w.root + "/a-hold";
+    load::StartOptions a{{}, Machine(w.root, "aaaa", "kassa-a")};
+    a.env.emplace_back("VORLANTO_LEASE_MS", kLease);
+    load::StartOptions held = a;
+    held.env.emplace_back("VORLANTO_WS_HOLD_AFTER", "CloseCheck:" + hold);
+    load::Process procA = w.Task("close", 0, w.waiter, 0, held);
+    ASSERT_TRUE(Eventually([&] { return fs::exists(hold + ".held"); })) << procA.out;
+    ASSERT_EQ(load::ClosedReceipts(procA.home), 1);
+    // The program's own attachment, which holds the order, is ended.
+    w.db.exec("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = (SELECT R.ATTACHMENT_ID FROM WORKSTATION_RUNS R "
+              "JOIN RECEIPT_MARK M ON M.RUN_ID = R.RUN_ID)");
+
+    auto chief = [&](int index) {
+        load::StartOptions o{{}, Machine(w.root, "cc" + std::to_string(index), "kassa-c")};
+        o.env.insert(o.env.end(), {{"VORLANTO_WS_ANSWER", "not-done"}, {"VORLANTO_LEASE_MS", kLease}});
+        load::Process p = w.Task("way-out", index, w.chief, 0, o);
+        EXPECT_EQ(load::Wait(p), 0) << p.out;
+        EXPECT_TRUE(Saw(p, "outcome 3")) << p.out;
+        EXPECT_FALSE(Saw(p, "shown")) << p.out;
+        return p;
+    };
+    load::Process early = chief(2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+    load::Process late = chief(3);
+    EXPECT_EQ(w.Marks(), 1);
+
+    // A goes on: its close's commit fails with its connection; back at the
+    // order it closes it without a second receipt.
+    Touch(hold);
+    load::Wait(procA);
+    load::Process again = w.Task("close", 0, w.waiter, 0, a);
+    ASSERT_EQ(load::Wait(again), 0) << again.out;
+    EXPECT_EQ(w.db.rows("SELECT STATUS FROM ZAKAZ WHERE KOD = " + w.order), (test::Rows{{"3"}}));
+    EXPECT_EQ(w.Marks(), 0);
+    EXPECT_EQ(Receipts({procA.home, early.home, late.home}).size(), 1u);
+}
+
 // A computer named outside ASCII, started without a UTF-8 locale (a kiosk
 // autostart, a service): it connects and closes the order on its register.
 class AComputerName : public ::testing::TestWithParam<const char*> {};
