@@ -337,6 +337,7 @@ void TForm_Base::StartUp() {
     core::writer::StartWrite(TransactionWrite);
     Form_Main->WriteLog("Система", "Открытие программы \"Vorlanto\"");
     core::run::Begin(MyDB, core::fiscal::WorkstationId(core::fiscal::kIdentityWidth), core::fiscal::WorkstationName());
+    core::fiscal::NoteRun(core::run::Current());
     TakeWorkstationIdentity();
 
     Q_Protokol.Close();

@@ -8,6 +8,8 @@
 #include "core/ReceiptMark.h"
 #include "core/RecordWriter.h"
 #include "platform/db/query.h"
+#include "platform/shell/files.h"
+#include "platform/shell/shell.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/application.h"
 
@@ -17,6 +19,8 @@ namespace {
 // The main thread and the print server's receipt worker both take it.
 std::atomic<std::int64_t> g_attachment{0};
 std::atomic<bool> g_held{true};
+// The run this program folder noted before this one (0: none).
+std::atomic<std::int64_t> g_previousRun{0};
 
 // Firebird's codes for a key that another transaction has just written.
 constexpr long kUniqueKeyViolation = 335544665;
@@ -55,6 +59,21 @@ void NoteProgramAttachment(std::int64_t attachment) {
 
 bool IdentityHeld() { return g_held; }
 
+void NoteRun(std::int64_t run) {
+    const std::string path = shell::program_file(kRunFileName);
+    try {
+        g_previousRun = std::stoll(shell::read_file(path));
+    } catch (const std::exception&) {
+        g_previousRun = 0;  // none yet, or not a number
+    }
+    if (run == 0) return;
+    try {
+        shell::write_file_atomic(path, std::to_string(run) + "\n");
+    } catch (const std::exception&) {
+        // A folder that takes no file: the identity is taken as before.
+    }
+}
+
 std::optional<std::string> TakeIdentity(db::Database& database) {
     const std::int64_t mine = g_attachment;
     if (mine == 0) return std::nullopt;
@@ -85,7 +104,15 @@ std::optional<std::string> TakeIdentity(db::Database& database) {
         const Row r = Read(q, id, true);
         if (r.found && !ours(r)) {
             const bool otherRun = r.run != 0 && r.run != run;
-            const bool runs = otherRun && core::run::RunningElsewhere(database, r.run, r.attachment);
+            bool runs = false;
+            if (otherRun) {
+                const core::run::Standing s = core::run::StandOf(database, r.run, r.attachment);
+                runs = s.stand == core::run::Stand::Running;
+                // This folder's own previous run, silent for two renewals:
+                // this computer lost its power or its network (the marker of a
+                // running copy is this program's now).
+                if (runs && r.run == g_previousRun && s.silentMs > 2 * core::run::Times().renew) runs = false;
+            }
             // A holder that has stopped: whatever of it the server still keeps
             // is ended, so that it commits nothing under this identity.
             if (otherRun && !runs) core::run::EndAttachments(database, r.run, r.attachment);

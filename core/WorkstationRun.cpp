@@ -283,6 +283,7 @@ Standing StandOf(db::Database& database, std::int64_t run, std::optional<std::in
     });
     const std::int64_t age = seen.age;
     const bool gone = seen.gone;
+    s.silentMs = age;
     if (age < 0 || gone) return s;  // ended
     const Timing& t = Times();
     if (age < t.fresh) {

@@ -77,6 +77,7 @@ enum class Stand {
 struct Standing {
     Stand stand = Stand::Stopped;
     int waitSeconds = 0;  // Stopping: until it counts as Stopped
+    std::int64_t silentMs = -1;  // since its lease was last renewed (-1: no lease)
 };
 // `run` 0 (a row of an earlier program): by `attachment`, as before.
 Standing StandOf(db::Database& database, std::int64_t run, std::optional<std::int64_t> attachment);

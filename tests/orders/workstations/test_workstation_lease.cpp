@@ -21,6 +21,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -39,7 +40,14 @@ using namespace marktest;
 // settleable 3 s after it.
 const char* const kLease = "200,1500,1000,1500";
 
-// TCP between the workstation and the Firebird server on 3050. Freeze()
+// The test server's port: VORLANTO_TEST_SERVER is "host" or "host/port".
+int ServerPort() {
+    const std::string server = std::getenv("VORLANTO_TEST_SERVER") ? std::getenv("VORLANTO_TEST_SERVER") : "";
+    const auto slash = server.find('/');
+    return slash == std::string::npos ? 3050 : std::stoi(server.substr(slash + 1));
+}
+
+// TCP between the workstation and the Firebird server. Freeze()
 // stops every byte both ways and keeps the sockets open, as a cable pulled
 // out does: the server sees nothing closed.
 class Relay {
@@ -78,7 +86,7 @@ private:
                 const int s = ::socket(AF_INET, SOCK_STREAM, 0);
                 sockaddr_in a{};
                 a.sin_family = AF_INET;
-                a.sin_port = htons(3050);
+                a.sin_port = htons(ServerPort());
                 a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
                 if (c >= 0 && ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
                     pairs.emplace_back(c, s);
@@ -214,6 +222,43 @@ TEST(AnOrderBeingPrinted, IsRefusedAtOnceToAnotherWorkstationsWrite) {
     ASSERT_EQ(load::Wait(procA), 0) << procA.out;
     EXPECT_EQ(w.db.rows("SELECT STATUS FROM ZAKAZ WHERE KOD = " + w.order), (test::Rows{{"3"}}));
     EXPECT_EQ(Receipts({procA.home, b.home}).size(), 1u);
+}
+
+// After a power cut the same computer and folder, started again, take their
+// identity back at once (the cut run has gone silent; its attachments, which
+// the server keeps and which hold the order, are ended) and finish their own
+// receipt by the register's notes: no box, no second receipt, long before the
+// cut run would count as stopped.
+TEST(APowerCutThenTheSameWorkstation, TakesItsIdentityBackAtOnceAndFinishesItsReceipt) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    // A stopped run counts as such only after 20 s, and is settleable after 40 s.
+    const char* const lease = "200,20000,10000,20000";
+    World w(false);
+    ASSERT_FALSE(w.root.empty());
+    Relay relay;
+    const std::string path = w.db.connectionString().substr(w.db.connectionString().find(':') + 1);
+    const std::string viaRelay = "127.0.0.1/" + std::to_string(relay.Port()) + ":" + path;
+    const std::string hold = w.root + "/a-hold";
+    load::StartOptions a{{}, Machine(w.root, "aaaa", "kassa-a")};
+    a.env.insert(a.env.end(), {{"VORLANTO_LEASE_MS", lease}, {"VORLANTO_WS_TASK", "close"},
+                               {"VORLANTO_WS_ORDER", w.order}, {"VORLANTO_WS_PRINT_MODE", "0"}});
+    load::StartOptions held = a;
+    held.env.emplace_back("VORLANTO_WS_HOLD_AFTER", "CloseCheck:" + hold);
+    load::Process procA = load::Start(Self(), kChild, w.root, "task", 0, w.waiter, viaRelay, 0, held);
+    ASSERT_TRUE(Eventually([&] { return fs::exists(hold + ".held"); })) << procA.out;
+    relay.Freeze();
+    ::kill(procA.pid, SIGKILL);
+    load::Wait(procA);
+    const auto cut = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+
+    load::Process back = load::Start(Self(), kChild, w.root, "task", 0, w.waiter, w.db.connectionString(), 0, a);
+    ASSERT_EQ(load::Wait(back), 0) << back.out;
+    EXPECT_LT(std::chrono::steady_clock::now() - cut, std::chrono::seconds(15));
+    EXPECT_EQ(load::Read(back.out).messages, std::vector<std::string>{});
+    EXPECT_EQ(w.db.rows("SELECT STATUS FROM ZAKAZ WHERE KOD = " + w.order), (test::Rows{{"3"}}));
+    EXPECT_EQ(w.Marks(), 0);
+    EXPECT_EQ(load::ClosedReceipts(back.home), 1);
 }
 
 // The server drops the connection of a workstation that runs, in the middle
