@@ -70,7 +70,10 @@ public:
         for (int fd : fds_) ::close(fd);
         ::close(listen_);
     }
-    int Port() const { return port_; }
+    // The database `name` ("host[/port]:path") through the relay.
+    std::string To(const std::string& name) const {
+        return "127.0.0.1/" + std::to_string(port_) + ":" + name.substr(name.find(':') + 1);
+    }
     void Freeze() { frozen_ = true; }
 
 private:
@@ -133,8 +136,7 @@ TEST_P(APowerCut, StopsTheWorkstationWithinSecondsAndItsReceiptIsSettledOnce) {
     World w(false);
     ASSERT_FALSE(w.root.empty());
     Relay relay;
-    const std::string path = w.db.connectionString().substr(w.db.connectionString().find(':') + 1);
-    const std::string viaRelay = "127.0.0.1/" + std::to_string(relay.Port()) + ":" + path;
+    const std::string viaRelay = relay.To(w.db.connectionString());
 
     // A closes the order through the relay and is held at the moment.
     const std::string hold = w.root + "/a-hold";
@@ -152,6 +154,7 @@ TEST_P(APowerCut, StopsTheWorkstationWithinSecondsAndItsReceiptIsSettledOnce) {
 
     // The cable out, then the power: the server still lists A's attachments.
     relay.Freeze();
+    ASSERT_GT(procA.pid, 0);
     ::kill(procA.pid, SIGKILL);
     load::Wait(procA);
     const test::Rows attachments = w.db.rows(
@@ -236,8 +239,7 @@ TEST(APowerCutThenTheSameWorkstation, TakesItsIdentityBackAtOnceAndFinishesItsRe
     World w(false);
     ASSERT_FALSE(w.root.empty());
     Relay relay;
-    const std::string path = w.db.connectionString().substr(w.db.connectionString().find(':') + 1);
-    const std::string viaRelay = "127.0.0.1/" + std::to_string(relay.Port()) + ":" + path;
+    const std::string viaRelay = relay.To(w.db.connectionString());
     const std::string hold = w.root + "/a-hold";
     load::StartOptions a{{}, Machine(w.root, "aaaa", "kassa-a")};
     a.env.insert(a.env.end(), {{"VORLANTO_LEASE_MS", lease}, {"VORLANTO_WS_TASK", "close"},
@@ -247,6 +249,7 @@ TEST(APowerCutThenTheSameWorkstation, TakesItsIdentityBackAtOnceAndFinishesItsRe
     load::Process procA = load::Start(Self(), kChild, w.root, "task", 0, w.waiter, viaRelay, 0, held);
     ASSERT_TRUE(Eventually([&] { return fs::exists(hold + ".held"); })) << procA.out;
     relay.Freeze();
+    ASSERT_GT(procA.pid, 0);
     ::kill(procA.pid, SIGKILL);
     load::Wait(procA);
     const auto cut = std::chrono::steady_clock::now();
