@@ -102,6 +102,19 @@ MarkStand JudgeMark(const core::receipt_mark::Mark& mark, std::int64_t orderKod,
 
 LockedForReceipt LockOrderForWrite(db::Query& q, std::int64_t orderKod, bool finishing) {
     LockedForReceipt r;
+    // The committed mark first, without waiting for the order's row: a
+    // workstation in the middle of the order's receipt holds that row until
+    // its register is done, and the unit is refused at once instead.
+    if (db::Database* database = q.GetDatabase()) {
+        const std::optional<core::receipt_mark::Mark> seen = core::receipt_mark::FindMark(q, orderKod);
+        if (seen && JudgeMark(*seen, orderKod, finishing) == MarkStand::Other &&
+            core::receipt_mark::MarkerRunning(*database, *seen)) {
+            r.order = core::receipt_mark::ReadOrder(q, orderKod, false);
+            r.order.mark = seen;
+            r.mark = MarkStand::Other;
+            return r;
+        }
+    }
     r.order = core::receipt_mark::LockOrder(q, orderKod);
     if (!r.order.mark) return r;
     r.mark = JudgeMark(*r.order.mark, orderKod, finishing);

@@ -1,6 +1,6 @@
 #include "core/KitchenDue.h"
 
-#include "core/Attachments.h"
+#include "core/WorkstationRun.h"
 
 namespace core::kitchen_due {
 namespace {
@@ -10,6 +10,16 @@ void Set(db::Query& q, const db::StringList& sql, std::int64_t order) {
     q.SQL = sql;
     q.ParamByName("K").AsInt64(order);
 }
+
+// This program's run, or none (then judged by the attachment).
+void PutRun(db::Query& q) {
+    if (const std::int64_t run = core::run::Current())
+        q.ParamByName("R").AsInt64(run);
+    else
+        q.ParamByName("R").Clear();
+}
+
+std::int64_t RunOf(db::Query& q) { return q.FieldByName("RUN_ID").IsNull() ? 0 : q.FieldByName("RUN_ID").AsInt64(); }
 
 // The order as the kitchen's rules read it.
 struct Order {
@@ -36,14 +46,16 @@ Order Read(db::Query& q, std::int64_t order) {
 struct Row {
     bool found = false;
     std::optional<std::int64_t> by;
+    std::int64_t run = 0;
 };
 
 Row LockRow(db::Query& q, std::int64_t order) {
-    Set(q, {"SELECT ATTACHMENT_ID FROM KITCHEN_DUE WHERE KOD_ZAKAZ = :K WITH LOCK"}, order);
+    Set(q, {"SELECT ATTACHMENT_ID, RUN_ID FROM KITCHEN_DUE WHERE KOD_ZAKAZ = :K WITH LOCK"}, order);
     q.Open();
     Row r;
     r.found = !q.IsEmpty();
     if (r.found && !q.FieldByName("ATTACHMENT_ID").IsNull()) r.by = q.FieldByName("ATTACHMENT_ID").AsInt64();
+    if (r.found) r.run = RunOf(q);
     q.Close();
     return r;
 }
@@ -71,9 +83,10 @@ void Owe(db::Query& q, std::int64_t order) {
     const bool unsent = !q.IsEmpty();
     q.Close();
     if (!unsent) return;
-    Set(q, {"UPDATE OR INSERT INTO KITCHEN_DUE (KOD_ZAKAZ, ATTACHMENT_ID, DUE_TIME)",
-            "VALUES (:K, CURRENT_CONNECTION, CURRENT_TIMESTAMP) MATCHING (KOD_ZAKAZ)"},
+    Set(q, {"UPDATE OR INSERT INTO KITCHEN_DUE (KOD_ZAKAZ, ATTACHMENT_ID, RUN_ID, DUE_TIME)",
+            "VALUES (:K, CURRENT_CONNECTION, :R, CURRENT_TIMESTAMP) MATCHING (KOD_ZAKAZ)"},
         order);
+    PutRun(q);
     q.ExecSQL();
     q.Close();
 }
@@ -81,7 +94,7 @@ void Owe(db::Query& q, std::int64_t order) {
 Claim Take(db::Query& q, db::Database& database, std::int64_t order, std::int64_t* closedNumber) {
     const Row row = LockRow(q, order);
     if (!row.found) return Claim::None;
-    if (row.by && core::attachment::AliveElsewhere(database, *row.by)) return Claim::Elsewhere;
+    if (row.by && core::run::RunningElsewhere(database, row.run, row.by)) return Claim::Elsewhere;
     const Order o = Read(q, order);
     if (!o.found) {
         Remove(q, order);
@@ -92,7 +105,8 @@ Claim Take(db::Query& q, db::Database& database, std::int64_t order, std::int64_
         if (closedNumber) *closedNumber = o.number;
         return Claim::ShiftClosed;
     }
-    Set(q, {"UPDATE KITCHEN_DUE SET ATTACHMENT_ID = CURRENT_CONNECTION WHERE KOD_ZAKAZ = :K"}, order);
+    Set(q, {"UPDATE KITCHEN_DUE SET ATTACHMENT_ID = CURRENT_CONNECTION, RUN_ID = :R WHERE KOD_ZAKAZ = :K"}, order);
+    PutRun(q);
     q.ExecSQL();
     q.Close();
     return Claim::Taken;
@@ -108,7 +122,7 @@ std::optional<std::int64_t> Settle(db::Query& q, std::int64_t order, bool done) 
         Remove(q, order);
         return o.found ? std::optional(o.number) : std::nullopt;
     }
-    Set(q, {"UPDATE KITCHEN_DUE SET ATTACHMENT_ID = NULL WHERE KOD_ZAKAZ = :K"}, order);
+    Set(q, {"UPDATE KITCHEN_DUE SET ATTACHMENT_ID = NULL, RUN_ID = NULL WHERE KOD_ZAKAZ = :K"}, order);
     q.ExecSQL();
     q.Close();
     return std::nullopt;
@@ -129,7 +143,7 @@ std::vector<std::int64_t> SettleClosed(db::Query& q, db::Database& database) {
         // Behind the row's lock: a sender that took it meanwhile, or
         // settled it, is seen.
         const Row row = LockRow(q, owed.order);
-        if (!row.found || (row.by && core::attachment::AliveElsewhere(database, *row.by))) continue;
+        if (!row.found || (row.by && core::run::RunningElsewhere(database, row.run, row.by))) continue;
         Remove(q, owed.order);
         if (o.found) numbers.push_back(o.number);
     }
@@ -138,13 +152,14 @@ std::vector<std::int64_t> SettleClosed(db::Query& q, db::Database& database) {
 
 std::vector<Owed> All(db::Query& q) {
     q.Close();
-    q.SQL = {"SELECT KOD_ZAKAZ, ATTACHMENT_ID FROM KITCHEN_DUE ORDER BY KOD_ZAKAZ"};
+    q.SQL = {"SELECT KOD_ZAKAZ, ATTACHMENT_ID, RUN_ID FROM KITCHEN_DUE ORDER BY KOD_ZAKAZ"};
     q.Open();
     std::vector<Owed> out;
     for (q.First(); !q.Eof(); q.Next()) {
         Owed o;
         o.order = q.FieldByName("KOD_ZAKAZ").AsInt64();
         if (!q.FieldByName("ATTACHMENT_ID").IsNull()) o.attachment = q.FieldByName("ATTACHMENT_ID").AsInt64();
+        o.run = RunOf(q);
         out.push_back(o);
     }
     q.Close();
@@ -154,7 +169,7 @@ std::vector<Owed> All(db::Query& q) {
 std::vector<std::int64_t> NotBeingSent(db::Query& q, db::Database& database) {
     std::vector<std::int64_t> out;
     for (const Owed& o : All(q))
-        if (!o.attachment || !core::attachment::AliveElsewhere(database, *o.attachment)) out.push_back(o.order);
+        if (!o.attachment || !core::run::RunningElsewhere(database, o.run, o.attachment)) out.push_back(o.order);
     return out;
 }
 

@@ -8,10 +8,10 @@
 // between, or a section printer that fails, leaves the row: the next
 // program to start sends the order's unsent lines.
 //
-// A row names the attachment of the program sending it. Only one program
-// sends an order at a time: the one whose attachment the row names while
-// the database lists it; any other takes the row over only once that
-// attachment has ended (or a failed printing let go of it), in a unit that
+// A row names the attachment and the run (core/WorkstationRun.h) of the
+// program sending it. Only one program sends an order at a time: the one
+// whose run the row names while it runs; any other takes the row over only
+// once that run has stopped (or a failed printing let go of it), in a unit that
 // locks the row first, so two programs starting at once send it once.
 //
 // The table holds only unfinished work, so it is read whole.
@@ -74,6 +74,7 @@ std::string NotSentText(std::int64_t orderNumber);
 struct Owed {
     std::int64_t order = 0;
     std::optional<std::int64_t> attachment;
+    std::int64_t run = 0;  // 0: a row of an earlier program
 };
 // Every owed order, by key.
 std::vector<Owed> All(db::Query& q);

@@ -6,6 +6,7 @@
 #include "core/ReceiptMark.h"
 #include "core/RecordWriter.h"
 #include "core/TestHold.h"
+#include "core/WorkstationRun.h"
 
 namespace core::fiscal {
 namespace {
@@ -65,6 +66,15 @@ ReceiptCloseResult CloseWithReceipt(db::Transaction& write, db::Query& q, std::i
             }
             if (steps.claimed) steps.claimed();
             if (onRegister && !receipted) {
+                // A program that could not tell the server lately that it
+                // runs may already count as stopped there, and its receipt be
+                // settled elsewhere: it asks its register for none.
+                if (core::run::Fenced()) {
+                    r.result = ReceiptCloseResult::Failed;
+                    r.failure = core::run::FencedText();
+                    write.Rollback();
+                    return;
+                }
                 asked = true;
                 if (!steps.receipt(r.failure)) {
                     asked = false;

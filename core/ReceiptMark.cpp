@@ -1,6 +1,6 @@
 #include "core/ReceiptMark.h"
 
-#include "core/Attachments.h"
+#include "core/WorkstationRun.h"
 #include "platform/text/codepage.h"
 
 namespace core::receipt_mark {
@@ -25,8 +25,8 @@ std::optional<Mark> FindMark(db::Query& q, std::int64_t kod) {
     // order); a mark of this version comes first. The previous version's is
     // found by its index (MY_PARAM_NAME_FLOAT), never by reading the settings.
     Run(q, {"SELECT 0 AS LEGACY, M.WORKSTATION_ID, M.WORKSTATION_NAME, M.START_TIME, M.KOD_PERSON, M.ATTACHMENT_ID,",
-            "P.FIO FROM RECEIPT_MARK M LEFT OUTER JOIN PERSON P ON P.KOD = M.KOD_PERSON WHERE M.KOD_ZAKAZ = :K",
-            "UNION ALL SELECT 1, NULL, STRING_PARAM, DATE_PARAM, NULL, NULL, NULL FROM MY_PARAM",
+            "M.RUN_ID, P.FIO FROM RECEIPT_MARK M LEFT OUTER JOIN PERSON P ON P.KOD = M.KOD_PERSON WHERE M.KOD_ZAKAZ = :K",
+            "UNION ALL SELECT 1, NULL, STRING_PARAM, DATE_PARAM, NULL, NULL, NULL, NULL FROM MY_PARAM",
             "WHERE NAME_PARAM = :N AND FLOAT_PARAM = :F ORDER BY 1"});
     q.ParamByName("K").AsInt64(kod);
     q.ParamByName("N").AsString(kLegacyName);
@@ -44,6 +44,7 @@ std::optional<Mark> FindMark(db::Query& q, std::int64_t kod) {
             m.person = q.FieldByName("KOD_PERSON").AsInt64();
             m.personFio = q.FieldByName("FIO").AsString();
             if (!q.FieldByName("ATTACHMENT_ID").IsNull()) m.attachment = q.FieldByName("ATTACHMENT_ID").AsInt64();
+            if (!q.FieldByName("RUN_ID").IsNull()) m.run = q.FieldByName("RUN_ID").AsInt64();
         }
         mark = m;
     }
@@ -88,7 +89,12 @@ LockedOrder LockOrder(db::Query& q, std::int64_t kod) {
 
 void Put(db::Query& q, std::int64_t kod, const Workstation& me, std::int64_t person) {
     Run(q, {"UPDATE OR INSERT INTO RECEIPT_MARK (KOD_ZAKAZ, WORKSTATION_ID, WORKSTATION_NAME, KOD_PERSON, START_TIME,",
-            "ATTACHMENT_ID) VALUES (:K, :I, :N, :P, CURRENT_TIMESTAMP, CURRENT_CONNECTION) MATCHING (KOD_ZAKAZ)"});
+            "ATTACHMENT_ID, RUN_ID) VALUES (:K, :I, :N, :P, CURRENT_TIMESTAMP, CURRENT_CONNECTION, :R)",
+            "MATCHING (KOD_ZAKAZ)"});
+    if (const std::int64_t run = core::run::Current())
+        q.ParamByName("R").AsInt64(run);
+    else
+        q.ParamByName("R").Clear();
     q.ParamByName("K").AsInt64(kod);
     q.ParamByName("I").AsString(text::utf8_prefix(me.id, kIdWidth));
     q.ParamByName("N").AsString(text::utf8_prefix(me.name, kNameWidth));
@@ -145,12 +151,34 @@ void DropOwn(db::Query& q, std::int64_t kod, const Workstation& me) {
 }
 
 bool MarkerRunning(db::Database& database, const Mark& m) {
-    return m.attachment && core::attachment::AliveElsewhere(database, *m.attachment);
+    return m.attachment && core::run::MayBeWorking(database, m.run, m.attachment);
+}
+
+bool EndMarker(db::Database& database, const Mark& m) {
+    return !m.attachment || core::run::EndAttachments(database, m.run, m.attachment);
 }
 
 std::string InProgressText(const std::string& orderNumber, const Mark& m) {
-    return "Чек заказа № " + orderNumber + " сейчас пробивается на рабочем месте «" + m.workstationName +
+    return "Чек заказа № " + orderNumber + " сейчас пробивается на рабочем месте «" + text::printable(m.workstationName) +
            "»: дождитесь, пока его закончат, или закройте заказ на том рабочем месте.";
+}
+
+std::string SilentText(const std::string& orderNumber, const Mark& m, int seconds) {
+    return "Рабочее место «" + text::printable(m.workstationName) +
+           "» не отвечает серверу базы данных: оно выключено, потеряло сеть или зависло. Его чек заказа № " +
+           orderNumber + " мог ещё пробиваться; разобрать его можно будет через " + std::to_string(seconds) +
+           " с. Если то рабочее место вернётся, закройте заказ на нём.";
+}
+
+std::string BusyText(db::Database& database, const std::string& orderNumber, const Mark& m) {
+    const core::run::Standing s = core::run::StandOf(database, m.run, m.attachment);
+    return s.stand == core::run::Stand::Stopping ? SilentText(orderNumber, m, s.waitSeconds)
+                                                 : InProgressText(orderNumber, m);
+}
+
+std::string SettlingElsewhereText(const std::string& orderNumber) {
+    return "Заказ № " + orderNumber +
+           " сейчас разбирают или изменяют на другом рабочем месте. Дождитесь, пока там закончат, и откройте его снова.";
 }
 
 std::string BlockedText(const Mark& m) {

@@ -27,9 +27,10 @@
 // A workstation is told apart by its id (the system's machine id with the
 // program folder: a renamed computer stays itself, cloned terminals do not
 // share it) and shown by its name (computer name and folder). A mark also
-// records the attachment that made it: while the database still lists that
-// attachment, its workstation is running and may be in the middle of the
-// receipt, and the way out (orders/Unit_ReceiptMark.h) leaves it alone.
+// records the attachment and the run that made it: while that run's lease
+// is fresh, and for as long as a receipt takes after it stopped, its
+// workstation may be in the middle of the receipt, and the way out
+// (orders/Unit_ReceiptMark.h) leaves it alone.
 
 #include <cstdint>
 #include <optional>
@@ -62,6 +63,9 @@ struct Mark {
     // The attachment that made it (CURRENT_CONNECTION); none in a mark of an
     // earlier program or the previous version.
     std::optional<std::int64_t> attachment;
+    // The run that made it (core/WorkstationRun.h); 0 in a mark of an
+    // earlier program, judged by its attachment.
+    std::int64_t run = 0;
 };
 
 // A mark of this workstation: by its id, or, for a mark of the previous
@@ -106,10 +110,15 @@ void Drop(db::Query& q, std::int64_t orderKod, const Mark& mark);
 // previous version made under its name); another's stay.
 void DropOwn(db::Query& q, std::int64_t orderKod, const Workstation& me);
 
-// The workstation that made the mark is running: the attachment it made the
-// mark with is another one than `database`'s and the database still lists it
-// (core/Attachments.h). False for a mark without its attachment.
+// The workstation that made the mark may be in the middle of its receipt:
+// the run that made it is another one than this program's and runs, or
+// stopped too lately for its receipt to be over (core/WorkstationRun.h).
+// False for a mark without its attachment.
 bool MarkerRunning(db::Database& database, const Mark& m);
+// Before a mark whose marker is not running is settled elsewhere: the
+// attachments of the run that made it ended on the server, so that it
+// commits nothing afterwards. False when one is still listed.
+bool EndMarker(db::Database& database, const Mark& m);
 
 // The refusal of every path that meets another workstation's mark.
 std::string RefusalText(const std::string& orderNumber, const Mark& m);
@@ -119,6 +128,15 @@ std::string SettledMeanwhileText(const std::string& orderNumber);
 // The way out's refusal while the workstation that made the mark is running
 // or holds the order: it may be registering the receipt at this moment.
 std::string InProgressText(const std::string& orderNumber, const Mark& m);
+// The way out's refusal of a mark whose workstation stopped so lately that
+// its receipt may still be going through: when it may be settled.
+std::string SilentText(const std::string& orderNumber, const Mark& m, int seconds);
+// The way out's refusal while MarkerRunning: one of the two above, as the
+// marker's run stands now.
+std::string BusyText(db::Database& database, const std::string& orderNumber, const Mark& m);
+// The way out's refusal when another workstation holds the order (another
+// chief settling it) and the marker is not running.
+std::string SettlingElsewhereText(const std::string& orderNumber);
 // One line of a list of blocked orders: where the receipt is unfinished.
 std::string BlockedText(const Mark& m);
 

@@ -1,6 +1,7 @@
 #include "core/Startup.h"
 
 #include <fcntl.h>
+#include <langinfo.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <clocale>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -18,6 +20,7 @@
 #include "core/Globals.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
+#include "core/WorkstationRun.h"
 #include "core/schema/schema.h"
 #include "platform/db/shutdown.h"
 #include "platform/shell/shell.h"
@@ -83,6 +86,7 @@ void CatchStopSignals() {
 // Detach first, then the library: never the other way round, never on two threads.
 void EndDatabase() {
     core::schema::StopIndexStatistics();
+    core::run::End();
     if (Form_Base) {
         try {
             Form_Base->MyDB.Close();
@@ -117,8 +121,15 @@ bool ClaimSingleInstance() {
     return shell::claim_single_instance(kSingleInstanceName).state != shell::Instance::AlreadyRunning;
 }
 
+void UseUtf8Characters() {
+    std::setlocale(LC_CTYPE, "");
+    const char* set = ::nl_langinfo(CODESET);
+    if (!set || std::string(set) != "UTF-8") std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
 Start StartProgram(ui::Application& app, const WindowCreator& create) {
     if (!ClaimSingleInstance()) return Start::SecondCopy;
+    UseUtf8Characters();
     UseEmbeddedLockFolder();
     app.Title(kApplicationTitle);
     app.ExceptionText = core::forms::UserMessage;

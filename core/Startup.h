@@ -39,6 +39,14 @@ enum class Start {
 // starts no toolkit and prints nothing; a repeated claim by the holder is true.
 bool ClaimSingleInstance();
 
+// The characters of names (the computer's, the program folder) are UTF-8:
+// LC_CTYPE from the environment, or UTF-8 where it names another character
+// set or none (the C locale of a kiosk autostart or a service). The client
+// library converts the computer's name by it, and a name outside ASCII does
+// not convert in the C locale: no connection would be made. Numbers keep
+// the C locale's form. StartProgram calls it first.
+void UseUtf8Characters();
+
 // Claims the single-instance marker, sets DataReady to false, creates the
 // windows and sets DataReady to the data module's connection state. A
 // marker that cannot be made does not keep the program from starting.

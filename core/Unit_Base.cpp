@@ -23,6 +23,8 @@
 #include "core/Unit_NewSmena.h"
 #include "core/Unit_Util.h"
 #include "core/WorkstationIdentity.h"
+#include "core/FiscalRegister.h"
+#include "core/WorkstationRun.h"
 #include "core/schema/schema.h"
 #include "core/schema/upgrade/Upgrade.h"
 #include "orders/Unit_Menu.h"
@@ -283,6 +285,7 @@ TForm_Base::~TForm_Base() {
                                 &Form_Main->JvDBGrid2, &Form_Main->JvDBGrid3, &Form_Main->JvDBGrid4})
             g->DataSource(nullptr);
     }
+    if (Form_Base == this) core::run::End();
     try {
         MyDB.Close();
     } catch (const db::Error&) {
@@ -305,6 +308,8 @@ void TForm_Base::FormCreate(ui::Object&) {
 void TForm_Base::StartUp() {
     SaveFromScroll = false;
     PendingKitchenOrder = 0;
+    // A run is one connection of the data module.
+    core::run::End();
     if (MyDB.Connected()) MyDB.Close();
 
     if (Form_Main) {
@@ -331,6 +336,8 @@ void TForm_Base::StartUp() {
 
     core::writer::StartWrite(TransactionWrite);
     Form_Main->WriteLog("Система", "Открытие программы \"Vorlanto\"");
+    core::run::Begin(MyDB, core::fiscal::WorkstationId(core::fiscal::kIdentityWidth), core::fiscal::WorkstationName());
+    core::fiscal::NoteRun(core::run::Current());
     TakeWorkstationIdentity();
 
     Q_Protokol.Close();

@@ -3,10 +3,13 @@
 #include <atomic>
 
 #include "core/Attachments.h"
+#include "core/WorkstationRun.h"
 #include "core/FiscalRegister.h"
 #include "core/ReceiptMark.h"
 #include "core/RecordWriter.h"
 #include "platform/db/query.h"
+#include "platform/shell/files.h"
+#include "platform/shell/shell.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/application.h"
 
@@ -16,6 +19,8 @@ namespace {
 // The main thread and the print server's receipt worker both take it.
 std::atomic<std::int64_t> g_attachment{0};
 std::atomic<bool> g_held{true};
+// The run this program folder noted before this one (0: none).
+std::atomic<std::int64_t> g_previousRun{0};
 
 // Firebird's codes for a key that another transaction has just written.
 constexpr long kUniqueKeyViolation = 335544665;
@@ -24,12 +29,13 @@ constexpr long kNoDuplicate = 335544349;
 struct Row {
     bool found = false;
     std::int64_t attachment = 0;
+    std::int64_t run = 0;  // 0: taken by an earlier program
     std::string name;
 };
 
 Row Read(db::Query& q, const std::string& id, bool lock) {
     q.Close();
-    q.SQL = {std::string("SELECT ATTACHMENT_ID, WORKSTATION_NAME FROM WORKSTATION_IDENTITY WHERE WORKSTATION_ID = :I") +
+    q.SQL = {std::string("SELECT ATTACHMENT_ID, RUN_ID, WORKSTATION_NAME FROM WORKSTATION_IDENTITY WHERE WORKSTATION_ID = :I") +
              (lock ? " WITH LOCK" : "")};
     q.ParamByName("I").AsString(id);
     q.Open();
@@ -37,6 +43,7 @@ Row Read(db::Query& q, const std::string& id, bool lock) {
     r.found = !q.IsEmpty();
     if (r.found) {
         r.attachment = q.FieldByName("ATTACHMENT_ID").AsInt64();
+        if (!q.FieldByName("RUN_ID").IsNull()) r.run = q.FieldByName("RUN_ID").AsInt64();
         r.name = q.FieldByName("WORKSTATION_NAME").AsString();
     }
     q.Close();
@@ -52,9 +59,28 @@ void NoteProgramAttachment(std::int64_t attachment) {
 
 bool IdentityHeld() { return g_held; }
 
+void NoteRun(std::int64_t run) {
+    const std::string path = shell::program_file(kRunFileName);
+    try {
+        g_previousRun = std::stoll(shell::read_file(path));
+    } catch (const std::exception&) {
+        g_previousRun = 0;  // none yet, or not a number
+    }
+    if (run == 0) return;
+    try {
+        shell::write_file_atomic(path, std::to_string(run) + "\n");
+    } catch (const std::exception&) {
+        // A folder that takes no file: the identity is taken as before.
+    }
+}
+
 std::optional<std::string> TakeIdentity(db::Database& database) {
     const std::int64_t mine = g_attachment;
     if (mine == 0) return std::nullopt;
+    const std::int64_t run = core::run::Current();
+    // The row names this program: by its run, or by its attachment where it
+    // has no run (an earlier program's rule).
+    auto ours = [&](const Row& r) { return r.attachment == mine && r.run == run; };
     const std::string id = WorkstationId(kIdentityWidth);
     {
         // The usual answer, without a write: the row names this program.
@@ -64,7 +90,7 @@ std::optional<std::string> TakeIdentity(db::Database& database) {
         db::Query q(database, read);
         const Row r = Read(q, id, false);
         read.Commit();
-        if (r.found && r.attachment == mine) {
+        if (r.found && ours(r)) {
             g_held = true;
             return std::nullopt;
         }
@@ -76,17 +102,37 @@ std::optional<std::string> TakeIdentity(db::Database& database) {
     core::writer::RunWriteUnit(t, [&] {
         holder.reset();
         const Row r = Read(q, id, true);
-        if (r.found && r.attachment != mine && core::attachment::AliveElsewhere(database, r.attachment)) {
-            holder = r.name;
-            t.Rollback();
-            return;
+        if (r.found && !ours(r)) {
+            const bool otherRun = r.run != 0 && r.run != run;
+            bool runs = false;
+            if (otherRun) {
+                const core::run::Standing s = core::run::StandOf(database, r.run, r.attachment);
+                runs = s.stand == core::run::Stand::Running;
+                // This folder's own previous run, silent for two renewals:
+                // this computer lost its power or its network (the marker of a
+                // running copy is this program's now).
+                if (runs && r.run == g_previousRun && s.silentMs > 2 * core::run::Times().renew) runs = false;
+            }
+            // A holder that has stopped: whatever of it the server still keeps
+            // is ended, so that it commits nothing under this identity.
+            if (otherRun && !runs) core::run::EndAttachments(database, r.run, r.attachment);
+            // An earlier program writes only the attachment.
+            if (runs || (r.attachment != mine && core::attachment::AliveElsewhere(database, r.attachment))) {
+                holder = text::printable(r.name);
+                t.Rollback();
+                return;
+            }
         }
-        q.SQL = {r.found ? "UPDATE WORKSTATION_IDENTITY SET ATTACHMENT_ID = :A, WORKSTATION_NAME = :N, TAKEN_TIME = "
-                           "CURRENT_TIMESTAMP WHERE WORKSTATION_ID = :I"
-                         : "INSERT INTO WORKSTATION_IDENTITY (WORKSTATION_ID, ATTACHMENT_ID, WORKSTATION_NAME, "
-                           "TAKEN_TIME) VALUES (:I, :A, :N, CURRENT_TIMESTAMP)"};
+        q.SQL = {r.found ? "UPDATE WORKSTATION_IDENTITY SET ATTACHMENT_ID = :A, RUN_ID = :R, WORKSTATION_NAME = :N, "
+                           "TAKEN_TIME = CURRENT_TIMESTAMP WHERE WORKSTATION_ID = :I"
+                         : "INSERT INTO WORKSTATION_IDENTITY (WORKSTATION_ID, ATTACHMENT_ID, RUN_ID, WORKSTATION_NAME, "
+                           "TAKEN_TIME) VALUES (:I, :A, :R, :N, CURRENT_TIMESTAMP)"};
         q.ParamByName("I").AsString(id);
         q.ParamByName("A").AsInt64(mine);
+        if (run)
+            q.ParamByName("R").AsInt64(run);
+        else
+            q.ParamByName("R").Clear();
         q.ParamByName("N").AsString(text::utf8_prefix(WorkstationName(), core::receipt_mark::kNameWidth));
         try {
             q.ExecSQL();

@@ -32,6 +32,16 @@ inline constexpr std::size_t kIdentityWidth = 250;
 // the identity is taken for it, also by a worker on an attachment of its own.
 void NoteProgramAttachment(std::int64_t attachment);
 
+// This program's run has begun (core/WorkstationRun.h): noted durably in the
+// program folder (kRunFileName), where the run noted before it is read
+// first. The single-instance marker is held, so that run is not running on
+// this computer: when it still holds the identity after a power cut, only
+// a computer cloned with this disk could be renewing it, and a holder whose
+// lease has gone unrenewed for two renewals is taken over at once instead
+// of after the whole time a stopped run takes.
+inline constexpr const char* kRunFileName = "WorkstationRun.txt";
+void NoteRun(std::int64_t run);
+
 // Takes this workstation's identity for the program in a short unit on
 // `database` (the program's attachment or a worker's): its row made, or
 // taken over from an attachment that has ended. The name of the workstation

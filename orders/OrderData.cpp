@@ -261,6 +261,17 @@ std::pair<double, double> StoreLineTotals(std::int64_t orderKod) {
                                     [&](db::Query& q) { q.ParamByName("K").AsInt64(orderKod); });
     const double s = sums.Fields(0).AsFloat(), ns = sums.Fields(1).AsFloat();
     sums.Close();
+    // Stored already (the usual case): the order's row is not written, so
+    // showing an order never waits for a workstation that holds it (one in
+    // the middle of its receipt).
+    db::Query& stored = ReadStatement({"SELECT COUNT(*) FROM ZAKAZ WHERE KOD = " + key + " AND SUMMA = :S AND NEW_SUMMA = :NS"},
+                                      [&](db::Query& r) {
+                                          r.ParamByName("S").AsFloat(s);
+                                          r.ParamByName("NS").AsFloat(ns);
+                                      });
+    const bool same = stored.Fields(0).AsInt64() > 0;
+    stored.Close();
+    if (same) return {s, ns};
     WriteUnit([&] {
         db::Query& w = WriteStatement({"UPDATE ZAKAZ SET SUMMA = :S, NEW_SUMMA = :NS WHERE KOD = :K"});
         w.ParamByName("K").AsInt64(orderKod);

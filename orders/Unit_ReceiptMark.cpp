@@ -1,5 +1,8 @@
 #include "orders/Unit_ReceiptMark.h"
 
+#include <chrono>
+#include <thread>
+
 #include "core/Amounts.h"
 #include "core/FiscalRegister.h"
 #include "core/Globals.h"
@@ -28,6 +31,17 @@ std::string When(text::DateTime t) {
 bool SameMark(const core::receipt_mark::Mark& a, const core::receipt_mark::Mark& b) {
     return a.legacy == b.legacy && a.workstationId == b.workstationId && a.workstationName == b.workstationName &&
            a.started == b.started;
+}
+
+// The order's mark as committed now, read without waiting for anyone.
+std::optional<core::receipt_mark::Mark> CommittedMark(db::Database& database, std::int64_t kod) {
+    db::Transaction read(database);
+    read.Params = {"read", "read_committed", "rec_version", "nowait"};
+    read.StartTransaction();
+    db::Query q(database, read);
+    std::optional<core::receipt_mark::Mark> m = core::receipt_mark::FindMark(q, kod);
+    read.Commit();
+    return m;
 }
 
 }  // namespace
@@ -90,7 +104,7 @@ bool TForm_ReceiptMark::Load(std::int64_t kod) {
     }
     // Its workstation is running: the receipt may be going through now.
     if (core::receipt_mark::MarkerRunning(Form_Base->MyDB, *mark)) {
-        Inform(core::receipt_mark::InProgressText(std::to_string(number), *mark));
+        Inform(core::receipt_mark::BusyText(Form_Base->MyDB, std::to_string(number), *mark));
         return false;
     }
     kod_ = kod;
@@ -140,18 +154,45 @@ bool TForm_ReceiptMark::Decide(bool wentThrough) {
     writer.TransactionWrite = &t;
     writer.QWrite1 = &q;
     writer.QWriteLog = &q;
-    enum class Found { Same, Changed, InProgress, ShiftClosed } found = Found::Same;
+    enum class Found { Same, Changed, InProgress, ShiftClosed, Elsewhere } found = Found::Same;
+    // A stopped workstation's attachments are ended first: what the server
+    // still keeps of it (its transaction holding the order, perhaps) goes,
+    // and it commits nothing afterwards.
+    if (!core::receipt_mark::MarkerRunning(database, mark_) && !core::receipt_mark::EndMarker(database, mark_)) {
+        Inform("Сервер базы данных не отключил рабочее место «" + text::printable(mark_.workstationName) +
+               "», начавшее этот чек. Ничего не изменено. Попросите администратора сервера отключить его или "
+               "повторите позже.");
+        return false;
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     try {
         core::writer::RunWriteUnit(t, [&] {
             found = Found::Same;
             core::receipt_mark::LockedOrder o;
-            try {
-                o = core::receipt_mark::LockOrder(q, kod_);
-            } catch (const db::Error& e) {
-                if (!e.LockConflict()) throw;
-                found = Found::InProgress;
-                t.Rollback();
-                return;
+            for (;;) {
+                try {
+                    o = core::receipt_mark::LockOrder(q, kod_);
+                    break;
+                } catch (const db::Error& e) {
+                    if (!e.LockConflict()) throw;
+                    t.Rollback();
+                    // The holder may be the marker in the middle of its receipt
+                    // (its mark as committed now, made again on its return, or a
+                    // mark that does not say who made it); any other holder
+                    // (another chief) is done in a moment.
+                    const std::optional<core::receipt_mark::Mark> now = CommittedMark(database, kod_);
+                    if (!mark_.attachment || (now && core::receipt_mark::MarkerRunning(database, *now))) {
+                        if (now) mark_ = *now;
+                        found = Found::InProgress;
+                        return;
+                    }
+                    if (std::chrono::steady_clock::now() >= until) {
+                        found = Found::Elsewhere;
+                        return;
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    t.StartTransaction();
+                }
             }
             if (!o.found || o.status != status_ || !o.mark || !SameMark(*o.mark, mark_))
                 found = Found::Changed;
@@ -183,7 +224,11 @@ bool TForm_ReceiptMark::Decide(bool wentThrough) {
         return false;
     }
     if (found == Found::InProgress) {
-        Inform(core::receipt_mark::InProgressText(number, mark_));
+        Inform(core::receipt_mark::BusyText(database, number, mark_));
+        return false;
+    }
+    if (found == Found::Elsewhere) {
+        Inform(core::receipt_mark::SettlingElsewhereText(number));
         return false;
     }
     if (found == Found::ShiftClosed) {

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <exception>
 #include <map>
+#include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include "core/Amounts.h"
@@ -16,6 +18,7 @@
 #include "core/ShiftRules.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Net.h"
+#include "core/WorkstationIdentity.h"
 #include "platform/db/error.h"
 #include "platform/shell/shell.h"
 #include "platform/text/codepage.h"
@@ -574,6 +577,14 @@ void ServerTick(TForm_Base& b) {
     // A routine action: its statements are kept for the attachment.
     const db::KeptStatementsScope keep(b.MyDB);
     try {
+        // Another running program holds this workstation's identity: its
+        // register's notes would be taken for this one's. No job is taken at
+        // all (they wait in the queue), and the trouble is told once.
+        if (const std::optional<std::string> holder = core::fiscal::TakeIdentity(b.MyDB)) {
+            const std::runtime_error held(core::fiscal::IdentityTakenText(*holder));
+            ReportTick(b, &held);
+            return;
+        }
         if (TakeNextJob(b)) b.Timer_Start.Enabled(true);
     } catch (const std::exception& e) {
         // A failing statement of the tick (the database gone for a moment)

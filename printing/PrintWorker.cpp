@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core/WorkstationRun.h"
 #include "core/Globals.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
@@ -71,6 +72,8 @@ db::Database& PrintWorker::Database() {
         db_ = std::make_unique<db::Database>(Snapshot.database);
         db_->Params = Snapshot.connectionParams;
         db_->Open();
+        // Ended with the program's run, should it stop without ending it.
+        core::run::Join(*db_);
     }
     return *db_;
 }

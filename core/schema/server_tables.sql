@@ -92,3 +92,37 @@ CREATE TABLE KITCHEN_DUE (
   DUE_TIME      TIMESTAMP NOT NULL,
   CONSTRAINT PK_KITCHEN_DUE PRIMARY KEY (KOD_ZAKAZ)
 );
+
+/* Each run of the program (one connection of its data module) and its
+   lease (core/WorkstationRun.h): the run's thread renews RENEWED every few
+   seconds on the server's clock, so a run whose lease is fresh is running
+   and one whose lease is old has stopped, whatever its connection does (a
+   computer without power leaves its attachment listed for hours; a server
+   restart drops that of a program that runs on).  The run's id is the
+   CURRENT_CONNECTION of its lease's first attachment, never given twice;
+   the workstation as the program tells it apart and as people know it;
+   the data module's attachment; when the run began.  A run removes its row
+   at its end; a row a day old is removed by the next run to begin. */
+CREATE TABLE WORKSTATION_RUNS (
+  RUN_ID           BIGINT NOT NULL,
+  WORKSTATION_ID   VARCHAR(250) NOT NULL,
+  WORKSTATION_NAME VARCHAR(1000) NOT NULL,
+  ATTACHMENT_ID    BIGINT,
+  STARTED          TIMESTAMP NOT NULL,
+  RENEWED          TIMESTAMP NOT NULL,
+  CONSTRAINT PK_WORKSTATION_RUNS PRIMARY KEY (RUN_ID)
+);
+
+/* The run that made the mark (WORKSTATION_RUNS): while its lease is fresh,
+   or it stopped too lately for its receipt to be over, nobody settles the
+   mark elsewhere.  Empty in a mark of an earlier program, judged by
+   ATTACHMENT_ID as before. */
+ALTER TABLE RECEIPT_MARK ADD RUN_ID BIGINT;
+
+/* The run that holds the identity (WORKSTATION_RUNS); empty where an
+   earlier program took it, judged by ATTACHMENT_ID as before. */
+ALTER TABLE WORKSTATION_IDENTITY ADD RUN_ID BIGINT;
+
+/* The run sending the owed tickets (WORKSTATION_RUNS); empty with
+   ATTACHMENT_ID. */
+ALTER TABLE KITCHEN_DUE ADD RUN_ID BIGINT;

@@ -340,26 +340,32 @@ TEST_F(PrintServer, AReceiptJobOnAServerWithoutTheRegisterIsDroppedWithATrace) {
 }
 
 // Another running program holds this workstation's identity (a server
-// cloned from its disk image): the receipt job registers nothing and says
-// why; once that program has ended, the next job takes the identity over.
-TEST_F(PrintServer, AReceiptJobWhileAnotherProgramHoldsThisIdentityRegistersNothing) {
+// cloned from its disk image): the server takes no job at all (each stays
+// queued, none is dropped) and says why once, on its screen and in the log;
+// once that program has ended, the next tick takes the identity over and the
+// job.
+TEST_F(PrintServer, WhileAnotherProgramHoldsThisIdentityNoJobIsTakenAndItIsSaidOnce) {
+    namespace ps = printing::printserver;
     std::unique_ptr<db::Database> other = database().attach();
     const std::string attachment =
         test::TempDatabase::rows(*other, "SELECT CURRENT_CONNECTION FROM RDB$DATABASE").at(0).at(0);
     exec("UPDATE WORKSTATION_IDENTITY SET ATTACHMENT_ID = " + attachment + ", WORKSTATION_NAME = 'server /opt/vorlanto/'");
     Queue(20, Order());
-    Tick();
-    EXPECT_EQ(Log().back(), std::string(kArea) + "|Не выполнена печать чека заказа № 7: " +
-                                core::fiscal::IdentityTakenText("server /opt/vorlanto/"));
+    for (int i = 0; i < 3; ++i) Tick();
+    const std::string said = ps::TickFailedText(core::fiscal::IdentityTakenText("server /opt/vorlanto/"));
+    EXPECT_EQ(Log(), (std::vector<std::string>{std::string(kArea) + "|" + said}));
+    EXPECT_EQ(Messages(), (std::vector<std::string>{said}));
     EXPECT_EQ(Closed(), 0);
-    EXPECT_EQ(Jobs(), 0);
+    EXPECT_EQ(Jobs(), 1);
     EXPECT_EQ(TakenJobs(), 0);
 
     other.reset();
-    Queue(20, Order());
-    Tick();
-    EXPECT_EQ(Log().back(), Record());
+    for (int i = 0; i < 2; ++i) Tick();
+    const std::vector<std::string> log = Log();
+    EXPECT_EQ(std::count(log.begin(), log.end(), Record()), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), std::string(kArea) + "|" + ps::kTickWorksAgainText), 1);
     EXPECT_EQ(Closed(), 1);
+    EXPECT_EQ(Jobs(), 0);
     EXPECT_EQ(rows("SELECT WORKSTATION_NAME FROM WORKSTATION_IDENTITY"), (test::Rows{{core::fiscal::WorkstationName()}}));
 }
 

@@ -174,13 +174,18 @@ std::map<std::string, Columns> expected_columns() {
         {"RECEIPT_MARK",
          {"KOD_ZAKAZ BIGINT NOT NULL", "WORKSTATION_ID VARCHAR(1000) NOT NULL",
           "WORKSTATION_NAME VARCHAR(1000) NOT NULL", "KOD_PERSON BIGINT DEFAULT 0 NOT NULL",
-          "START_TIME TIMESTAMP NOT NULL", "ATTACHMENT_ID BIGINT"}},
+          "START_TIME TIMESTAMP NOT NULL", "ATTACHMENT_ID BIGINT", "RUN_ID BIGINT"}},
         // The program's own: which running program holds a workstation's identity.
         {"WORKSTATION_IDENTITY",
          {"WORKSTATION_ID VARCHAR(250) NOT NULL", "ATTACHMENT_ID BIGINT NOT NULL",
-          "WORKSTATION_NAME VARCHAR(1000) NOT NULL", "TAKEN_TIME TIMESTAMP NOT NULL"}},
+          "WORKSTATION_NAME VARCHAR(1000) NOT NULL", "TAKEN_TIME TIMESTAMP NOT NULL", "RUN_ID BIGINT"}},
         // The program's own: the orders whose kitchen tickets are still owed.
-        {"KITCHEN_DUE", {"KOD_ZAKAZ BIGINT NOT NULL", "ATTACHMENT_ID BIGINT", "DUE_TIME TIMESTAMP NOT NULL"}},
+        {"KITCHEN_DUE",
+         {"KOD_ZAKAZ BIGINT NOT NULL", "ATTACHMENT_ID BIGINT", "DUE_TIME TIMESTAMP NOT NULL", "RUN_ID BIGINT"}},
+        // The program's own: each run of the program and its lease.
+        {"WORKSTATION_RUNS",
+         {"RUN_ID BIGINT NOT NULL", "WORKSTATION_ID VARCHAR(250) NOT NULL", "WORKSTATION_NAME VARCHAR(1000) NOT NULL",
+          "ATTACHMENT_ID BIGINT", "STARTED TIMESTAMP NOT NULL", "RENEWED TIMESTAMP NOT NULL"}},
         {"PRINT_SPISOK", {"KOD BIGINT NOT NULL", "KOD_SPISOK INTEGER", "NAME_SPISOK VARCHAR(100)"}},
         {"PRINT_FORMS",
          {"KOD BIGINT NOT NULL", "OBRAZ SMALLINT", "KOD_SPISKA BIGINT", "NAME_SHABLON VARCHAR(100)",
@@ -251,6 +256,8 @@ TEST_F(SchemaMetadata, KeysIndexAndNoOtherConstraints) {
     expected.push_back({"KITCHEN_DUE", "PRIMARY KEY", "PK_KITCHEN_DUE", "KOD_ZAKAZ"});
     // One holder per workstation identity.
     expected.push_back({"WORKSTATION_IDENTITY", "PRIMARY KEY", "PK_WORKSTATION_IDENTITY", "WORKSTATION_ID"});
+    // One lease per run.
+    expected.push_back({"WORKSTATION_RUNS", "PRIMARY KEY", "PK_WORKSTATION_RUNS", "RUN_ID"});
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(t_.rows("SELECT TRIM(C.RDB$RELATION_NAME), TRIM(C.RDB$CONSTRAINT_TYPE), TRIM(C.RDB$CONSTRAINT_NAME),"
                       " TRIM(S.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS C"

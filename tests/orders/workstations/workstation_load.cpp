@@ -4,6 +4,7 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -508,6 +509,14 @@ struct Workstation {
 int RunWorkstationProcess() {
     Workstation w;
     w.out.open(Env("VORLANTO_WS_OUT"), std::ios::app);
+    // A computer of its own name (root only): the process in a UTS namespace
+    // of its own, so the client library sends that name to the server.
+    if (const std::string name = Env("VORLANTO_WS_COMPUTER_NAME"); !name.empty()) {
+        if (::unshare(CLONE_NEWUTS) != 0 || ::sethostname(name.data(), name.size()) != 0) {
+            w.out << "msg the computer name was not set" << std::endl;
+            return 5;
+        }
+    }
     w.person = std::stoll(Env("VORLANTO_WS_PERSON"));
     w.deadline = Clock::now() + std::chrono::seconds(std::stoi(Env("VORLANTO_WS_SECONDS")));
     w.pause = Env("VORLANTO_WS_PAUSE");

@@ -48,6 +48,8 @@
 //            box answered yes; writes "shift open" or "shift closed"
 // With VORLANTO_WS_KITCHEN_PORT the kitchen tickets are printed
 // automatically at close, section 1 on the serial printer at that port.
+// With VORLANTO_WS_COMPUTER_NAME the process runs as a computer of that
+// name (a UTS namespace of its own; root only).
 // "close" and "settle" run once more with VORLANTO_WS_AGAIN=<file>: they
 // write "waiting" and go again once <file> exists. The waits are bounded.
 

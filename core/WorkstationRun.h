@@ -1,0 +1,95 @@
+#pragma once
+// Whether a workstation's program runs, as the program itself says it on
+// the server's clock.
+//
+// A connection is no sign of life: a computer that lost its power or its
+// network leaves its attachment listed for as long as the server's TCP
+// keep-alive waits (two hours), and a server restart or an administrator
+// drops the attachment of a program that runs on. So each run of the program
+// (one connection of its data module) holds a lease, a row of
+// WORKSTATION_RUNS that a thread of its own, on an attachment of its own,
+// renews every few seconds with the server's CURRENT_TIMESTAMP and connects
+// again when its attachment breaks. A run whose lease was renewed within
+// `fresh` runs; one whose lease is older has stopped. So has one none of
+// whose attachments is listed while the server has run since its last
+// renewal (its program died on a computer that runs, and its connections
+// closed); a server restart ends every attachment and proves nothing.
+//
+// Nothing acts on a stopped run's unfinished work (a receipt above all) until
+// it has been stopped for longer than a receipt can take and its attachments
+// are ended on the server (every attachment of a run carries its run in the
+// session variable VORLANTO_RUN): a program asks its register for no receipt
+// unless it renewed its lease within `fence` by its own monotonic clock
+// (fence <= fresh), so once a run has been stopped for fresh + receipt, its
+// last receipt is over, and with its attachments ended it commits nothing.
+//
+// The run's id is the CURRENT_CONNECTION of the lease's first attachment:
+// never given twice in the database's life. Rows of earlier programs carry
+// no run; they are judged by their attachment as before (core/Attachments.h).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/db/database.h"
+
+namespace core::run {
+
+// The lease's intervals in milliseconds. The environment variable
+// VORLANTO_LEASE_MS ("renew,fresh,fence,receipt") sets them for tests.
+struct Timing {
+    int renew = 5000;     // how often the lease is renewed
+    int fresh = 25000;    // renewed within this on the server's clock: running
+    int fence = 15000;    // no receipt asked unless renewed within this (own clock)
+    int receipt = 60000;  // the longest a receipt may take
+};
+const Timing& Times();
+
+// Starts this program's run on `program`'s database (connected): the lease
+// made on an attachment of its own, `program`'s attachment joined to it, and
+// the thread that renews it started. `id` and `name` are the workstation as
+// the database tells it apart and as people know it. A database without the
+// table (made by another workstation at this moment) leaves the program
+// without a run: it is then judged by its attachment, as before. Ends a run
+// begun before.
+void Begin(db::Database& program, const std::string& id, const std::string& name);
+// The program's end (or its connection made again): the thread stopped and
+// the lease removed, so the run counts as ended at once.
+void End();
+// This program's run; 0 when it has none.
+std::int64_t Current();
+// An attachment of a worker of this program (its own connection) joined to
+// the run, so that ending the run ends it too.
+void Join(db::Database& database);
+
+// The lease was not renewed within `fence` by this computer's clock: the
+// program asks its register for no receipt.
+bool Fenced();
+// What the user is told then.
+std::string FencedText();
+
+// How a run stands, asked on `database` in a read transaction of its own.
+enum class Stand {
+    Running,   // its lease is fresh
+    Stopping,  // stopped, but a receipt it began may still be going through
+    Stopped,   // stopped for longer than a receipt takes, or ended
+};
+struct Standing {
+    Stand stand = Stand::Stopped;
+    int waitSeconds = 0;  // Stopping: until it counts as Stopped
+    std::int64_t silentMs = -1;  // since its lease was last renewed (-1: no lease)
+};
+// `run` 0 (a row of an earlier program): by `attachment`, as before.
+Standing StandOf(db::Database& database, std::int64_t run, std::optional<std::int64_t> attachment);
+// Running or Stopping, and not this program's own run.
+bool MayBeWorking(db::Database& database, std::int64_t run, std::optional<std::int64_t> attachment);
+// The lease is fresh and not this program's own: the role
+// core::attachment::AliveElsewhere had for attachments.
+bool RunningElsewhere(db::Database& database, std::int64_t run, std::optional<std::int64_t> attachment);
+
+// Before acting on a stopped run's unfinished work: its attachments (and
+// `attachment`, the one that made the row, unless it has joined another run)
+// deleted from MON$ATTACHMENTS; true when none of them is listed any more.
+bool EndAttachments(db::Database& database, std::int64_t run, std::optional<std::int64_t> attachment);
+
+}  // namespace core::run

@@ -1,0 +1,348 @@
+// A workstation that loses its power or its network in the middle of a
+// receipt (and, below, an order being printed met by another's write, and a
+// computer named outside ASCII without a UTF-8 locale): its connection to the server goes silent without closing (a relay
+// between the program and the server stops passing bytes and keeps both of
+// its sockets), so the server keeps its attachments listed; then the program
+// is killed. Its lease (core/WorkstationRun.h) stops being renewed: a shift
+// chief is refused while its receipt may still be going through, and settles
+// it once the workstation has counted as stopped for longer than a receipt
+// takes, its attachments ended on the server first. One receipt in all the
+// journals. The lease's intervals are shortened for the test.
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/shell/lsan_suppressions.h"
+#include "tests/orders/workstations/receipt_mark_world.h"
+#include "tests/support/firebird_env.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace marktest;
+
+// renew, fresh, fence, receipt (ms): stopped 1.5 s after the last renewal,
+// settleable 3 s after it.
+const char* const kLease = "200,1500,1000,1500";
+
+// The test server's port: VORLANTO_TEST_SERVER is "host" or "host/port".
+int ServerPort() {
+    const std::string server = std::getenv("VORLANTO_TEST_SERVER") ? std::getenv("VORLANTO_TEST_SERVER") : "";
+    const auto slash = server.find('/');
+    return slash == std::string::npos ? 3050 : std::stoi(server.substr(slash + 1));
+}
+
+// TCP between the workstation and the Firebird server. Freeze()
+// stops every byte both ways and keeps the sockets open, as a cable pulled
+// out does: the server sees nothing closed.
+class Relay {
+public:
+    Relay() {
+        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(listen_, 16);
+        socklen_t len = sizeof a;
+        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] { Pump(); });
+    }
+    ~Relay() {
+        stop_ = true;
+        thread_.join();
+        for (int fd : fds_) ::close(fd);
+        ::close(listen_);
+    }
+    // The database `name` ("host[/port]:path") through the relay.
+    std::string To(const std::string& name) const {
+        return "127.0.0.1/" + std::to_string(port_) + ":" + name.substr(name.find(':') + 1);
+    }
+    void Freeze() { frozen_ = true; }
+
+private:
+    void Pump() {
+        std::vector<std::pair<int, int>> pairs;  // client, server
+        while (!stop_) {
+            std::vector<pollfd> p{{listen_, POLLIN, 0}};
+            if (!frozen_)
+                for (auto [c, s] : pairs) p.insert(p.end(), {{c, POLLIN, 0}, {s, POLLIN, 0}});
+            if (::poll(p.data(), p.size(), 20) <= 0) continue;
+            if (p[0].revents & POLLIN) {
+                const int c = ::accept(listen_, nullptr, nullptr);
+                const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+                sockaddr_in a{};
+                a.sin_family = AF_INET;
+                a.sin_port = htons(ServerPort());
+                a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                if (c >= 0 && ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+                    pairs.emplace_back(c, s);
+                    fds_.insert(fds_.end(), {c, s});
+                }
+            }
+            if (frozen_) continue;
+            for (std::size_t i = 1; i < p.size(); ++i) {
+                if (!(p[i].revents & (POLLIN | POLLHUP))) continue;
+                const auto& pr = pairs[(i - 1) / 2];
+                const int from = p[i].fd, to = from == pr.first ? pr.second : pr.first;
+                char buf[65536];
+                const ssize_t n = ::read(from, buf, sizeof buf);
+                if (n <= 0) {
+                    ::shutdown(to, SHUT_WR);
+                    continue;
+                }
+                for (ssize_t done = 0; done < n;) {
+                    const ssize_t w = ::write(to, buf + done, n - done);
+                    if (w <= 0) break;
+                    done += w;
+                }
+            }
+        }
+    }
+    int listen_ = -1, port_ = 0;
+    std::atomic<bool> stop_{false}, frozen_{false};
+    std::vector<int> fds_;
+    std::thread thread_;
+};
+
+struct Cut {
+    std::string name;
+    bool afterCloseCheck;  // else after the mark, before the register
+};
+
+void PrintTo(const Cut& c, std::ostream* os) { *os << c.name; }
+
+class APowerCut : public ::testing::TestWithParam<Cut> {};
+
+TEST_P(APowerCut, StopsTheWorkstationWithinSecondsAndItsReceiptIsSettledOnce) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    const Cut& c = GetParam();
+    World w(false);
+    ASSERT_FALSE(w.root.empty());
+    Relay relay;
+    const std::string viaRelay = relay.To(w.db.connectionString());
+
+    // A closes the order through the relay and is held at the moment.
+    const std::string hold = w.root + "/a-hold";
+    std::vector<std::pair<std::string, std::string>> env = Machine(w.root, "aaaa", "kassa-a");
+    env.emplace_back("VORLANTO_LEASE_MS", kLease);
+    env.emplace_back(c.afterCloseCheck ? "VORLANTO_WS_HOLD_AFTER" : "VORLANTO_RECEIPT_HOLD",
+                     c.afterCloseCheck ? "CloseCheck:" + hold : hold);
+    load::StartOptions a{{}, env};
+    a.env.insert(a.env.end(), {{"VORLANTO_WS_TASK", "close"}, {"VORLANTO_WS_ORDER", w.order},
+                               {"VORLANTO_WS_PRINT_MODE", "0"}});
+    load::Process procA = load::Start(Self(), kChild, w.root, "task", 0, w.waiter, viaRelay, 0, a);
+    ASSERT_TRUE(Eventually([&] { return fs::exists(hold + ".held"); })) << procA.out;
+    ASSERT_EQ(w.Marks(), 1);
+    ASSERT_EQ(load::ClosedReceipts(procA.home), c.afterCloseCheck ? 1 : 0);
+
+    // The cable out, then the power: the server still lists A's attachments.
+    relay.Freeze();
+    ASSERT_GT(procA.pid, 0);
+    ::kill(procA.pid, SIGKILL);
+    load::Wait(procA);
+    const test::Rows attachments = w.db.rows(
+        "SELECT COUNT(*) FROM MON$CONTEXT_VARIABLES WHERE MON$VARIABLE_NAME = 'VORLANTO_RUN' AND MON$VARIABLE_VALUE = "
+        "(SELECT CAST(RUN_ID AS VARCHAR(20)) FROM RECEIPT_MARK)");
+    EXPECT_NE(attachments, (test::Rows{{"0"}}));
+
+    auto chief = [&](int index, const char* answer) {
+        load::StartOptions o{{}, Machine(w.root, "cc" + std::to_string(index), "kassa-c")};
+        o.env.insert(o.env.end(), {{"VORLANTO_WS_ANSWER", answer}, {"VORLANTO_LEASE_MS", kLease}});
+        load::Process p = w.Task("way-out", index, w.chief, 0, o);
+        EXPECT_EQ(load::Wait(p), 0) << p.out;
+        return p;
+    };
+    const auto cut = std::chrono::steady_clock::now();
+    // At once: refused, the receipt may be going through.
+    load::Process early = chief(2, c.afterCloseCheck ? "done" : "not-done");
+    EXPECT_TRUE(Saw(early, "outcome 3")) << early.out;
+    EXPECT_FALSE(Saw(early, "shown"));
+    ASSERT_EQ(load::Read(early.out).messages.size(), 1u);
+    // Well within the two minutes a chief may wait: settled from A's journal.
+    std::this_thread::sleep_until(cut + std::chrono::milliseconds(3500));
+    load::Process late = chief(3, c.afterCloseCheck ? "done" : "not-done");
+    EXPECT_TRUE(Saw(late, "shown")) << late.out;
+    EXPECT_TRUE(Saw(late, c.afterCloseCheck ? "outcome 1" : "outcome 2")) << late.out;
+    EXPECT_EQ(w.Marks(), 0);
+    // A's attachments were ended before the answer.
+    EXPECT_EQ(w.db.rows("SELECT COUNT(*) FROM MON$CONTEXT_VARIABLES WHERE MON$VARIABLE_NAME = 'VORLANTO_RUN' AND "
+                        "MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$VARIABLE_VALUE NOT IN (SELECT CAST(RUN_ID AS "
+                        "VARCHAR(20)) FROM WORKSTATION_RUNS WHERE DATEDIFF(MILLISECOND FROM RENEWED TO "
+                        "CURRENT_TIMESTAMP) < 1500)"),
+              (test::Rows{{"0"}}));
+    std::vector<std::string> homes{procA.home, early.home, late.home};
+    if (!c.afterCloseCheck) {
+        // An ordinary open order again: another workstation closes it.
+        load::Process b = w.Task("close", 1, w.cashier, 0, {{}, Machine(w.root, "bbbb", "kassa-b")});
+        ASSERT_EQ(load::Wait(b), 0) << b.out;
+        homes.push_back(b.home);
+    }
+    EXPECT_EQ(w.db.rows("SELECT STATUS FROM ZAKAZ WHERE KOD = " + w.order), (test::Rows{{"3"}}));
+    EXPECT_EQ(Receipts(homes).size(), 1u);
+}
+
+// A workstation in the middle of the order's receipt holds the order's row
+// until its register is done: another's write of the order reads the
+// committed mark first and is refused at once, without waiting for the row.
+TEST(AnOrderBeingPrinted, IsRefusedAtOnceToAnotherWorkstationsWrite) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    World w(false);
+    ASSERT_FALSE(w.root.empty());
+    const std::string hold = w.root + "/a-hold";
+    load::StartOptions a{{}, Machine(w.root, "aaaa", "kassa-a")};
+    a.env.emplace_back("VORLANTO_WS_HOLD_AFTER", "CloseCheck:" + hold);
+    load::Process procA = w.Task("close", 0, w.waiter, 0, a);
+    ASSERT_TRUE(Eventually([&] { return fs::exists(hold + ".held"); })) << procA.out;
+    const test::Rows before = w.State();
+
+    const auto start = std::chrono::steady_clock::now();
+    load::Process b = w.Task("line", 1, w.cashier, 0, {{}, Machine(w.root, "bbbb", "kassa-b")});
+    ASSERT_EQ(load::Wait(b), 0) << b.out;
+    // The program's start and end take a second or two; a wait for the row
+    // would take the writer's ten seconds of retries.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+    EXPECT_EQ(load::Read(b.out).messages, (std::vector<std::string>{Refusal("kassa-a " + procA.home)}));
+    EXPECT_EQ(w.State(), before);
+
+    Touch(hold);
+    ASSERT_EQ(load::Wait(procA), 0) << procA.out;
+    EXPECT_EQ(w.db.rows("SELECT STATUS FROM ZAKAZ WHERE KOD = " + w.order), (test::Rows{{"3"}}));
+    EXPECT_EQ(Receipts({procA.home, b.home}).size(), 1u);
+}
+
+// After a power cut the same computer and folder, started again, take their
+// identity back at once (the cut run has gone silent; its attachments, which
+// the server keeps and which hold the order, are ended) and finish their own
+// receipt by the register's notes: no box, no second receipt, long before the
+// cut run would count as stopped.
+TEST(APowerCutThenTheSameWorkstation, TakesItsIdentityBackAtOnceAndFinishesItsReceipt) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    // A stopped run counts as such only after 20 s, and is settleable after 40 s.
+    const char* const lease = "200,20000,10000,20000";
+    World w(false);
+    ASSERT_FALSE(w.root.empty());
+    Relay relay;
+    const std::string viaRelay = relay.To(w.db.connectionString());
+    const std::string hold = w.root + "/a-hold";
+    load::StartOptions a{{}, Machine(w.root, "aaaa", "kassa-a")};
+    a.env.insert(a.env.end(), {{"VORLANTO_LEASE_MS", lease}, {"VORLANTO_WS_TASK", "close"},
+                               {"VORLANTO_WS_ORDER", w.order}, {"VORLANTO_WS_PRINT_MODE", "0"}});
+    load::StartOptions held = a;
+    held.env.emplace_back("VORLANTO_WS_HOLD_AFTER", "CloseCheck:" + hold);
+    load::Process procA = load::Start(Self(), kChild, w.root, "task", 0, w.waiter, viaRelay, 0, held);
+    ASSERT_TRUE(Eventually([&] { return fs::exists(hold + ".held"); })) << procA.out;
+    relay.Freeze();
+    ASSERT_GT(procA.pid, 0);
+    ::kill(procA.pid, SIGKILL);
+    load::Wait(procA);
+    const auto cut = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+
+    load::Process back = load::Start(Self(), kChild, w.root, "task", 0, w.waiter, w.db.connectionString(), 0, a);
+    ASSERT_EQ(load::Wait(back), 0) << back.out;
+    EXPECT_LT(std::chrono::steady_clock::now() - cut, std::chrono::seconds(15));
+    EXPECT_EQ(load::Read(back.out).messages, std::vector<std::string>{});
+    EXPECT_EQ(w.db.rows("SELECT STATUS FROM ZAKAZ WHERE KOD = " + w.order), (test::Rows{{"3"}}));
+    EXPECT_EQ(w.Marks(), 0);
+    EXPECT_EQ(load::ClosedReceipts(back.home), 1);
+}
+
+// The server drops the connection of a workstation that runs, in the middle
+// of its receipt (an administrator deletes its attachment): it still tells
+// the server that it runs, so every chief is refused, also after the time a
+// stopped one would have been settled; it finishes its own receipt when it
+// is back at the order. One receipt.
+TEST(AWorkstationWhoseConnectionIsDropped, StillRunsAndFinishesItsOwnReceipt) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    World w(false);
+    ASSERT_FALSE(w.root.empty());
+    const std::string hold = w.root + "/a-hold";
+    load::StartOptions a{{}, Machine(w.root, "aaaa", "kassa-a")};
+    a.env.emplace_back("VORLANTO_LEASE_MS", kLease);
+    load::StartOptions held = a;
+    held.env.emplace_back("VORLANTO_WS_HOLD_AFTER", "CloseCheck:" + hold);
+    load::Process procA = w.Task("close", 0, w.waiter, 0, held);
+    ASSERT_TRUE(Eventually([&] { return fs::exists(hold + ".held"); })) << procA.out;
+    ASSERT_EQ(load::ClosedReceipts(procA.home), 1);
+    // The program's own attachment, which holds the order, is ended.
+    w.db.exec("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = (SELECT R.ATTACHMENT_ID FROM WORKSTATION_RUNS R "
+              "JOIN RECEIPT_MARK M ON M.RUN_ID = R.RUN_ID)");
+
+    auto chief = [&](int index) {
+        load::StartOptions o{{}, Machine(w.root, "cc" + std::to_string(index), "kassa-c")};
+        o.env.insert(o.env.end(), {{"VORLANTO_WS_ANSWER", "not-done"}, {"VORLANTO_LEASE_MS", kLease}});
+        load::Process p = w.Task("way-out", index, w.chief, 0, o);
+        EXPECT_EQ(load::Wait(p), 0) << p.out;
+        EXPECT_TRUE(Saw(p, "outcome 3")) << p.out;
+        EXPECT_FALSE(Saw(p, "shown")) << p.out;
+        return p;
+    };
+    load::Process early = chief(2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+    load::Process late = chief(3);
+    EXPECT_EQ(w.Marks(), 1);
+
+    // A goes on: its close's commit fails with its connection; back at the
+    // order it closes it without a second receipt.
+    Touch(hold);
+    load::Wait(procA);
+    load::Process again = w.Task("close", 0, w.waiter, 0, a);
+    ASSERT_EQ(load::Wait(again), 0) << again.out;
+    EXPECT_EQ(w.db.rows("SELECT STATUS FROM ZAKAZ WHERE KOD = " + w.order), (test::Rows{{"3"}}));
+    EXPECT_EQ(w.Marks(), 0);
+    EXPECT_EQ(Receipts({procA.home, early.home, late.home}).size(), 1u);
+}
+
+// A computer named outside ASCII, started without a UTF-8 locale (a kiosk
+// autostart, a service): it connects and closes the order on its register.
+class AComputerName : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(AComputerName, OutsideAsciiConnectsWhateverTheLocale) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    if (::geteuid() != 0) GTEST_SKIP() << "a computer name of its own needs root";
+    World w(false);
+    ASSERT_FALSE(w.root.empty());
+    // The program takes the computer's own name (no VORLANTO_HOST_NAME).
+    load::StartOptions a{{}, Machine(w.root, "aaaa", "")};
+    a.env.insert(a.env.end(), {{"VORLANTO_WS_COMPUTER_NAME", "пос"}, {"LANG", GetParam()}, {"LC_ALL", ""},
+                               {"LC_CTYPE", ""}});
+    load::Process p = w.Task("close", 0, w.waiter, 0, a);
+    ASSERT_EQ(load::Wait(p), 0) << p.out;
+    EXPECT_EQ(load::Read(p.out).messages, std::vector<std::string>{});
+    EXPECT_EQ(w.db.rows("SELECT STATUS FROM ZAKAZ WHERE KOD = " + w.order), (test::Rows{{"3"}}));
+    EXPECT_EQ(load::ClosedReceipts(p.home), 1);
+    EXPECT_EQ(w.db.rows("SELECT WORKSTATION_NAME FROM WORKSTATION_IDENTITY"), (test::Rows{{"пос " + p.home}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, AComputerName, ::testing::Values("C", ""),
+                         [](const ::testing::TestParamInfo<const char*>& i) {
+                             return std::string(*i.param ? "LangC" : "LangUnset");
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Moments, APowerCut,
+                         ::testing::Values(Cut{"AfterTheMarkBeforeTheRegister", false},
+                                           Cut{"AfterCloseCheck", true}),
+                         [](const ::testing::TestParamInfo<Cut>& i) { return i.param.name; });
+
+}  // namespace
+
+VORLANTO_LSAN_SUPPRESSIONS()
+
+int main(int argc, char** argv) { return load::TestMain(argc, argv); }
