@@ -264,8 +264,9 @@ std::pair<double, double> StoreLineTotals(std::int64_t orderKod) {
     // Stored already (the usual case): the order's row is not written, so
     // showing an order never waits for a workstation that holds it (one in
     // the middle of its receipt).
-    db::Query& stored = ReadStatement({"SELECT COUNT(*) FROM ZAKAZ WHERE KOD = " + key + " AND SUMMA = :S AND NEW_SUMMA = :NS"},
+    db::Query& stored = ReadStatement({"SELECT COUNT(*) FROM ZAKAZ WHERE KOD = :K AND SUMMA = :S AND NEW_SUMMA = :NS"},
                                       [&](db::Query& r) {
+                                          r.ParamByName("K").AsInt64(orderKod);
                                           r.ParamByName("S").AsFloat(s);
                                           r.ParamByName("NS").AsFloat(ns);
                                       });
