@@ -209,6 +209,7 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     test::UseTestFirebirdLockDir();
     test::UseTestRuntimeDir();
+    test::UseTestConfigDir();
     ::testing::InitGoogleTest(&argc, argv);
     // The measurement on one screen runs only in a process started for it.
     std::string filter = GTEST_FLAG_GET(filter);

@@ -252,6 +252,7 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     test::UseTestFirebirdLockDir();
     test::UseTestRuntimeDir();
+    test::UseTestConfigDir();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
