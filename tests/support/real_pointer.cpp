@@ -34,14 +34,33 @@ void Sync(xcb_connection_t* c) { std::free(xcb_get_input_focus_reply(c, xcb_get_
 
 }  // namespace
 
+bool HasXTest(xcb_connection_t* c) {
+    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xtest);
+    return ext && ext->present;
+}
+
+void SendFakeInput(xcb_connection_t* c, std::uint8_t type, std::uint8_t detail, xcb_window_t root, int x, int y) {
+    FakeInput r{};
+    r.type = type;
+    r.detail = detail;
+    r.time = XCB_CURRENT_TIME;
+    r.root = root;
+    r.x = static_cast<std::int16_t>(x);
+    r.y = static_cast<std::int16_t>(y);
+    iovec parts[4] = {};
+    parts[2].iov_base = &r;
+    parts[2].iov_len = sizeof r;
+    static const xcb_protocol_request_t request = {2, &xtest, kFakeInput, 1};
+    xcb_send_request(c, 0, parts + 2, &request);
+}
+
 RealPointer::RealPointer(const std::string& display) : c_(xcb_connect(display.c_str(), nullptr)) {
     if (!c_ || xcb_connection_has_error(c_)) {
         why_ = "no connection to the screen " + display;
         return;
     }
     root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
-    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c_, &xtest);
-    if (!ext || !ext->present) {
+    if (!HasXTest(c_)) {
         why_ = "the screen " + display + " has no XTEST extension";
         return;
     }
@@ -54,18 +73,7 @@ RealPointer::~RealPointer() {
 
 void RealPointer::fake(std::uint8_t type, std::uint8_t detail, int x, int y) {
     if (!ok_) return;
-    FakeInput r{};
-    r.type = type;
-    r.detail = detail;
-    r.time = XCB_CURRENT_TIME;
-    r.root = root_;
-    r.x = static_cast<std::int16_t>(x);
-    r.y = static_cast<std::int16_t>(y);
-    iovec parts[4] = {};
-    parts[2].iov_base = &r;
-    parts[2].iov_len = sizeof r;
-    static const xcb_protocol_request_t request = {2, &xtest, kFakeInput, 1};
-    xcb_send_request(c_, 0, parts + 2, &request);
+    SendFakeInput(c_, type, detail, root_, x, y);
     Sync(c_);
 }
 

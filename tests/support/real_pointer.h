@@ -10,9 +10,16 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdint>
 #include <string>
 
 namespace test {
+
+// Whether the screen of `c` has the XTEST extension.
+bool HasXTest(xcb_connection_t* c);
+// One XTEST FakeInput request (a key, a button or the pointer's motion to
+// (x, y) of `root`), sent, not waited for.
+void SendFakeInput(xcb_connection_t* c, std::uint8_t type, std::uint8_t detail, xcb_window_t root, int x, int y);
 
 class RealPointer {
 public:

@@ -1,7 +1,8 @@
 #include "tests/support/virtual_screen.h"
 
+#include "tests/support/real_pointer.h"
+
 #include <xcb/xcb.h>
-#include <xcb/xcbext.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,7 +15,6 @@
 #include <memory>
 #include <poll.h>
 #include <sstream>
-#include <sys/uio.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -384,11 +384,8 @@ void VirtualScreen::closeByUser(unsigned window) const {
 void VirtualScreen::pressKeys(const std::vector<unsigned>& keysyms) const {
     Connection x(display_);
     if (!x.ok()) return;
-    // The XTEST extension's FakeInput request, as the keyboard would send it
-    // (its library is not needed for this one request).
-    static xcb_extension_t xtest = {"XTEST", 0};
-    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(x.c, &xtest);
-    if (!ext || !ext->present) return;
+    // Presses made by the X server itself, as the keyboard would send them.
+    if (!HasXTest(x.c)) return;
     const xcb_setup_t* setup = xcb_get_setup(x.c);
     auto* map = xcb_get_keyboard_mapping_reply(
         x.c, xcb_get_keyboard_mapping(x.c, setup->min_keycode, setup->max_keycode - setup->min_keycode + 1), nullptr);
@@ -400,31 +397,7 @@ void VirtualScreen::pressKeys(const std::vector<unsigned>& keysyms) const {
             if (per > 0 && syms[k * per] == keysym) return static_cast<std::uint8_t>(setup->min_keycode + k);
         return 0;
     };
-    struct FakeInput {
-        std::uint8_t major, minor;
-        std::uint16_t length;
-        std::uint8_t type, detail;
-        std::uint8_t pad0[2];
-        std::uint32_t time;
-        xcb_window_t root;
-        std::uint8_t pad1[8];
-        std::int16_t x, y;
-        std::uint8_t pad2[7];
-        std::uint8_t device;
-    };
-    static_assert(sizeof(FakeInput) == 36);
-    auto fake = [&](std::uint8_t type, std::uint8_t detail) {
-        FakeInput r{};
-        r.type = type;
-        r.detail = detail;
-        r.time = XCB_CURRENT_TIME;
-        r.root = XCB_NONE;
-        iovec parts[3];
-        parts[2].iov_base = &r;
-        parts[2].iov_len = sizeof r;
-        static const xcb_protocol_request_t request = {1, &xtest, 2 /* FakeInput */, 1};
-        xcb_send_request(x.c, 0, parts + 2, &request);
-    };
+    auto fake = [&](std::uint8_t type, std::uint8_t detail) { SendFakeInput(x.c, type, detail, XCB_NONE, 0, 0); };
     std::vector<std::uint8_t> codes;
     for (unsigned k : keysyms) codes.push_back(code(k));
     std::free(map);
