@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "core/Attachments.h"
+#include "core/RecordWriter.h"
 #include "platform/text/codepage.h"
 #include "platform/db/query.h"
 
@@ -22,9 +23,6 @@ using Clock = std::chrono::steady_clock;
 long long NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
 }
-
-db::StringList ReadParams() { return {"read", "read_committed", "rec_version", "nowait"}; }
-db::StringList WriteParams() { return {"write", "read_committed", "rec_version", "nowait"}; }
 
 // `body` on a query of a short transaction of its own on `database`.
 template <class Body>
@@ -41,7 +39,7 @@ auto InTransaction(db::Database& database, const db::StringList& params, Body&& 
 
 // One statement; the rows it changed.
 int Exec(db::Database& database, const db::StringList& sql, const std::function<void(db::Query&)>& bind) {
-    return InTransaction(database, WriteParams(), [&](db::Query& q) {
+    return InTransaction(database, core::writer::NoWaitTransactionParams(), [&](db::Query& q) {
         q.SQL = sql;
         if (bind) bind(q);
         q.ExecSQL();
@@ -51,7 +49,7 @@ int Exec(db::Database& database, const db::StringList& sql, const std::function<
 
 std::int64_t ReadOne(db::Database& database, const db::StringList& sql, const std::function<void(db::Query&)>& bind,
                      std::int64_t missing) {
-    return InTransaction(database, ReadParams(), [&](db::Query& q) {
+    return InTransaction(database, db::ReadOnlyNoWaitParams(), [&](db::Query& q) {
         q.SQL = sql;
         if (bind) bind(q);
         q.Open();
@@ -268,7 +266,7 @@ Standing StandOf(db::Database& database, std::int64_t run, std::optional<std::in
     // since its last renewal (an attachment older than that is listed), has
     // ended: its program died and its connections were closed. (A server
     // restart ends every attachment, the old ones too.)
-    const Seen seen = InTransaction(database, ReadParams(), [&](db::Query& q) {
+    const Seen seen = InTransaction(database, db::ReadOnlyNoWaitParams(), [&](db::Query& q) {
         q.SQL = {"SELECT DATEDIFF(MILLISECOND FROM R.RENEWED TO CURRENT_TIMESTAMP),",
                  "(SELECT COUNT(*) FROM MON$CONTEXT_VARIABLES V WHERE V.MON$VARIABLE_NAME = 'VORLANTO_RUN'",
                  "AND V.MON$VARIABLE_VALUE = :S),",
