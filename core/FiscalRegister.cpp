@@ -1,6 +1,8 @@
 #include "core/FiscalRegister.h"
 
+#include <map>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <set>
 #include <stdexcept>
@@ -17,11 +19,17 @@ namespace core::fiscal {
 namespace {
 
 // "done K": the receipt of order K is closed, its database close not
-// confirmed; "closing K" (at most one): CloseCheck of K was asked for.
+// confirmed; "closing K" (at most one): CloseCheck of K was asked for;
+// "mark:T K": this workstation made order K's receipt mark with token T.
+// Every line is a word and a number, so an earlier program, which skips the
+// words it does not know, reads the rest of the notes as before.
 struct Notes {
     std::set<std::int64_t> done;
     std::int64_t closing = 0;
+    std::map<std::string, std::int64_t> marks;  // token, order
 };
+
+constexpr std::string_view kMarkWord = "mark:";
 
 // The main thread and the print server's receipt worker share the notes.
 std::mutex notesMutex;
@@ -38,6 +46,7 @@ Notes Load() {
     while (in >> word >> kod) {
         if (word == "done") n.done.insert(kod);
         else if (word == "closing") n.closing = kod;
+        else if (word.starts_with(kMarkWord) && word.size() > kMarkWord.size()) n.marks[word.substr(kMarkWord.size())] = kod;
     }
     return n;
 }
@@ -48,6 +57,7 @@ void Save(const Notes& n) {
     std::string text;
     for (std::int64_t k : n.done) text += "done " + std::to_string(k) + "\n";
     if (n.closing) text += "closing " + std::to_string(n.closing) + "\n";
+    for (const auto& [token, k] : n.marks) text += std::string(kMarkWord) + token + " " + std::to_string(k) + "\n";
     const std::string path = NotesPath();
     try {
         shell::write_file_atomic(path, text);
@@ -56,27 +66,52 @@ void Save(const Notes& n) {
     }
 }
 
-std::string Machine() {
+// The machine id as this run read it (ReadMachineId).
+std::mutex machineMutex;
+std::optional<std::string> machineRead;
+
+std::string ReadMachine() {
     std::string machine = shell::machine_id();
     if (machine.empty()) machine = "host:" + shell::host_name();
     return machine;
 }
 
-std::string Sha256Hex(const std::string& bytes) {
+std::string Machine() {
+    std::lock_guard lock(machineMutex);
+    if (!machineRead) machineRead = ReadMachine();
+    return *machineRead;
+}
+
+void RequireSodium() {
     static const bool ready = sodium_init() >= 0;
     if (!ready) throw std::runtime_error("Не удалось запустить библиотеку шифрования");
-    unsigned char digest[crypto_hash_sha256_BYTES];
-    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+}
+
+std::string Hex(const unsigned char* bytes, std::size_t size) {
     static const char* const kHex = "0123456789abcdef";
     std::string out;
-    for (unsigned char b : digest) {
-        out += kHex[b >> 4];
-        out += kHex[b & 15];
+    for (std::size_t i = 0; i < size; ++i) {
+        out += kHex[bytes[i] >> 4];
+        out += kHex[bytes[i] & 15];
     }
     return out;
 }
 
+std::string Sha256Hex(const std::string& bytes) {
+    RequireSodium();
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    return Hex(digest, sizeof digest);
+}
+
 }  // namespace
+
+void ReadMachineId() {
+    std::lock_guard lock(machineMutex);
+    machineRead = ReadMachine();
+}
+
+bool MachineIdRead() { return !Machine().starts_with("host:"); }
 
 std::string WorkstationIdAsItStands() { return Machine() + " " + shell::program_dir(); }
 
@@ -94,8 +129,11 @@ core::receipt_mark::Workstation ThisWorkstation() { return {WorkstationId(), Wor
 
 MarkStand JudgeMark(const core::receipt_mark::Mark& mark, std::int64_t orderKod, bool finishing) {
     // While another running program holds this workstation's identity, its
-    // marks are that program's, not this one's.
-    if (!core::receipt_mark::IsOwn(mark, ThisWorkstation()) || !IdentityHeld()) return MarkStand::Other;
+    // marks are that program's, not this one's; and a mark whose token these
+    // notes lack is another computer's with this identity (a clone of its
+    // disk), whatever runs now.
+    if (!core::receipt_mark::IsOwn(mark, ThisWorkstation()) || !IdentityHeld() || !NotesKnowMark(mark))
+        return MarkStand::Other;
     if (finishing) return MarkStand::Own;
     return ReceiptRegistered(orderKod) ? MarkStand::Other : MarkStand::None;
 }
@@ -168,9 +206,34 @@ void ForgetClosing() {
 void Confirmed(std::int64_t orderKod) {
     std::lock_guard lock(notesMutex);
     Notes n = Load();
-    if (!n.done.erase(orderKod) && n.closing != orderKod) return;
+    const std::size_t tokens = std::erase_if(n.marks, [&](const auto& m) { return m.second == orderKod; });
+    if (!n.done.erase(orderKod) && n.closing != orderKod && tokens == 0) return;
     if (n.closing == orderKod) n.closing = 0;
     Save(n);
+}
+
+std::string NoteMark(std::int64_t orderKod) {
+    RequireSodium();
+    unsigned char bytes[16];
+    randombytes_buf(bytes, sizeof bytes);
+    const std::string token = Hex(bytes, sizeof bytes);
+    std::lock_guard lock(notesMutex);
+    Notes n = Load();
+    n.marks[token] = orderKod;
+    Save(n);
+    return token;
+}
+
+void ForgetMark(const std::string& token) {
+    std::lock_guard lock(notesMutex);
+    Notes n = Load();
+    if (n.marks.erase(token)) Save(n);
+}
+
+bool NotesKnowMark(const core::receipt_mark::Mark& mark) {
+    if (mark.legacy || mark.token.empty()) return true;  // an earlier program's: by its id alone
+    std::lock_guard lock(notesMutex);
+    return Load().marks.count(mark.token) > 0;
 }
 
 }  // namespace core::fiscal

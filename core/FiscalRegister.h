@@ -11,6 +11,12 @@
 // CheckState: a receipt still open was never closed (it is cancelled and the
 // order's receipt runs again), none open means CloseCheck went through and
 // the order is closed without a second receipt.
+//
+// The notes also make the order's receipt mark (core/ReceiptMark.h) this
+// workstation's own: the mark carries a token written to the notes before
+// the mark's commit, so a computer made from this one's disk image (the same
+// machine id and folder, a register of its own) whose notes lack it takes
+// the mark for another's and leaves the receipt to a shift chief.
 
 #include <cstdint>
 #include <string>
@@ -37,8 +43,18 @@ bool ReceiptRegistered(std::int64_t orderKod);
 void NoteClosing(std::int64_t orderKod);
 // CloseCheck failed and the receipt was cancelled.
 void ForgetClosing();
-// The order's close is committed (or the order is closed anyway).
+// The order's close is committed (or the order is closed anyway): its
+// notes, tokens too, are done with.
 void Confirmed(std::int64_t orderKod);
+
+// Before this workstation's mark of the order is committed: a new token,
+// noted durably, for the mark to carry.
+std::string NoteMark(std::int64_t orderKod);
+// The mark with that token was not committed, or is removed.
+void ForgetMark(const std::string& token);
+// The notes hold the mark's token; a mark without one (of an earlier
+// program or the previous version) is judged by its workstation alone.
+bool NotesKnowMark(const core::receipt_mark::Mark& mark);
 
 // This workstation as the database records it (the receipt mark of an
 // order, the print server's jobs): the system's machine id with the program
@@ -51,8 +67,16 @@ void Confirmed(std::int64_t orderKod);
 // letter CP1251 lacks, or too long) the machine id made printable, cut to
 // kDigestIdMachineChars, then " sha256:" and the SHA-256 digest of the id as
 // it stands: it always fits and is never another folder's.
+//
+// The machine id is read once per run (ReadMachineId, when the program
+// connects; else at the first use): an id changed while the program runs
+// turns neither its marks into another's nor its identity into a new one.
 inline constexpr std::size_t kDigestIdMachineChars = 64;
 std::string WorkstationId(std::size_t width = core::receipt_mark::kIdWidth);
+// The machine id read again, for the run that begins now.
+void ReadMachineId();
+// The system's machine id was read (else the computer's name stands for it).
+bool MachineIdRead();
 // The machine id with the program folder, as they stand: what an earlier
 // version recorded, cut to its column, where CP1251 could hold it.
 std::string WorkstationIdAsItStands();

@@ -14,12 +14,13 @@ namespace {
 // This workstation's mark of the order removed in a unit of its own: the
 // order's row is not taken, so a workstation that holds it (the reason the
 // close failed, perhaps) does not keep the mark in place.
-void DropOwnMark(db::Transaction& write, db::Query& q, std::int64_t kod) {
+void DropOwnMark(db::Transaction& write, db::Query& q, std::int64_t kod, const std::string& token) {
     core::writer::RunWriteUnit(write, [&] {
         q.SetTransaction(write);
         core::receipt_mark::DropOwn(q, kod, ThisWorkstation());
         write.Commit();
     });
+    ForgetMark(token);
 }
 
 }  // namespace
@@ -38,6 +39,9 @@ ReceiptCloseResult CloseWithReceipt(db::Transaction& write, db::Query& q, std::i
         core::writer::RollbackQuietly(&write);
         return false;
     };
+    // The mark's token in the notes before the mark's commit: only this
+    // computer's notes make the mark its own.
+    const std::string token = onRegister ? NoteMark(kod) : std::string();
     try {
         if (onRegister) {
             core::writer::RunWriteUnit(write, [&] {
@@ -48,11 +52,14 @@ ReceiptCloseResult CloseWithReceipt(db::Transaction& write, db::Query& q, std::i
                     return;
                 }
                 q.SetTransaction(write);
-                core::receipt_mark::Put(q, kod, ThisWorkstation(), person);
+                core::receipt_mark::Put(q, kod, ThisWorkstation(), person, token);
                 write.Commit();
                 marked = true;
             });
-            if (!marked) return r;
+            if (!marked) {
+                ForgetMark(token);
+                return r;
+            }
             // Where a test holds a close, its mark committed and its register not yet asked.
             core::test_hold::At("VORLANTO_RECEIPT_HOLD");
         }
@@ -97,14 +104,14 @@ ReceiptCloseResult CloseWithReceipt(db::Transaction& write, db::Query& q, std::i
     } catch (...) {
         if (marked && !asked) {
             try {
-                DropOwnMark(write, q, kod);
+                DropOwnMark(write, q, kod, token);
             } catch (...) {
                 // The first failure is the one the user is told of.
             }
         }
         throw;
     }
-    if (marked && !asked && r.result != ReceiptCloseResult::Closed) DropOwnMark(write, q, kod);
+    if (marked && !asked && r.result != ReceiptCloseResult::Closed) DropOwnMark(write, q, kod, token);
     return r;
 }
 

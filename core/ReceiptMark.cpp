@@ -25,8 +25,9 @@ std::optional<Mark> FindMark(db::Query& q, std::int64_t kod) {
     // order); a mark of this version comes first. The previous version's is
     // found by its index (MY_PARAM_NAME_FLOAT), never by reading the settings.
     Run(q, {"SELECT 0 AS LEGACY, M.WORKSTATION_ID, M.WORKSTATION_NAME, M.START_TIME, M.KOD_PERSON, M.ATTACHMENT_ID,",
-            "M.RUN_ID, P.FIO FROM RECEIPT_MARK M LEFT OUTER JOIN PERSON P ON P.KOD = M.KOD_PERSON WHERE M.KOD_ZAKAZ = :K",
-            "UNION ALL SELECT 1, NULL, STRING_PARAM, DATE_PARAM, NULL, NULL, NULL, NULL FROM MY_PARAM",
+            "M.RUN_ID, M.NOTES_TOKEN, P.FIO FROM RECEIPT_MARK M LEFT OUTER JOIN PERSON P ON P.KOD = M.KOD_PERSON",
+            "WHERE M.KOD_ZAKAZ = :K",
+            "UNION ALL SELECT 1, NULL, STRING_PARAM, DATE_PARAM, NULL, NULL, NULL, NULL, NULL FROM MY_PARAM",
             "WHERE NAME_PARAM = :N AND FLOAT_PARAM = :F ORDER BY 1"});
     q.ParamByName("K").AsInt64(kod);
     q.ParamByName("N").AsString(kLegacyName);
@@ -45,6 +46,7 @@ std::optional<Mark> FindMark(db::Query& q, std::int64_t kod) {
             m.personFio = q.FieldByName("FIO").AsString();
             if (!q.FieldByName("ATTACHMENT_ID").IsNull()) m.attachment = q.FieldByName("ATTACHMENT_ID").AsInt64();
             if (!q.FieldByName("RUN_ID").IsNull()) m.run = q.FieldByName("RUN_ID").AsInt64();
+            if (!q.FieldByName("NOTES_TOKEN").IsNull()) m.token = q.FieldByName("NOTES_TOKEN").AsString();
         }
         mark = m;
     }
@@ -87,10 +89,14 @@ LockedOrder LockOrder(db::Query& q, std::int64_t kod) {
     return o;
 }
 
-void Put(db::Query& q, std::int64_t kod, const Workstation& me, std::int64_t person) {
+void Put(db::Query& q, std::int64_t kod, const Workstation& me, std::int64_t person, const std::string& token) {
     Run(q, {"UPDATE OR INSERT INTO RECEIPT_MARK (KOD_ZAKAZ, WORKSTATION_ID, WORKSTATION_NAME, KOD_PERSON, START_TIME,",
-            "ATTACHMENT_ID, RUN_ID) VALUES (:K, :I, :N, :P, CURRENT_TIMESTAMP, CURRENT_CONNECTION, :R)",
+            "ATTACHMENT_ID, RUN_ID, NOTES_TOKEN) VALUES (:K, :I, :N, :P, CURRENT_TIMESTAMP, CURRENT_CONNECTION, :R, :T)",
             "MATCHING (KOD_ZAKAZ)"});
+    if (token.empty())
+        q.ParamByName("T").Clear();
+    else
+        q.ParamByName("T").AsString(token);
     if (const std::int64_t run = core::run::Current())
         q.ParamByName("R").AsInt64(run);
     else

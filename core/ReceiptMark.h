@@ -66,10 +66,15 @@ struct Mark {
     // The run that made it (core/WorkstationRun.h); 0 in a mark of an
     // earlier program, judged by its attachment.
     std::int64_t run = 0;
+    // What only the marking workstation's register notes hold
+    // (core::fiscal::NoteMark); empty in a mark of an earlier program.
+    std::string token = {};
 };
 
-// A mark of this workstation: by its id, or, for a mark of the previous
-// version, by the name that version recorded.
+// A mark of this workstation's identity: by its id, or, for a mark of the
+// previous version, by the name that version recorded. (Whether this
+// computer made it, and not a clone with the same identity, only its
+// register's notes tell: core::fiscal::JudgeMark.)
 bool IsOwn(const Mark& m, const Workstation& me);
 
 // The order's row as a unit found it, locked.
@@ -100,8 +105,10 @@ std::optional<Mark> FindMark(db::Query& q, std::int64_t orderKod);
 std::vector<std::int64_t> MarkedOrders(db::Query& q);
 
 // In a unit that has locked the order: this workstation's mark, made (or
-// made again: its attachment, person and time are the unit's).
-void Put(db::Query& q, std::int64_t orderKod, const Workstation& me, std::int64_t person);
+// made again: its attachment, person, time and token are the unit's).
+// `token`: noted in this workstation's notes before the unit commits.
+void Put(db::Query& q, std::int64_t orderKod, const Workstation& me, std::int64_t person,
+         const std::string& token = {});
 // In a unit that has locked the order: that mark of the order removed
 // (another one, should a workstation of the previous version have made it
 // meanwhile, stays).

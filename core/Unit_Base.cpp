@@ -323,6 +323,8 @@ void TForm_Base::StartUp() {
 
     ReadConnectionFiles();
     if (!Connect()) return;
+    // Once for this run: the id the database knows this workstation by.
+    core::fiscal::ReadMachineId();
     core::fiscal::NoteProgramAttachment(core::attachment::Current(MyDB));
     if (!TransactionRead.InTransaction()) TransactionRead.StartTransaction();
     if (!IdentityGate()) return;
@@ -384,7 +386,7 @@ void TForm_Base::StartUp() {
 
 void TForm_Base::TakeWorkstationIdentity() {
     // Two computers without a machine id are one workstation when named alike.
-    if (shell::machine_id().empty()) {
+    if (!core::fiscal::MachineIdRead()) {
         core::writer::StartWrite(TransactionWrite);
         Form_Main->WriteLog("Система", core::fiscal::kNoMachineIdText);
     }

@@ -126,3 +126,10 @@ ALTER TABLE WORKSTATION_IDENTITY ADD RUN_ID BIGINT;
 /* The run sending the owed tickets (WORKSTATION_RUNS); empty with
    ATTACHMENT_ID. */
 ALTER TABLE KITCHEN_DUE ADD RUN_ID BIGINT;
+
+/* What only the register notes of the workstation that made the mark hold
+   (core/FiscalRegister.h), written there before the mark's commit: a
+   computer with the same identity whose notes lack it (a clone of the
+   disk image) leaves the receipt to a shift chief.  Empty in a mark of an
+   earlier program, judged by its workstation alone. */
+ALTER TABLE RECEIPT_MARK ADD NOTES_TOKEN VARCHAR(32);

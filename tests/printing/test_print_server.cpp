@@ -369,6 +369,53 @@ TEST_F(PrintServer, WhileAnotherProgramHoldsThisIdentityNoJobIsTakenAndItIsSaidO
     EXPECT_EQ(rows("SELECT WORKSTATION_NAME FROM WORKSTATION_IDENTITY"), (test::Rows{{core::fiscal::WorkstationName()}}));
 }
 
+// A name read from the database that an earlier version stored as it stood,
+// a line break and all (the identity's holder, the workstation of a receipt
+// mark): the server's audit line and its screen show it on one line, so no
+// second line is forged.
+TEST_F(PrintServer, ANameWithALineBreakIsLoggedOnOneLine) {
+    namespace ps = printing::printserver;
+    const std::string stored = "server\nНе выполнена печать чека заказа № 1 /opt/vorlanto/", shown =
+        "server?Не выполнена печать чека заказа № 1 /opt/vorlanto/";
+    auto bind = [&](const std::string& sql) {
+        db::Transaction t(database().db());
+        t.StartTransaction();
+        db::Query q(database().db(), t);
+        q.SQL = {sql};
+        q.ParamByName("N").AsString(stored);
+        q.ExecSQL();
+        t.Commit();
+    };
+    {
+        SCOPED_TRACE("the identity's holder");
+        std::unique_ptr<db::Database> other = database().attach();
+        const std::string attachment =
+            test::TempDatabase::rows(*other, "SELECT CURRENT_CONNECTION FROM RDB$DATABASE").at(0).at(0);
+        bind("UPDATE WORKSTATION_IDENTITY SET ATTACHMENT_ID = " + attachment + ", RUN_ID = NULL, WORKSTATION_NAME = :N");
+        Queue(20, Order());
+        Tick();
+        const std::string said = ps::TickFailedText(core::fiscal::IdentityTakenText(shown));
+        EXPECT_EQ(Log(), (std::vector<std::string>{std::string(kArea) + "|" + said}));
+        EXPECT_EQ(Messages(), (std::vector<std::string>{said}));
+        other.reset();
+        exec("DELETE FROM ACTIONS_TURN");
+    }
+    {
+        SCOPED_TRACE("a receipt mark's workstation");
+        const std::int64_t mark = Max("MY_LOG");
+        bind("INSERT INTO RECEIPT_MARK (KOD_ZAKAZ, WORKSTATION_ID, WORKSTATION_NAME, KOD_PERSON, START_TIME) VALUES (" +
+             std::to_string(Order()) + ", 'other /opt/vorlanto/', :N, 0, CURRENT_TIMESTAMP)");
+        Queue(20, Order());
+        Tick();
+        WaitForPrintWorkers();
+        const test::Rows log = rows("SELECT TEXT FROM MY_LOG WHERE KOD > " + std::to_string(mark));
+        ASSERT_FALSE(log.empty());
+        for (const auto& line : log) EXPECT_EQ(line.at(0).find('\n'), std::string::npos) << line.at(0);
+        EXPECT_NE(log.back().at(0).find("«" + shown + "»"), std::string::npos) << log.back().at(0);
+    }
+    EXPECT_EQ(Closed(), 0);
+}
+
 TEST_F(PrintServer, AnOrderWithASumDiscountIsRegisteredAtTheCashTaken) {
     Set("KASSA_SUMMA", "20");
     Queue(20, Order());
@@ -530,18 +577,23 @@ TEST_F(PrintServer, TheSnapshotPrintsAtLeastOneCopy) {
 
 // ------------------------------------------------------------------ the jobs servers took
 
-// A machine id of the test's own, as /etc/machine-id would hold it.
+// A machine id of the test's own, as /etc/machine-id would hold it, read
+// as a run that begins reads it.
 class MachineId {
 public:
     explicit MachineId(const std::string& id) : path_(std::string(std::getenv("VORLANTO_HOME")) + "machine-id") {
-        Set(id);
         ::setenv("VORLANTO_MACHINE_ID_FILE", path_.c_str(), 1);
+        Set(id);
     }
     ~MachineId() {
         ::unsetenv("VORLANTO_MACHINE_ID_FILE");
         ::remove(path_.c_str());
+        core::fiscal::ReadMachineId();
     }
-    void Set(const std::string& id) { std::ofstream(path_, std::ios::trunc) << id << "\n"; }
+    void Set(const std::string& id) {
+        std::ofstream(path_, std::ios::trunc) << id << "\n";
+        core::fiscal::ReadMachineId();
+    }
 
 private:
     std::string path_;

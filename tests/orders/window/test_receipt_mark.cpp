@@ -320,11 +320,17 @@ TEST(WorkstationIdentity, TheIdAlwaysFitsAndTellsFoldersApartAndTheNameIsPrintab
          "касса?2 /srv/новая?папка/"},
         {"no machine id", "", "kassa", "/opt/v/", "host:kassa /opt/v/", "kassa /opt/v/"},
     };
+    // Each case as a run that begins on such a machine reads it; the
+    // program's own id again at the end.
+    struct ReadAgainAtEnd {
+        ~ReadAgainAtEnd() { core::fiscal::ReadMachineId(); }
+    } readAgain;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.machine.empty()) fs::remove(idFile);
         else std::ofstream(idFile, std::ios::trunc) << c.machine << "\n";
         const test::ScopedEnv host("VORLANTO_HOST_NAME", c.host), folder("VORLANTO_HOME", c.folder);
+        core::fiscal::ReadMachineId();
         EXPECT_EQ(core::fiscal::WorkstationId(), c.id);
         EXPECT_EQ(printing::printserver::ServerId(), c.id);
         EXPECT_EQ(core::fiscal::WorkstationName(), c.name);
@@ -335,6 +341,7 @@ TEST(WorkstationIdentity, TheIdAlwaysFitsAndTellsFoldersApartAndTheNameIsPrintab
     // that fits the print server's column, never another folder's; a name
     // of one line.
     std::ofstream(idFile, std::ios::trunc) << m << "\n";
+    core::fiscal::ReadMachineId();
     std::set<std::string> ids;
     const std::string longFolder = "/srv/" + std::string(300, 'a');
     std::vector<std::string> folders = {"/srv/Жұк/", "/srv/Жүк/", "/srv/Жук/", longFolder + "1/", longFolder + "2/"};
@@ -357,6 +364,7 @@ TEST(WorkstationIdentity, TheIdAlwaysFitsAndTellsFoldersApartAndTheNameIsPrintab
     // No machine id and a computer name CP1251 lacks: the name made printable before the digest.
     fs::remove(idFile);
     const test::ScopedEnv host("VORLANTO_HOST_NAME", "kassa-қ");
+    core::fiscal::ReadMachineId();
     EXPECT_TRUE(core::fiscal::WorkstationId().starts_with("host:kassa-? sha256:")) << core::fiscal::WorkstationId();
 }
 
@@ -536,16 +544,18 @@ TEST_F(ReceiptMarkHere, AnAnswerWhileAnotherWorkstationHoldsTheOrderIsNeverCarri
     EXPECT_EQ(Closed(), 0);
 }
 
-// While the workstation that began the receipt runs, the refusal of another
-// path offers no way out, even to a shift chief; once it has ended, it does.
+// While the workstation that began the receipt runs, another path is told
+// that the receipt is being printed there, with no way out, even to a shift
+// chief; once it has ended, the refusal offers it.
 TEST_F(ReceiptMarkHere, NoWayOutIsOfferedWhileTheMarkingWorkstationRuns) {
     const std::string where = "kassa-2 /opt/vorlanto/";
     CurrentUserStatus = kStatusChief;
     Running other = AnotherProgram();
     Mark("m2", where, other.attachment);
-    const std::string refusal = core::receipt_mark::RefusalText("7", {"m2", where, {}, 0, "", false, {}});
+    const core::receipt_mark::Mark mark{"m2", where, {}, 0, "", false, {}};
     EXPECT_FALSE(AddTea());
-    EXPECT_EQ(Messages(), (std::vector<std::string>{refusal}));
+    EXPECT_EQ(Messages(), (std::vector<std::string>{core::receipt_mark::InProgressText("7", mark)}));
+    const std::string refusal = core::receipt_mark::RefusalText("7", mark);
 
     other = {};
     host().clearMessageBoxes();
@@ -554,6 +564,28 @@ TEST_F(ReceiptMarkHere, NoWayOutIsOfferedWhileTheMarkingWorkstationRuns) {
     EXPECT_EQ(Messages(), (std::vector<std::string>{refusal + "\n\nРазобрать этот чек сейчас?"}));
     EXPECT_EQ(Lines(), "2");
     EXPECT_EQ(Marks(), 1);
+}
+
+// The machine id is read once per run: changed while the program runs, it
+// neither makes this workstation's own mark another's nor adds a row of
+// identity; the close finishes the receipt here.
+TEST_F(ReceiptMarkHere, AMachineIdChangedWhileTheProgramRunsLeavesItTheSameWorkstation) {
+    const core::receipt_mark::Workstation me = core::fiscal::ThisWorkstation();
+    const test::Rows identities = rows("SELECT WORKSTATION_ID, RUN_ID FROM WORKSTATION_IDENTITY ORDER BY 1");
+    Mark(me.id, me.name);
+    const test::RemovedAtEnd dir(test::TestTmp() / ("changed-id-" + std::to_string(::getpid())));
+    fs::create_directories(dir.path());
+    const std::string idFile = (dir.path() / "machine-id").string();
+    std::ofstream(idFile) << "fedcba9876543210fedcba9876543210\n";
+    const test::ScopedEnv changed("VORLANTO_MACHINE_ID_FILE", idFile);
+    EXPECT_EQ(core::fiscal::ThisWorkstation().id, me.id);
+
+    Close();
+    EXPECT_EQ(Messages(), (std::vector<std::string>{kCloseQuestion}));
+    EXPECT_EQ(OrderColumn("STATUS"), "3");
+    EXPECT_EQ(Closed(), 1);
+    EXPECT_EQ(Marks(), 0);
+    EXPECT_EQ(rows("SELECT WORKSTATION_ID, RUN_ID FROM WORKSTATION_IDENTITY ORDER BY 1"), identities);
 }
 
 // Another running program holds this workstation's identity (a cloned
@@ -578,11 +610,12 @@ TEST_F(ReceiptMarkHere, AnotherProgramWithThisIdentityClosesNoReceiptHereUntilIt
     EXPECT_EQ(Marks(), 0);
     EXPECT_EQ(Closed(), 0);
 
-    // That program's mark: not voided here, whatever this register's notes say.
+    // That program's mark: not voided here, whatever this register's notes
+    // say; that program may be printing it.
     Mark(me.id, me.name, other.attachment);
     host().clearMessageBoxes();
     EXPECT_FALSE(AddTea());
-    EXPECT_EQ(Messages(), (std::vector<std::string>{core::receipt_mark::RefusalText("7", {me.id, me.name, {}, 0, "", false, {}})}));
+    EXPECT_EQ(Messages(), (std::vector<std::string>{core::receipt_mark::InProgressText("7", {me.id, me.name, {}, 0, "", false, {}})}));
     EXPECT_EQ(Marks(), 1);
     exec("DELETE FROM RECEIPT_MARK");
 

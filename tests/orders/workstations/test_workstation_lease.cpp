@@ -200,7 +200,8 @@ TEST_P(APowerCut, StopsTheWorkstationWithinSecondsAndItsReceiptIsSettledOnce) {
 
 // A workstation in the middle of the order's receipt holds the order's row
 // until its register is done: another's write of the order reads the
-// committed mark first and is refused at once, without waiting for the row.
+// committed mark first and is refused at once, without waiting for the row,
+// told that the receipt is being printed there.
 TEST(AnOrderBeingPrinted, IsRefusedAtOnceToAnotherWorkstationsWrite) {
     VORLANTO_SKIP_WITHOUT_SERVER();
     World w(false);
@@ -218,7 +219,9 @@ TEST(AnOrderBeingPrinted, IsRefusedAtOnceToAnotherWorkstationsWrite) {
     // The program's start and end take a second or two; a wait for the row
     // would take the writer's ten seconds of retries.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
-    EXPECT_EQ(load::Read(b.out).messages, (std::vector<std::string>{Refusal("kassa-a " + procA.home)}));
+    EXPECT_EQ(load::Read(b.out).messages,
+              (std::vector<std::string>{"Чек заказа № 1 сейчас пробивается на рабочем месте «kassa-a " + procA.home +
+                                        "»: дождитесь, пока его закончат, или закройте заказ на том рабочем месте."}));
     EXPECT_EQ(w.State(), before);
 
     Touch(hold);

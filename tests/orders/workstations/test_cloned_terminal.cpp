@@ -1,0 +1,115 @@
+// A terminal cloned from another's disk image (the same machine id and
+// program folder, a register and receipt notes of its own), started after
+// the other one died in the middle of an order's receipt. The mark carries
+// the identity of both, but only the dead terminal's notes hold its token:
+// the clone takes it for another's. Its line add and its close are refused
+// and leave the mark in place; a shift chief at the clone settles the
+// receipt by the dead terminal's journal; one receipt in every journal. OS
+// processes of the program on the Firebird server.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/shell/lsan_suppressions.h"
+#include "tests/orders/workstations/receipt_mark_world.h"
+#include "tests/support/firebird_env.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace marktest;
+
+struct Death {
+    std::string name;
+    bool afterCloseCheck;  // else after the mark, before its register was asked
+};
+
+void PrintTo(const Death& d, std::ostream* os) { *os << d.name; }
+
+class ACloneStartedAfterTheOtherDied : public ::testing::TestWithParam<Death> {};
+
+TEST_P(ACloneStartedAfterTheOtherDied, RefusesTheOrderAndAChiefSettlesItOnce) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    const Death& d = GetParam();
+    World w(false);
+    ASSERT_FALSE(w.root.empty());
+    // One folder path, machine id and computer name on both disks.
+    const std::string home = w.root + "/image/vorlanto/";
+    const std::vector<std::pair<std::string, std::string>> machine = Machine(w.root, "aaaa", "kassa");
+    auto on = [&](std::vector<std::pair<std::string, std::string>> more) {
+        load::StartOptions o{home, machine};
+        o.env.insert(o.env.end(), more.begin(), more.end());
+        return o;
+    };
+
+    // The first terminal runs once; its disk is imaged.
+    load::Process started = w.Task("start", 0, w.waiter, 0, on({}));
+    ASSERT_EQ(load::Wait(started), 0) << started.out;
+    const std::string image = w.root + "/disk-image";
+    fs::copy(home, image, fs::copy_options::recursive);
+
+    // Its close dies at the moment.
+    const std::string hold = w.root + "/a-hold";
+    load::Process first =
+        w.Task("close", 0, w.waiter, 0,
+               on({d.afterCloseCheck ? std::pair<std::string, std::string>{"VORLANTO_WS_HOLD_AFTER", "CloseCheck:" + hold}
+                                     : std::pair<std::string, std::string>{"VORLANTO_RECEIPT_HOLD", hold}}));
+    ASSERT_TRUE(Eventually([&] { return fs::exists(hold + ".held"); })) << first.out;
+    ASSERT_GT(first.pid, 0);
+    ::kill(first.pid, SIGKILL);
+    load::Wait(first);
+    ASSERT_EQ(w.Marks(), 1);
+    const test::Rows before = w.State();
+
+    // Its disk goes; the clone's, made from the image, takes the same place.
+    const std::string firstDisk = w.root + "/first-disk/";
+    fs::rename(home, firstDisk);
+    fs::copy(image, home, fs::copy_options::recursive);
+    ASSERT_EQ(load::ClosedReceipts(firstDisk), d.afterCloseCheck ? 1 : 0);
+
+    // At the clone: a line add and a close are refused, the mark stays.
+    // (Each process of the clone writes an output of its own.)
+    const std::string refusal = Refusal("kassa " + home);
+    int index = 1;
+    for (const char* task : {"line", "close"}) {
+        SCOPED_TRACE(task);
+        load::Process clone = w.Task(task, index++, w.cashier, 0, on({}));
+        ASSERT_EQ(load::Wait(clone), 0) << clone.out;
+        EXPECT_EQ(load::Read(clone.out).messages, std::vector<std::string>{refusal});
+        EXPECT_EQ(w.State(), before);
+        EXPECT_EQ(w.Marks(), 1);
+        EXPECT_EQ(load::ClosedReceipts(home), 0);
+    }
+
+    // A chief at the clone settles it by the first terminal's journal.
+    load::Process chief =
+        w.Task("way-out", index++, w.chief, 0, on({{"VORLANTO_WS_ANSWER", d.afterCloseCheck ? "done" : "not-done"}}));
+    ASSERT_EQ(load::Wait(chief), 0) << chief.out;
+    EXPECT_TRUE(Saw(chief, "shown")) << chief.out;
+    EXPECT_TRUE(Saw(chief, d.afterCloseCheck ? "outcome 1" : "outcome 2")) << chief.out;
+    EXPECT_EQ(w.Marks(), 0);
+    if (!d.afterCloseCheck) {
+        // An ordinary open order again: the clone closes it with its receipt.
+        load::Process clone = w.Task("close", index++, w.cashier, 0, on({}));
+        ASSERT_EQ(load::Wait(clone), 0) << clone.out;
+        EXPECT_EQ(load::Read(clone.out).messages, std::vector<std::string>{});
+    }
+    EXPECT_EQ(w.db.rows("SELECT STATUS FROM ZAKAZ WHERE KOD = " + w.order), (test::Rows{{"3"}}));
+    EXPECT_EQ(Receipts({firstDisk, home}).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, ACloneStartedAfterTheOtherDied,
+                         ::testing::Values(Death{"AfterTheMarkBeforeTheRegister", false},
+                                           Death{"AfterCloseCheck", true}),
+                         [](const ::testing::TestParamInfo<Death>& i) { return i.param.name; });
+
+}  // namespace
+
+VORLANTO_LSAN_SUPPRESSIONS()
+
+int main(int argc, char** argv) { return load::TestMain(argc, argv); }
