@@ -8,6 +8,7 @@
 #include "core/Globals.h"
 #include "core/RecordWriter.h"
 #include "core/ShiftRules.h"
+#include "core/TestHold.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
 #include "orders/OrderData.h"
@@ -202,6 +203,8 @@ bool TForm_ReceiptMark::Decide(bool wentThrough) {
                 t.Rollback();
                 return;
             }
+            // Where a test holds an answer, the order's row locked.
+            core::test_hold::At("VORLANTO_WAYOUT_HOLD");
             if (wentThrough) {
                 // The shift's row, as every close takes it: the order's own
                 // shift for an open order, the open one for a settlement.

@@ -105,9 +105,11 @@ TEST_F(StartupTest, SecondStartAddsALogLineAndNoAdministrator) {
 // (core/WorkstationIdentity.h). Where another running program holds it, the
 // user is told once and no receipt is registered here; where that program has
 // ended, it is taken over without a word. A machine id that cannot be read is
-// said once in the log: the computer's name stands in for it.
+// said once in the log: the computer's name stands in for it. A program
+// whose lease has gone stale while the server still lists its attachment (its
+// computer lost its power) runs no more: no box.
 TEST_F(StartupTest, TheStartTakesTheWorkstationsIdentityOrSaysWhoHoldsIt) {
-    enum Holder { Nobody, Running, Ended };
+    enum Holder { Nobody, Running, Ended, Silent };
     struct Case {
         const char* name;
         const char* machineId;  // the machine id file's content; null: the system's own
@@ -118,6 +120,7 @@ TEST_F(StartupTest, TheStartTakesTheWorkstationsIdentityOrSaysWhoHoldsIt) {
         {"the first program of this identity", nullptr, Nobody},
         {"another program of it running", nullptr, Running},
         {"another program of it ended", nullptr, Ended},
+        {"another program of it silent, its attachment listed", nullptr, Silent},
         {"no machine id", "", Nobody},
         {"no machine id, another program running", "\n", Running},
     };
@@ -137,6 +140,13 @@ TEST_F(StartupTest, TheStartTakesTheWorkstationsIdentityOrSaysWhoHoldsIt) {
             t.exec("INSERT INTO WORKSTATION_IDENTITY (WORKSTATION_ID, ATTACHMENT_ID, WORKSTATION_NAME, TAKEN_TIME) "
                    "VALUES ('" + id + "', " + attachment + ", '" + other + "', CURRENT_TIMESTAMP)");
             if (c.holder == Ended) holder.reset();
+            if (c.holder == Silent) {
+                // Its run, last renewed a minute ago, on the attachment it holds the identity with.
+                t.exec("INSERT INTO WORKSTATION_RUNS (RUN_ID, WORKSTATION_ID, WORKSTATION_NAME, ATTACHMENT_ID, STARTED, "
+                       "RENEWED) VALUES (" + attachment + ", '" + id + "', '" + other + "', " + attachment +
+                       ", DATEADD(-1 MINUTE TO CURRENT_TIMESTAMP), DATEADD(-1 MINUTE TO CURRENT_TIMESTAMP))");
+                t.exec("UPDATE WORKSTATION_IDENTITY SET RUN_ID = " + attachment);
+            }
         }
         const std::size_t logged = Log().size();
         {
@@ -160,6 +170,7 @@ TEST_F(StartupTest, TheStartTakesTheWorkstationsIdentityOrSaysWhoHoldsIt) {
         EXPECT_EQ(test::Rows(log.begin() + static_cast<std::ptrdiff_t>(logged), log.end()), expected);
         holder.reset();
         t.exec("DELETE FROM WORKSTATION_IDENTITY");
+        t.exec("DELETE FROM WORKSTATION_RUNS");
         ::unsetenv("VORLANTO_MACHINE_ID_FILE");
     }
 }

@@ -167,6 +167,47 @@ std::vector<Moment> Moments() {
 INSTANTIATE_TEST_SUITE_P(Moments, TheWayOutDuringAReceipt, ::testing::ValuesIn(Moments()),
                          [](const ::testing::TestParamInfo<Moment>& i) { return i.param.name; });
 
+// ------------------------------------------------------------------ two chiefs at once
+
+// Two chiefs answer for a dead workstation's receipt at once: the one whose
+// answer holds the order settles it; the other is told that the order is
+// being settled on another workstation (not that a receipt is being printed
+// on the dead one), and its answer is not carried out. One receipt.
+TEST(TwoChiefsAtOnce, TheOneWhoseAnswerWaitsIsToldTheOrderIsBeingSettledElsewhere) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    World w(false);
+    ASSERT_FALSE(w.root.empty());
+    load::Process procA = w.Task("close", 0, w.waiter, 0,
+                                 With({{}, Machine(w.root, "aaaa", "kassa-a")}, {{"VORLANTO_WS_KILL_AFTER", "CloseCheck"}}));
+    ASSERT_EQ(load::Wait(procA), -SIGKILL) << procA.out;
+    ASSERT_EQ(w.Marks(), 1);
+    ASSERT_EQ(load::ClosedReceipts(procA.home), 1);
+
+    // The first chief's answer holds the order's row.
+    const std::string hold = w.root + "/first-chief";
+    load::Process first = w.Task("way-out", 2, w.chief, 0,
+                                 With({{}, Machine(w.root, "cccc", "kassa-c")},
+                                      {{"VORLANTO_WS_ANSWER", "done"}, {"VORLANTO_WAYOUT_HOLD", hold}}));
+    ASSERT_TRUE(Eventually([&] { return fs::exists(hold + ".held"); })) << first.out;
+    load::Process second = w.Task("way-out", 3, w.chief, 0,
+                                  With({{}, Machine(w.root, "dddd", "kassa-d")}, {{"VORLANTO_WS_ANSWER", "not-done"}}));
+    ASSERT_EQ(load::Wait(second), 0) << second.out;
+    EXPECT_TRUE(Saw(second, "shown")) << second.out;
+    EXPECT_TRUE(Saw(second, kRefusedOutcome)) << second.out;
+    EXPECT_EQ(load::Read(second.out).messages,
+              std::vector<std::string>{"Заказ № 1 сейчас разбирают или изменяют на другом рабочем месте. Дождитесь, "
+                                       "пока там закончат, и откройте его снова."});
+
+    Touch(hold);
+    ASSERT_EQ(load::Wait(first), 0) << first.out;
+    EXPECT_TRUE(Saw(first, "outcome 1")) << first.out;
+    EXPECT_EQ(w.db.rows("SELECT STATUS FROM ZAKAZ WHERE KOD = " + w.order), (test::Rows{{"3"}}));
+    EXPECT_EQ(w.Marks(), 0);
+    EXPECT_EQ(w.db.rows("SELECT COUNT(*) FROM MY_LOG WHERE TEXT CONTAINING 'по журналу его кассы'"),
+              (test::Rows{{"1"}}));
+    EXPECT_EQ(Receipts({procA.home, first.home, second.home}).size(), 1u);
+}
+
 // ------------------------------------------------------------------ a failure after the mark
 
 struct Failure {
