@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -564,6 +565,49 @@ TEST_F(ReceiptMarkHere, NoWayOutIsOfferedWhileTheMarkingWorkstationRuns) {
     EXPECT_EQ(Messages(), (std::vector<std::string>{refusal + "\n\nРазобрать этот чек сейчас?"}));
     EXPECT_EQ(Lines(), "2");
     EXPECT_EQ(Marks(), 1);
+}
+
+// A mark's token is known to these notes from before the mark's commit
+// until its order's close is confirmed (or the mark is forgotten); another
+// computer's token is not, and a mark without one (an earlier program's) is
+// judged by its workstation alone. Notes an earlier program wrote are read
+// as before, and every line stays a word and a number, which is all an
+// earlier program reads.
+TEST_F(ReceiptMarkHere, TheNotesKnowAMarksTokenUntilItsOrderIsConfirmed) {
+    const std::string notes = shell::program_file(core::fiscal::kNotesFileName);
+    std::ofstream(notes, std::ios::trunc) << "done 5\nclosing 6\n";
+    auto mark = [](const std::string& token) {
+        core::receipt_mark::Mark m;
+        m.token = token;
+        return m;
+    };
+    const std::string token = core::fiscal::NoteMark(7);
+    EXPECT_EQ(token.size(), 32u);
+    EXPECT_TRUE(core::fiscal::NotesKnowMark(mark(token)));
+    EXPECT_FALSE(core::fiscal::NotesKnowMark(mark("0123456789abcdef0123456789abcdef")));
+    EXPECT_TRUE(core::fiscal::NotesKnowMark(mark("")));
+    EXPECT_TRUE(core::fiscal::ReceiptRegistered(5));
+    EXPECT_TRUE(core::fiscal::ReceiptRegistered(6));
+    EXPECT_FALSE(core::fiscal::ReceiptRegistered(7));
+    {
+        std::ifstream in(notes);
+        int lines = 0;
+        for (std::string l; std::getline(in, l); ++lines) {
+            std::istringstream words(l);
+            std::string word, rest;
+            long long number = 0;
+            EXPECT_TRUE(words >> word >> number && !(words >> rest)) << l;
+        }
+        EXPECT_EQ(lines, 3);
+    }
+    const std::string forgotten = core::fiscal::NoteMark(8);
+    core::fiscal::ForgetMark(forgotten);
+    EXPECT_FALSE(core::fiscal::NotesKnowMark(mark(forgotten)));
+    core::fiscal::Confirmed(7);
+    EXPECT_FALSE(core::fiscal::NotesKnowMark(mark(token)));
+    EXPECT_TRUE(core::fiscal::ReceiptRegistered(5));
+    core::fiscal::Confirmed(5);
+    core::fiscal::Confirmed(6);
 }
 
 // The machine id is read once per run: changed while the program runs, it
