@@ -174,7 +174,8 @@ std::map<std::string, Columns> expected_columns() {
         {"RECEIPT_MARK",
          {"KOD_ZAKAZ BIGINT NOT NULL", "WORKSTATION_ID VARCHAR(1000) NOT NULL",
           "WORKSTATION_NAME VARCHAR(1000) NOT NULL", "KOD_PERSON BIGINT DEFAULT 0 NOT NULL",
-          "START_TIME TIMESTAMP NOT NULL", "ATTACHMENT_ID BIGINT", "RUN_ID BIGINT"}},
+          "START_TIME TIMESTAMP NOT NULL", "ATTACHMENT_ID BIGINT", "RUN_ID BIGINT",
+          "NOTES_TOKEN VARCHAR(32)"}},
         // The program's own: which running program holds a workstation's identity.
         {"WORKSTATION_IDENTITY",
          {"WORKSTATION_ID VARCHAR(250) NOT NULL", "ATTACHMENT_ID BIGINT NOT NULL",
