@@ -2,8 +2,8 @@
 // program folder, a register and receipt notes of its own), started after
 // the other one died in the middle of an order's receipt. The mark carries
 // the identity of both, but only the dead terminal's notes hold its token:
-// the clone takes it for another's. Its line add and its close are refused
-// and leave the mark in place; a shift chief at the clone settles the
+// the clone takes it for another's. Its line add, its close and its print
+// server's receipt job are refused and leave the mark in place; a shift chief at the clone settles the
 // receipt by the dead terminal's journal; one receipt in every journal. OS
 // processes of the program on the Firebird server.
 
@@ -81,6 +81,24 @@ TEST_P(ACloneStartedAfterTheOtherDied, RefusesTheOrderAndAChiefSettlesItOnce) {
         load::Process clone = w.Task(task, index++, w.cashier, 0, on({}));
         ASSERT_EQ(load::Wait(clone), 0) << clone.out;
         EXPECT_EQ(load::Read(clone.out).messages, std::vector<std::string>{refusal});
+        EXPECT_EQ(w.State(), before);
+        EXPECT_EQ(w.Marks(), 1);
+        EXPECT_EQ(load::ClosedReceipts(home), 0);
+    }
+
+    // The clone as the print server: a receipt job of the order (an Android
+    // client queues what it likes) is refused there too.
+    {
+        load::Process server = w.Task("serve", index++, w.waiter, 2, on({}));
+        ASSERT_NE(server.pid, 0);
+        w.db.exec("INSERT INTO ACTIONS_TURN (STATUS, KOD_ACTION, KOD_ZAKAZ, KOD_PERSON) VALUES (10, 20, " + w.order +
+                  ", " + std::to_string(w.cashier) + ")");
+        WriteFile(w.root + "/pause", "stop");
+        ASSERT_EQ(load::Wait(server), 0) << server.out;
+        fs::remove(w.root + "/pause");
+        EXPECT_EQ(w.db.rows("SELECT COUNT(*) FROM MY_LOG WHERE ARM = 'Сервер печати' AND TEXT = 'Не выполнена печать "
+                            "чека заказа № 1: чек начат на рабочем месте «kassa " + home + "» и не завершён'"),
+                  (test::Rows{{"1"}}));
         EXPECT_EQ(w.State(), before);
         EXPECT_EQ(w.Marks(), 1);
         EXPECT_EQ(load::ClosedReceipts(home), 0);
