@@ -92,14 +92,17 @@ protected:
         return false;
     }
     // The text of the report's sheet as the office shows it, copied as a
-    // user copies it (select all, copy) and read from the clipboard.
+    // user copies it (select all, copy) and read from the clipboard. A copy
+    // that brought nothing is made again, as a user would, up to 10 s.
     static std::string ShownSheet() {
         QClipboard* clipboard = QGuiApplication::clipboard();
         clipboard->clear();
-        Screen().pressKeys({kControl, 'a'});
-        Screen().pressKeys({kControl, 'c'});
         QString text;
-        for (int i = 0; i < 100 && (text = clipboard->text()).isEmpty(); ++i) QTest::qWait(50);
+        for (int copy = 0; copy < 10 && text.isEmpty(); ++copy) {
+            Screen().pressKeys({kControl, 'a'});
+            Screen().pressKeys({kControl, 'c'});
+            for (int i = 0; i < 20 && (text = clipboard->text()).isEmpty(); ++i) QTest::qWait(50);
+        }
         return text.toStdString();
     }
     // Closes the document in the office (Ctrl+W, as "Закрыть" of its "Файл"
