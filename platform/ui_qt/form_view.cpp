@@ -155,8 +155,8 @@ protected:
     // A window moved by its show handler is asked for its place while the
     // window manager is still framing it, which may leave it where it was
     // mapped: the place is asked for once more when the window manager
-    // first moves it. That move may come before Qt has learnt the frame
-    // (its position is then the client area's), so the frame is also
+    // first moves it. That move may come before the window manager has
+    // framed it, so the frame (as the X server has it, see seen()) is also
     // looked at for a short while after the show: while it stands
     // elsewhere than the form's place, the place is asked for again, once
     // the window manager has had a moment for the last request (a request
