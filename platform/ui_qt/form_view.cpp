@@ -155,8 +155,8 @@ protected:
     // A window moved by its show handler is asked for its place while the
     // window manager is still framing it, which may leave it where it was
     // mapped: the place is asked for once more when the window manager
-    // first moves it. That move may come before Qt has learnt the frame
-    // (its position is then the client area's), so the frame is also
+    // first moves it. That move may come before the window manager has
+    // framed it, so the frame (as the X server has it, see seen()) is also
     // looked at for a short while after the show: while it stands
     // elsewhere than the form's place, the place is asked for again, once
     // the window manager has had a moment for the last request (a request
@@ -181,8 +181,9 @@ protected:
     void checkFramed() {
         if (--framedChecks_ <= 0) framedCheck_->stop();
         if (!widget_->isVisible()) return;
-        const QRect frame = widget_->frameGeometry();
-        if (frame == widget_->geometry()) return;  // not framed yet, or never (no window manager)
+        const x11::Placement now = seen();
+        if (!now.framed()) return;  // not framed yet, or never (no window manager)
+        const QRect frame = now.frame;
         if (widget_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) {
             framedCheck_->stop();
             return;
@@ -222,8 +223,33 @@ protected:
         QPoint frame, asked;
     };
     std::optional<Asked> framedAsked_;
+    // Where the window stands as the user sees it: as the X server has it,
+    // else (off X11) as Qt has it. Qt's note of the frame is not enough: it
+    // learns the frame only from a move or resize the window manager
+    // reports, and a window shown again at the place it had may get none
+    // (the dish choice's second show, about 1 in 100 on a busy machine),
+    // which left the frame unknown to it for good.
+    x11::Placement seen() const {
+        if (xcb_connection_t* c = x11::Connection(); c && widget_->internalWinId()) {
+            if (auto p = x11::PlacementOf(c, static_cast<xcb_window_t>(widget_->internalWinId()))) {
+                // The X server counts device pixels.
+                const qreal ratio = widget_->devicePixelRatioF();
+                if (ratio != 1.0) {
+                    auto logical = [ratio](const QRect& r) {
+                        return QRect(QPoint(qRound(r.x() / ratio), qRound(r.y() / ratio)),
+                                     QSize(qRound(r.width() / ratio), qRound(r.height() / ratio)));
+                    };
+                    return {logical(p->frame), logical(p->client)};
+                }
+                return *p;
+            }
+        }
+        return {widget_->frameGeometry(), widget_->geometry()};
+    }
     // The window manager has framed the window (never, without one).
-    bool frameKnown() const { return widget_->frameGeometry() != widget_->geometry(); }
+    bool frameKnown() const { return seen().framed(); }
+    // The frame's place as the user sees it; the client area's while unframed.
+    QPoint framePos() const { return seen().frame.topLeft(); }
     bool placing_ = false;
     static constexpr int kFramedChecks = 150;  // 3 s
     static constexpr int kFramedSteady = 5;    // 0.1 s at the place
@@ -310,13 +336,13 @@ protected:
                     if (e->type() == QEvent::Move && e->spontaneous() && placing_) {
                         placing_ = false;
                         ui::Form& f = model();
-                        if (widget_->pos() != QPoint(f.Left(), f.Top())) {
+                        if (framePos() != QPoint(f.Left(), f.Top())) {
                             if (QWindow* h = widget_->windowHandle()) h->setFramePosition(QPoint(f.Left(), f.Top()));
                             return false;
                         }
                     }
                     if (e->spontaneous() && syncing_ == 0 && widget_->isVisible()) {
-                        QPoint p = widget_->pos();
+                        QPoint p = framePos();
                         QSize s = widget_->size();
                         ui::Form& f = model();
                         // Where the framed window stands while it is being

@@ -24,6 +24,7 @@
 #include "printing/Unit_MyPrint.h"
 #include "printing/Unit_PrintParam.h"
 #include "printing/Unit_PrinterSelect.h"
+#include "platform/ui_qt/x11.h"
 #include "printing/Unit_VariantsPrint.h"
 #include "tests/orders/qt/under_window_manager.h"
 
@@ -33,26 +34,30 @@ constexpr int kWidth = qttest::kScreenWidth, kHeight = qttest::kScreenHeight;
 using qttest::UnderWindowManager;
 
 // The frame and the client area of a window once the window manager has
-// framed it and left it where it is, as the user sees it: a window whose
-// title bar stands above the screen is still being put at its place by the
-// program (it asks again every 0.1 s for up to 3 s), so it is waited for
-// until its title bar is on the screen, 5 s at most; the window as it then
-// stands is returned either way.
-struct Placement {
-    QRect frame, client;
-};
+// framed it and left it where it is, as the user sees it: read from the X
+// server (Qt learns a frame later, and after a show at the place the window
+// had, now and then not at all). A window whose title bar stands above the
+// screen is still being put at its place by the program (it asks again
+// every 0.1 s for up to 3 s), so it is waited for until its title bar is on
+// the screen, 5 s at most; the window as it then stands is returned either
+// way.
+using Placement = uiqt::x11::Placement;
+Placement Seen(QWidget* w) {
+    const auto x = uiqt::x11::PlacementOf(uiqt::x11::Connection(), static_cast<xcb_window_t>(w->winId()));
+    return x ? *x : Placement{};
+}
 Placement Settled(QWidget* w) {
-    Placement last{w->frameGeometry(), w->geometry()};
+    Placement last = Seen(w);
     QElapsedTimer t;
     t.start();
     int steady = 0;
     while (t.elapsed() < 5000 && steady < 5) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QTest::qWait(20);
-        const Placement now{w->frameGeometry(), w->geometry()};
-        const bool framed = now.frame != now.client;
+        const Placement now = Seen(w);
         const bool titleOnScreen = now.frame.top() >= 0 && now.client.top() > now.frame.top();
-        steady = framed && titleOnScreen && now.frame == last.frame && now.client == last.client ? steady + 1 : 0;
+        steady = now.framed() && titleOnScreen && now.frame == last.frame && now.client == last.client ? steady + 1
+                                                                                                       : 0;
         last = now;
     }
     return last;
