@@ -70,10 +70,12 @@ void OrderChangedElsewhere() {
 }
 
 void RefuseMarked(std::int64_t kod, std::int64_t number, const core::receipt_mark::Mark& mark) {
+    // While the workstation that began the receipt runs, or may still be in
+    // it, the receipt is being printed there: no way out then.
+    if (core::receipt_mark::MarkerRunning(Form_Base->MyDB, mark))
+        return Inform(core::receipt_mark::BusyText(Form_Base->MyDB, std::to_string(number), mark));
     const std::string text = core::receipt_mark::RefusalText(std::to_string(number), mark);
-    // No way out is offered while the workstation that began the receipt runs.
-    if (CurrentUserStatus > kStatusChief || core::receipt_mark::MarkerRunning(Form_Base->MyDB, mark))
-        return Inform(text);
+    if (CurrentUserStatus > kStatusChief) return Inform(text);
     if (ui::Application::instance().MessageBox(text + "\n\nРазобрать этот чек сейчас?", kReceiptMarkCaption,
                                                ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES)
         return;

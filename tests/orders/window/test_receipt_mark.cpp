@@ -536,8 +536,9 @@ TEST_F(ReceiptMarkHere, AnAnswerWhileAnotherWorkstationHoldsTheOrderIsNeverCarri
     EXPECT_EQ(Closed(), 0);
 }
 
-// While the workstation that began the receipt runs, the refusal of another
-// path offers no way out, even to a shift chief; once it has ended, it does.
+// While the workstation that began the receipt runs, another path is told
+// that the receipt is being printed there and is offered no way out, even a
+// shift chief; once it has ended, the refusal offers it.
 TEST_F(ReceiptMarkHere, NoWayOutIsOfferedWhileTheMarkingWorkstationRuns) {
     const std::string where = "kassa-2 /opt/vorlanto/";
     CurrentUserStatus = kStatusChief;
@@ -545,7 +546,8 @@ TEST_F(ReceiptMarkHere, NoWayOutIsOfferedWhileTheMarkingWorkstationRuns) {
     Mark("m2", where, other.attachment);
     const std::string refusal = core::receipt_mark::RefusalText("7", {"m2", where, {}, 0, "", false, {}});
     EXPECT_FALSE(AddTea());
-    EXPECT_EQ(Messages(), (std::vector<std::string>{refusal}));
+    EXPECT_EQ(Messages(),
+              (std::vector<std::string>{core::receipt_mark::InProgressText("7", {"m2", where, {}, 0, "", false, {}})}));
 
     other = {};
     host().clearMessageBoxes();
@@ -578,11 +580,12 @@ TEST_F(ReceiptMarkHere, AnotherProgramWithThisIdentityClosesNoReceiptHereUntilIt
     EXPECT_EQ(Marks(), 0);
     EXPECT_EQ(Closed(), 0);
 
-    // That program's mark: not voided here, whatever this register's notes say.
+    // That program's mark: not voided here, whatever this register's notes
+    // say; being printed there while it runs.
     Mark(me.id, me.name, other.attachment);
     host().clearMessageBoxes();
     EXPECT_FALSE(AddTea());
-    EXPECT_EQ(Messages(), (std::vector<std::string>{core::receipt_mark::RefusalText("7", {me.id, me.name, {}, 0, "", false, {}})}));
+    EXPECT_EQ(Messages(), (std::vector<std::string>{core::receipt_mark::InProgressText("7", {me.id, me.name, {}, 0, "", false, {}})}));
     EXPECT_EQ(Marks(), 1);
     exec("DELETE FROM RECEIPT_MARK");
 
