@@ -166,36 +166,6 @@ Error connection_failure(Database* db, const Error& e) {
     return lost_error(std::string(Database::ConnectionLostText) + "\n" + e.what(), &e);
 }
 
-void reattach_if_broken(Database& db) {
-    DatabaseImpl& impl = *db.impl_;
-    if (!impl.broken) return;
-    if (impl.handle) {
-        std::lock_guard lock(impl.mutex);
-        for (DatabaseClient* c : impl.clients)
-            if (auto* t = dynamic_cast<TransactionImpl*>(c); t && t->handle && t->wrote) t->lost = true;
-    }
-    if (impl.handle) {
-        // Whatever the engine answers now: the attachment and its handles
-        // are gone on the server already.
-        db.closeClients();
-        ISC_STATUS_ARRAY st;
-        forget_interrupted_call();
-        isc_detach_database(st, &impl.handle);
-        impl.handle = 0;
-    }
-    try {
-        db.Open();
-    } catch (const Error& e) {
-        throw lost_error(std::string(Database::ReconnectFailedText) + "\n" + e.what(), &e);
-    }
-    impl.broken = false;
-    if (!db.OnReconnect) return;
-    try {
-        db.OnReconnect(db);
-    } catch (const Error& e) {
-        throw connection_failure(&db, e);
-    }
-}
 
 namespace {
 
@@ -308,6 +278,47 @@ void TransactionImpl::databaseClosing(bool destroyed) {
     if (destroyed) attachTo(nullptr);
 }
 
+void reattach_if_broken(Database& db) {
+    DatabaseImpl& impl = *db.impl_;
+    if (!impl.broken) return;
+    if (impl.handle) {
+        // Whatever the engine answers now: the attachment and its handles
+        // are gone on the server already, its transactions rolled back.
+        for (DatabaseClient* c : snapshot<DatabaseClient>(impl))
+            if (still_there(impl, c)) c->databaseReattaching();
+        clear_cached(impl.statements);
+        ISC_STATUS_ARRAY st;
+        forget_interrupted_call();
+        isc_detach_database(st, &impl.handle);
+        impl.handle = 0;
+    }
+    // A server computer that is off answers nothing: the window that asked
+    // waits 10 s at most, not the client's three minutes.
+    impl.connectTimeout = 10;
+    try {
+        db.Open();
+    } catch (const Error& e) {
+        impl.connectTimeout = 0;
+        throw lost_error(std::string(Database::ReconnectFailedText) + "\n" + e.what(), &e);
+    }
+    impl.connectTimeout = 0;
+    impl.broken = false;
+    if (!db.OnReconnect) return;
+    try {
+        db.OnReconnect(db);
+    } catch (const Error& e) {
+        throw connection_failure(&db, e);
+    }
+}
+
+void TransactionImpl::databaseReattaching() {
+    // Rolled back by the server as the attachment went; its datasets keep
+    // the rows they read. One that had written is lost until it is ended.
+    if (handle && wrote) lost = true;
+    handle = 0;
+    wrote = false;
+}
+
 void TransactionImpl::end(bool commit, bool retaining) {
     if (!handle && lost) {
         // Its work went with the broken attachment.
@@ -373,6 +384,7 @@ void Database::Open() {
     if (impl_->handle) return;
     if (DatabaseName.empty()) throw Error("не указано имя базы данных");
     auto dpb = detail::make_dpb(DatabaseName, detail::parse_connection_params(Params));
+    if (impl_->connectTimeout > 0) detail::put_int(dpb, isc_dpb_connect_timeout, impl_->connectTimeout);
     ISC_STATUS_ARRAY st;
     isc_db_handle h = 0;
     isc_attach_database(st, 0, DatabaseName.c_str(), &h, static_cast<short>(dpb.size()), dpb.data());

@@ -48,6 +48,9 @@ public:
     virtual ~DatabaseClient();
     // The attachment is about to close (destroyed: the Database object goes).
     virtual void databaseClosing(bool destroyed) = 0;
+    // The attachment broke and is made again: the server holds nothing of
+    // it any more.
+    virtual void databaseReattaching() { databaseClosing(false); }
 
 protected:
     void attachTo(Database* db);
@@ -95,6 +98,7 @@ struct DatabaseImpl {
     std::atomic<std::uint64_t> stamp{0};  // Database::MetadataStamp
     std::atomic<int> keeping{0};           // live KeptStatementsScopes
     std::atomic<bool> broken{false};       // Database::Broken
+    int connectTimeout = 0;                // seconds an Open waits for the server (0: the client's own)
     std::mutex mutex;                      // guards clients
     std::set<DatabaseClient*> clients;
     StatementCache statements;
@@ -108,6 +112,7 @@ struct TransactionImpl : DatabaseClient {
     std::mutex mutex;
     std::set<TransactionClient*> clients;
     void databaseClosing(bool destroyed) override;
+    void databaseReattaching() override;
     void setDatabase(Database* db) { attachTo(db); }
     Database* db() const { return database(); }
     void end(bool commit, bool retaining);

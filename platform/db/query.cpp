@@ -63,6 +63,13 @@ struct QueryImpl : DatabaseClient, TransactionClient {
         prepared = false;
         if (destroyed) DatabaseClient::attachTo(nullptr);
     }
+    // The rows read stay readable (a window's list is shown on); the next
+    // run prepares the statement on the new attachment.
+    void databaseReattaching() override {
+        stmt.closeCursor();
+        stmt.free();
+        prepared = false;
+    }
     void transactionEnding(bool destroyed) override {
         self.Close();
         if (destroyed) TransactionClient::attachTo(nullptr);

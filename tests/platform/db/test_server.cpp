@@ -108,6 +108,10 @@ TEST(ServerTest, ABrokenAttachmentIsToldInRussianAndMadeAgainAtTheNextStatement)
         q.ExecSQL();
     }
     one(looked, "SELECT COUNT(*) FROM L");
+    // A list a window shows, read before the break.
+    db::Query shown(*d, read);
+    shown.SQL.SetText("SELECT 'было' FROM RDB$DATABASE");
+    shown.Open();
     t.exec("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = " + first);
 
     auto failure = [&](db::Transaction& tr) {
@@ -140,6 +144,12 @@ TEST(ServerTest, ABrokenAttachmentIsToldInRussianAndMadeAgainAtTheNextStatement)
     EXPECT_NE(one(read, "SELECT CURRENT_CONNECTION FROM RDB$DATABASE"), first);
     EXPECT_EQ(one(read, "SELECT RDB$GET_CONTEXT('USER_SESSION', 'KEPT') FROM RDB$DATABASE"), "да");
     EXPECT_EQ(one(looked, "SELECT COUNT(*) FROM L"), "0");
+    // The list keeps its rows, and reads anew on the new attachment.
+    ASSERT_TRUE(shown.Active());
+    EXPECT_EQ(shown.Fields(0).AsString(), "было");
+    shown.Close();
+    shown.Open();
+    EXPECT_EQ(shown.Fields(0).AsString(), "было");
 
     // The transaction that wrote: lost until it is ended; its commit says so.
     EXPECT_EQ(failure(wrote), db::Database::ConnectionLostText);
