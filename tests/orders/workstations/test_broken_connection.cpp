@@ -128,7 +128,9 @@ TEST_P(ABrokenConnection, IsToldInRussianAndTheWorkstationFinishesItsOwnReceiptO
         a.env.emplace_back("VORLANTO_WS_HOLD_AFTER", "CloseCheck:" + hold);
     else
         a.env.emplace_back("VORLANTO_RECEIPT_HOLD", hold);
-    if (c.moment == Moment::DuringCloseCheck) a.env.emplace_back("VORLANTO_FISCAL_DELAY_MS", "4000");
+    // The register's CloseCheck takes 12 s: a server's stop (5 s at most) and
+    // start fall well within it.
+    if (c.moment == Moment::DuringCloseCheck) a.env.emplace_back("VORLANTO_FISCAL_DELAY_MS", "12000");
     load::Process procA = w.Task("close", 0, w.waiter, 0, a);
     ASSERT_TRUE(Eventually([&] { return fs::exists(hold + ".held"); })) << procA.out;
     ASSERT_EQ(w.Marks(), 1);
