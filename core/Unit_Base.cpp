@@ -326,6 +326,12 @@ void TForm_Base::StartUp() {
     // Once for this run: the id the database knows this workstation by.
     core::fiscal::ReadMachineId();
     core::fiscal::NoteProgramAttachment(core::attachment::Current(MyDB));
+    // A broken attachment is made again by the data layer at the next
+    // statement; the run goes on (its lease has an attachment of its own).
+    MyDB.OnReconnect = [](db::Database& d) {
+        core::run::Join(d);
+        core::fiscal::NoteProgramAttachment(core::attachment::Current(d));
+    };
     if (!TransactionRead.InTransaction()) TransactionRead.StartTransaction();
     if (!IdentityGate()) return;
     if (!VersionGate()) return;

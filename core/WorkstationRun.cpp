@@ -117,7 +117,9 @@ void NewRun(Lease& l) {
          });
     g_run = run;
     g_renewedMs = sent;
-    if (l.program) {
+    // A broken program attachment is the program's to make again, on its
+    // own thread; it joins the run then.
+    if (l.program && !l.program->Broken()) {
         try {
             Tag(*l.program, run);
         } catch (const db::Error&) {
@@ -245,10 +247,14 @@ void Join(db::Database& database) {
 
 bool Fenced() { return g_run != 0 && NowMs() - g_renewedMs > Times().fence; }
 
+std::string FencedReason() {
+    return "рабочее место " + std::to_string((Times().fence + 999) / 1000) +
+           " с и дольше не может подтвердить серверу базы данных, что оно работает (нет связи с сервером)";
+}
+
 std::string FencedText() {
-    return "Чек не пробит: рабочее место " + std::to_string((Times().fence + 999) / 1000) +
-           " с и дольше не может подтвердить серверу базы данных, что оно работает (нет связи с сервером). Проверьте "
-           "сеть и сервер и повторите закрытие, когда связь вернётся.";
+    return "Чек не пробит: " + FencedReason() +
+           ". Проверьте сеть и сервер и повторите закрытие, когда связь вернётся.";
 }
 
 Standing StandOf(db::Database& database, std::int64_t run, std::optional<std::int64_t> attachment) {

@@ -65,8 +65,9 @@ void Join(db::Database& database);
 // The lease was not renewed within `fence` by this computer's clock: the
 // program asks its register for no receipt.
 bool Fenced();
-// What the user is told then.
+// What the user is told then, and its reason alone (for the print server).
 std::string FencedText();
+std::string FencedReason();
 
 // How a run stands, asked on `database` in a read transaction of its own.
 enum class Stand {

@@ -19,6 +19,7 @@
 #include "core/Unit_Base.h"
 #include "core/Unit_Net.h"
 #include "core/WorkstationIdentity.h"
+#include "core/WorkstationRun.h"
 #include "platform/db/error.h"
 #include "platform/shell/shell.h"
 #include "platform/text/codepage.h"
@@ -395,7 +396,42 @@ bool ReleaseTaken(const WriteContext& ctx, std::int64_t jobKod, const std::strin
     }
 }
 
+namespace {
+
+// The job's server by its lease: a run of its identity that runs, or that
+// stopped less than a receipt's time ago, may still be in the job (one whose
+// attachment the server dropped runs on without the row's lock); one stopped
+// for longer has what the server keeps of it ended first, so that it commits
+// nothing afterwards. Rows of an earlier program name no run: the lock tells.
+bool ServerMayBeInJob(db::Database& database, std::int64_t jobKod) {
+    std::vector<std::int64_t> runs;
+    try {
+        db::Transaction t(database);
+        t.Params = db::ReadOnlyNoWaitParams();
+        t.StartTransaction();
+        db::Query q(database, t);
+        q.SQL = {"SELECT R.RUN_ID FROM ACTIONS_TAKEN T JOIN WORKSTATION_RUNS R ON R.WORKSTATION_ID = T.PRINT_SERVER",
+                 "WHERE T.KOD = :J"};
+        q.ParamByName("J").AsInt64(jobKod);
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next()) runs.push_back(q.Fields(0).AsInt64());
+        q.Close();
+        t.Commit();
+    } catch (const db::Error& e) {
+        if (e.ConnectionLost()) throw;
+        return false;  // a database without leases yet
+    }
+    for (std::int64_t run : runs)
+        if (core::run::MayBeWorking(database, run, std::nullopt)) return true;
+    for (std::int64_t run : runs)
+        if (run != core::run::Current() && !core::run::EndAttachments(database, run, std::nullopt)) return true;
+    return false;
+}
+
+}  // namespace
+
 Settle SettleTaken(db::Database& database, std::int64_t jobKod, const std::string& auditText) {
+    if (ServerMayBeInJob(database, jobKod)) return Settle::Running;
     db::Transaction t(database);
     // A lock held is the job's server in it: the answer comes at once.
     t.Params = core::writer::NoWaitTransactionParams();
@@ -583,6 +619,14 @@ void ServerTick(TForm_Base& b) {
         if (const std::optional<std::string> holder = core::fiscal::TakeIdentity(b.MyDB)) {
             const std::runtime_error held(core::fiscal::IdentityTakenText(*holder));
             ReportTick(b, &held);
+            return;
+        }
+        // A server that could not tell the database lately that it runs may
+        // count as stopped there, and a job it took be settled by a person:
+        // it takes none until it has told it again.
+        if (core::run::Fenced()) {
+            const std::runtime_error fenced(core::run::FencedReason());
+            ReportTick(b, &fenced);
             return;
         }
         if (TakeNextJob(b)) b.Timer_Start.Enabled(true);

@@ -153,7 +153,8 @@ bool ReleaseTaken(const WriteContext& ctx, std::int64_t jobKod, const std::strin
 
 enum class Settle {
     Settled,  // removed, with the audit line
-    Running,  // its server holds it: carrying it out now
+    Running,  // its server may be in it now: it holds the row, or its lease says it runs or stopped
+              // less than a receipt's time ago
     Gone,     // finished or settled meanwhile
 };
 // A person settles a taken job: the row removed with the audit line, in a

@@ -3,6 +3,7 @@
 #include "core/FiscalRegister.h"
 #include "core/RecordWriter.h"
 #include "core/WorkstationIdentity.h"
+#include "core/WorkstationRun.h"
 #include "platform/automation/classes.h"
 #include "platform/automation/object.h"
 #include "platform/text/codepage.h"
@@ -89,6 +90,13 @@ void ThreadECR::Execute() {
         o.password = s.operatorPassword;
         db::Query read(db, ReadTransaction());
         std::string failure;
+        // Its lease lapsed since the job was taken: the job may be settled
+        // elsewhere meanwhile, so the register is not asked.
+        if (core::run::Fenced()) {
+            write.Rollback();
+            Fail(core::run::FencedText());
+            return;
+        }
         if (!printing::receipt::RegisterReceipt(*driver, kod, printing::receipt::ReceiptVariant::PrintServer, o, read, failure)) {
             write.Rollback();
             Fail(failure);

@@ -140,9 +140,32 @@ void metadata_changed(Database& db) {
 }
 isc_tr_handle* tr_handle(Transaction& tr) { return tr.NativeHandle(); }
 
+TransactionImpl& transaction_impl(Transaction& tr) { return *tr.impl_; }
+
+namespace {
+Error lost_error(const std::string& text, const Error* cause = nullptr) {
+    return Error(text, cause ? cause->SQLCode() : 0, cause ? cause->GDSCode() : isc_network_error, false,
+                 cause ? std::vector<long>{cause->GDSCode(), isc_network_error} : std::vector<long>{isc_network_error});
+}
+bool told(const Error& e) {
+    const std::string_view text = e.what();
+    return text.rfind(Database::ConnectionLostText, 0) == 0 || text.rfind(Database::ReconnectFailedText, 0) == 0;
+}
+}  // namespace
+
 void ensure_started(Transaction& tr) {
+    if (transaction_impl(tr).lost) throw lost_error(Database::ConnectionLostText);
     if (!tr.InTransaction()) tr.StartTransaction();
 }
+
+void note_write(Transaction& tr) { transaction_impl(tr).wrote = true; }
+
+Error connection_failure(Database* db, const Error& e) {
+    if (!db || !e.ConnectionLost() || told(e)) return e;
+    if (db->impl_->handle) db->impl_->broken = true;
+    return lost_error(std::string(Database::ConnectionLostText) + "\n" + e.what(), &e);
+}
+
 
 namespace {
 
@@ -255,7 +278,54 @@ void TransactionImpl::databaseClosing(bool destroyed) {
     if (destroyed) attachTo(nullptr);
 }
 
+void reattach_if_broken(Database& db) {
+    DatabaseImpl& impl = *db.impl_;
+    if (!impl.broken) return;
+    if (impl.handle) {
+        // Whatever the engine answers now: the attachment and its handles
+        // are gone on the server already, its transactions rolled back.
+        for (DatabaseClient* c : snapshot<DatabaseClient>(impl))
+            if (still_there(impl, c)) c->databaseReattaching();
+        clear_cached(impl.statements);
+        ISC_STATUS_ARRAY st;
+        forget_interrupted_call();
+        isc_detach_database(st, &impl.handle);
+        impl.handle = 0;
+    }
+    // A server computer that is off answers nothing: the window that asked
+    // waits 10 s at most, not the client's three minutes.
+    impl.connectTimeout = 10;
+    try {
+        db.Open();
+    } catch (const Error& e) {
+        impl.connectTimeout = 0;
+        throw lost_error(std::string(Database::ReconnectFailedText) + "\n" + e.what(), &e);
+    }
+    impl.connectTimeout = 0;
+    impl.broken = false;
+    if (!db.OnReconnect) return;
+    try {
+        db.OnReconnect(db);
+    } catch (const Error& e) {
+        throw connection_failure(&db, e);
+    }
+}
+
+void TransactionImpl::databaseReattaching() {
+    // Rolled back by the server as the attachment went; its datasets keep
+    // the rows they read. One that had written is lost until it is ended.
+    if (handle && wrote) lost = true;
+    handle = 0;
+    wrote = false;
+}
+
 void TransactionImpl::end(bool commit, bool retaining) {
+    if (!handle && lost) {
+        // Its work went with the broken attachment.
+        lost = false;
+        if (commit) throw lost_error(Database::ConnectionLostText);
+        return;
+    }
     if (!handle) throw Error("транзакция не активна");
     if (!retaining) {
         for (TransactionClient* c : snapshot<TransactionClient>(*this))
@@ -266,7 +336,20 @@ void TransactionImpl::end(bool commit, bool retaining) {
     else if (commit) isc_commit_transaction(st, &handle);
     else if (retaining) isc_rollback_retaining(st, &handle);
     else isc_rollback_transaction(st, &handle);
-    check(st);
+    if (st[0] == 1 && st[1] != 0) {
+        try {
+            raise(st);
+        } catch (const Error& e) {
+            const Error said = connection_failure(db(), e);
+            if (!said.ConnectionLost()) throw;
+            // The server rolled it back as the attachment went.
+            handle = 0;
+            wrote = false;
+            if (commit) throw said;
+            return;
+        }
+    }
+    wrote = false;  // committed or undone
 }
 
 }  // namespace detail
@@ -301,6 +384,7 @@ void Database::Open() {
     if (impl_->handle) return;
     if (DatabaseName.empty()) throw Error("не указано имя базы данных");
     auto dpb = detail::make_dpb(DatabaseName, detail::parse_connection_params(Params));
+    if (impl_->connectTimeout > 0) detail::put_int(dpb, isc_dpb_connect_timeout, impl_->connectTimeout);
     ISC_STATUS_ARRAY st;
     isc_db_handle h = 0;
     isc_attach_database(st, 0, DatabaseName.c_str(), &h, static_cast<short>(dpb.size()), dpb.data());
@@ -330,7 +414,25 @@ void Database::Close() {
     detail::forget_interrupted_call();
     isc_detach_database(st, &impl_->handle);
     impl_->handle = 0;
+    // A broken attachment has nothing left to detach.
+    if (impl_->broken.exchange(false)) return;
     detail::check(st);
+}
+
+bool Database::Broken() const { return impl_->broken; }
+
+const char* const Database::ConnectionLostText =
+    "Связь с сервером базы данных прервалась (сервер перезапущен или остановлен, администратор отключил это рабочее "
+    "место или пропала сеть), и действие не выполнено. Повторите его: программа подключится к базе данных заново.";
+const char* const Database::ReconnectFailedText =
+    "Нет связи с сервером базы данных: программа не смогла подключиться к нему заново, и действие не выполнено. "
+    "Проверьте сеть и сервер базы данных и повторите действие.";
+
+bool Error::ConnectionLost() const noexcept {
+    for (long code : {isc_shutdown, isc_conn_lost, isc_network_error, isc_net_read_err, isc_net_write_err,
+                      isc_lost_db_connection, isc_att_shutdown})
+        if (HasGDSCode(code)) return true;
+    return false;
 }
 
 // Datasets first (their events may still read), then transactions.
@@ -417,14 +519,17 @@ void Transaction::StartTransaction() {
     if (impl_->handle) throw Error("транзакция уже активна");
     Database* db = impl_->db();
     if (!db) throw Error("у транзакции не задана база данных");
+    detail::reattach_if_broken(*db);
     if (!db->Connected()) throw Error("нет подключения к базе данных");
     auto tpb = detail::make_tpb(Params);
     ISC_STATUS_ARRAY st;
     isc_tr_handle h = 0;
     isc_start_transaction(st, &h, 1, db->NativeHandle(), static_cast<unsigned short>(tpb.size()),
                           tpb.empty() ? nullptr : tpb.data());
-    detail::check(st);
+    detail::on_connection(db, [&] { detail::check(st); });
     impl_->handle = h;
+    impl_->lost = false;
+    impl_->wrote = false;
 }
 
 void Transaction::Commit() { impl_->end(true, false); }

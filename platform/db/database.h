@@ -6,9 +6,20 @@
 // (the client library serialises calls on one attachment). Not safe: using
 // one Transaction, Query or StoredProc from two threads at the same time, and
 // Open/Close of the Database while another thread uses it.
+//
+// A broken attachment (Error::ConnectionLost: a server restart, an
+// administrator's delete from MON$ATTACHMENTS, the network) fails the call
+// that met it with ConnectionLostText before the engine's words, and the
+// Database is made again at the next statement or transaction begun on it,
+// on the thread that begins it (so a Database used by one thread at a time
+// only): its datasets closed, its transactions ended, OnReconnect run. A
+// transaction that had written before the break stays lost until it is
+// ended or begun anew: its work is gone, and nothing after the break is
+// committed as if it were the rest of that work.
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,6 +33,9 @@ class Database;
 namespace detail {
 struct DatabaseImpl; struct TransactionImpl; class DatabaseClient; class TransactionClient; struct StatementCache;
 StatementCache& statement_cache(Database& db);
+TransactionImpl& transaction_impl(Transaction& tr);
+Error connection_failure(Database* db, const Error& e);
+void reattach_if_broken(Database& db);
 // A definition ran on the attachment: kept statements go, the stamp moves.
 void metadata_changed(Database& db);
 }
@@ -93,12 +107,25 @@ public:
     // is then only to be closed. False when the engine refused.
     bool AbortConnection();
 
+    // The attachment broke and is not made again yet.
+    bool Broken() const;
+    // Run on the attachment made again after a break, before the statement
+    // that made it: what the program keeps on its attachment (a session
+    // variable) is set again there. A failure of it fails that statement.
+    std::function<void(Database&)> OnReconnect;
+    // The Russian head of a failure of a broken attachment, and of one that
+    // could not be made again.
+    static const char* const ConnectionLostText;
+    static const char* const ReconnectFailedText;
+
 private:
     friend class Transaction;
     friend class KeptStatementsScope;
     friend class detail::DatabaseClient;
     friend detail::StatementCache& detail::statement_cache(Database&);
     friend void detail::metadata_changed(Database&);
+    friend Error detail::connection_failure(Database*, const Error&);
+    friend void detail::reattach_if_broken(Database&);
     void closeClients();
     detail::StatementCache& statementCache();
     std::unique_ptr<detail::DatabaseImpl> impl_;
@@ -155,6 +182,7 @@ public:
 private:
     friend class Database;
     friend class detail::TransactionClient;
+    friend detail::TransactionImpl& detail::transaction_impl(Transaction&);
     std::unique_ptr<detail::TransactionImpl> impl_;
 };
 

@@ -48,6 +48,9 @@ public:
     virtual ~DatabaseClient();
     // The attachment is about to close (destroyed: the Database object goes).
     virtual void databaseClosing(bool destroyed) = 0;
+    // The attachment broke and is made again: the server holds nothing of
+    // it any more.
+    virtual void databaseReattaching() { databaseClosing(false); }
 
 protected:
     void attachTo(Database* db);
@@ -94,6 +97,8 @@ struct DatabaseImpl {
     isc_db_handle handle = 0;
     std::atomic<std::uint64_t> stamp{0};  // Database::MetadataStamp
     std::atomic<int> keeping{0};           // live KeptStatementsScopes
+    std::atomic<bool> broken{false};       // Database::Broken
+    int connectTimeout = 0;                // seconds an Open waits for the server (0: the client's own)
     std::mutex mutex;                      // guards clients
     std::set<DatabaseClient*> clients;
     StatementCache statements;
@@ -102,9 +107,12 @@ struct DatabaseImpl {
 struct TransactionImpl : DatabaseClient {
     Transaction* self = nullptr;
     isc_tr_handle handle = 0;
+    bool wrote = false;  // a statement other than a plain select ran in it
+    bool lost = false;   // it had written when its attachment broke
     std::mutex mutex;
     std::set<TransactionClient*> clients;
     void databaseClosing(bool destroyed) override;
+    void databaseReattaching() override;
     void setDatabase(Database* db) { attachTo(db); }
     Database* db() const { return database(); }
     void end(bool commit, bool retaining);
@@ -113,8 +121,26 @@ struct TransactionImpl : DatabaseClient {
 isc_db_handle* db_handle(Database& db);
 StatementCache& statement_cache(Database& db);
 isc_tr_handle* tr_handle(Transaction& tr);
-// The transaction of a statement: started when not active.
+// The transaction of a statement: started when not active; a lost one
+// (see Database) fails.
 void ensure_started(Transaction& tr);
+// The attachment made again when it broke (Database::Broken).
+void reattach_if_broken(Database& db);
+// A statement that may write ran in `tr`.
+void note_write(Transaction& tr);
+// A failure `e` of a call on `db`: when it says the attachment is gone, the
+// attachment counts as broken and the failure is told with
+// Database::ConnectionLostText first. Returns what to throw.
+Error connection_failure(Database* db, const Error& e);
+// `f()`, its failure passed through connection_failure.
+template <class F>
+auto on_connection(Database* db, F&& f) {
+    try {
+        return f();
+    } catch (const Error& e) {
+        throw connection_failure(db, e);
+    }
+}
 
 // --- values ----------------------------------------------------------------
 

@@ -33,6 +33,9 @@ public:
     // or changed by a concurrent one (update conflict, lock conflict, lock
     // timeout, deadlock). Running the whole unit again can succeed.
     bool LockConflict() const noexcept { return lock_conflict_; }
+    // The attachment is gone: the server restarted or was stopped, an
+    // administrator deleted it from MON$ATTACHMENTS, the network broke.
+    bool ConnectionLost() const noexcept;
 
 private:
     int sql_code_;

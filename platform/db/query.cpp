@@ -63,6 +63,13 @@ struct QueryImpl : DatabaseClient, TransactionClient {
         prepared = false;
         if (destroyed) DatabaseClient::attachTo(nullptr);
     }
+    // The rows read stay readable (a window's list is shown on); the next
+    // run prepares the statement on the new attachment.
+    void databaseReattaching() override {
+        stmt.closeCursor();
+        stmt.free();
+        prepared = false;
+    }
     void transactionEnding(bool destroyed) override {
         self.Close();
         if (destroyed) TransactionClient::attachTo(nullptr);
@@ -102,6 +109,7 @@ struct QueryImpl : DatabaseClient, TransactionClient {
 
     void ready() {
         if (!db()) throw Error("у запроса не задана база данных");
+        reattach_if_broken(*db());
         if (!db()->Connected()) throw Error("нет подключения к базе данных");
         if (!tr()) throw Error("у запроса не задана транзакция");
         if (tr()->DefaultDatabase() != db()) throw Error("транзакция запроса относится к другой базе данных");
@@ -510,14 +518,17 @@ void Query::Open() {
     auto& q = *impl_;
     if (q.active) return;
     q.fire(BeforeOpen);
-    q.prepare();
-    if (!q.stmt.isSelect() && q.stmt.outputs().empty())
-        throw Error("запрос не возвращает строк; выполните его через ExecSQL");
-    std::vector<detail::Cell> single;
-    q.runStep([&] {
-        single.clear();
-        const bool hasRow = q.stmt.execute(*q.tr(), q.params.args(), &single);
-        q.load(!hasRow, hasRow ? &single : nullptr);
+    detail::on_connection(q.db(), [&] {
+        q.prepare();
+        if (!q.stmt.isSelect() && q.stmt.outputs().empty())
+            throw Error("запрос не возвращает строк; выполните его через ExecSQL");
+        if (q.stmt.type() != isc_info_sql_stmt_select) detail::note_write(*q.tr());
+        std::vector<detail::Cell> single;
+        q.runStep([&] {
+            single.clear();
+            const bool hasRow = q.stmt.execute(*q.tr(), q.params.args(), &single);
+            q.load(!hasRow, hasRow ? &single : nullptr);
+        });
     });
     q.opened();
 }
@@ -525,11 +536,14 @@ void Query::Open() {
 void Query::ExecSQL() {
     auto& q = *impl_;
     Close();
-    q.prepare();
-    q.rowsAffected = -1;
-    q.countPending = false;
     std::vector<detail::Cell> single;
-    const bool hasRow = q.runStep([&] { return q.stmt.execute(*q.tr(), q.params.args(), &single); });
+    const bool hasRow = detail::on_connection(q.db(), [&] {
+        q.prepare();
+        q.rowsAffected = -1;
+        q.countPending = false;
+        if (q.stmt.type() != isc_info_sql_stmt_select) detail::note_write(*q.tr());
+        return q.runStep([&] { return q.stmt.execute(*q.tr(), q.params.args(), &single); });
+    });
     // What the kept statements were prepared on may have changed.
     if (q.stmt.type() == isc_info_sql_stmt_ddl) detail::metadata_changed(*q.db());
     if (q.stmt.isSelect()) {

@@ -69,6 +69,35 @@ TEST_F(TakenJobsOnServer, AJobItsServerHoldsIsRefusedAtOnceAndFoundGoneOnceFinis
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM ACTIONS_TAKEN"), 0);
 }
 
+// A server whose attachment the database server dropped (a restart, an
+// administrator) lost its lock on the job, but may run on in it: its lease
+// tells. While it is fresh, and for a receipt's time after it went stale, a
+// person is refused; then the server's attachments are ended first and the
+// job is settled.
+TEST_F(TakenJobsOnServer, AJobIsSettledByItsServersLeaseNotOnlyByItsLock) {
+    std::unique_ptr<db::Database> server = t().attach(), viewer = t().attach();
+    test::TempDatabase::rows(*server, "SELECT RDB$SET_CONTEXT('USER_SESSION', 'VORLANTO_RUN', '77') FROM RDB$DATABASE");
+    const std::string attachment =
+        test::TempDatabase::rows(*server, "SELECT CURRENT_CONNECTION FROM RDB$DATABASE").at(0).at(0);
+    t().exec("INSERT INTO WORKSTATION_RUNS (RUN_ID, WORKSTATION_ID, WORKSTATION_NAME, ATTACHMENT_ID, STARTED, RENEWED) "
+             "VALUES (77, 'ab /opt/v/', 'касса /opt/v/', " + attachment + ", CURRENT_TIMESTAMP, CURRENT_TIMESTAMP)");
+    Take(3);
+    const struct {
+        int silentSeconds;  // since the lease was renewed (fresh 25 s, a receipt 60 s)
+        ps::Settle said;
+    } cases[] = {{0, ps::Settle::Running}, {30, ps::Settle::Running}, {90, ps::Settle::Settled}};
+    for (const auto& c : cases) {
+        t().exec("UPDATE WORKSTATION_RUNS SET RENEWED = DATEADD(" + std::to_string(-c.silentSeconds) +
+                 " SECOND TO CURRENT_TIMESTAMP)");
+        EXPECT_EQ(ps::SettleTaken(*viewer, 3, Text(3)), c.said) << c.silentSeconds << " s";
+        EXPECT_EQ(Rows("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = " + attachment),
+                  c.said == ps::Settle::Running ? 1 : 0)
+            << c.silentSeconds << " s";
+    }
+    EXPECT_EQ(Settled(3), 1);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM ACTIONS_TAKEN"), 0);
+}
+
 // Each round a job, a server and a person released together: the server
 // either takes the job up (holds it, carries it out, finishes it) or finds it
 // settled; the person either settles it or is refused or finds it gone. One

@@ -14,9 +14,12 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QTableView>
+#include <QTimer>
 
 #include <signal.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,31 +58,22 @@ struct Answer {
 
 void PrintTo(const Answer& a, std::ostream* os) { *os << a.name; }
 
-class ReceiptMarkQt : public ::testing::TestWithParam<Answer> {
+// Workstation A (a process) on the order, and workstation B: this process,
+// the program on the Qt host, its own register, machine and name.
+class MarkQtBase : public ::testing::Test {
 protected:
     std::unique_ptr<World> world;  // made once the server is known to be there
     World& w() { return *world; }
     const std::string hostA = "kassa-a";
     load::Process a;
 
-    // Workstation B: this process, the program on the Qt host, its own
-    // register, machine and name.
     std::unique_ptr<test::ProgramHome> home;
     std::unique_ptr<test::ScopedEnv> machine, name, journal;
     std::unique_ptr<uiqt::QtHost> host;
     std::unique_ptr<ui::Application> app;
 
-    void SetUp() override {
-        VORLANTO_SKIP_WITHOUT_SERVER();
-        world = std::make_unique<World>(false);
-        ASSERT_FALSE(w().root.empty());
-        load::StartOptions o{{}, Machine(w().root, "aaaa", hostA)};
-        o.env.emplace_back(GetParam().afterReceipt ? "VORLANTO_WS_KILL_AFTER" : "VORLANTO_WS_KILL_BEFORE",
-                           GetParam().afterReceipt ? "CloseCheck" : "DeviceEnabled");
-        a = w().Task("close", 0, w().waiter, 0, o);
-        ASSERT_EQ(load::Wait(a), -SIGKILL) << a.out;
-        ASSERT_EQ(load::ClosedReceipts(a.home), GetParam().afterReceipt ? 1 : 0);
-
+    // B started, its user of `status` on the shift sheet, and shown.
+    void StartB(int status, const char* fio) {
         qttest::qtApplication();
         home = std::make_unique<test::ProgramHome>();
         home->WriteNetFile(w().db.connectionString(), "Net-IP");
@@ -102,10 +96,10 @@ protected:
         DataReady = true;
         FiscalDriver = automation::Variant(automation::create_object("AddIn.FiscalPrinter"));
 
-        CurrentUserKod = w().chief;
-        CurrentUserStatus = kStatusChief;
-        CurrentUserFio = "Старший";
-        Form_Main->ShowSheets(Form_Main->SheetsOfStatus(kStatusChief), Form_Main->Sheet_Hello);
+        CurrentUserKod = status == kStatusChief ? w().chief : w().cashier;
+        CurrentUserStatus = status;
+        CurrentUserFio = fio;
+        Form_Main->ShowSheets(Form_Main->SheetsOfStatus(status), Form_Main->Sheet_Hello);
         Form_Main->PageControl1.ActivePage(&Form_Main->Sheet_Smena);
         Form_Main->Show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(host->widgetOf(*Form_Main), 5000));
@@ -137,6 +131,23 @@ protected:
     }
     // Clicks the row of the shift sheet's order list that shows `text`.
     void clickOrderRow(const QString& text) { qttest::ClickOrderRow(*host, text); }
+};
+
+// A killed in the middle of its close, then B's chief.
+class ReceiptMarkQt : public MarkQtBase, public ::testing::WithParamInterface<Answer> {
+protected:
+    void SetUp() override {
+        VORLANTO_SKIP_WITHOUT_SERVER();
+        world = std::make_unique<World>(false);
+        ASSERT_FALSE(w().root.empty());
+        load::StartOptions o{{}, Machine(w().root, "aaaa", hostA)};
+        o.env.emplace_back(GetParam().afterReceipt ? "VORLANTO_WS_KILL_AFTER" : "VORLANTO_WS_KILL_BEFORE",
+                           GetParam().afterReceipt ? "CloseCheck" : "DeviceEnabled");
+        a = w().Task("close", 0, w().waiter, 0, o);
+        ASSERT_EQ(load::Wait(a), -SIGKILL) << a.out;
+        ASSERT_EQ(load::ClosedReceipts(a.home), GetParam().afterReceipt ? 1 : 0);
+        StartB(kStatusChief, "Старший");
+    }
 };
 
 TEST_P(ReceiptMarkQt, AChiefSettlesItFromTheJournalAndTheShiftCloses) {
@@ -236,6 +247,111 @@ TEST_P(ReceiptMarkQt, AChiefSettlesItFromTheJournalAndTheShiftCloses) {
     EXPECT_EQ(boxes, (std::vector<std::string>{"Подтвердите закрытие смены !",
                                                "Выдать Z-отчёт (закрытие смены на кассовом аппарате) ???"}));
     EXPECT_EQ(one("SELECT COUNT(*) FROM SMENA WHERE STATUS < 10"), "0");
+}
+
+// A's register is slow, and A is printing the order's receipt (its close
+// holds the order's row meanwhile). B's cashier closes the order by clicks:
+// refused within a second, told that the receipt is being printed on A, and
+// the order window goes on repainting throughout; the close waits for no
+// row. A then finishes: one receipt.
+class BeingPrintedQt : public MarkQtBase {
+protected:
+    void SetUp() override {
+        VORLANTO_SKIP_WITHOUT_SERVER();
+        world = std::make_unique<World>(false);
+        ASSERT_FALSE(w().root.empty());
+        const std::string hold = w().root + "/a-hold";
+        load::StartOptions o{{}, Machine(w().root, "aaaa", hostA)};
+        o.env.insert(o.env.end(), {{"VORLANTO_RECEIPT_HOLD", hold}, {"VORLANTO_FISCAL_DELAY_MS", "8000"}});
+        a = w().Task("close", 0, w().waiter, 0, o);
+        ASSERT_TRUE(Eventually([&] { return fs::exists(hold + ".held"); })) << a.out;
+        StartB(kStatusCashier, "Кассир");
+        Touch(hold);  // A's register at work for 8 s
+    }
+};
+
+// Paint events of one widget, asked for every 50 ms: the longest time
+// between two of them while `watching`.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget* w) : widget_(w) {
+        w->installEventFilter(this);
+        timer_.setInterval(50);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { widget_->update(); });
+        timer_.start();
+    }
+    ~PaintWatch() override { widget_->removeEventFilter(this); }
+    void watch(bool on) {
+        watching_ = on;
+        last_ = Clock::now();
+    }
+    std::chrono::milliseconds longestGap() const { return longest_; }
+    int paints() const { return paints_; }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == widget_ && e->type() == QEvent::Paint && watching_) {
+            const auto now = Clock::now();
+            longest_ = std::max(longest_, std::chrono::duration_cast<std::chrono::milliseconds>(now - last_));
+            last_ = now;
+            ++paints_;
+        }
+        return false;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    QWidget* widget_;
+    QTimer timer_;
+    bool watching_ = false;
+    Clock::time_point last_{};
+    std::chrono::milliseconds longest_{0};
+    int paints_ = 0;
+};
+
+TEST_F(BeingPrintedQt, ACloseByClicksIsRefusedWithinASecondAndTheWindowRepaints) {
+    const std::string where = hostA + " " + a.home;
+    std::vector<std::string> boxes;
+    std::unique_ptr<PaintWatch> paints;
+    std::chrono::steady_clock::time_point asked, refused;
+    Form_Main->Sheet_SmenaShow(Form_Main->Sheet_Smena);
+    clickOrderRow(QStringLiteral("Стол 2"));
+    qttest::Script s(*app);
+    s.then("the order window", [&] { return modal("TForm_Zakaz"); },
+           [&] {
+               paints = std::make_unique<PaintWatch>(host->widgetOf(*Form_Zakaz));
+               click(Form_Zakaz->BtnClose);
+           })
+        .then("the close's question", [] { return qttest::shownMessageBox() != nullptr; },
+              [&] {
+                  paints->watch(true);
+                  asked = std::chrono::steady_clock::now();
+                  press(QMessageBox::Ok, boxes);
+              })
+        .then("the refusal", [] { return qttest::shownMessageBox() != nullptr; },
+              [&] {
+                  refused = std::chrono::steady_clock::now();
+                  // The refusal shown a while: the window behind it repaints.
+                  QTest::qWait(300);
+                  paints->watch(false);
+                  press(QMessageBox::Ok, boxes);
+              })
+        .then("the order window, still open", [&] { return modal("TForm_Zakaz") && Form_Zakaz->BtnClose.Enabled(); },
+              [&] { click(Form_Zakaz->BtnExit); });
+    s.run([&] { click(Form_Main->Btn_OpenZakaz); });
+    ASSERT_FALSE(s.failed());
+    const std::string question = "После закрытия заказа корректировки в нём будут недоступны. Продолжить?";
+    EXPECT_EQ(boxes, (std::vector<std::string>{question, InProgress(where)}));
+    EXPECT_LT(refused - asked, std::chrono::seconds(1));
+    ASSERT_TRUE(paints);
+    EXPECT_GE(paints->paints(), 3);
+    EXPECT_LT(paints->longestGap(), std::chrono::milliseconds(500));
+    // B changed nothing; A's receipt goes through.
+    EXPECT_EQ(load::ClosedReceipts(home->Dir()), 0);
+    ASSERT_EQ(load::Wait(a), 0) << a.out;
+    EXPECT_EQ(one("SELECT STATUS FROM ZAKAZ WHERE KOD = " + w().order), "3");
+    EXPECT_EQ(w().Marks(), 0);
+    EXPECT_EQ(Receipts({a.home, home->Dir()}).size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, ReceiptMarkQt,

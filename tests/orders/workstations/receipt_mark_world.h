@@ -137,6 +137,12 @@ inline std::string Refusal(const std::string& workstation) {
            "место не вернётся, чек по журналу его кассы разберёт начальник смены или администратор.";
 }
 
+// What every path is told while A runs, or may still be in its receipt.
+inline std::string InProgress(const std::string& workstation) {
+    return "Чек заказа № 1 сейчас пробивается на рабочем месте «" + workstation +
+           "»: дождитесь, пока его закончат, или закройте заказ на том рабочем месте.";
+}
+
 // The same to a shift chief or an administrator, who is offered the way out
 // there and then (the workstation processes answer no).
 inline std::string RefusalWithOffer(const std::string& workstation) {

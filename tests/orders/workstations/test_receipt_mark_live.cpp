@@ -36,11 +36,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace marktest;
 
-std::string InProgress(const std::string& workstation) {
-    return "Чек заказа № 1 сейчас пробивается на рабочем месте «" + workstation +
-           "»: дождитесь, пока его закончат, или закройте заказ на том рабочем месте.";
-}
-
 // The settlement's question before it settles, and what its list says once
 // the order is settled.
 const std::string kSettleQuestion =

@@ -219,9 +219,7 @@ TEST(AnOrderBeingPrinted, IsRefusedAtOnceToAnotherWorkstationsWrite) {
     // The program's start and end take a second or two; a wait for the row
     // would take the writer's ten seconds of retries.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
-    EXPECT_EQ(load::Read(b.out).messages,
-              (std::vector<std::string>{"Чек заказа № 1 сейчас пробивается на рабочем месте «kassa-a " + procA.home +
-                                        "»: дождитесь, пока его закончат, или закройте заказ на том рабочем месте."}));
+    EXPECT_EQ(load::Read(b.out).messages, (std::vector<std::string>{InProgress("kassa-a " + procA.home)}));
     EXPECT_EQ(w.State(), before);
 
     Touch(hold);
@@ -324,8 +322,9 @@ TEST_P(AComputerName, OutsideAsciiConnectsWhateverTheLocale) {
     ASSERT_FALSE(w.root.empty());
     // The program takes the computer's own name (no VORLANTO_HOST_NAME).
     load::StartOptions a{{}, Machine(w.root, "aaaa", "")};
-    a.env.insert(a.env.end(), {{"VORLANTO_WS_COMPUTER_NAME", "пос"}, {"LANG", GetParam()}, {"LC_ALL", ""},
-                               {"LC_CTYPE", ""}});
+    // No locale from the environment but LANG=C, or none at all.
+    a.env.insert(a.env.end(), {{"VORLANTO_WS_COMPUTER_NAME", "пос"}, {"-LC_*", ""}, {"-LANGUAGE", ""}});
+    a.env.emplace_back(*GetParam() ? "LANG" : "-LANG", GetParam());
     load::Process p = w.Task("close", 0, w.waiter, 0, a);
     ASSERT_EQ(load::Wait(p), 0) << p.out;
     EXPECT_EQ(load::Read(p.out).messages, std::vector<std::string>{});

@@ -135,7 +135,15 @@ Process Start(const std::string& self, const std::string& filter, const std::str
         env.push_back(name + "=" + value);
     };
     for (const auto& [name, value] : vars) put(name, value);
-    for (const auto& [name, value] : more.env) put(name, value);
+    for (const auto& [name, value] : more.env) {
+        if (name.empty() || name[0] != '-') {
+            put(name, value);
+            continue;
+        }
+        const bool prefix = name.back() == '*';
+        const std::string head = prefix ? name.substr(1, name.size() - 2) : name.substr(1) + "=";
+        std::erase_if(env, [&](const std::string& e) { return e.rfind(head, 0) == 0; });
+    }
     std::vector<char*> envp, argv{const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()), nullptr};
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -339,9 +347,11 @@ struct Workstation {
         };
         // Once more when $VORLANTO_WS_AGAIN names a file: after "waiting", once it exists.
         auto again = [&](const std::function<void()>& what) {
-            what();
             const std::string file = Env("VORLANTO_WS_AGAIN");
-            if (file.empty()) return;
+            if (file.empty()) return what();
+            // A user's first try, as the host runs a click: what escapes it
+            // is shown in the error box, and the user tries again.
+            ui::Application::instance().guarded(what);
             out << "waiting" << std::endl;
             if (!WaitForFile(file)) out << "msg the test did not go on" << std::endl;
             what();

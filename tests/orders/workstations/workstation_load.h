@@ -51,7 +51,9 @@
 // With VORLANTO_WS_COMPUTER_NAME the process runs as a computer of that
 // name (a UTS namespace of its own; root only).
 // "close" and "settle" run once more with VORLANTO_WS_AGAIN=<file>: they
-// write "waiting" and go again once <file> exists. The waits are bounded.
+// write "waiting" and go again once <file> exists (a failure of the first
+// try is shown in the error box, as the host shows it). The waits are
+// bounded.
 
 #include <sys/types.h>
 
@@ -90,6 +92,8 @@ struct Process {
 // further variables of its environment.
 struct StartOptions {
     std::string home;
+    // Set, in order; a name "-NAME" (or "-PREFIX*": all that begin so)
+    // takes the variable away instead.
     std::vector<std::pair<std::string, std::string>> env;
 };
 

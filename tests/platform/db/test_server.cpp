@@ -74,6 +74,108 @@ TEST(ServerTest, AnAttachmentBrokenOffEndsItsWaitingCallAndLosesOnlyItsOwnWork) 
     EXPECT_EQ(t.rows("SELECT KOD, TXT FROM L ORDER BY KOD"), (test::Rows{{"1", "держит"}}));
 }
 
+// An attachment the server ends while the program runs (an administrator's
+// delete from MON$ATTACHMENTS; a server restart ends them all alike): the
+// call that meets it is told in Russian before the engine's words, and the
+// next statement makes the attachment again, with what the program keeps on
+// it set again. A transaction that had written is lost until it is ended,
+// so nothing after the break commits as the rest of its work; one that only
+// read goes on. While the server cannot be reached, each statement says so
+// and the next one tries again.
+TEST(ServerTest, ABrokenAttachmentIsToldInRussianAndMadeAgainAtTheNextStatement) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    test::TempDatabase t(test::TempDatabaseOptions::Server().WithSchema({}));
+    t.exec("CREATE TABLE L (KOD INTEGER NOT NULL PRIMARY KEY)");
+    auto d = t.attach();
+    int reconnects = 0;
+    d->OnReconnect = [&](db::Database& again) {
+        ++reconnects;
+        test::TempDatabase::rows(again, "SELECT RDB$SET_CONTEXT('USER_SESSION', 'KEPT', 'да') FROM RDB$DATABASE");
+    };
+    auto one = [&](db::Transaction& tr, const std::string& sql) {
+        db::Query q(*d, tr);
+        q.SQL.SetText(sql);
+        q.Open();
+        return q.Fields(0).AsString();
+    };
+    db::Transaction read(*d), wrote(*d), looked(*d);
+    read.Params = {"read_committed", "rec_version", "nowait"};
+    const std::string first = one(read, "SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
+    wrote.StartTransaction();
+    {
+        db::Query q(*d, wrote);
+        q.SQL.SetText("INSERT INTO L (KOD) VALUES (1)");
+        q.ExecSQL();
+    }
+    one(looked, "SELECT COUNT(*) FROM L");
+    // A list a window shows, read before the break.
+    db::Query shown(*d, read);
+    shown.SQL.SetText("SELECT 'было' FROM RDB$DATABASE");
+    shown.Open();
+    t.exec("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = " + first);
+
+    auto failure = [&](db::Transaction& tr) {
+        try {
+            one(tr, "SELECT COUNT(*) FROM L");
+        } catch (const db::Error& e) {
+            EXPECT_TRUE(e.ConnectionLost()) << e.what();
+            return std::string(e.what());
+        }
+        return std::string("no error");
+    };
+    const std::string broke = failure(read);
+    ASSERT_EQ(broke.rfind(std::string(db::Database::ConnectionLostText) + "\n", 0), 0u) << broke;
+    // The engine's own words follow ("connection shutdown").
+    EXPECT_GT(broke.size(), std::string(db::Database::ConnectionLostText).size() + 1);
+    EXPECT_TRUE(d->Broken());
+    EXPECT_EQ(reconnects, 0);
+
+    // The server cannot be reached yet: said so, and tried again next time.
+    const std::string name = d->DatabaseName;
+    d->DatabaseName = "127.0.0.1/1:" + name.substr(name.find(':') + 1);
+    const std::string away = failure(read);
+    EXPECT_EQ(away.rfind(std::string(db::Database::ReconnectFailedText) + "\n", 0), 0u) << away;
+    EXPECT_TRUE(d->Broken());
+    d->DatabaseName = name;
+
+    EXPECT_EQ(one(read, "SELECT COUNT(*) FROM L"), "0");
+    EXPECT_FALSE(d->Broken());
+    EXPECT_EQ(reconnects, 1);
+    EXPECT_NE(one(read, "SELECT CURRENT_CONNECTION FROM RDB$DATABASE"), first);
+    EXPECT_EQ(one(read, "SELECT RDB$GET_CONTEXT('USER_SESSION', 'KEPT') FROM RDB$DATABASE"), "да");
+    EXPECT_EQ(one(looked, "SELECT COUNT(*) FROM L"), "0");
+    // The list keeps its rows, and reads anew on the new attachment.
+    ASSERT_TRUE(shown.Active());
+    EXPECT_EQ(shown.Fields(0).AsString(), "было");
+    shown.Close();
+    shown.Open();
+    EXPECT_EQ(shown.Fields(0).AsString(), "было");
+
+    // The transaction that wrote: lost until it is ended; its commit says so.
+    EXPECT_EQ(failure(wrote), db::Database::ConnectionLostText);
+    EXPECT_THROW(wrote.Commit(), db::Error);
+    EXPECT_FALSE(wrote.InTransaction());
+    EXPECT_EQ(one(wrote, "SELECT COUNT(*) FROM L"), "0");
+    wrote.Commit();
+    wrote.StartTransaction();
+    {
+        db::Query q(*d, wrote);
+        q.SQL.SetText("INSERT INTO L (KOD) VALUES (2)");
+        q.ExecSQL();
+    }
+    wrote.Commit();
+    EXPECT_EQ(t.rows("SELECT KOD FROM L"), (test::Rows{{"2"}}));
+
+    // Broken again, a rollback is quiet and the close too.
+    wrote.StartTransaction();
+    one(wrote, "SELECT COUNT(*) FROM L");
+    t.exec("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = " + one(read, "SELECT CURRENT_CONNECTION FROM RDB$DATABASE"));
+    failure(read);
+    EXPECT_NO_THROW(wrote.Rollback());
+    EXPECT_NO_THROW(d->Close());
+    EXPECT_FALSE(d->Broken());
+}
+
 TEST(ServerTest, WrongPasswordIsRefused) {
     VORLANTO_SKIP_WITHOUT_SERVER();
     test::TempDatabase t(test::TempDatabaseOptions::Server().WithSchema({}));
