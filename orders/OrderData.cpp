@@ -131,6 +131,11 @@ void CloseZakaz(std::int64_t kod, int statusClose, std::int64_t shift) {
     core::shift_rules::CloseOrder(Form_Base->MyStoredProc, kod, statusClose, shift);
 }
 
+void LockShiftRowAndCloseZakaz(std::int64_t lockedShift, std::int64_t kod, int statusClose, std::int64_t shift) {
+    core::shift_rules::LockShiftRowAndCloseOrder(WriteStatement({}), Form_Base->MyStoredProc, lockedShift, kod, statusClose,
+                                                 shift, false);
+}
+
 bool WriteOrderUnit(std::int64_t kod, const std::function<void()>& body) {
     const int shown = std::max(1, OrderStatus());
     Claim claim;

@@ -87,6 +87,9 @@ void RefuseShiftClose(const core::shift_rules::CloseBlocks& blocks);
 // CLOSE_ZAKAZ through the data module's MyStoredProc, in the running unit:
 // `statusClose` 3 closes, 2 defers, 10 settles in `shift` (0 for the others).
 void CloseZakaz(std::int64_t kod, int statusClose, std::int64_t shift);
+// In the write unit: LockShiftRow of `lockedShift`, then CloseZakaz, in
+// one statement.
+void LockShiftRowAndCloseZakaz(std::int64_t lockedShift, std::int64_t kod, int statusClose, std::int64_t shift);
 
 // Before work that no rollback undoes (a kitchen notice of a deleted line):
 // true, with the refusal shown, while another workstation's receipt of the
