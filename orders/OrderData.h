@@ -173,6 +173,13 @@ int OwnRowHeight();
 // Stores the sums of an order's lines in its row (SUMMA, NEW_SUMMA) and commits;
 // no audit line. Returns the two sums.
 std::pair<double, double> StoreLineTotals(std::int64_t orderKod);
+// StoreLineTotals, with the row's markup (SUMMA_NACENKA) and sum discount
+// (KASSA_SUMMA) as they stand after it: the usual order, whose sums are
+// stored already, costs one read.
+struct OrderTotals {
+    double summa = 0, newSumma = 0, markup = 0, kassaSumma = 0;
+};
+OrderTotals StoreLineTotalsAndRead(std::int64_t orderKod);
 
 // The database's time (MYDATETIME through the read-side procedure).
 text::DateTime ServerTime();
