@@ -44,8 +44,8 @@ Settlement SettleDeferred(db::Transaction& write, db::Query& q, db::StoredProc& 
          .claimed = {},
          .receipt = receipt,
          .close = [&] {
-             if (!OpenShift(q, shiftKod, s)) return false;
-             core::shift_rules::CloseOrder(proc, orderKod, 10, shiftKod);
+             s.shiftClosed = !core::shift_rules::LockShiftRowAndCloseOrder(q, proc, shiftKod, orderKod, 10, shiftKod, true);
+             if (s.shiftClosed) return false;
              finish();
              return true;
          }});

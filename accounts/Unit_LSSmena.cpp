@@ -170,7 +170,6 @@ bool TForm_LSSmena::Settle(std::int64_t kod, const std::string& logText) {
     }
     const std::int64_t shift = open.FieldByName("KOD").AsInt64();
     const bool onRegister = Form_MyPrint->RG_FR.ItemIndex() > 0;
-    if (onRegister && core::fiscal::RefusedWithoutIdentity(Form_Base->MyDB)) return false;
     accounts::Settlement done;
     try {
         db::Query& q = orders::WriteStatement({});

@@ -142,18 +142,31 @@ LockedForReceipt LockOrderForWrite(db::Query& q, std::int64_t orderKod, bool fin
     LockedForReceipt r;
     // The committed mark first, without waiting for the order's row: a
     // workstation in the middle of the order's receipt holds that row until
-    // its register is done, and the unit is refused at once instead.
-    if (db::Database* database = q.GetDatabase()) {
-        const std::optional<core::receipt_mark::Mark> seen = core::receipt_mark::FindMark(q, orderKod);
-        if (seen && JudgeMark(*seen, orderKod, finishing) == MarkStand::Other &&
-            core::receipt_mark::MarkerRunning(*database, *seen)) {
-            r.order = core::receipt_mark::ReadOrder(q, orderKod, false);
-            r.order.mark = seen;
-            r.mark = MarkStand::Other;
-            return r;
+    // its register is done, and the unit is refused at once instead. The
+    // reads go in one statement, which takes the lock itself unless the mark
+    // it finds may be judged another's: then the mark is judged here first.
+    // A mark of this workstation's id is judged another's where its identity
+    // is held elsewhere, where these notes lack its token (a clone's disk),
+    // or where its receipt is registered and this unit does not finish it.
+    const core::receipt_mark::Workstation me = ThisWorkstation();
+    const bool ownIsOwn = IdentityHeld() && (finishing || !ReceiptRegistered(orderKod));
+    core::receipt_mark::ClaimReads reads = core::receipt_mark::ReadForClaim(
+        q, orderKod, ownIsOwn ? me.id : std::string(), ownIsOwn ? NotedTokens(orderKod) : std::string());
+    if (reads.locked) {
+        r.order = reads.order;
+    } else {
+        if (db::Database* database = q.GetDatabase()) {
+            const std::optional<core::receipt_mark::Mark>& seen = reads.seen;
+            if (seen && JudgeMark(*seen, orderKod, finishing) == MarkStand::Other &&
+                core::receipt_mark::MarkerRunning(*database, *seen)) {
+                r.order = reads.order;
+                r.order.mark = seen;
+                r.mark = MarkStand::Other;
+                return r;
+            }
         }
+        r.order = core::receipt_mark::LockOrder(q, orderKod);
     }
-    r.order = core::receipt_mark::LockOrder(q, orderKod);
     if (!r.order.mark) return r;
     r.mark = JudgeMark(*r.order.mark, orderKod, finishing);
     if (r.mark == MarkStand::None) {
@@ -234,6 +247,14 @@ bool NotesKnowMark(const core::receipt_mark::Mark& mark) {
     if (mark.legacy || mark.token.empty()) return true;  // an earlier program's: by its id alone
     std::lock_guard lock(notesMutex);
     return Load().marks.count(mark.token) > 0;
+}
+
+std::string NotedTokens(std::int64_t orderKod) {
+    std::lock_guard lock(notesMutex);
+    std::string tokens;
+    for (const auto& [token, kod] : Load().marks)
+        if (kod == orderKod) tokens += (tokens.empty() ? "" : " ") + token;
+    return tokens;
 }
 
 }  // namespace core::fiscal

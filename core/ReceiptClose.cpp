@@ -6,6 +6,7 @@
 #include "core/ReceiptMark.h"
 #include "core/RecordWriter.h"
 #include "core/TestHold.h"
+#include "core/WorkstationIdentity.h"
 #include "core/WorkstationRun.h"
 
 namespace core::fiscal {
@@ -44,18 +45,40 @@ ReceiptCloseResult CloseWithReceipt(db::Transaction& write, db::Query& q, std::i
     const std::string token = onRegister ? NoteMark(kod) : std::string();
     try {
         if (onRegister) {
-            core::writer::RunWriteUnit(write, [&] {
-                bool own = false;
-                if (!claim(own)) return;
-                if (steps.marking && !steps.marking()) {
-                    core::writer::RollbackQuietly(&write);
-                    return;
+            // The identity is read with the mark's write; where its row does
+            // not name this program, TakeIdentity decides in a unit of its
+            // own and the mark's unit runs again without the read.
+            bool checkIdentity = true, identityUnsure = false;
+            for (int attempt = 0; attempt < 2 && !marked; ++attempt) {
+                core::writer::RunWriteUnit(write, [&] {
+                    identityUnsure = false;
+                    bool own = false;
+                    if (!claim(own)) return;
+                    if (steps.marking && !steps.marking()) {
+                        core::writer::RollbackQuietly(&write);
+                        return;
+                    }
+                    q.SetTransaction(write);
+                    if (!checkIdentity) {
+                        core::receipt_mark::Put(q, kod, ThisWorkstation(), person, token);
+                    } else if (!PutMarkWhileIdentityHeld(q, kod, person, token)) {
+                        identityUnsure = true;
+                        core::writer::RollbackQuietly(&write);
+                        return;
+                    }
+                    write.Commit();
+                    marked = true;
+                });
+                if (!identityUnsure) break;
+                if (const std::optional<std::string> holder = TakeIdentity(*write.DefaultDatabase())) {
+                    r = {};
+                    r.result = ReceiptCloseResult::Failed;
+                    r.failure = IdentityRefusalText(*holder);
+                    ForgetMark(token);
+                    return r;
                 }
-                q.SetTransaction(write);
-                core::receipt_mark::Put(q, kod, ThisWorkstation(), person, token);
-                write.Commit();
-                marked = true;
-            });
+                checkIdentity = false;
+            }
             if (!marked) {
                 ForgetMark(token);
                 return r;

@@ -11,6 +11,25 @@ void Run(db::Query& q, const db::StringList& sql) {
     q.SQL = sql;
 }
 
+// The order's marks in both tables, a mark of this version first, by the
+// order (:K), the previous version's setting (:N) and the order as its
+// number (:F).
+const std::string kMarkRead =
+    "SELECT 0 AS LEGACY, M.WORKSTATION_ID, M.WORKSTATION_NAME, M.START_TIME, M.KOD_PERSON, M.ATTACHMENT_ID,\n"
+    "M.RUN_ID, M.NOTES_TOKEN, P.FIO FROM RECEIPT_MARK M LEFT OUTER JOIN PERSON P ON P.KOD = M.KOD_PERSON\n"
+    "WHERE M.KOD_ZAKAZ = :K\n"
+    "UNION ALL SELECT 1, NULL, STRING_PARAM, DATE_PARAM, NULL, NULL, NULL, NULL, NULL FROM MY_PARAM\n"
+    "WHERE NAME_PARAM = :N AND FLOAT_PARAM = :F ORDER BY 1";
+
+// In a block: the first row of kMarkRead into its outputs, `first` run
+// before it is returned.
+std::string FirstMarkInBlock(const std::string& first) {
+    return "  FOR " + kMarkRead +
+           "\n    INTO :LEGACY, :WORKSTATION_ID, :WORKSTATION_NAME, :START_TIME, :KOD_PERSON, :ATTACHMENT_ID, :RUN_ID,\n"
+           "      :NOTES_TOKEN, :FIO\n"
+           "  DO BEGIN\n" + first + "    SUSPEND;\n    LEAVE;\n  END";
+}
+
 }  // namespace
 
 bool IsOwn(const Mark& m, const Workstation& me) {
@@ -20,15 +39,38 @@ bool IsOwn(const Mark& m, const Workstation& me) {
     return text::printable(m.workstationName) == text::utf8_prefix(me.name, kLegacyNameWidth);
 }
 
+// The mark of the current row of a read of FindMark's columns.
+Mark MarkOfRow(db::Query& q) {
+    Mark m;
+    m.legacy = q.FieldByName("LEGACY").AsInteger() != 0;
+    if (!m.legacy) m.workstationId = q.FieldByName("WORKSTATION_ID").AsString();
+    m.workstationName = q.FieldByName("WORKSTATION_NAME").AsString();
+    if (!q.FieldByName("START_TIME").IsNull()) m.started = q.FieldByName("START_TIME").AsDateTime();
+    if (!m.legacy) {
+        m.person = q.FieldByName("KOD_PERSON").AsInt64();
+        m.personFio = q.FieldByName("FIO").AsString();
+        if (!q.FieldByName("ATTACHMENT_ID").IsNull()) m.attachment = q.FieldByName("ATTACHMENT_ID").AsInt64();
+        if (!q.FieldByName("RUN_ID").IsNull()) m.run = q.FieldByName("RUN_ID").AsInt64();
+        if (!q.FieldByName("NOTES_TOKEN").IsNull()) m.token = q.FieldByName("NOTES_TOKEN").AsString();
+    }
+    return m;
+}
+
+// The order of the current row of a read of ReadOrder's columns.
+void OrderOfRow(db::Query& q, LockedOrder& o) {
+    o.found = true;
+    o.status = q.FieldByName("STATUS").AsInteger();
+    o.number = q.FieldByName("NUMBER_ZAKAZ").AsInt64();
+    o.shift = q.FieldByName("KOD_SMENA").AsInt64();
+    o.opened = q.FieldByName("DATE_OPEN").AsDateTime();
+    o.closedInShift = !q.FieldByName("KOD_SMENA_CLOSE").IsNull();
+}
+
 std::optional<Mark> FindMark(db::Query& q, std::int64_t kod) {
     // Both tables in one statement (one round trip on every write of an
     // order); a mark of this version comes first. The previous version's is
     // found by its index (MY_PARAM_NAME_FLOAT), never by reading the settings.
-    Run(q, {"SELECT 0 AS LEGACY, M.WORKSTATION_ID, M.WORKSTATION_NAME, M.START_TIME, M.KOD_PERSON, M.ATTACHMENT_ID,",
-            "M.RUN_ID, M.NOTES_TOKEN, P.FIO FROM RECEIPT_MARK M LEFT OUTER JOIN PERSON P ON P.KOD = M.KOD_PERSON",
-            "WHERE M.KOD_ZAKAZ = :K",
-            "UNION ALL SELECT 1, NULL, STRING_PARAM, DATE_PARAM, NULL, NULL, NULL, NULL, NULL FROM MY_PARAM",
-            "WHERE NAME_PARAM = :N AND FLOAT_PARAM = :F ORDER BY 1"});
+    Run(q, {kMarkRead});
     q.ParamByName("K").AsInt64(kod);
     q.ParamByName("N").AsString(kLegacyName);
     q.ParamByName("F").AsFloat(static_cast<double>(kod));
@@ -36,22 +78,82 @@ std::optional<Mark> FindMark(db::Query& q, std::int64_t kod) {
     std::optional<Mark> mark;
     if (!q.IsEmpty()) {
         q.First();
-        Mark m;
-        m.legacy = q.FieldByName("LEGACY").AsInteger() != 0;
-        if (!m.legacy) m.workstationId = q.FieldByName("WORKSTATION_ID").AsString();
-        m.workstationName = q.FieldByName("WORKSTATION_NAME").AsString();
-        if (!q.FieldByName("START_TIME").IsNull()) m.started = q.FieldByName("START_TIME").AsDateTime();
-        if (!m.legacy) {
-            m.person = q.FieldByName("KOD_PERSON").AsInt64();
-            m.personFio = q.FieldByName("FIO").AsString();
-            if (!q.FieldByName("ATTACHMENT_ID").IsNull()) m.attachment = q.FieldByName("ATTACHMENT_ID").AsInt64();
-            if (!q.FieldByName("RUN_ID").IsNull()) m.run = q.FieldByName("RUN_ID").AsInt64();
-            if (!q.FieldByName("NOTES_TOKEN").IsNull()) m.token = q.FieldByName("NOTES_TOKEN").AsString();
-        }
-        mark = m;
+        mark = MarkOfRow(q);
     }
     q.Close();
     return mark;
+}
+
+ClaimReads ReadForClaim(db::Query& q, std::int64_t kod, const std::string& ownId, const std::string& ownTokens) {
+    // FindMark's read, then LockOrder's two, in the order they run one by
+    // one. WHAT says which read a row comes from: 0 the committed mark, 1 the
+    // order (LOCKED says how), 2 the mark under the lock.
+    Run(q, {"EXECUTE BLOCK (K BIGINT = :K, N TYPE OF COLUMN MY_PARAM.NAME_PARAM = :N, F DOUBLE PRECISION = :F,",
+            "I TYPE OF COLUMN RECEIPT_MARK.WORKSTATION_ID = :I, TK VARCHAR(2000) = :TK)",
+            "RETURNS (WHAT SMALLINT, LOCKED SMALLINT, LEGACY SMALLINT,",
+            "WORKSTATION_ID TYPE OF COLUMN RECEIPT_MARK.WORKSTATION_ID,",
+            "WORKSTATION_NAME TYPE OF COLUMN RECEIPT_MARK.WORKSTATION_NAME, START_TIME TIMESTAMP, KOD_PERSON BIGINT,",
+            "ATTACHMENT_ID BIGINT, RUN_ID BIGINT, NOTES_TOKEN TYPE OF COLUMN RECEIPT_MARK.NOTES_TOKEN,",
+            "FIO TYPE OF COLUMN PERSON.FIO,",
+            "STATUS TYPE OF COLUMN ZAKAZ.STATUS, NUMBER_ZAKAZ TYPE OF COLUMN ZAKAZ.NUMBER_ZAKAZ,",
+            "KOD_SMENA TYPE OF COLUMN ZAKAZ.KOD_SMENA, DATE_OPEN TYPE OF COLUMN ZAKAZ.DATE_OPEN,",
+            "KOD_SMENA_CLOSE TYPE OF COLUMN ZAKAZ.KOD_SMENA_CLOSE, SUMMA_NACENKA DOUBLE PRECISION,",
+            "NAME_NACENKA TYPE OF COLUMN ZAKAZ.NAME_NACENKA, SKIDKA DOUBLE PRECISION, KASSA_SUMMA DOUBLE PRECISION)",
+            "AS",
+            "DECLARE FOUND SMALLINT = 0;",
+            "BEGIN",
+            "  WHAT = 0;",
+            "  LOCKED = 1;",
+            FirstMarkInBlock("    IF (LEGACY = 1 OR :I IS NULL OR WORKSTATION_ID <> :I\n"
+                             "      OR (NOTES_TOKEN IS NOT NULL AND POSITION(NOTES_TOKEN IN :TK) = 0)) THEN LOCKED = 0;\n"),
+            "  WHAT = 1;",
+            "  IF (LOCKED = 1) THEN",
+            "    FOR SELECT STATUS, NUMBER_ZAKAZ, KOD_SMENA, DATE_OPEN, KOD_SMENA_CLOSE, SUMMA_NACENKA, NAME_NACENKA,",
+            "      SKIDKA, KASSA_SUMMA FROM ZAKAZ WHERE KOD = :K WITH LOCK",
+            "      INTO :STATUS, :NUMBER_ZAKAZ, :KOD_SMENA, :DATE_OPEN, :KOD_SMENA_CLOSE, :SUMMA_NACENKA, :NAME_NACENKA,",
+            "      :SKIDKA, :KASSA_SUMMA",
+            "    DO BEGIN",
+            "      FOUND = 1;",
+            "      SUSPEND;",
+            "    END",
+            "  ELSE",
+            "    FOR SELECT STATUS, NUMBER_ZAKAZ, KOD_SMENA, DATE_OPEN, KOD_SMENA_CLOSE FROM ZAKAZ WHERE KOD = :K",
+            "      INTO :STATUS, :NUMBER_ZAKAZ, :KOD_SMENA, :DATE_OPEN, :KOD_SMENA_CLOSE",
+            "    DO SUSPEND;",
+            "  IF (LOCKED = 0 OR FOUND = 0) THEN EXIT;",
+            "  WHAT = 2;",
+            FirstMarkInBlock(""),
+            "END"});
+    q.ParamByName("K").AsInt64(kod);
+    q.ParamByName("N").AsString(kLegacyName);
+    q.ParamByName("F").AsFloat(static_cast<double>(kod));
+    if (ownId.empty())
+        q.ParamByName("I").Clear();
+    else
+        q.ParamByName("I").AsString(text::utf8_prefix(ownId, kIdWidth));
+    q.ParamByName("TK").AsString(ownTokens);
+    q.Open();
+    ClaimReads r;
+    r.locked = true;  // unless the committed mark said otherwise
+    for (q.First(); !q.Eof(); q.Next()) {
+        switch (q.FieldByName("WHAT").AsInteger()) {
+        case 0:
+            r.seen = MarkOfRow(q);
+            r.locked = q.FieldByName("LOCKED").AsInteger() != 0;
+            break;
+        case 1:
+            OrderOfRow(q, r.order);
+            if (r.locked)
+                r.order.sums = OrderSums{q.FieldByName("SUMMA_NACENKA").AsFloat(), q.FieldByName("NAME_NACENKA").AsString(),
+                                         q.FieldByName("SKIDKA").AsFloat() + q.FieldByName("KASSA_SUMMA").AsFloat()};
+            break;
+        case 2:
+            r.order.mark = MarkOfRow(q);
+            break;
+        }
+    }
+    q.Close();
+    return r;
 }
 
 std::vector<std::int64_t> MarkedOrders(db::Query& q) {
@@ -71,14 +173,7 @@ LockedOrder ReadOrder(db::Query& q, std::int64_t kod, bool lock) {
             (lock ? " WITH LOCK" : "")});
     q.ParamByName("K").AsInt64(kod);
     q.Open();
-    o.found = !q.IsEmpty();
-    if (o.found) {
-        o.status = q.FieldByName("STATUS").AsInteger();
-        o.number = q.FieldByName("NUMBER_ZAKAZ").AsInt64();
-        o.shift = q.FieldByName("KOD_SMENA").AsInt64();
-        o.opened = q.FieldByName("DATE_OPEN").AsDateTime();
-        o.closedInShift = !q.FieldByName("KOD_SMENA_CLOSE").IsNull();
-    }
+    if (!q.IsEmpty()) OrderOfRow(q, o);
     q.Close();
     return o;
 }
@@ -89,10 +184,17 @@ LockedOrder LockOrder(db::Query& q, std::int64_t kod) {
     return o;
 }
 
-void Put(db::Query& q, std::int64_t kod, const Workstation& me, std::int64_t person, const std::string& token) {
-    Run(q, {"UPDATE OR INSERT INTO RECEIPT_MARK (KOD_ZAKAZ, WORKSTATION_ID, WORKSTATION_NAME, KOD_PERSON, START_TIME,",
-            "ATTACHMENT_ID, RUN_ID, NOTES_TOKEN) VALUES (:K, :I, :N, :P, CURRENT_TIMESTAMP, CURRENT_CONNECTION, :R, :T)",
-            "MATCHING (KOD_ZAKAZ)"});
+namespace {
+
+// The mark's write, by the order (:K), the workstation (:I, :N), the person
+// (:P), the run (:R) and the notes' token (:T): as a statement, and in
+// PutWhileHeld's block.
+const std::string kPutMark =
+    "UPDATE OR INSERT INTO RECEIPT_MARK (KOD_ZAKAZ, WORKSTATION_ID, WORKSTATION_NAME, KOD_PERSON, START_TIME,\n"
+    "ATTACHMENT_ID, RUN_ID, NOTES_TOKEN) VALUES (:K, :I, :N, :P, CURRENT_TIMESTAMP, CURRENT_CONNECTION, :R, :T)\n"
+    "MATCHING (KOD_ZAKAZ)";
+
+void BindMark(db::Query& q, std::int64_t kod, const Workstation& me, std::int64_t person, const std::string& token) {
     if (token.empty())
         q.ParamByName("T").Clear();
     else
@@ -105,8 +207,43 @@ void Put(db::Query& q, std::int64_t kod, const Workstation& me, std::int64_t per
     q.ParamByName("I").AsString(text::utf8_prefix(me.id, kIdWidth));
     q.ParamByName("N").AsString(text::utf8_prefix(me.name, kNameWidth));
     q.ParamByName("P").AsInt64(person);
+}
+
+}  // namespace
+
+void Put(db::Query& q, std::int64_t kod, const Workstation& me, std::int64_t person, const std::string& token) {
+    Run(q, {kPutMark});
+    BindMark(q, kod, me, person, token);
     q.ExecSQL();
     q.Close();
+}
+
+bool PutWhileHeld(db::Query& q, std::int64_t kod, const Workstation& me, std::int64_t person, const HeldIdentity& held,
+                  const std::string& token) {
+    Run(q, {"EXECUTE BLOCK (K BIGINT = :K, I TYPE OF COLUMN RECEIPT_MARK.WORKSTATION_ID = :I,",
+            "N TYPE OF COLUMN RECEIPT_MARK.WORKSTATION_NAME = :N, P BIGINT = :P, R BIGINT = :R,",
+            "T TYPE OF COLUMN RECEIPT_MARK.NOTES_TOKEN = :T,",
+            "HI TYPE OF COLUMN WORKSTATION_IDENTITY.WORKSTATION_ID = :HI, HA BIGINT = :HA, HR BIGINT = :HR)",
+            "RETURNS (MADE SMALLINT)",
+            "AS",
+            "BEGIN",
+            "  MADE = 0;",
+            "  IF (EXISTS(SELECT 1 FROM WORKSTATION_IDENTITY WHERE WORKSTATION_ID = :HI AND ATTACHMENT_ID = :HA",
+            "      AND COALESCE(RUN_ID, 0) = :HR)) THEN",
+            "  BEGIN",
+            "    " + kPutMark + ";",
+            "    MADE = 1;",
+            "  END",
+            "  SUSPEND;",
+            "END"});
+    BindMark(q, kod, me, person, token);
+    q.ParamByName("HI").AsString(held.id);
+    q.ParamByName("HA").AsInt64(held.attachment);
+    q.ParamByName("HR").AsInt64(held.run);
+    q.Open();
+    const bool made = !q.IsEmpty() && q.FieldByName("MADE").AsInteger() != 0;
+    q.Close();
+    return made;
 }
 
 namespace {
@@ -138,12 +275,22 @@ void Drop(db::Query& q, std::int64_t kod, const Mark& mark) {
 }
 
 void DropOwn(db::Query& q, std::int64_t kod, const Workstation& me) {
-    DropNew(q, kod, me.id);
-    // The previous version's marks by the names it wrote, which may differ
-    // from this workstation's name in a control character.
-    Run(q, {"SELECT STRING_PARAM FROM MY_PARAM WHERE NAME_PARAM = :N AND FLOAT_PARAM = :K"});
+    // DropNew's delete, then the previous version's marks by the names it
+    // wrote, which may differ from this workstation's name in a control
+    // character: in one statement.
+    Run(q, {"EXECUTE BLOCK (K BIGINT = :K, I TYPE OF COLUMN RECEIPT_MARK.WORKSTATION_ID = :I,",
+            "N TYPE OF COLUMN MY_PARAM.NAME_PARAM = :N, F DOUBLE PRECISION = :F)",
+            "RETURNS (STRING_PARAM TYPE OF COLUMN MY_PARAM.STRING_PARAM)",
+            "AS",
+            "BEGIN",
+            "  DELETE FROM RECEIPT_MARK WHERE KOD_ZAKAZ = :K AND WORKSTATION_ID = :I;",
+            "  FOR SELECT STRING_PARAM FROM MY_PARAM WHERE NAME_PARAM = :N AND FLOAT_PARAM = :F INTO :STRING_PARAM",
+            "  DO SUSPEND;",
+            "END"});
+    q.ParamByName("K").AsInt64(kod);
+    q.ParamByName("I").AsString(text::utf8_prefix(me.id, kIdWidth));
     q.ParamByName("N").AsString(kLegacyName);
-    q.ParamByName("K").AsFloat(static_cast<double>(kod));
+    q.ParamByName("F").AsFloat(static_cast<double>(kod));
     q.Open();
     std::vector<std::string> own;
     for (q.First(); !q.Eof(); q.Next()) {

@@ -77,6 +77,13 @@ struct Mark {
 // register's notes tell: core::fiscal::JudgeMark.)
 bool IsOwn(const Mark& m, const Workstation& me);
 
+// What a receipt registers besides its lines, from the order's row.
+struct OrderSums {
+    double markup = 0;        // SUMMA_NACENKA
+    std::string markupName;   // NAME_NACENKA
+    double discount = 0;      // SKIDKA + KASSA_SUMMA
+};
+
 // The order's row as a unit found it, locked.
 struct LockedOrder {
     bool found = false;
@@ -86,7 +93,24 @@ struct LockedOrder {
     text::DateTime opened{};
     bool closedInShift = false;  // KOD_SMENA_CLOSE set
     std::optional<Mark> mark;
+    // Read with the row by ReadForClaim, so that the unit's receipt does
+    // not read the row again.
+    std::optional<OrderSums> sums;
 };
+
+// A claim's reads in one statement (one round trip): the order's committed
+// mark; then, unless that mark may be another workstation's (a mark of the
+// previous version, one whose id is not `ownId`, or one whose token is not
+// among `ownTokens`, space-separated; every mark when `ownId` is empty), the
+// order's row locked (SELECT ... WITH LOCK) and its mark read again, as
+// LockOrder reads them. Without the lock, `order` is the row as last
+// committed. `q`'s text is replaced.
+struct ClaimReads {
+    std::optional<Mark> seen;
+    bool locked = false;
+    LockedOrder order;
+};
+ClaimReads ReadForClaim(db::Query& q, std::int64_t orderKod, const std::string& ownId, const std::string& ownTokens);
 
 // The order's row by its key, locked (SELECT ... WITH LOCK) when `lock`;
 // its mark not read. `q`'s text is replaced.
@@ -109,6 +133,17 @@ std::vector<std::int64_t> MarkedOrders(db::Query& q);
 // `token`: noted in this workstation's notes before the unit commits.
 void Put(db::Query& q, std::int64_t orderKod, const Workstation& me, std::int64_t person,
          const std::string& token = {});
+// The row of WORKSTATION_IDENTITY that names this program: its id, the
+// attachment and the run that took it.
+struct HeldIdentity {
+    std::string id;
+    std::int64_t attachment = 0;
+    std::int64_t run = 0;
+};
+// Put in one statement with a read of that row: the mark is made, and true,
+// only while the row names `held`; nothing is written otherwise.
+bool PutWhileHeld(db::Query& q, std::int64_t orderKod, const Workstation& me, std::int64_t person,
+                  const HeldIdentity& held, const std::string& token = {});
 // In a unit that has locked the order: that mark of the order removed
 // (another one, should a workstation of the previous version have made it
 // meanwhile, stays).

@@ -42,6 +42,37 @@ void CloseOrder(db::StoredProc& proc, std::int64_t orderKod, int statusClose, st
     proc.ExecProc();
 }
 
+bool LockShiftRowAndCloseOrder(db::Query& write, db::StoredProc& proc, std::int64_t lockedShift, std::int64_t orderKod,
+                               int statusClose, std::int64_t shiftKod, bool onlyOpen) {
+    proc.StoredProcName = "CLOSE_ZAKAZ";
+    std::string args;
+    for (const std::string& name : proc.InputNames()) {
+        args += args.empty() ? " " : ", ";
+        args += name == "KOD_ZAKAZA" ? ":K" : name == "STATUS_CLOSE" ? ":SC" : name == "MY_KOD_SMENA" ? ":MS" : "NULL";
+    }
+    write.Close();
+    write.SQL = {"EXECUTE BLOCK (KS BIGINT = :KS, K BIGINT = :K, SC INTEGER = :SC, MS BIGINT = :MS, O SMALLINT = :O)",
+                 "RETURNS (SHIFT_OPEN SMALLINT)",
+                 "AS",
+                 "DECLARE ST SMALLINT;",
+                 "BEGIN",
+                 "  SHIFT_OPEN = 0;",
+                 "  FOR SELECT STATUS FROM SMENA WHERE KOD = :KS WITH LOCK INTO :ST DO",
+                 "    IF (COALESCE(ST, 0) < 10) THEN SHIFT_OPEN = 1;",
+                 "  IF (SHIFT_OPEN = 1 OR O = 0) THEN EXECUTE PROCEDURE CLOSE_ZAKAZ" + args + ";",
+                 "  SUSPEND;",
+                 "END"};
+    write.ParamByName("KS").AsInt64(lockedShift);
+    write.ParamByName("K").AsInt64(orderKod);
+    write.ParamByName("SC").AsInteger(statusClose);
+    write.ParamByName("MS").AsInt64(shiftKod);
+    write.ParamByName("O").AsInteger(onlyOpen ? 1 : 0);
+    write.Open();
+    const bool open = !write.IsEmpty() && write.FieldByName("SHIFT_OPEN").AsInteger() != 0;
+    write.Close();
+    return open;
+}
+
 bool ShiftOpen(db::Query& q) {
     q.Close();
     q.SQL = {"Select STATUS from SMENA WHERE STATUS < 3"};

@@ -27,6 +27,12 @@ bool LockShiftRow(db::Query& write, std::int64_t shiftKod);
 // CLOSE_ZAKAZ on `proc`'s transaction: `statusClose` 3 closes, 2 defers, 10
 // settles in `shiftKod` (0 for the others).
 void CloseOrder(db::StoredProc& proc, std::int64_t orderKod, int statusClose, std::int64_t shiftKod);
+// LockShiftRow of `lockedShift` on `write`, then CloseOrder, in one
+// statement (one round trip): the procedure is called by `proc`'s
+// parameter names. With `onlyOpen` the order is not closed when the lock
+// finds the shift closed. True while the shift is open, as the lock found it.
+bool LockShiftRowAndCloseOrder(db::Query& write, db::StoredProc& proc, std::int64_t lockedShift, std::int64_t orderKod,
+                               int statusClose, std::int64_t shiftKod, bool onlyOpen);
 
 // Whether a shift is open, as the transaction of `q` sees it.
 bool ShiftOpen(db::Query& q);

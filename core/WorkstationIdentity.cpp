@@ -150,6 +150,19 @@ std::optional<std::string> TakeIdentity(db::Database& database) {
     return holder;
 }
 
+bool PutMarkWhileIdentityHeld(db::Query& q, std::int64_t orderKod, std::int64_t person, const std::string& token) {
+    const std::int64_t mine = g_attachment;
+    if (mine == 0) {
+        core::receipt_mark::Put(q, orderKod, ThisWorkstation(), person, token);
+        return true;
+    }
+    if (!core::receipt_mark::PutWhileHeld(q, orderKod, ThisWorkstation(), person,
+                                          {WorkstationId(kIdentityWidth), mine, core::run::Current()}, token))
+        return false;
+    g_held = true;
+    return true;
+}
+
 std::string IdentityTakenText(const std::string& holder) {
     return "с этой базой данных работает другая программа с идентификатором этого рабочего места («" + holder + "»)";
 }

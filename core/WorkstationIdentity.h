@@ -21,6 +21,7 @@
 #include <string>
 
 #include "platform/db/database.h"
+#include "platform/db/query.h"
 
 namespace core::fiscal {
 
@@ -48,6 +49,15 @@ void NoteRun(std::int64_t run);
 // that holds it, when another running program does; nothing when this
 // program holds it (also before an attachment was noted).
 std::optional<std::string> TakeIdentity(db::Database& database);
+
+// In the mark's unit of a receipt on this workstation's register (`q` on
+// its transaction, the order locked): this workstation's mark made
+// (receipt_mark::Put) while the identity's row names this program, which is
+// the usual answer of TakeIdentity, read in the same statement instead of a
+// transaction of its own. False, with nothing written, where the row names
+// another: the unit goes without the mark and TakeIdentity decides.
+// `token`: the mark's token in this workstation's notes (NoteMark).
+bool PutMarkWhileIdentityHeld(db::Query& q, std::int64_t orderKod, std::int64_t person, const std::string& token);
 
 // What the last take found: this program holds the identity (so before any
 // take). A program that does not takes no mark of it for its own.

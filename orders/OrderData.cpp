@@ -134,6 +134,11 @@ void CloseZakaz(std::int64_t kod, int statusClose, std::int64_t shift) {
     core::shift_rules::CloseOrder(Form_Base->MyStoredProc, kod, statusClose, shift);
 }
 
+void LockShiftRowAndCloseZakaz(std::int64_t lockedShift, std::int64_t kod, int statusClose, std::int64_t shift) {
+    core::shift_rules::LockShiftRowAndCloseOrder(WriteStatement({}), Form_Base->MyStoredProc, lockedShift, kod, statusClose,
+                                                 shift, false);
+}
+
 bool WriteOrderUnit(std::int64_t kod, const std::function<void()>& body) {
     const int shown = std::max(1, OrderStatus());
     Claim claim;
@@ -259,32 +264,44 @@ int OwnRowHeight() {
     return text::try_str_to_int32(Form_Main->E_RowHeight.Text(), h) && h > 0 ? h : 0;
 }
 
-std::pair<double, double> StoreLineTotals(std::int64_t orderKod) {
-    db::Query& sums = ReadStatement({"SELECT SUM(SUMMA), SUM(MY_SUMMA) FROM ZAKAZ_STR WHERE KOD_ZAKAZ = :K"},
+OrderTotals StoreLineTotalsAndRead(std::int64_t orderKod) {
+    // The lines' sums and whether the row holds them already, with what the
+    // window shows beside them, in one read.
+    db::Query& sums = ReadStatement({"SELECT L.S, L.NS, Z.SUMMA_NACENKA, Z.KASSA_SUMMA,",
+                                     "CASE WHEN Z.SUMMA = L.S AND Z.NEW_SUMMA = L.NS THEN 1 ELSE 0 END AS STORED FROM",
+                                     "(SELECT COALESCE(SUM(SUMMA), 0) AS S, COALESCE(SUM(MY_SUMMA), 0) AS NS",
+                                     "FROM ZAKAZ_STR WHERE KOD_ZAKAZ = :K) L LEFT OUTER JOIN ZAKAZ Z ON Z.KOD = :K"},
                                     [&](db::Query& q) { q.ParamByName("K").AsInt64(orderKod); });
-    const double s = sums.Fields(0).AsFloat(), ns = sums.Fields(1).AsFloat();
+    OrderTotals t;
+    t.summa = sums.Fields(0).AsFloat();
+    t.newSumma = sums.Fields(1).AsFloat();
+    t.markup = sums.FieldByName("SUMMA_NACENKA").AsFloat();
+    t.kassaSumma = sums.FieldByName("KASSA_SUMMA").AsFloat();
+    const bool same = sums.FieldByName("STORED").AsInteger() != 0;
     sums.Close();
     // Stored already (the usual case): the order's row is not written, so
     // showing an order never waits for a workstation that holds it (one in
     // the middle of its receipt).
-    db::Query& stored = ReadStatement({"SELECT COUNT(*) FROM ZAKAZ WHERE KOD = :K AND SUMMA = :S AND NEW_SUMMA = :NS"},
-                                      [&](db::Query& r) {
-                                          r.ParamByName("K").AsInt64(orderKod);
-                                          r.ParamByName("S").AsFloat(s);
-                                          r.ParamByName("NS").AsFloat(ns);
-                                      });
-    const bool same = stored.Fields(0).AsInt64() > 0;
-    stored.Close();
-    if (same) return {s, ns};
+    if (same) return t;
     WriteUnit([&] {
-        db::Query& w = WriteStatement({"UPDATE ZAKAZ SET SUMMA = :S, NEW_SUMMA = :NS WHERE KOD = :K"});
+        // The markup follows the sum it is reckoned on: read back as written.
+        db::Query& w = WriteStatement({"UPDATE ZAKAZ SET SUMMA = :S, NEW_SUMMA = :NS WHERE KOD = :K",
+                                       "RETURNING SUMMA_NACENKA, KASSA_SUMMA"});
         w.ParamByName("K").AsInt64(orderKod);
-        w.ParamByName("S").AsFloat(s);
-        w.ParamByName("NS").AsFloat(ns);
+        w.ParamByName("S").AsFloat(t.summa);
+        w.ParamByName("NS").AsFloat(t.newSumma);
         w.ExecSQL();
+        // No row (the order deleted meanwhile): NULL, shown as 0.
+        t.markup = w.FieldByName("SUMMA_NACENKA").AsFloat();
+        t.kassaSumma = w.FieldByName("KASSA_SUMMA").AsFloat();
         w.Close();
     });
-    return {s, ns};
+    return t;
+}
+
+std::pair<double, double> StoreLineTotals(std::int64_t orderKod) {
+    const OrderTotals t = StoreLineTotalsAndRead(orderKod);
+    return {t.summa, t.newSumma};
 }
 
 text::DateTime ServerTime() {

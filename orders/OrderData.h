@@ -87,6 +87,9 @@ void RefuseShiftClose(const core::shift_rules::CloseBlocks& blocks);
 // CLOSE_ZAKAZ through the data module's MyStoredProc, in the running unit:
 // `statusClose` 3 closes, 2 defers, 10 settles in `shift` (0 for the others).
 void CloseZakaz(std::int64_t kod, int statusClose, std::int64_t shift);
+// In the write unit: LockShiftRow of `lockedShift`, then CloseZakaz, in
+// one statement.
+void LockShiftRowAndCloseZakaz(std::int64_t lockedShift, std::int64_t kod, int statusClose, std::int64_t shift);
 
 // Before work that no rollback undoes (a kitchen notice of a deleted line):
 // true, with the refusal shown, while another workstation's receipt of the
@@ -170,6 +173,13 @@ int OwnRowHeight();
 // Stores the sums of an order's lines in its row (SUMMA, NEW_SUMMA) and commits;
 // no audit line. Returns the two sums.
 std::pair<double, double> StoreLineTotals(std::int64_t orderKod);
+// StoreLineTotals, with the row's markup (SUMMA_NACENKA) and sum discount
+// (KASSA_SUMMA) as they stand after it: the usual order, whose sums are
+// stored already, costs one read.
+struct OrderTotals {
+    double summa = 0, newSumma = 0, markup = 0, kassaSumma = 0;
+};
+OrderTotals StoreLineTotalsAndRead(std::int64_t orderKod);
 
 // The database's time (MYDATETIME through the read-side procedure).
 text::DateTime ServerTime();

@@ -717,7 +717,6 @@ void TForm_Zakaz::BtnCloseClick(ui::Object&) {
     // announced first by the order's mark (core/ReceiptClose.h).
     const std::string logText = "Закрыт заказ № " + OrderNumber() + WaiterAndAccount(", Л/Сч ") + ", Сумма: " +
                                 L_Summa.Caption() + ", Скидка: " + L_Skidka.Caption() + ", Касса: " + L_Itog.Caption();
-    if (localReceipt && core::fiscal::RefusedWithoutIdentity(Form_Base->MyDB)) return;
     const std::int64_t shift = Order().FieldByName("KOD_SMENA").AsInt64();
     Claim claim;
     core::fiscal::ReceiptCloseResult done;
@@ -733,12 +732,12 @@ void TForm_Zakaz::BtnCloseClick(ui::Object&) {
              .marking = {},
              .claimed = [&] { core::writer::AppendLog(Form_Main->Writer, kOrderArea, logText); },
              .receipt = [&](std::string& failure) {
-                 return printing::receipt::RegisterReceipt(kod, printing::receipt::ReceiptVariant::OrderClose, failure);
+                 return printing::receipt::RegisterReceipt(kod, printing::receipt::ReceiptVariant::OrderClose, failure,
+                                                           claim.order.sums);
              },
              .close = [&] {
                  if (queuedReceipt) InsertJob(20, kod);
-                 LockShiftRow(shift);
-                 CloseZakaz(kod, 3, 0);
+                 LockShiftRowAndCloseZakaz(shift, kod, 3, 0);
                  printing::kitchen::OweAtClose(Form_Base->QWrite1, kod);
                  Form_Base->TransactionWrite.Commit();
                  return true;
@@ -786,8 +785,7 @@ void TForm_Zakaz::BtnOtlogClick(ui::Object&) {
     WriteUnit([&] {
         claim = ClaimOpenOrder(kod);
         if (!claim) return;
-        LockShiftRow(shift);
-        CloseZakaz(kod, 2, 0);
+        LockShiftRowAndCloseZakaz(shift, kod, 2, 0);
         Form_Main->WriteLog(kOrderArea, logText);
     });
     if (!ClaimHeld(claim)) return;

@@ -110,16 +110,8 @@ void TForm_Zakaz::ShowSumma() {
     if (!HasRow(zakaz)) return;
     const std::int64_t kod = CurrentOrderKod();
 
-    const auto [s, ns] = StoreLineTotals(kod);
-
-    db::Query& r = ReadStatement({"SELECT SUMMA_NACENKA, KASSA_SUMMA FROM ZAKAZ WHERE KOD = :K"},
-                                 [&](db::Query& q) { q.ParamByName("K").AsInt64(kod); });
-    double sn = 0.0, k = 0.0;
-    if (!r.IsEmpty()) {
-        sn = r.FieldByName("SUMMA_NACENKA").AsFloat();
-        k = std::round(r.FieldByName("KASSA_SUMMA").AsFloat());
-    }
-    r.Close();
+    const OrderTotals t = StoreLineTotalsAndRead(kod);
+    const double s = t.summa, ns = t.newSumma, sn = t.markup, k = std::round(t.kassaSumma);
 
     const double toPay = ns + sn - k;
     L_Summa.Caption(core::Money(s));

@@ -116,16 +116,24 @@ struct Steps {
         d.put("TextWrap", 2);
         if (!lines()) return false;
 
-        q.Close();
-        q.SQL = {"SELECT SUMMA_NACENKA, NAME_NACENKA, SKIDKA, KASSA_SUMMA FROM ZAKAZ WHERE KOD = :K"};
-        q.ParamByName("K").AsInt64(kod);
-        q.Open();
-        const double markup = q.FieldByName("SUMMA_NACENKA").AsFloat();
-        // Both adjustments: a sum discount alone is registered too, so the
-        // receipt's total is what the guest paid.
-        const double discount = q.FieldByName("SKIDKA").AsFloat() + q.FieldByName("KASSA_SUMMA").AsFloat();
-        const std::string markupName = Str(q, "NAME_NACENKA");
-        q.Close();
+        core::receipt_mark::OrderSums sums;
+        if (o.sums) {
+            sums = *o.sums;
+        } else {
+            q.Close();
+            q.SQL = {"SELECT SUMMA_NACENKA, NAME_NACENKA, SKIDKA, KASSA_SUMMA FROM ZAKAZ WHERE KOD = :K"};
+            q.ParamByName("K").AsInt64(kod);
+            q.Open();
+            sums.markup = q.FieldByName("SUMMA_NACENKA").AsFloat();
+            // Both adjustments: a sum discount alone is registered too, so the
+            // receipt's total is what the guest paid.
+            sums.discount = q.FieldByName("SKIDKA").AsFloat() + q.FieldByName("KASSA_SUMMA").AsFloat();
+            sums.markupName = Str(q, "NAME_NACENKA");
+            q.Close();
+        }
+        const double markup = sums.markup;
+        const double discount = sums.discount;
+        const std::string& markupName = sums.markupName;
         if (!o.markupExcluded && markup > 0 && !item(markupName, markup, 1)) return false;
         if (discount > 0.0049) {
             d.put("Summ", discount);
@@ -185,7 +193,8 @@ bool RegisterReceipt(automation::Object& driver, std::int64_t kod, ReceiptVarian
     }
 }
 
-bool RegisterReceipt(std::int64_t kod, ReceiptVariant variant, std::string& failure) {
+bool RegisterReceipt(std::int64_t kod, ReceiptVariant variant, std::string& failure,
+                     const std::optional<core::receipt_mark::OrderSums>& sums) {
     failure.clear();
     if (Form_MyPrint->RG_FR.ItemIndex() < 1) return true;
     automation::ObjectPtr d = FiscalDriver.is_object() ? FiscalDriver.to_object() : nullptr;
@@ -194,7 +203,9 @@ bool RegisterReceipt(std::int64_t kod, ReceiptVariant variant, std::string& fail
         failure = kNoDriverText;
         return false;
     }
-    return RegisterReceipt(*d, kod, variant, MainThreadOptions(variant), Form_Base->QRead1, failure);
+    ReceiptOptions options = MainThreadOptions(variant);
+    options.sums = sums;
+    return RegisterReceipt(*d, kod, variant, options, Form_Base->QRead1, failure);
 }
 
 }  // namespace printing::receipt

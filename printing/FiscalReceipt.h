@@ -38,8 +38,10 @@
 // returns true at once.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "core/ReceiptMark.h"
 #include "platform/automation/object.h"
 #include "platform/db/db.h"
 
@@ -55,6 +57,9 @@ struct ReceiptOptions {
     bool queryStatus = false;     // GetStatus first
     bool* statusPending = nullptr;  // cleared when that status query succeeds
     std::string password;         // the operator's access code
+    // The order's markup and discounts as the unit's claim read them with
+    // the order's locked row; read by the receipt where none are given.
+    std::optional<core::receipt_mark::OrderSums> sums;
 };
 
 // The options of the main thread's receipts, from the settings windows and
@@ -75,7 +80,8 @@ bool RegisterReceipt(automation::Object& driver, std::int64_t orderKod, ReceiptV
 // reading through the data module. True without a receipt when the
 // register is not in use or nothing was sold; false with kNoDriverText when
 // it is in use and its driver was not loaded.
-bool RegisterReceipt(std::int64_t orderKod, ReceiptVariant variant, std::string& failure);
+bool RegisterReceipt(std::int64_t orderKod, ReceiptVariant variant, std::string& failure,
+                     const std::optional<core::receipt_mark::OrderSums>& sums = {});
 
 inline constexpr const char* kNoDriverText =
     "Чек не пробит: драйвер фискального регистратора не загружен. Заказ не закрыт. Перезапустите программу; если "

@@ -72,6 +72,7 @@ db::Database& PrintWorker::Database() {
         db_ = std::make_unique<db::Database>(Snapshot.database);
         db_->Params = Snapshot.connectionParams;
         db_->Open();
+        keep_ = std::make_unique<db::KeptStatementsScope>(*db_);
         // Ended with the program's run, should it stop without ending it.
         core::run::Join(*db_);
     }
@@ -100,9 +101,11 @@ void PrintWorker::Run() {
     try {
         if (read_ && read_->InTransaction()) read_->Rollback();
         read_.reset();
+        keep_.reset();
         if (db_) db_->Close();
     } catch (const std::exception&) {
     }
+    keep_.reset();
     db_.reset();
 }
 

@@ -82,6 +82,9 @@ protected:
 
 private:
     std::unique_ptr<db::Database> db_;
+    // A job's statements recur (a receipt's claim in both its units): they
+    // are kept for the job's attachment while it lasts.
+    std::unique_ptr<db::KeptStatementsScope> keep_;
     std::unique_ptr<db::Transaction> read_;
     friend void StartPrintWorker(std::unique_ptr<PrintWorker> worker);
     void Run();

@@ -105,9 +105,27 @@ ParsedSql parse_params(std::string_view sql) {
         return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || static_cast<unsigned char>(c) >= 0x80;
     };
     std::size_t i = 0, n = sql.size();
+    // An EXECUTE BLOCK takes its parameters in its head; after the head's AS
+    // a ":name" is one of the block's own variables.
+    const std::size_t start = sql.find_first_not_of(" \t\r\n");
+    const bool block = start != std::string_view::npos && upper_ascii(sql.substr(start, 13)) == "EXECUTE BLOCK";
+    int depth = 0;
     while (i < n) {
         char c = sql[i];
-        if (c == '\'' || c == '"') {
+        if (block && depth == 0 && ident(c) && (i == 0 || !ident(sql[i - 1]))) {
+            std::size_t j = i;
+            while (j < n && ident(sql[j])) ++j;
+            if (upper_ascii(sql.substr(i, j - i)) == "AS") {
+                r.text.append(sql.substr(i));
+                break;
+            }
+            r.text.append(sql.substr(i, j - i));
+            i = j;
+        } else if (c == '(' || c == ')') {
+            depth += c == '(' ? 1 : -1;
+            r.text += c;
+            ++i;
+        } else if (c == '\'' || c == '"') {
             std::size_t j = sql.find(c, i + 1);
             j = j == std::string_view::npos ? n : j + 1;
             r.text.append(sql.substr(i, j - i));

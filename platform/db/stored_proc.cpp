@@ -78,13 +78,21 @@ void StoredProc::keepParameters(const std::string& name) {
     c.procedures[name] = {impl_->inputs, impl_->outputs, std::chrono::steady_clock::now()};
 }
 
-void StoredProc::Prepare() {
-    auto& m = *impl_;
+std::string StoredProc::storedName() const {
     std::string name = StoredProcName;
     // An unquoted name is stored in capitals.
     if (plain_name(detail::upper_ascii(name)) && name.find('"') == std::string::npos) name = detail::upper_ascii(name);
-    if (name == m.preparedName && m.exec.Prepared()) return;
     if (name.empty()) throw Error("не указано имя хранимой процедуры");
+    return name;
+}
+
+const std::vector<std::string>& StoredProc::InputNames() {
+    readParameters(storedName());
+    return impl_->inputs;
+}
+
+void StoredProc::readParameters(const std::string& name) {
+    auto& m = *impl_;
     if (!knownParameters(name)) {
         m.meta.SQL.Clear();
         m.meta.SQL.Add("SELECT TRIM(RDB$PARAMETER_NAME) AS PNAME, RDB$PARAMETER_TYPE AS PTYPE FROM RDB$PROCEDURE_PARAMETERS");
@@ -98,6 +106,13 @@ void StoredProc::Prepare() {
         m.meta.Close();
         keepParameters(name);
     }
+}
+
+void StoredProc::Prepare() {
+    auto& m = *impl_;
+    const std::string name = storedName();
+    if (name == m.preparedName && m.exec.Prepared()) return;
+    readParameters(name);
     std::string sql = "EXECUTE PROCEDURE " + quoted(name);
     for (std::size_t i = 0; i < m.inputs.size(); ++i) {
         sql += i ? ", " : " ";

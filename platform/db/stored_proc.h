@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/db/database.h"
 #include "platform/db/query.h"
@@ -31,12 +32,19 @@ public:
     // The outputs of the last ExecProc, read as fields (exact NUMERIC).
     Field& FieldByName(std::string_view name);
 
+    // The procedure's input names in their order, read as Prepare reads
+    // them (once per attachment within a KeptStatementsScope), for a
+    // statement that calls it among others (an EXECUTE BLOCK).
+    const std::vector<std::string>& InputNames();
+
     void Prepare();
     // Runs the procedure in the transaction (started when not active); never
     // commits.
     void ExecProc();
 
 private:
+    std::string storedName() const;
+    void readParameters(const std::string& name);
     bool knownParameters(const std::string& name);
     void keepParameters(const std::string& name);
     struct Impl;

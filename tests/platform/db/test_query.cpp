@@ -501,6 +501,23 @@ TEST_F(KeptByTheAttachment, AnIndexMadeInactiveElsewhereCostsAPrepareNotTheActio
              w.ExecSQL();
              EXPECT_EQ(w.RowsAffected(), 1);
          }},
+        {"a block, whose body names its own variables with a colon",
+         [](KeptByTheAttachment& k) {
+             db::Query b(k.t.db(), k.tr);
+             b.SQL = {"EXECUTE BLOCK (F VARCHAR(50) = :F) RETURNS (KOD BIGINT, N INTEGER) AS",
+                      "DECLARE X INTEGER = 2;",
+                      "BEGIN",
+                      "  UPDATE P SET SUMMA = SUMMA + 1 WHERE FIO = :F;",
+                      "  FOR SELECT KOD FROM P WHERE FIO = :F INTO :KOD DO BEGIN N = :X; SUSPEND; END",
+                      "END"};
+             EXPECT_EQ(b.ParamCount(), 1);
+             b.ParamByName("F").AsString("петров");
+             b.Open();
+             ASSERT_FALSE(b.IsEmpty());
+             EXPECT_EQ(b.FieldByName("KOD").AsInt64(), 2);
+             EXPECT_EQ(b.FieldByName("N").AsInteger(), 2);
+             b.Close();
+         }},
         {"a dataset that holds its statement, outside a routine action",
          [](KeptByTheAttachment& k) {
              k.keep.reset();
@@ -521,6 +538,7 @@ TEST_F(KeptByTheAttachment, AnIndexMadeInactiveElsewhereCostsAPrepareNotTheActio
         define("ALTER INDEX P_FIO ACTIVE");
     }
     EXPECT_EQ(Summa(1), 102);
+    EXPECT_EQ(Summa(2), 202) << "the block's write ran once at each of its two runs";
     tr.Commit();
 }
 
