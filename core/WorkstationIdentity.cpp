@@ -169,8 +169,8 @@ std::string IdentityTakenText(const std::string& holder) {
 
 std::string IdentityRefusalText(const std::string& holder) {
     return "Чек не пробит: " + IdentityTakenText(holder) +
-           ". Закройте ту программу или дайте этому компьютеру свой идентификатор машины (/etc/machine-id), затем "
-           "повторите.";
+           ". Если та программа запущена на этом компьютере, закройте её; если она работает на другом компьютере с тем же "
+           "идентификатором машины (/etc/machine-id), дайте одному из них свой идентификатор. Затем повторите.";
 }
 
 std::string IdentityStartText(const std::string& holder) {

@@ -56,15 +56,25 @@ bool Listening(int port) {
 class OwnServer {
 public:
     OwnServer() {
+        // Below the kernel's ephemeral range (32768 and up), so that no
+        // client connection of another test holds the port as its own end;
+        // a start that fails anyway is tried again on another port.
         std::mt19937 random(std::random_device{}());
-        for (int i = 0; i < 50 && port_ == 0; ++i)
-            if (const int p = std::uniform_int_distribution<int>(20000, 60000)(random); !Listening(p)) port_ = p;
         const char* base = std::getenv("VORLANTO_TEST_TMP");
-        std::string templ = std::string(base && *base ? base : "/tmp") + "/own-server-XXXXXX";
-        fs::create_directories(fs::path(templ).parent_path());
-        if (port_ == 0 || !::mkdtemp(templ.data())) return;
-        state_ = templ + "/state";
-        if (!Script("bench_server_start " + std::to_string(port_) + " " + state_ + " && trap - EXIT")) return;
+        bool started = false;
+        for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+            if (!state_.empty()) fs::remove_all(fs::path(state_).parent_path());
+            port_ = 0;
+            state_.clear();
+            for (int i = 0; i < 50 && port_ == 0; ++i)
+                if (const int p = std::uniform_int_distribution<int>(20000, 32000)(random); !Listening(p)) port_ = p;
+            std::string templ = std::string(base && *base ? base : "/tmp") + "/own-server-XXXXXX";
+            fs::create_directories(fs::path(templ).parent_path());
+            if (port_ == 0 || !::mkdtemp(templ.data())) return;
+            state_ = templ + "/state";
+            started = Script("bench_server_start " + std::to_string(port_) + " " + state_ + " && trap - EXIT");
+        }
+        if (!started) return;
         const std::string server = "127.0.0.1/" + std::to_string(port_);
         env_.push_back(std::make_unique<test::ScopedEnv>("VORLANTO_TEST_SERVER", server));
         env_.push_back(std::make_unique<test::ScopedEnv>("VORLANTO_TEST_SERVER_DIR", state_ + "/db"));

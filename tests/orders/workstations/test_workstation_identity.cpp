@@ -79,8 +79,9 @@ TEST_P(TwoProgramsWithOneIdentity, TheSecondClosesNoReceiptUntilTheFirstHasEnded
         "через минуту чеки здесь снова будут пробиваться."};
     if (settle) told.push_back(asked);
     told.push_back("Чек не пробит: с этой базой данных работает другая программа с идентификатором этого рабочего места "
-                   "(«" + holder + "»). Закройте ту программу или дайте этому компьютеру свой идентификатор машины "
-                   "(/etc/machine-id), затем повторите.");
+                   "(«" + holder + "»). Если та программа запущена на этом компьютере, закройте её; если она работает "
+                   "на другом компьютере с тем же идентификатором машины (/etc/machine-id), дайте одному из них свой "
+                   "идентификатор. Затем повторите.");
     EXPECT_EQ(load::Read(second.out).messages, told);
     EXPECT_EQ(test::ClosedReceipts(journal2), 0);
     EXPECT_EQ(w.State(), before);
