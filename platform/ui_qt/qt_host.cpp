@@ -110,12 +110,23 @@ struct Waker {
 // the application to terminate. Installed before the database is opened,
 // so the embedded engine's own handler chains to it instead of leaving a
 // running program with its connection shut down.
+// A handler the program put in place before the host (its bounded end's,
+// which wakes the watchdog) is called too: a signal that comes while the
+// host holds the signals, before the program takes them back, still ends
+// the program within its bound.
 int g_signalPipe[2] = {-1, -1};
 constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
+struct sigaction g_chainedActions[std::size(kEndSignals)] = {};
 
-void onEndSignal(int) {
+void onEndSignal(int sig) {
     char c = 1;
     [[maybe_unused]] ssize_t n = ::write(g_signalPipe[1], &c, 1);
+    for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
+        const struct sigaction& before = g_chainedActions[i];
+        if (kEndSignals[i] != sig || (before.sa_flags & SA_SIGINFO)) continue;
+        if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN && before.sa_handler != onEndSignal)
+            before.sa_handler(sig);
+    }
 }
 
 }  // namespace
@@ -177,7 +188,10 @@ struct QtHost::Impl {
         sa.sa_handler = onEndSignal;
         sigemptyset(&sa.sa_mask);
         sa.sa_flags = SA_RESTART;
-        for (std::size_t i = 0; i < std::size(kEndSignals); ++i) ::sigaction(kEndSignals[i], &sa, &savedActions[i]);
+        for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
+            ::sigaction(kEndSignals[i], nullptr, &g_chainedActions[i]);
+            ::sigaction(kEndSignals[i], &sa, &savedActions[i]);
+        }
     }
 
     void releaseEndSignals() {
