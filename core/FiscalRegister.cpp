@@ -104,6 +104,9 @@ std::string Sha256Hex(const std::string& bytes) {
     return Hex(digest, sizeof digest);
 }
 
+// The notes say the order's receipt went through, or may have.
+bool Registered(const Notes& n, std::int64_t orderKod) { return n.done.count(orderKod) || n.closing == orderKod; }
+
 }  // namespace
 
 void ReadMachineId() {
@@ -148,10 +151,18 @@ LockedForReceipt LockOrderForWrite(db::Query& q, std::int64_t orderKod, bool fin
     // A mark of this workstation's id is judged another's where its identity
     // is held elsewhere, where these notes lack its token (a clone's disk),
     // or where its receipt is registered and this unit does not finish it.
-    const core::receipt_mark::Workstation me = ThisWorkstation();
-    const bool ownIsOwn = IdentityHeld() && (finishing || !ReceiptRegistered(orderKod));
-    core::receipt_mark::ClaimReads reads = core::receipt_mark::ReadForClaim(
-        q, orderKod, ownIsOwn ? me.id : std::string(), ownIsOwn ? NotedTokens(orderKod) : std::string());
+    // Both from one read of the notes.
+    std::string ownId, ownTokens;
+    if (IdentityHeld()) {
+        std::lock_guard lock(notesMutex);
+        const Notes n = Load();
+        if (finishing || !Registered(n, orderKod)) {
+            ownId = ThisWorkstation().id;
+            for (const auto& [token, kod] : n.marks)
+                if (kod == orderKod) ownTokens += (ownTokens.empty() ? "" : " ") + token;
+        }
+    }
+    core::receipt_mark::ClaimReads reads = core::receipt_mark::ReadForClaim(q, orderKod, ownId, ownTokens);
     if (reads.locked) {
         r.order = reads.order;
     } else {
@@ -197,8 +208,7 @@ bool SettleOpenReceipt(automation::Object& d) {
 
 bool ReceiptRegistered(std::int64_t orderKod) {
     std::lock_guard lock(notesMutex);
-    Notes n = Load();
-    return n.done.count(orderKod) || n.closing == orderKod;
+    return Registered(Load(), orderKod);
 }
 
 void NoteClosing(std::int64_t orderKod) {
@@ -247,14 +257,6 @@ bool NotesKnowMark(const core::receipt_mark::Mark& mark) {
     if (mark.legacy || mark.token.empty()) return true;  // an earlier program's: by its id alone
     std::lock_guard lock(notesMutex);
     return Load().marks.count(mark.token) > 0;
-}
-
-std::string NotedTokens(std::int64_t orderKod) {
-    std::lock_guard lock(notesMutex);
-    std::string tokens;
-    for (const auto& [token, kod] : Load().marks)
-        if (kod == orderKod) tokens += (tokens.empty() ? "" : " ") + token;
-    return tokens;
 }
 
 }  // namespace core::fiscal

@@ -55,8 +55,6 @@ void ForgetMark(const std::string& token);
 // The notes hold the mark's token; a mark without one (of an earlier
 // program or the previous version) is judged by its workstation alone.
 bool NotesKnowMark(const core::receipt_mark::Mark& mark);
-// The tokens the notes hold for the order's marks, space-separated.
-std::string NotedTokens(std::int64_t orderKod);
 
 // This workstation as the database records it (the receipt mark of an
 // order, the print server's jobs): the system's machine id with the program
