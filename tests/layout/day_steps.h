@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -60,6 +61,8 @@ protected:
         forgetRegister();
         fiscal_sim::unregister_builtin();
         ::unsetenv("VORLANTO_FISCAL_JOURNAL");
+        std::error_code ec;  // the simulator's folder goes with its journal
+        std::filesystem::remove_all(std::filesystem::path(journalPath()).parent_path(), ec);
     }
     // The simulator keeps its journal and its state beside it.
     void forgetRegister() const {

@@ -17,14 +17,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path temp_dir(const std::string& name) {
-    const char* root = std::getenv("VORLANTO_TEST_TMP");
-    fs::path dir = fs::path(root ? root : fs::temp_directory_path().string()) /
-                   ("serial-" + name + "-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
+// A folder of the test's own, removed when the test ends.
+struct TempDir {
+    explicit TempDir(const std::string& name) {
+        const char* root = std::getenv("VORLANTO_TEST_TMP");
+        path = fs::path(root ? root : fs::temp_directory_path().string()) /
+               ("serial-" + name + "-" + std::to_string(getpid()));
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    fs::path path;
+};
 
 fs::path write_file(const fs::path& dir, const std::string& content) {
     fs::path p = dir / "ports.map";
@@ -54,7 +61,8 @@ TEST(SerialPortNames, DefaultRuleAndPlainPaths) {
 }
 
 TEST(SerialPortNames, MappingFileOverridesSomeNames) {
-    fs::path file = write_file(temp_dir("map"),
+    const TempDir dir("map");
+    fs::path file = write_file(dir.path,
                                "# cash desk\r\n"
                                "com3 = /dev/ttyUSB0\r\n"
                                "\n"
@@ -69,7 +77,8 @@ TEST(SerialPortNames, MappingFileOverridesSomeNames) {
 }
 
 TEST(SerialPortNames, BadMappingFilesAreRefusedWithTheirLine) {
-    const fs::path dir = temp_dir("bad");
+    const TempDir temp("bad");
+    const fs::path& dir = temp.path;
     const std::pair<const char*, const char*> cases[] = {
         {"COM3\n", "line 1: expected COMn=/dev/path"},
         {"# ok\nLPT1=/dev/lp0\n", "line 2: \"LPT1\" is not a COM name"},
@@ -90,7 +99,8 @@ TEST(SerialPortNames, BadMappingFilesAreRefusedWithTheirLine) {
 }
 
 TEST(SerialPortNames, EnvironmentVariablesWinOverTheFile) {
-    fs::path file = write_file(temp_dir("env"), "COM2=/dev/from-file\nCOM5=/dev/also-from-file\n");
+    const TempDir dir("env");
+    fs::path file = write_file(dir.path, "COM2=/dev/from-file\nCOM5=/dev/also-from-file\n");
     setenv("VORLANTO_SERIAL_MAP", file.c_str(), 1);
     setenv("VORLANTO_COM2", "/dev/from-variable", 1);
     PortMap map = PortMap::from_environment();
@@ -107,7 +117,8 @@ TEST(SerialPortNames, EnvironmentVariablesWinOverTheFile) {
 }
 
 TEST(SerialPortNames, DeviceFindsItsComNameThroughLinks) {
-    const fs::path dir = temp_dir("link");
+    const TempDir temp("link");
+    const fs::path& dir = temp.path;
     std::ofstream(dir / "ttyREAL") << "";
     fs::create_symlink(dir / "ttyREAL", dir / "by-id-printer");
     PortMap map;
