@@ -13,6 +13,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <utility>
@@ -91,8 +93,35 @@ inline pid_t StartProgram(const Folder& f, const Start& s) {
     return pid;
 }
 
-// Milliseconds until the process ended, or -1 after `limitMs` (then it is killed).
-inline int EndedWithin(pid_t pid, int limitMs, int* exitStatus = nullptr) {
+// How a process that did not end stands, for the failure's message: its
+// signals (pending, blocked, ignored, caught) and each thread's state and
+// where it waits in the kernel.
+inline std::string ProcessState(pid_t pid) {
+    auto lines = [](const fs::path& file, std::initializer_list<const char*> keys) {
+        std::ifstream in(file);
+        std::string out, line;
+        while (std::getline(in, line))
+            for (const char* k : keys)
+                if (line.rfind(k, 0) == 0) out += " " + line;
+        return out;
+    };
+    const fs::path proc = "/proc/" + std::to_string(pid);
+    std::string out = "process" + lines(proc / "status", {"State", "SigPnd", "ShdPnd", "SigBlk", "SigIgn", "SigCgt"});
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator(proc / "task", ec)) {
+        std::ifstream comm(task.path() / "comm"), wchan(task.path() / "wchan");
+        std::string name, wait;
+        std::getline(comm, name);
+        std::getline(wchan, wait);
+        out += "\nthread " + task.path().filename().string() + " " + name + " wchan " + wait +
+               lines(task.path() / "status", {"State", "SigPnd", "SigBlk"});
+    }
+    return out;
+}
+
+// Milliseconds until the process ended, or -1 after `limitMs` (then it is
+// killed, and `state`, when given, tells how it stood).
+inline int EndedWithin(pid_t pid, int limitMs, int* exitStatus = nullptr, std::string* state = nullptr) {
     const auto t0 = Clock::now();
     for (;;) {
         int status = 0;
@@ -101,6 +130,7 @@ inline int EndedWithin(pid_t pid, int limitMs, int* exitStatus = nullptr) {
             return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count());
         }
         if (Clock::now() - t0 > std::chrono::milliseconds(limitMs)) {
+            if (state) *state = ProcessState(pid);
             ::kill(pid, SIGKILL);
             ::waitpid(pid, &status, 0);
             return -1;

@@ -89,9 +89,10 @@ TEST(ProgramExit, SigtermAtAnyMomentEndsWithinTheWatchdogsBoundAndFreesTheDataba
         const int delay = static_cast<int>(rnd() % (round % 2 ? 250 : 1500));
         std::this_thread::sleep_for(std::chrono::milliseconds(delay));
         ::kill(pid, SIGTERM);
-        const int took = EndedWithin(pid, kFaultAfterMs);
+        std::string state;
+        const int took = EndedWithin(pid, kFaultAfterMs, nullptr, &state);
         ASSERT_GE(took, 0) << "still running " << kFaultAfterMs << " ms after SIGTERM (sent " << delay
-                           << " ms after start)";
+                           << " ms after start)\n" << state;
         slowest = std::max(slowest, took);
 
         // The next copy opens the database at once.
