@@ -66,7 +66,9 @@ Busy::Busy(const db::Error& last) : db::Error(kBusyText, last.SQLCode(), last.GD
 void RunWriteUnit(db::Transaction& write, const std::function<void()>& body, int attempts) {
     thread_local std::minstd_rand jitter{std::random_device{}()};
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(kUnitSeconds);
+    bool attachedAgain = false;
     for (int attempt = 1;; ++attempt) {
+        const std::uint64_t commits = write.Commits();
         try {
             StartWrite(write);
             body();
@@ -74,6 +76,12 @@ void RunWriteUnit(db::Transaction& write, const std::function<void()>& body, int
             return;
         } catch (const db::Error& e) {
             RollbackQuietly(&write);
+            // An administrator's index work outdated the attachment: the
+            // unit runs once more on a new one, unless some of it is durable.
+            if (e.AttachmentOutdated() && !attachedAgain && write.Commits() == commits) {
+                attachedAgain = true;
+                continue;
+            }
             if (!e.LockConflict()) throw;
             if (attempt >= attempts || std::chrono::steady_clock::now() >= giveUp) throw Busy(e);
             // A little apart, so that the losers of one round do not meet again at once.

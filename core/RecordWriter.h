@@ -77,9 +77,11 @@ public:
 // body (which ends it, usually through WriteLog's commit; a body that leaves
 // the transaction active is committed here). A body that loses a lock to
 // another transaction is rolled back and run again from the start, a
-// bounded number of times, after a pause of a few milliseconds; then Busy. Any other
-// failure rolls back and goes to the caller unchanged. The body must not
-// talk to the user: it may run more than once.
+// bounded number of times, after a pause of a few milliseconds; then Busy. A
+// body that failed on an outdated attachment (db::Error::AttachmentOutdated)
+// with nothing committed runs once more, on the attachment made again. Any
+// other failure rolls back and goes to the caller unchanged. The body must
+// not talk to the user: it may run more than once.
 void RunWriteUnit(db::Transaction& write, const std::function<void()>& body, int attempts = kUnitAttempts);
 
 void StartWrite(db::Transaction& write);

@@ -154,7 +154,8 @@ bool told(const Error& e) {
 }  // namespace
 
 void ensure_started(Transaction& tr) {
-    if (transaction_impl(tr).lost) throw lost_error(Database::ConnectionLostText);
+    const TransactionImpl& t = transaction_impl(tr);
+    if (t.lost) throw lost_error(t.lostText ? t.lostText : Database::ConnectionLostText);
     if (!tr.InTransaction()) tr.StartTransaction();
 }
 
@@ -164,6 +165,12 @@ Error connection_failure(Database* db, const Error& e) {
     if (!db || !e.ConnectionLost() || told(e)) return e;
     if (db->impl_->handle) db->impl_->broken = true;
     return lost_error(std::string(Database::ConnectionLostText) + "\n" + e.what(), &e);
+}
+
+Error outdated_attachment(Database& db, const Error& e) {
+    if (db.impl_->handle) db.impl_->outdated = true;
+    return Error(std::string(Database::OutdatedAttachmentText) + "\n" + e.what(), e.SQLCode(), e.GDSCode(), false,
+                 {e.GDSCode()}, true);
 }
 
 
@@ -280,12 +287,25 @@ void TransactionImpl::databaseClosing(bool destroyed) {
 
 void reattach_if_broken(Database& db) {
     DatabaseImpl& impl = *db.impl_;
-    if (!impl.broken) return;
+    if (!impl.broken && !impl.outdated) return;
     if (impl.handle) {
+        // An outdated attachment is there still: its transactions are
+        // rolled back first, which a detach requires and which leaves none
+        // of their work behind.
+        if (impl.outdated && !impl.broken)
+            for (DatabaseClient* c : snapshot<DatabaseClient>(impl))
+                if (auto* t = dynamic_cast<TransactionImpl*>(c); t && still_there(impl, c)) t->rollBackOnServer();
         // Whatever the engine answers now: the attachment and its handles
-        // are gone on the server already, its transactions rolled back.
-        for (DatabaseClient* c : snapshot<DatabaseClient>(impl))
-            if (still_there(impl, c)) c->databaseReattaching();
+        // are gone on the server already (or go with the detach), its
+        // transactions rolled back.
+        const char* why = impl.outdated && !impl.broken ? Database::OutdatedAttachmentText : Database::ConnectionLostText;
+        for (DatabaseClient* c : snapshot<DatabaseClient>(impl)) {
+            if (!still_there(impl, c)) continue;
+            auto* t = dynamic_cast<TransactionImpl*>(c);
+            const bool losing = t && t->handle && t->wrote;
+            c->databaseReattaching();
+            if (losing) t->lostText = why;
+        }
         clear_cached(impl.statements);
         ISC_STATUS_ARRAY st;
         forget_interrupted_call();
@@ -303,6 +323,7 @@ void reattach_if_broken(Database& db) {
     }
     impl.connectTimeout = 0;
     impl.broken = false;
+    impl.outdated = false;
     if (!db.OnReconnect) return;
     try {
         db.OnReconnect(db);
@@ -319,11 +340,19 @@ void TransactionImpl::databaseReattaching() {
     wrote = false;
 }
 
+void TransactionImpl::rollBackOnServer() {
+    if (!handle) return;
+    isc_tr_handle h = handle;
+    ISC_STATUS_ARRAY st;
+    // A failure leaves it to the detach, which fails the same way.
+    isc_rollback_transaction(st, &h);
+}
+
 void TransactionImpl::end(bool commit, bool retaining) {
     if (!handle && lost) {
         // Its work went with the broken attachment.
         lost = false;
-        if (commit) throw lost_error(Database::ConnectionLostText);
+        if (commit) throw lost_error(lostText ? lostText : Database::ConnectionLostText);
         return;
     }
     if (!handle) throw Error("транзакция не активна");
@@ -350,6 +379,7 @@ void TransactionImpl::end(bool commit, bool retaining) {
         }
     }
     wrote = false;  // committed or undone
+    if (commit) ++commits;
 }
 
 }  // namespace detail
@@ -424,6 +454,9 @@ bool Database::Broken() const { return impl_->broken; }
 const char* const Database::ConnectionLostText =
     "Связь с сервером базы данных прервалась (сервер перезапущен или остановлен, администратор отключил это рабочее "
     "место или пропала сеть), и действие не выполнено. Повторите его: программа подключится к базе данных заново.";
+const char* const Database::OutdatedAttachmentText =
+    "Индексы базы данных изменены на другом рабочем месте (обслуживание базы данных), и действие не выполнено. "
+    "Повторите его: программа подключится к базе данных заново.";
 const char* const Database::ReconnectFailedText =
     "Нет связи с сервером базы данных: программа не смогла подключиться к нему заново, и действие не выполнено. "
     "Проверьте сеть и сервер базы данных и повторите действие.";
@@ -537,6 +570,7 @@ void Transaction::CommitRetaining() { impl_->end(true, true); }
 void Transaction::Rollback() { impl_->end(false, false); }
 void Transaction::RollbackRetaining() { impl_->end(false, true); }
 bool Transaction::InTransaction() const { return impl_->handle != 0; }
+std::uint64_t Transaction::Commits() const { return impl_->commits; }
 unsigned* Transaction::NativeHandle() { return &impl_->handle; }
 
 StringList ReadOnlyNoWaitParams() { return {"read", "read_committed", "rec_version", "nowait"}; }

@@ -135,12 +135,14 @@ struct QueryImpl : DatabaseClient, TransactionClient {
     // or kept for the attachment) that the engine no longer runs because of
     // another attachment's definition is prepared anew, every kept one of
     // the attachment goes, and `step` runs once more (a failed statement
-    // left nothing behind).
+    // left nothing behind). A procedure or trigger it calls that met such a
+    // definition outdates the attachment instead.
     template <class Step>
     auto runStep(Step step) {
         try {
             return step();
         } catch (const Error& e) {
+            if (stale_compiled_code(e)) throw outdated_attachment(*db(), e);
             if (fresh || !stale_statement(e)) throw;
         }
         stmt.closeCursor();
@@ -148,7 +150,12 @@ struct QueryImpl : DatabaseClient, TransactionClient {
         stmt.prepare(*db(), *tr(), serverText);
         fresh = true;
         layoutValid = false;
-        return step();
+        try {
+            return step();
+        } catch (const Error& e) {
+            if (stale_compiled_code(e)) throw outdated_attachment(*db(), e);
+            throw;
+        }
     }
 
     Field& field(std::string_view name) {

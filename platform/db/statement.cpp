@@ -288,6 +288,13 @@ bool stale_statement(const Error& e) {
     return e.HasGDSCode(isc_random) && std::string_view(e.what()).find("unexpectedly deleted") != std::string_view::npos;
 }
 
+bool stale_compiled_code(const Error& e) {
+    // The engine's words for where the request failed.
+    const std::string_view text = e.what();
+    return stale_statement(e) &&
+           (text.find("\nAt procedure '") != std::string_view::npos || text.find("\nAt trigger '") != std::string_view::npos);
+}
+
 std::string Statement::plan() {
     if (!handle_) throw Error("запрос не подготовлен");
     ISC_STATUS_ARRAY st;

@@ -281,4 +281,64 @@ TEST_F(WriterTest, StartWriteDiscardsTheUnfinishedWorkOfAnEarlierAction) {
     EXPECT_EQ(other("SELECT FIO FROM LS"), (test::Rows{{"записано"}}));
 }
 
+// A procedure of the unit that meets an index another attachment made
+// inactive fails on this attachment however often it is prepared: the unit
+// runs once more on a new attachment, where nothing of it was committed.
+TEST_F(WriterTest, AUnitOutdatedByAnotherAttachmentsIndexWorkRunsOnceMoreIfNothingOfItIsDurable) {
+    other("SELECT 1 FROM RDB$DATABASE");
+    auto define = [&](const std::string& sql) {
+        db::Transaction ddl(*other_);
+        db::Query d(*other_, ddl);
+        d.SQL = {sql};
+        d.ExecSQL();
+        ddl.Commit();
+    };
+    const db::Error outdated("устарело", 0, 0, false, {}, true);
+    struct Case {
+        const char* what;
+        bool commitFirst;     // the body commits its audit line before the procedure
+        bool alwaysOutdated;  // the body fails so on every attachment
+        int runs, rows;
+        bool fails;
+    } cases[] = {
+        {"nothing committed: once more, on a new attachment", false, false, 2, 1, false},
+        {"its audit line committed first: to the caller", true, false, 1, 1, true},
+        {"outdated again: to the caller after the second run", false, true, 2, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        t_.exec("DELETE FROM LS");
+        // The procedure compiled on this attachment with the index active.
+        auto totals = [&] { core::writer::Statement(main_.Writer, {"EXECUTE PROCEDURE UPDATE_ACTIVE_SMENA (1)"}).ExecSQL(); };
+        core::writer::RunWriteUnit(write_, totals);
+        define("ALTER INDEX ZAKAZ_KOD_SMENA INACTIVE");
+        int runs = 0;
+        auto unit = [&] {
+            ++runs;
+            R_Record r = record("LS", {field("FIO", kFieldString)});
+            r.Fields[0].StrValue = "в единице";
+            main_.InsertRecord(r);
+            if (c.commitFirst) main_.WriteLog("Лицевые счета", "x");
+            if (c.alwaysOutdated) throw outdated;
+            totals();
+            main_.WriteLog("Лицевые счета", "y");
+        };
+        try {
+            core::writer::RunWriteUnit(write_, unit);
+            EXPECT_FALSE(c.fails);
+        } catch (const db::Error& e) {
+            EXPECT_TRUE(c.fails) << e.what();
+            EXPECT_TRUE(e.AttachmentOutdated()) << e.what();
+        }
+        EXPECT_EQ(runs, c.runs);
+        EXPECT_EQ(other("SELECT COUNT(*) FROM LS"), (test::Rows{{std::to_string(c.rows)}}));
+        EXPECT_FALSE(write_.InTransaction());
+        define("ALTER INDEX ZAKAZ_KOD_SMENA ACTIVE");
+        // Each case on an attachment that compiles the procedure with the index.
+        t_.db().Close();
+        t_.db().Open();
+        read_.StartTransaction();
+    }
+}
+
 }  // namespace

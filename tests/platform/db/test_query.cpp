@@ -485,12 +485,25 @@ TEST_F(KeptByTheAttachment, AQueryThatGoesLeavesItsStatementToTheAttachment) {
     tr.Commit();
 }
 
+// A procedure or trigger, though, stays compiled in the attachment on the
+// index it found: the statement that reaches it fails once, told so, and
+// whatever runs next runs on a new attachment; a transaction of the old one
+// that had written keeps nothing and commits nothing.
 TEST_F(KeptByTheAttachment, AnIndexMadeInactiveElsewhereCostsAPrepareNotTheAction) {
+    t.script("INSERT INTO P VALUES (5, 'Сидоров', 500, 0);"
+             "SET TERM ^;"
+             "CREATE PROCEDURE BUMP (F VARCHAR(50)) AS BEGIN UPDATE P SET SUMMA = SUMMA + 1 WHERE FIO = :F; END^"
+             "CREATE TRIGGER SEEN_BUMPS FOR SEEN AFTER INSERT AS BEGIN"
+             "  UPDATE P SET SUMMA = SUMMA + 1 WHERE FIO = 'Сидоров'; END^"
+             "SET TERM ;^ COMMIT;");
+    int reattached = 0;
+    t.db().OnReconnect = [&](db::Database&) { ++reattached; };
     // A dataset holds its prepared statement while its text stays, kept or not.
     q.SQL = {"SELECT SUMMA FROM P WHERE FIO = :F"};
     struct Case {
         const char* what;
         std::function<void(KeptByTheAttachment&)> run;
+        bool outdatesTheAttachment = false;
     } cases[] = {
         {"a read", [](KeptByTheAttachment& k) { EXPECT_EQ(k.readByName("петров"), 2); }},
         {"a write",
@@ -527,18 +540,90 @@ TEST_F(KeptByTheAttachment, AnIndexMadeInactiveElsewhereCostsAPrepareNotTheActio
              k.q.Close();
              k.keep.emplace(k.t.db());
          }},
+        {"a procedure",
+         [](KeptByTheAttachment& k) {
+             db::StoredProc p(k.t.db(), k.tr);
+             p.StoredProcName = "BUMP";
+             p.ParamByName("F").AsString("Сидоров");
+             p.ExecProc();
+         },
+         true},
+        {"a block that calls a procedure",
+         [](KeptByTheAttachment& k) {
+             db::Query b(k.t.db(), k.tr);
+             b.SQL = {"EXECUTE BLOCK (F VARCHAR(50) = :F) AS BEGIN EXECUTE PROCEDURE BUMP :F; END"};
+             b.ParamByName("F").AsString("Сидоров");
+             b.ExecSQL();
+         },
+         true},
+        {"a trigger",
+         [](KeptByTheAttachment& k) {
+             db::Query w(k.t.db(), k.tr);
+             w.SQL = {"INSERT INTO SEEN VALUES (5)"};
+             w.ExecSQL();
+         },
+         true},
+    };
+    auto connection = [&] {
+        db::Transaction r(t.db());
+        db::Query c(t.db(), r);
+        c.SQL = {"SELECT CURRENT_CONNECTION AS C FROM RDB$DATABASE"};
+        c.Open();
+        return c.FieldByName("C").AsInt64();
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.outdatesTheAttachment) {
+            // One that compiled the procedure while the index was inactive
+            // runs it without the index and fails no more.
+            t.db().Close();
+            t.db().Open();
+        }
         c.run(*this);  // prepared and kept, on the index
         tr.Commit();
         define("ALTER INDEX P_FIO INACTIVE");
-        c.run(*this);  // the kept statement fails on the engine; prepared anew, it runs
+        if (!c.outdatesTheAttachment) {
+            c.run(*this);  // the kept statement fails on the engine; prepared anew, it runs
+        } else {
+            const std::int64_t before = connection();
+            db::Transaction wrote(t.db()), read(t.db());
+            db::Query w(t.db(), wrote), r(t.db(), read);
+            w.SQL = {"UPDATE P SET KASSA = KASSA + 1 WHERE KOD = 4"};
+            w.ExecSQL();
+            r.SQL = {"SELECT KOD FROM P ORDER BY KOD"};
+            r.Open();
+            try {
+                c.run(*this);
+                ADD_FAILURE() << "ran on the outdated attachment";
+            } catch (const db::Error& e) {
+                EXPECT_TRUE(e.AttachmentOutdated());
+                EXPECT_FALSE(e.ConnectionLost());
+                const std::string said = e.what();
+                EXPECT_EQ(said.rfind(std::string(db::Database::OutdatedAttachmentText) + "\nindex unexpectedly deleted", 0),
+                          0u)
+                    << said;
+            }
+            tr.Rollback();
+            EXPECT_EQ(reattached, 0) << "made again by what comes next";
+            c.run(*this);  // on a new attachment
+            EXPECT_NE(connection(), before);
+            EXPECT_EQ(reattached, 1);
+            reattached = 0;
+            EXPECT_EQ(r.RecordCount(), 5) << "a dataset keeps the rows it read";
+            try {
+                wrote.Commit();
+                ADD_FAILURE() << "a write of the outdated attachment committed";
+            } catch (const db::Error& e) {
+                EXPECT_EQ(std::string(e.what()), db::Database::OutdatedAttachmentText);
+            }
+            EXPECT_EQ(t.rows("SELECT KASSA FROM P WHERE KOD = 4"), (test::Rows{{"1000"}}));
+        }
         tr.Commit();
         define("ALTER INDEX P_FIO ACTIVE");
     }
     EXPECT_EQ(Summa(1), 102);
     EXPECT_EQ(Summa(2), 202) << "the block's write ran once at each of its two runs";
+    EXPECT_EQ(Summa(5), 506) << "each procedure and trigger ran twice, and not on the outdated attachment";
     tr.Commit();
 }
 
