@@ -187,13 +187,16 @@ protected:
         Form_VariantsPrint->RG_KS.ItemIndex(0);
     }
     // A new order of two lines, closed in its window.
-    void CloseANewOrder(int number) {
+    std::int64_t CloseANewOrder(int number) {
         SCOPED_TRACE(number);
         const std::int64_t kod = AddOrder(Shift(), 1, number);
         exec("UPDATE ZAKAZ SET KOD_LS = NULL, KOD_MENU = " + S(Menu()) + " WHERE KOD = " + S(kod));
         AddLine(kod, Dish(0), "Борщ", 120, 2);
         AddLine(kod, Dish(1), "Чай", 30, 1);
         Load(kod);
+        // The server's time, as a line moved into the basket reads it: a
+        // procedure run on the read transaction, which the program never commits.
+        orders::ServerTime();
         const int receipts = Closed();
         TakeMessages();
         host().answerMessageBox(ui::IDOK, "После закрытия заказа корректировки в нём будут недоступны. Продолжить?");
@@ -203,6 +206,7 @@ protected:
         EXPECT_EQ(one("SELECT SUMMA FROM ZAKAZ WHERE KOD = " + S(kod)), "270");
         EXPECT_EQ(Closed(), receipts + 1);
         EXPECT_EQ(one("SELECT COUNT(*) FROM RECEIPT_MARK"), "0");
+        return kod;
     }
 };
 
@@ -213,8 +217,12 @@ TEST_P(IndexWorkElsewhere, ACloseGoesThroughWithOneReceiptWhileTheIndexIsInactiv
     exec("ALTER INDEX " + index + " INACTIVE");
     CloseANewOrder(9);
     exec("ALTER INDEX " + index + " ACTIVE");
-    CloseANewOrder(10);
+    const std::int64_t last = CloseANewOrder(10);
     EXPECT_EQ(one("SELECT REAL_KASSA FROM SMENA WHERE KOD = " + S(Shift())), "810");
+    // The shift sheet lists what the database holds.
+    Form_Main->Sheet_SmenaShow(Form_Main->Sheet_Smena);
+    ASSERT_TRUE(orders::LocateKod(Form_Base->QZakaz, last));
+    EXPECT_EQ(Form_Base->QZakaz.FieldByName("STATUS").AsInteger(), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Indices, IndexWorkElsewhere, ::testing::Values("ZAKAZ_STR_KOD_ZAKAZ", "ZAKAZ_KOD_SMENA_CLOSE"));
