@@ -132,6 +132,40 @@ std::int64_t InsertRecord(const WriteContext& ctx, const R_Record& rec) {
     });
 }
 
+std::int64_t InsertRecordThen(const WriteContext& ctx, const R_Record& rec, const std::vector<std::string>& head,
+                              const std::vector<std::string>& then, const std::function<void(db::Query&)>& bind) {
+    require(ctx, false);
+    return rolling_back(ctx, [&] {
+        std::vector<std::string> insert = InsertRecordSQL(rec);
+        insert.back() += ";";
+        // The record's values as the block's parameters, each of its column's type.
+        std::vector<std::string> params;
+        for (std::int32_t i = 0; i < rec.Count; ++i) {
+            const R_Field& f = rec.Fields[i];
+            if (!WritesNull(f))
+                params.push_back("P" + f.Name + " TYPE OF COLUMN " + rec.TableName + "." + f.Name + " = :P" + f.Name);
+        }
+        params.insert(params.end(), head.begin(), head.end());
+        std::vector<std::string> lines{"EXECUTE BLOCK"};
+        for (std::size_t i = 0; i < params.size(); ++i)
+            lines.push_back((i == 0 ? "(" : " ") + params[i] + (i + 1 < params.size() ? "," : ")"));
+        lines.insert(lines.end(), {"RETURNS (PKOD BIGINT)", "AS", "BEGIN", "PKOD = GEN_ID(MY_GEN, 1);"});
+        lines.insert(lines.end(), insert.begin(), insert.end());
+        lines.insert(lines.end(), then.begin(), then.end());
+        lines.insert(lines.end(), {"SUSPEND;", "END"});
+        db::Query& q = *ctx.QWrite1;
+        q.Close();
+        q.SetTransaction(*ctx.TransactionWrite);
+        set_text(q, lines);
+        bind_fields(q, rec);
+        if (bind) bind(q);
+        q.Open();
+        const std::int64_t key = q.FieldByName("PKOD").AsInt64();
+        q.Close();
+        return key;
+    });
+}
+
 KeptStatements::KeptStatements(const WriteContext& ctx) : ctx_(ctx) {
     for (db::Query* q : {ctx_.QWrite1, ctx_.QWriteLog})
         if (q) q->KeepPrepared = true;

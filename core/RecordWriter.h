@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/Record.h"
 #include "platform/db/database.h"
@@ -89,6 +90,13 @@ void StartWrite(db::Transaction& write);
 // A new key from MY_GEN, the row inserted in the write transaction (not
 // committed); returns the key.
 std::int64_t InsertRecord(const WriteContext& ctx, const R_Record& rec);
+// InsertRecord and the statements that follow it in the unit, sent as one
+// EXECUTE BLOCK in that order: the key drawn from MY_GEN (the block's PKOD,
+// which `then` may name), the row inserted, then `then` (each statement
+// ending in ";"), whose own parameters `head` declares ("D DOUBLE PRECISION
+// = :D") and `bind` sets. Returns the key.
+std::int64_t InsertRecordThen(const WriteContext& ctx, const R_Record& rec, const std::vector<std::string>& head,
+                              const std::vector<std::string>& then, const std::function<void(db::Query&)>& bind);
 // Updates the row whose KOD is rec.KOD in the write transaction.
 void UpdateRecord(const WriteContext& ctx, const R_Record& rec);
 // One audit line for the current user, then the commit of the write

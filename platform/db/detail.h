@@ -214,6 +214,9 @@ struct ParsedSql {
     std::vector<std::string> places;
 };
 ParsedSql parse_params(std::string_view sql);
+// An EXECUTE BLOCK: the engine calls one with outputs a select, though it
+// may write.
+bool is_block(std::string_view sql);
 std::string upper_ascii(std::string_view s);
 // Names of fields and parameters compare without regard to ASCII case.
 bool same_name(std::string_view a, std::string_view b);

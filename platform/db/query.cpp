@@ -158,6 +158,9 @@ struct QueryImpl : DatabaseClient, TransactionClient {
         }
     }
 
+    // Anything but a plain select, and a block whatever the engine calls it.
+    bool mayWrite() const { return stmt.type() != isc_info_sql_stmt_select || is_block(serverText); }
+
     Field& field(std::string_view name) {
         for (auto& f : fields)
             if (same_name(f->name_, name)) return *f;
@@ -529,7 +532,7 @@ void Query::Open() {
         q.prepare();
         if (!q.stmt.isSelect() && q.stmt.outputs().empty())
             throw Error("запрос не возвращает строк; выполните его через ExecSQL");
-        if (q.stmt.type() != isc_info_sql_stmt_select) detail::note_write(*q.tr());
+        if (q.mayWrite()) detail::note_write(*q.tr());
         std::vector<detail::Cell> single;
         q.runStep([&] {
             single.clear();
@@ -548,7 +551,7 @@ void Query::ExecSQL() {
         q.prepare();
         q.rowsAffected = -1;
         q.countPending = false;
-        if (q.stmt.type() != isc_info_sql_stmt_select) detail::note_write(*q.tr());
+        if (q.mayWrite()) detail::note_write(*q.tr());
         return q.runStep([&] { return q.stmt.execute(*q.tr(), q.params.args(), &single); });
     });
     // What the kept statements were prepared on may have changed.

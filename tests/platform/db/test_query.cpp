@@ -586,10 +586,16 @@ TEST_F(KeptByTheAttachment, AnIndexMadeInactiveElsewhereCostsAPrepareNotTheActio
             c.run(*this);  // the kept statement fails on the engine; prepared anew, it runs
         } else {
             const std::int64_t before = connection();
-            db::Transaction wrote(t.db()), read(t.db());
-            db::Query w(t.db(), wrote), r(t.db(), read);
+            // Work of the outdated attachment: a write, a block that writes
+            // and returns (which the engine calls a select), a read.
+            db::Transaction wrote(t.db()), blockWrote(t.db()), read(t.db());
+            db::Query w(t.db(), wrote), bw(t.db(), blockWrote), r(t.db(), read);
             w.SQL = {"UPDATE P SET KASSA = KASSA + 1 WHERE KOD = 4"};
             w.ExecSQL();
+            bw.SQL = {"EXECUTE BLOCK RETURNS (N INTEGER) AS BEGIN",
+                      "  UPDATE P SET KASSA = KASSA + 1 WHERE KOD = 1; N = ROW_COUNT; SUSPEND; END"};
+            bw.Open();
+            bw.Close();
             r.SQL = {"SELECT KOD FROM P ORDER BY KOD"};
             r.Open();
             try {
@@ -610,13 +616,15 @@ TEST_F(KeptByTheAttachment, AnIndexMadeInactiveElsewhereCostsAPrepareNotTheActio
             EXPECT_EQ(reattached, 1);
             reattached = 0;
             EXPECT_EQ(r.RecordCount(), 5) << "a dataset keeps the rows it read";
-            try {
-                wrote.Commit();
-                ADD_FAILURE() << "a write of the outdated attachment committed";
-            } catch (const db::Error& e) {
-                EXPECT_EQ(std::string(e.what()), db::Database::OutdatedAttachmentText);
+            for (db::Transaction* lost : {&wrote, &blockWrote}) {
+                try {
+                    lost->Commit();
+                    ADD_FAILURE() << "a write of the outdated attachment committed";
+                } catch (const db::Error& e) {
+                    EXPECT_EQ(std::string(e.what()), db::Database::OutdatedAttachmentText);
+                }
             }
-            EXPECT_EQ(t.rows("SELECT KASSA FROM P WHERE KOD = 4"), (test::Rows{{"1000"}}));
+            EXPECT_EQ(t.rows("SELECT KASSA FROM P WHERE KOD IN (1, 4) ORDER BY KOD"), (test::Rows{{"90"}, {"1000"}}));
         }
         tr.Commit();
         define("ALTER INDEX P_FIO ACTIVE");
