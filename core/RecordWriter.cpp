@@ -67,6 +67,7 @@ void RunWriteUnit(db::Transaction& write, const std::function<void()>& body, int
     thread_local std::minstd_rand jitter{std::random_device{}()};
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(kUnitSeconds);
     bool attachedAgain = false;
+    if (db::Database* db = write.DefaultDatabase()) db->CatchUpWithIndices();
     for (int attempt = 1;; ++attempt) {
         const std::uint64_t commits = write.Commits();
         try {

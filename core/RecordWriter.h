@@ -82,7 +82,9 @@ public:
 // body that failed on an outdated attachment (db::Error::AttachmentOutdated)
 // with nothing committed runs once more, on the attachment made again. Any
 // other failure rolls back and goes to the caller unchanged. The body must
-// not talk to the user: it may run more than once.
+// not talk to the user: it may run more than once. A unit's start is where
+// the attachment catches up with indices made active again
+// (db::Database::CatchUpWithIndices).
 void RunWriteUnit(db::Transaction& write, const std::function<void()>& body, int attempts = kUnitAttempts);
 
 void StartWrite(db::Transaction& write);

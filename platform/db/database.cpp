@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/db/detail.h"
+#include "platform/db/query.h"
 #include "platform/text/codepage.h"
 
 namespace db {
@@ -285,9 +286,27 @@ void TransactionImpl::databaseClosing(bool destroyed) {
     if (destroyed) attachTo(nullptr);
 }
 
+namespace {
+// The user indices the catalogue lists as inactive.
+std::vector<std::string> inactive_indices(Database& db) {
+    Transaction t(db);
+    t.Params = ReadOnlyNoWaitParams();
+    Query q(db, t);
+    q.SQL = {"SELECT TRIM(RDB$INDEX_NAME) AS N FROM RDB$INDICES",
+             "WHERE RDB$INDEX_INACTIVE = 1 AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0"};
+    q.Open();
+    std::vector<std::string> names;
+    for (; !q.Eof(); q.Next()) names.push_back(q.FieldByName("N").AsString());
+    q.Close();
+    t.Commit();
+    return names;
+}
+}  // namespace
+
 void reattach_if_broken(Database& db) {
     DatabaseImpl& impl = *db.impl_;
     if (!impl.broken && !impl.outdated) return;
+    const bool outdated = impl.outdated;
     if (impl.handle) {
         // An outdated attachment is there still: its transactions are
         // rolled back first, which a detach requires and which leaves none
@@ -324,6 +343,15 @@ void reattach_if_broken(Database& db) {
     impl.connectTimeout = 0;
     impl.broken = false;
     impl.outdated = false;
+    impl.inactiveAtRemake.clear();
+    if (outdated) {
+        try {
+            impl.inactiveAtRemake = inactive_indices(db);
+        } catch (const Error&) {
+            // A broken attachment says so at the next statement.
+        }
+        impl.inactiveRead = std::chrono::steady_clock::now();
+    }
     if (!db.OnReconnect) return;
     try {
         db.OnReconnect(db);
@@ -450,6 +478,26 @@ void Database::Close() {
 }
 
 bool Database::Broken() const { return impl_->broken; }
+
+void Database::CatchUpWithIndices() {
+    detail::DatabaseImpl& i = *impl_;
+    if (i.inactiveAtRemake.empty() || !i.handle || i.broken || i.outdated) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - i.inactiveRead < KeptStatementLife) return;
+    i.inactiveRead = now;
+    std::vector<std::string> still;
+    try {
+        still = detail::inactive_indices(*this);
+    } catch (const Error&) {
+        return;  // a broken attachment says so at the next statement
+    }
+    for (const std::string& name : i.inactiveAtRemake)
+        if (std::find(still.begin(), still.end(), name) == still.end()) {
+            i.outdated = true;
+            detail::reattach_if_broken(*this);
+            return;
+        }
+}
 
 const char* const Database::ConnectionLostText =
     "Связь с сервером базы данных прервалась (сервер перезапущен или остановлен, администратор отключил это рабочее "

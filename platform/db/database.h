@@ -116,6 +116,15 @@ public:
     // is then only to be closed. False when the engine refused.
     bool AbortConnection();
 
+    // An attachment made again because it was outdated while an index was
+    // still inactive compiles its procedures without that index, and they
+    // read without it for the rest of its life, the index active again or
+    // not. To be called where no transaction of the attachment holds work
+    // (a unit's start): at most once a KeptStatementLife it reads whether
+    // one of those indices is active again, and then makes the attachment
+    // again. Costs nothing otherwise.
+    void CatchUpWithIndices();
+
     // The attachment broke and is not made again yet.
     bool Broken() const;
     // Run on the attachment made again after a break, before the statement

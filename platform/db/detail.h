@@ -99,6 +99,10 @@ struct DatabaseImpl {
     std::atomic<int> keeping{0};           // live KeptStatementsScopes
     std::atomic<bool> broken{false};       // Database::Broken
     std::atomic<bool> outdated{false};     // alive, but to be made again (Error::AttachmentOutdated)
+    // The indices inactive as an outdated attachment was made again, and
+    // when they were last read (Database::CatchUpWithIndices).
+    std::vector<std::string> inactiveAtRemake;
+    std::chrono::steady_clock::time_point inactiveRead{};
     int connectTimeout = 0;                // seconds an Open waits for the server (0: the client's own)
     std::mutex mutex;                      // guards clients
     std::set<DatabaseClient*> clients;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -339,6 +340,41 @@ TEST_F(WriterTest, AUnitOutdatedByAnotherAttachmentsIndexWorkRunsOnceMoreIfNothi
         t_.db().Open();
         read_.StartTransaction();
     }
+}
+
+// A unit that ran on an attachment made again while the index was inactive
+// starts, once the index is active again, on an attachment made once more,
+// whose procedures read by the index.
+TEST_F(WriterTest, AUnitStartsOnAnAttachmentThatCaughtUpWithAnIndexActiveAgain) {
+    other("SELECT 1 FROM RDB$DATABASE");
+    auto define = [&](const std::string& sql) {
+        db::Transaction ddl(*other_);
+        db::Query d(*other_, ddl);
+        d.SQL = {sql};
+        d.ExecSQL();
+        ddl.Commit();
+    };
+    std::int64_t connection = 0;
+    auto totals = [&] {
+        db::Query& q = core::writer::Statement(main_.Writer, {"SELECT CURRENT_CONNECTION AS C FROM RDB$DATABASE"});
+        q.Open();
+        connection = q.FieldByName("C").AsInt64();
+        q.Close();
+        core::writer::Statement(main_.Writer, {"EXECUTE PROCEDURE UPDATE_ACTIVE_SMENA (1)"}).ExecSQL();
+    };
+    core::writer::RunWriteUnit(write_, totals);
+    const std::int64_t first = connection;
+    define("ALTER INDEX ZAKAZ_KOD_SMENA INACTIVE");
+    core::writer::RunWriteUnit(write_, totals);
+    const std::int64_t remade = connection;
+    EXPECT_NE(remade, first);
+    define("ALTER INDEX ZAKAZ_KOD_SMENA ACTIVE");
+    t_.db().KeptStatementLife = std::chrono::seconds(0);
+    core::writer::RunWriteUnit(write_, totals);
+    EXPECT_NE(connection, remade);
+    const std::int64_t caughtUp = connection;
+    core::writer::RunWriteUnit(write_, totals);
+    EXPECT_EQ(connection, caughtUp) << "made again once";
 }
 
 }  // namespace

@@ -635,6 +635,73 @@ TEST_F(KeptByTheAttachment, AnIndexMadeInactiveElsewhereCostsAPrepareNotTheActio
     tr.Commit();
 }
 
+// The attachment made again while the index is still inactive compiles the
+// procedure without it; once the index is active again, the attachment is
+// made again at a unit's start, within the kept statements' life, so that
+// the procedure reads by the index again (and so fails again when it goes
+// inactive once more, where one compiled without it would not).
+TEST_F(KeptByTheAttachment, AProcedureCompiledWhileItsIndexWasInactiveGetsItBackWithinTheKeptLife) {
+    t.script("INSERT INTO P VALUES (5, 'Сидоров', 500, 0);"
+             "SET TERM ^;"
+             "CREATE PROCEDURE BUMP (F VARCHAR(50)) AS BEGIN UPDATE P SET SUMMA = SUMMA + 1 WHERE FIO = :F; END^"
+             "SET TERM ;^ COMMIT;");
+    auto bump = [&] {
+        db::StoredProc p(t.db(), tr);
+        p.StoredProcName = "BUMP";
+        p.ParamByName("F").AsString("Сидоров");
+        p.ExecProc();
+        tr.Commit();
+    };
+    auto connection = [&] {
+        db::Transaction r(t.db());
+        db::Query c(t.db(), r);
+        c.SQL = {"SELECT CURRENT_CONNECTION AS C FROM RDB$DATABASE"};
+        c.Open();
+        return c.FieldByName("C").AsInt64();
+    };
+    auto outdated = [&] {
+        try {
+            bump();
+            return false;
+        } catch (const db::Error& e) {
+            tr.Rollback();
+            return e.AttachmentOutdated();
+        }
+    };
+    // Nothing to catch up with on an attachment that was never outdated.
+    t.db().KeptStatementLife = std::chrono::seconds(0);
+    const std::int64_t first = connection();
+    t.db().CatchUpWithIndices();
+    EXPECT_EQ(connection(), first);
+
+    bump();
+    define("ALTER INDEX P_FIO INACTIVE");
+    ASSERT_TRUE(outdated());
+    bump();  // on a new attachment, compiled without the index
+    const std::int64_t remade = connection();
+    EXPECT_NE(remade, first);
+    t.db().CatchUpWithIndices();
+    EXPECT_EQ(connection(), remade) << "the index is inactive still";
+    define("ALTER INDEX P_FIO ACTIVE");
+    t.db().KeptStatementLife = std::chrono::seconds(60);
+    t.db().CatchUpWithIndices();
+    EXPECT_EQ(connection(), remade) << "looked at once a kept statement's life";
+    t.db().KeptStatementLife = std::chrono::seconds(0);
+    define("ALTER INDEX P_FIO INACTIVE");
+    EXPECT_FALSE(outdated()) << "compiled without the index";
+    define("ALTER INDEX P_FIO ACTIVE");
+    t.db().CatchUpWithIndices();
+    const std::int64_t caughtUp = connection();
+    EXPECT_NE(caughtUp, remade);
+    bump();
+    define("ALTER INDEX P_FIO INACTIVE");
+    EXPECT_TRUE(outdated()) << "compiled with the index again";
+    define("ALTER INDEX P_FIO ACTIVE");
+    bump();
+    EXPECT_EQ(Summa(5), 505);
+    tr.Commit();
+}
+
 TEST_F(KeptByTheAttachment, AnotherAttachmentsTriggerReachesKeptStatementsWithinTheirLife) {
     auto insert = [&](int kod) {
         db::Query w(t.db(), tr);
