@@ -127,6 +127,15 @@ protected:
         if (!other_) other_ = t_.attach();
         return test::TempDatabase::rows(*other_, sql);
     }
+    // A definition committed by the other attachment.
+    void define(const std::string& sql) {
+        if (!other_) other_ = t_.attach();
+        db::Transaction ddl(*other_);
+        db::Query d(*other_, ddl);
+        d.SQL = {sql};
+        d.ExecSQL();
+        ddl.Commit();
+    }
 
     test::TempDatabase t_;
     db::Transaction read_, write_;
@@ -286,14 +295,6 @@ TEST_F(WriterTest, StartWriteDiscardsTheUnfinishedWorkOfAnEarlierAction) {
 // inactive fails on this attachment however often it is prepared: the unit
 // runs once more on a new attachment, where nothing of it was committed.
 TEST_F(WriterTest, AUnitOutdatedByAnotherAttachmentsIndexWorkRunsOnceMoreIfNothingOfItIsDurable) {
-    other("SELECT 1 FROM RDB$DATABASE");
-    auto define = [&](const std::string& sql) {
-        db::Transaction ddl(*other_);
-        db::Query d(*other_, ddl);
-        d.SQL = {sql};
-        d.ExecSQL();
-        ddl.Commit();
-    };
     const db::Error outdated("устарело", 0, 0, false, {}, true);
     struct Case {
         const char* what;
@@ -346,14 +347,6 @@ TEST_F(WriterTest, AUnitOutdatedByAnotherAttachmentsIndexWorkRunsOnceMoreIfNothi
 // starts, once the index is active again, on an attachment made once more,
 // whose procedures read by the index.
 TEST_F(WriterTest, AUnitStartsOnAnAttachmentThatCaughtUpWithAnIndexActiveAgain) {
-    other("SELECT 1 FROM RDB$DATABASE");
-    auto define = [&](const std::string& sql) {
-        db::Transaction ddl(*other_);
-        db::Query d(*other_, ddl);
-        d.SQL = {sql};
-        d.ExecSQL();
-        ddl.Commit();
-    };
     std::int64_t connection = 0;
     auto totals = [&] {
         db::Query& q = core::writer::Statement(main_.Writer, {"SELECT CURRENT_CONNECTION AS C FROM RDB$DATABASE"});

@@ -466,6 +466,14 @@ struct KeptByTheAttachment : KeptStatements {
         d.ExecSQL();
         ddl.Commit();
     }
+    // The attachment's number on the server.
+    std::int64_t connection() {
+        db::Transaction r(t.db());
+        db::Query c(t.db(), r);
+        c.SQL = {"SELECT CURRENT_CONNECTION AS C FROM RDB$DATABASE"};
+        c.Open();
+        return c.FieldByName("C").AsInt64();
+    }
     std::int64_t readByName(const std::string& fio) {
         db::Query r(t.db(), tr);
         r.SQL = {"SELECT KOD FROM P WHERE FIO = :F"};
@@ -564,13 +572,6 @@ TEST_F(KeptByTheAttachment, AnIndexMadeInactiveElsewhereCostsAPrepareNotTheActio
          },
          true},
     };
-    auto connection = [&] {
-        db::Transaction r(t.db());
-        db::Query c(t.db(), r);
-        c.SQL = {"SELECT CURRENT_CONNECTION AS C FROM RDB$DATABASE"};
-        c.Open();
-        return c.FieldByName("C").AsInt64();
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.outdatesTheAttachment) {
@@ -651,13 +652,6 @@ TEST_F(KeptByTheAttachment, AProcedureCompiledWhileItsIndexWasInactiveGetsItBack
         p.ParamByName("F").AsString("Сидоров");
         p.ExecProc();
         tr.Commit();
-    };
-    auto connection = [&] {
-        db::Transaction r(t.db());
-        db::Query c(t.db(), r);
-        c.SQL = {"SELECT CURRENT_CONNECTION AS C FROM RDB$DATABASE"};
-        c.Open();
-        return c.FieldByName("C").AsInt64();
     };
     auto outdated = [&] {
         try {
