@@ -28,9 +28,9 @@ void check(const R_Record& rec) {
             throw db::Error("record for " + rec.TableName + ": invalid column name \"" + rec.Fields[i].Name + "\"");
 }
 
-bool writes_null(const R_Field& f) { return f.FieldType > kFieldTime; }
-
 }  // namespace
+
+bool WritesNull(const R_Field& f) { return f.FieldType > kFieldTime; }
 
 std::vector<std::string> InsertRecordSQL(const R_Record& rec) {
     check(rec);
@@ -42,7 +42,7 @@ std::vector<std::string> InsertRecordSQL(const R_Record& rec) {
     for (std::int32_t i = 0; i < rec.Count; ++i) {
         const R_Field& f = rec.Fields[i];
         const char* end = i + 1 < rec.Count ? "," : ")";
-        lines.push_back(writes_null(f) ? std::string("  NULL") + end : "  :P" + f.Name + end);
+        lines.push_back(WritesNull(f) ? std::string("  NULL") + end : "  :P" + f.Name + end);
     }
     return lines;
 }
@@ -54,7 +54,7 @@ std::vector<std::string> UpdateRecordSQL(const R_Record& rec) {
     for (std::int32_t i = 0; i < rec.Count; ++i) {
         const R_Field& f = rec.Fields[i];
         const char* end = i + 1 < rec.Count ? "," : "";
-        lines.push_back(writes_null(f) ? "  " + f.Name + " = NULL" + end : "  " + f.Name + " = :P" + f.Name + end);
+        lines.push_back(WritesNull(f) ? "  " + f.Name + " = NULL" + end : "  " + f.Name + " = :P" + f.Name + end);
     }
     lines.push_back("WHERE KOD = " + std::to_string(rec.KOD));
     return lines;

@@ -70,3 +70,5 @@ extern R_Record SharedRecord;
 // SQL identifier, throws db::Error before anything reaches the database.
 std::vector<std::string> InsertRecordSQL(const R_Record& rec);
 std::vector<std::string> UpdateRecordSQL(const R_Record& rec);
+// These statements write NULL for the field themselves: it takes no parameter.
+bool WritesNull(const R_Field& f);

@@ -66,7 +66,10 @@ Busy::Busy(const db::Error& last) : db::Error(kBusyText, last.SQLCode(), last.GD
 void RunWriteUnit(db::Transaction& write, const std::function<void()>& body, int attempts) {
     thread_local std::minstd_rand jitter{std::random_device{}()};
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(kUnitSeconds);
+    bool attachedAgain = false;
+    if (db::Database* db = write.DefaultDatabase()) db->CatchUpWithIndices();
     for (int attempt = 1;; ++attempt) {
+        const std::uint64_t commits = write.Commits();
         try {
             StartWrite(write);
             body();
@@ -74,6 +77,12 @@ void RunWriteUnit(db::Transaction& write, const std::function<void()>& body, int
             return;
         } catch (const db::Error& e) {
             RollbackQuietly(&write);
+            // An administrator's index work outdated the attachment: the
+            // unit runs once more on a new one, unless some of it is durable.
+            if (e.AttachmentOutdated() && !attachedAgain && write.Commits() == commits) {
+                attachedAgain = true;
+                continue;
+            }
             if (!e.LockConflict()) throw;
             if (attempt >= attempts || std::chrono::steady_clock::now() >= giveUp) throw Busy(e);
             // A little apart, so that the losers of one round do not meet again at once.
@@ -120,6 +129,40 @@ std::int64_t InsertRecord(const WriteContext& ctx, const R_Record& rec) {
         bind_fields(q, rec);
         q.Prepare();
         q.ExecSQL();
+        return key;
+    });
+}
+
+std::int64_t InsertRecordThen(const WriteContext& ctx, const R_Record& rec, const std::vector<std::string>& head,
+                              const std::vector<std::string>& then, const std::function<void(db::Query&)>& bind) {
+    require(ctx, false);
+    return rolling_back(ctx, [&] {
+        std::vector<std::string> insert = InsertRecordSQL(rec);
+        insert.back() += ";";
+        // The record's values as the block's parameters, each of its column's type.
+        std::vector<std::string> params;
+        for (std::int32_t i = 0; i < rec.Count; ++i) {
+            const R_Field& f = rec.Fields[i];
+            if (!WritesNull(f))
+                params.push_back("P" + f.Name + " TYPE OF COLUMN " + rec.TableName + "." + f.Name + " = :P" + f.Name);
+        }
+        params.insert(params.end(), head.begin(), head.end());
+        std::vector<std::string> lines{"EXECUTE BLOCK"};
+        for (std::size_t i = 0; i < params.size(); ++i)
+            lines.push_back((i == 0 ? "(" : " ") + params[i] + (i + 1 < params.size() ? "," : ")"));
+        lines.insert(lines.end(), {"RETURNS (PKOD BIGINT)", "AS", "BEGIN", "PKOD = GEN_ID(MY_GEN, 1);"});
+        lines.insert(lines.end(), insert.begin(), insert.end());
+        lines.insert(lines.end(), then.begin(), then.end());
+        lines.insert(lines.end(), {"SUSPEND;", "END"});
+        db::Query& q = *ctx.QWrite1;
+        q.Close();
+        q.SetTransaction(*ctx.TransactionWrite);
+        set_text(q, lines);
+        bind_fields(q, rec);
+        if (bind) bind(q);
+        q.Open();
+        const std::int64_t key = q.FieldByName("PKOD").AsInt64();
+        q.Close();
         return key;
     });
 }

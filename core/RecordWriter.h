@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/Record.h"
 #include "platform/db/database.h"
@@ -77,9 +78,13 @@ public:
 // body (which ends it, usually through WriteLog's commit; a body that leaves
 // the transaction active is committed here). A body that loses a lock to
 // another transaction is rolled back and run again from the start, a
-// bounded number of times, after a pause of a few milliseconds; then Busy. Any other
-// failure rolls back and goes to the caller unchanged. The body must not
-// talk to the user: it may run more than once.
+// bounded number of times, after a pause of a few milliseconds; then Busy. A
+// body that failed on an outdated attachment (db::Error::AttachmentOutdated)
+// with nothing committed runs once more, on the attachment made again. Any
+// other failure rolls back and goes to the caller unchanged. The body must
+// not talk to the user: it may run more than once. A unit's start is where
+// the attachment catches up with indices made active again
+// (db::Database::CatchUpWithIndices).
 void RunWriteUnit(db::Transaction& write, const std::function<void()>& body, int attempts = kUnitAttempts);
 
 void StartWrite(db::Transaction& write);
@@ -87,6 +92,13 @@ void StartWrite(db::Transaction& write);
 // A new key from MY_GEN, the row inserted in the write transaction (not
 // committed); returns the key.
 std::int64_t InsertRecord(const WriteContext& ctx, const R_Record& rec);
+// InsertRecord and the statements that follow it in the unit, sent as one
+// EXECUTE BLOCK in that order: the key drawn from MY_GEN (the block's PKOD,
+// which `then` may name), the row inserted, then `then` (each statement
+// ending in ";"), whose own parameters `head` declares ("D DOUBLE PRECISION
+// = :D") and `bind` sets. Returns the key.
+std::int64_t InsertRecordThen(const WriteContext& ctx, const R_Record& rec, const std::vector<std::string>& head,
+                              const std::vector<std::string>& then, const std::function<void(db::Query&)>& bind);
 // Updates the row whose KOD is rec.KOD in the write transaction.
 void UpdateRecord(const WriteContext& ctx, const R_Record& rec);
 // One audit line for the current user, then the commit of the write

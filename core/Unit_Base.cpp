@@ -328,7 +328,11 @@ void TForm_Base::StartUp() {
     core::fiscal::NoteProgramAttachment(core::attachment::Current(MyDB));
     // A broken attachment is made again by the data layer at the next
     // statement; the run goes on (its lease has an attachment of its own).
-    MyDB.OnReconnect = [](db::Database& d) {
+    MyDB.OnReconnect = [this](db::Database& d) {
+        // The read transaction is the program's view of the database and is
+        // never committed: whatever it ran (a procedure, which counts as a
+        // write) is begun again on the new attachment, not kept lost.
+        if (!TransactionRead.InTransaction()) TransactionRead.StartTransaction();
         core::run::Join(d);
         core::fiscal::NoteProgramAttachment(core::attachment::Current(d));
     };

@@ -69,8 +69,9 @@ std::optional<double> LockedLimit(std::int64_t dishKod) {
 }
 
 // Portions taken (positive) or given back (negative), computed in the database.
+constexpr const char* kConsumeLimitSql = "UPDATE MENU_STR SET LIMIT = LIMIT - :D WHERE KOD = :K AND LIMIT IS NOT NULL";
 void ConsumeLimit(std::int64_t dishKod, double taken) {
-    db::Query& w = WriteStatement({"UPDATE MENU_STR SET LIMIT = LIMIT - :D WHERE KOD = :K AND LIMIT IS NOT NULL"});
+    db::Query& w = WriteStatement({kConsumeLimitSql});
     w.ParamByName("D").AsFloat(taken);
     w.ParamByName("K").AsInt64(dishKod);
     w.ExecSQL();
@@ -280,14 +281,20 @@ bool TForm_Vibor::SetZakazStr(db::Query& dishes, std::int64_t& lineKey, double q
             Form_Main->UpdateRecord(r);
             verb = ". Изменена строка: < ";
         } else {
-            r.KOD = Form_Main->InsertRecord(r);
+            // The key, the line, its start time and the portions it takes, in one statement.
+            std::vector<std::string> head, then{"EXECUTE PROCEDURE BLUDO_START_TIME :PKOD;"};
+            if (left) {
+                head = {"D DOUBLE PRECISION = :D", "K BIGINT = :K"};
+                then.push_back(std::string(kConsumeLimitSql) + ";");
+            }
+            r.KOD = core::writer::InsertRecordThen(Form_Main->Writer, r, head, then, [&](db::Query& q) {
+                if (!left) return;
+                q.ParamByName("D").AsFloat(quantity);
+                q.ParamByName("K").AsInt64(dishKod);
+            });
             verb = ". Добавлена строка: < ";
-            db::StoredProc& p = Form_Base->MyStoredProc;
-            p.StoredProcName = "BLUDO_START_TIME";
-            p.ParamByName("KOD").AsInt64(r.KOD);
-            p.ExecProc();
         }
-        if (left) ConsumeLimit(dishKod, adding ? quantity : quantity - before);
+        if (left && !adding) ConsumeLimit(dishKod, quantity - before);
         Form_Main->WriteLog(kArea, LogHead() + verb + name + " > Количество = " + text::float_to_str(quantity));
     });
     if (!written) return false;

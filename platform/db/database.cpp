@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/db/detail.h"
+#include "platform/db/query.h"
 #include "platform/text/codepage.h"
 
 namespace db {
@@ -154,7 +155,8 @@ bool told(const Error& e) {
 }  // namespace
 
 void ensure_started(Transaction& tr) {
-    if (transaction_impl(tr).lost) throw lost_error(Database::ConnectionLostText);
+    const TransactionImpl& t = transaction_impl(tr);
+    if (t.lost) throw lost_error(t.lostText ? t.lostText : Database::ConnectionLostText);
     if (!tr.InTransaction()) tr.StartTransaction();
 }
 
@@ -164,6 +166,12 @@ Error connection_failure(Database* db, const Error& e) {
     if (!db || !e.ConnectionLost() || told(e)) return e;
     if (db->impl_->handle) db->impl_->broken = true;
     return lost_error(std::string(Database::ConnectionLostText) + "\n" + e.what(), &e);
+}
+
+Error outdated_attachment(Database& db, const Error& e) {
+    if (db.impl_->handle) db.impl_->outdated = true;
+    return Error(std::string(Database::OutdatedAttachmentText) + "\n" + e.what(), e.SQLCode(), e.GDSCode(), false,
+                 {e.GDSCode()}, true);
 }
 
 
@@ -278,14 +286,45 @@ void TransactionImpl::databaseClosing(bool destroyed) {
     if (destroyed) attachTo(nullptr);
 }
 
+namespace {
+// The user indices the catalogue lists as inactive.
+std::vector<std::string> inactive_indices(Database& db) {
+    Transaction t(db);
+    t.Params = ReadOnlyNoWaitParams();
+    Query q(db, t);
+    q.SQL = {"SELECT TRIM(RDB$INDEX_NAME) AS N FROM RDB$INDICES",
+             "WHERE RDB$INDEX_INACTIVE = 1 AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0"};
+    q.Open();
+    std::vector<std::string> names;
+    for (; !q.Eof(); q.Next()) names.push_back(q.FieldByName("N").AsString());
+    q.Close();
+    t.Commit();
+    return names;
+}
+}  // namespace
+
 void reattach_if_broken(Database& db) {
     DatabaseImpl& impl = *db.impl_;
-    if (!impl.broken) return;
+    if (!impl.broken && !impl.outdated) return;
+    const bool outdated = impl.outdated;
     if (impl.handle) {
+        // An outdated attachment is there still: its transactions are
+        // rolled back first, which a detach requires and which leaves none
+        // of their work behind.
+        if (impl.outdated && !impl.broken)
+            for (DatabaseClient* c : snapshot<DatabaseClient>(impl))
+                if (auto* t = dynamic_cast<TransactionImpl*>(c); t && still_there(impl, c)) t->rollBackOnServer();
         // Whatever the engine answers now: the attachment and its handles
-        // are gone on the server already, its transactions rolled back.
-        for (DatabaseClient* c : snapshot<DatabaseClient>(impl))
-            if (still_there(impl, c)) c->databaseReattaching();
+        // are gone on the server already (or go with the detach), its
+        // transactions rolled back.
+        const char* why = impl.outdated && !impl.broken ? Database::OutdatedAttachmentText : Database::ConnectionLostText;
+        for (DatabaseClient* c : snapshot<DatabaseClient>(impl)) {
+            if (!still_there(impl, c)) continue;
+            auto* t = dynamic_cast<TransactionImpl*>(c);
+            const bool losing = t && t->handle && t->wrote;
+            c->databaseReattaching();
+            if (losing) t->lostText = why;
+        }
         clear_cached(impl.statements);
         ISC_STATUS_ARRAY st;
         forget_interrupted_call();
@@ -303,6 +342,16 @@ void reattach_if_broken(Database& db) {
     }
     impl.connectTimeout = 0;
     impl.broken = false;
+    impl.outdated = false;
+    impl.inactiveAtRemake.clear();
+    if (outdated) {
+        try {
+            impl.inactiveAtRemake = inactive_indices(db);
+        } catch (const Error&) {
+            // A broken attachment says so at the next statement.
+        }
+        impl.inactiveRead = std::chrono::steady_clock::now();
+    }
     if (!db.OnReconnect) return;
     try {
         db.OnReconnect(db);
@@ -319,11 +368,19 @@ void TransactionImpl::databaseReattaching() {
     wrote = false;
 }
 
+void TransactionImpl::rollBackOnServer() {
+    if (!handle) return;
+    isc_tr_handle h = handle;
+    ISC_STATUS_ARRAY st;
+    // A failure leaves it to the detach, which fails the same way.
+    isc_rollback_transaction(st, &h);
+}
+
 void TransactionImpl::end(bool commit, bool retaining) {
     if (!handle && lost) {
         // Its work went with the broken attachment.
         lost = false;
-        if (commit) throw lost_error(Database::ConnectionLostText);
+        if (commit) throw lost_error(lostText ? lostText : Database::ConnectionLostText);
         return;
     }
     if (!handle) throw Error("транзакция не активна");
@@ -350,6 +407,7 @@ void TransactionImpl::end(bool commit, bool retaining) {
         }
     }
     wrote = false;  // committed or undone
+    if (commit) ++commits;
 }
 
 }  // namespace detail
@@ -421,9 +479,32 @@ void Database::Close() {
 
 bool Database::Broken() const { return impl_->broken; }
 
+void Database::CatchUpWithIndices() {
+    detail::DatabaseImpl& i = *impl_;
+    if (i.inactiveAtRemake.empty() || !i.handle || i.broken || i.outdated) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - i.inactiveRead < KeptStatementLife) return;
+    i.inactiveRead = now;
+    std::vector<std::string> still;
+    try {
+        still = detail::inactive_indices(*this);
+    } catch (const Error&) {
+        return;  // a broken attachment says so at the next statement
+    }
+    for (const std::string& name : i.inactiveAtRemake)
+        if (std::find(still.begin(), still.end(), name) == still.end()) {
+            i.outdated = true;
+            detail::reattach_if_broken(*this);
+            return;
+        }
+}
+
 const char* const Database::ConnectionLostText =
     "Связь с сервером базы данных прервалась (сервер перезапущен или остановлен, администратор отключил это рабочее "
     "место или пропала сеть), и действие не выполнено. Повторите его: программа подключится к базе данных заново.";
+const char* const Database::OutdatedAttachmentText =
+    "Индексы базы данных изменены на другом рабочем месте (обслуживание базы данных), и действие не выполнено. "
+    "Повторите его: программа подключится к базе данных заново.";
 const char* const Database::ReconnectFailedText =
     "Нет связи с сервером базы данных: программа не смогла подключиться к нему заново, и действие не выполнено. "
     "Проверьте сеть и сервер базы данных и повторите действие.";
@@ -537,6 +618,7 @@ void Transaction::CommitRetaining() { impl_->end(true, true); }
 void Transaction::Rollback() { impl_->end(false, false); }
 void Transaction::RollbackRetaining() { impl_->end(false, true); }
 bool Transaction::InTransaction() const { return impl_->handle != 0; }
+std::uint64_t Transaction::Commits() const { return impl_->commits; }
 unsigned* Transaction::NativeHandle() { return &impl_->handle; }
 
 StringList ReadOnlyNoWaitParams() { return {"read", "read_committed", "rec_version", "nowait"}; }

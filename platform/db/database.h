@@ -16,6 +16,14 @@
 // transaction that had written before the break stays lost until it is
 // ended or begun anew: its work is gone, and nothing after the break is
 // committed as if it were the rest of that work.
+//
+// An attachment keeps each procedure and trigger compiled on the indices
+// it found; once another attachment makes one of those indices inactive,
+// the procedure fails on it for the rest of the attachment's life, however
+// often its caller is prepared anew (Error::AttachmentOutdated). Such a
+// failure, told with OutdatedAttachmentText first, makes the attachment
+// again at the next statement or transaction begun on it, as after a break
+// (the server's transactions of the old one rolled back first).
 
 #include <chrono>
 #include <cstdint>
@@ -36,6 +44,7 @@ StatementCache& statement_cache(Database& db);
 TransactionImpl& transaction_impl(Transaction& tr);
 Error connection_failure(Database* db, const Error& e);
 void reattach_if_broken(Database& db);
+Error outdated_attachment(Database& db, const Error& e);
 // A definition ran on the attachment: kept statements go, the stamp moves.
 void metadata_changed(Database& db);
 }
@@ -107,6 +116,15 @@ public:
     // is then only to be closed. False when the engine refused.
     bool AbortConnection();
 
+    // An attachment made again because it was outdated while an index was
+    // still inactive compiles its procedures without that index, and they
+    // read without it for the rest of its life, the index active again or
+    // not. To be called where no transaction of the attachment holds work
+    // (a unit's start): at most once a KeptStatementLife it reads whether
+    // one of those indices is active again, and then makes the attachment
+    // again. Costs nothing otherwise.
+    void CatchUpWithIndices();
+
     // The attachment broke and is not made again yet.
     bool Broken() const;
     // Run on the attachment made again after a break, before the statement
@@ -117,6 +135,8 @@ public:
     // could not be made again.
     static const char* const ConnectionLostText;
     static const char* const ReconnectFailedText;
+    // The Russian head of a failure of an outdated attachment.
+    static const char* const OutdatedAttachmentText;
 
 private:
     friend class Transaction;
@@ -126,6 +146,7 @@ private:
     friend void detail::metadata_changed(Database&);
     friend Error detail::connection_failure(Database*, const Error&);
     friend void detail::reattach_if_broken(Database&);
+    friend Error detail::outdated_attachment(Database&, const Error&);
     void closeClients();
     detail::StatementCache& statementCache();
     std::unique_ptr<detail::DatabaseImpl> impl_;
@@ -176,6 +197,9 @@ public:
     void RollbackRetaining();
     bool InTransaction() const;
     bool Active() const { return InTransaction(); }
+    // How many commits (retaining or not) went through on this object: a
+    // unit that failed tells by it whether any of its work is durable.
+    std::uint64_t Commits() const;
 
     unsigned* NativeHandle();  // isc_tr_handle
 

@@ -98,6 +98,11 @@ struct DatabaseImpl {
     std::atomic<std::uint64_t> stamp{0};  // Database::MetadataStamp
     std::atomic<int> keeping{0};           // live KeptStatementsScopes
     std::atomic<bool> broken{false};       // Database::Broken
+    std::atomic<bool> outdated{false};     // alive, but to be made again (Error::AttachmentOutdated)
+    // The indices inactive as an outdated attachment was made again, and
+    // when they were last read (Database::CatchUpWithIndices).
+    std::vector<std::string> inactiveAtRemake;
+    std::chrono::steady_clock::time_point inactiveRead{};
     int connectTimeout = 0;                // seconds an Open waits for the server (0: the client's own)
     std::mutex mutex;                      // guards clients
     std::set<DatabaseClient*> clients;
@@ -108,11 +113,16 @@ struct TransactionImpl : DatabaseClient {
     Transaction* self = nullptr;
     isc_tr_handle handle = 0;
     bool wrote = false;  // a statement other than a plain select ran in it
-    bool lost = false;   // it had written when its attachment broke
+    bool lost = false;   // it had written when its attachment broke or was made again
+    const char* lostText = nullptr;  // what a statement or commit of a lost one is told
+    std::uint64_t commits = 0;       // Transaction::Commits
     std::mutex mutex;
     std::set<TransactionClient*> clients;
     void databaseClosing(bool destroyed) override;
     void databaseReattaching() override;
+    // Rolled back on the server, which still holds it (an outdated
+    // attachment about to be made again); the object is left as it was.
+    void rollBackOnServer();
     void setDatabase(Database* db) { attachTo(db); }
     Database* db() const { return database(); }
     void end(bool commit, bool retaining);
@@ -141,6 +151,10 @@ auto on_connection(Database* db, F&& f) {
         throw connection_failure(db, e);
     }
 }
+
+// The failure `e` says the attachment is outdated (Error::AttachmentOutdated):
+// the attachment is made again at its next statement. Returns what to throw.
+Error outdated_attachment(Database& db, const Error& e);
 
 // --- values ----------------------------------------------------------------
 
@@ -204,6 +218,9 @@ struct ParsedSql {
     std::vector<std::string> places;
 };
 ParsedSql parse_params(std::string_view sql);
+// An EXECUTE BLOCK: the engine calls one with outputs a select, though it
+// may write.
+bool is_block(std::string_view sql);
 std::string upper_ascii(std::string_view s);
 // Names of fields and parameters compare without regard to ASCII case.
 bool same_name(std::string_view a, std::string_view b);
@@ -272,6 +289,10 @@ void clear_cached(StatementCache& cache);
 // attachment committed since took away what it was prepared on (an index
 // made inactive): prepared anew, it runs.
 bool stale_statement(const Error& e);
+// Such a failure inside a procedure or trigger, which the attachment keeps
+// compiled: a new prepare of the statement does not help, a new attachment
+// does.
+bool stale_compiled_code(const Error& e);
 
 std::string read_blob(isc_db_handle* db, isc_tr_handle* tr, const ISC_QUAD& id);
 ISC_QUAD write_blob(isc_db_handle* db, isc_tr_handle* tr, std::string_view bytes);

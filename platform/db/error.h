@@ -16,9 +16,9 @@ namespace db {
 class Error : public std::runtime_error {
 public:
     explicit Error(const std::string& text, int sqlCode = 0, long gdsCode = 0, bool lockConflict = false,
-                   std::vector<long> gdsChain = {})
+                   std::vector<long> gdsChain = {}, bool attachmentOutdated = false)
         : std::runtime_error(text), sql_code_(sqlCode), gds_code_(gdsCode), lock_conflict_(lockConflict),
-          gds_chain_(std::move(gdsChain)) {}
+          attachment_outdated_(attachmentOutdated), gds_chain_(std::move(gdsChain)) {}
 
     int SQLCode() const noexcept { return sql_code_; }
     long GDSCode() const noexcept { return gds_code_; }
@@ -36,11 +36,17 @@ public:
     // The attachment is gone: the server restarted or was stopped, an
     // administrator deleted it from MON$ATTACHMENTS, the network broke.
     bool ConnectionLost() const noexcept;
+    // A procedure or trigger the attachment keeps compiled met an index
+    // another attachment made inactive: only a new attachment runs it, and
+    // the data layer makes one at the next statement. The statement did
+    // nothing; a unit that had committed nothing may run again as a whole.
+    bool AttachmentOutdated() const noexcept { return attachment_outdated_; }
 
 private:
     int sql_code_;
     long gds_code_;
     bool lock_conflict_;
+    bool attachment_outdated_;
     std::vector<long> gds_chain_;  // every GDS code of the status, in order
 };
 

@@ -135,12 +135,14 @@ struct QueryImpl : DatabaseClient, TransactionClient {
     // or kept for the attachment) that the engine no longer runs because of
     // another attachment's definition is prepared anew, every kept one of
     // the attachment goes, and `step` runs once more (a failed statement
-    // left nothing behind).
+    // left nothing behind). A procedure or trigger it calls that met such a
+    // definition outdates the attachment instead.
     template <class Step>
     auto runStep(Step step) {
         try {
             return step();
         } catch (const Error& e) {
+            if (stale_compiled_code(e)) throw outdated_attachment(*db(), e);
             if (fresh || !stale_statement(e)) throw;
         }
         stmt.closeCursor();
@@ -148,8 +150,16 @@ struct QueryImpl : DatabaseClient, TransactionClient {
         stmt.prepare(*db(), *tr(), serverText);
         fresh = true;
         layoutValid = false;
-        return step();
+        try {
+            return step();
+        } catch (const Error& e) {
+            if (stale_compiled_code(e)) throw outdated_attachment(*db(), e);
+            throw;
+        }
     }
+
+    // Anything but a plain select, and a block whatever the engine calls it.
+    bool mayWrite() const { return stmt.type() != isc_info_sql_stmt_select || is_block(serverText); }
 
     Field& field(std::string_view name) {
         for (auto& f : fields)
@@ -522,7 +532,7 @@ void Query::Open() {
         q.prepare();
         if (!q.stmt.isSelect() && q.stmt.outputs().empty())
             throw Error("запрос не возвращает строк; выполните его через ExecSQL");
-        if (q.stmt.type() != isc_info_sql_stmt_select) detail::note_write(*q.tr());
+        if (q.mayWrite()) detail::note_write(*q.tr());
         std::vector<detail::Cell> single;
         q.runStep([&] {
             single.clear();
@@ -541,7 +551,7 @@ void Query::ExecSQL() {
         q.prepare();
         q.rowsAffected = -1;
         q.countPending = false;
-        if (q.stmt.type() != isc_info_sql_stmt_select) detail::note_write(*q.tr());
+        if (q.mayWrite()) detail::note_write(*q.tr());
         return q.runStep([&] { return q.stmt.execute(*q.tr(), q.params.args(), &single); });
     });
     // What the kept statements were prepared on may have changed.

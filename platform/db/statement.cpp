@@ -98,6 +98,11 @@ std::string value_text(const ParamValue& v) {
 
 // --- parameters in statement text ------------------------------------------
 
+bool is_block(std::string_view sql) {
+    const std::size_t start = sql.find_first_not_of(" \t\r\n");
+    return start != std::string_view::npos && upper_ascii(sql.substr(start, 13)) == "EXECUTE BLOCK";
+}
+
 ParsedSql parse_params(std::string_view sql) {
     ParsedSql r;
     r.text.reserve(sql.size());
@@ -107,8 +112,7 @@ ParsedSql parse_params(std::string_view sql) {
     std::size_t i = 0, n = sql.size();
     // An EXECUTE BLOCK takes its parameters in its head; after the head's AS
     // a ":name" is one of the block's own variables.
-    const std::size_t start = sql.find_first_not_of(" \t\r\n");
-    const bool block = start != std::string_view::npos && upper_ascii(sql.substr(start, 13)) == "EXECUTE BLOCK";
+    const bool block = is_block(sql);
     int depth = 0;
     while (i < n) {
         char c = sql[i];
@@ -286,6 +290,13 @@ void clear_cached(StatementCache& cache) {
 bool stale_statement(const Error& e) {
     // The engine names it only in words, under its catch-all code.
     return e.HasGDSCode(isc_random) && std::string_view(e.what()).find("unexpectedly deleted") != std::string_view::npos;
+}
+
+bool stale_compiled_code(const Error& e) {
+    // The engine's words for where the request failed.
+    const std::string_view text = e.what();
+    return stale_statement(e) &&
+           (text.find("\nAt procedure '") != std::string_view::npos || text.find("\nAt trigger '") != std::string_view::npos);
 }
 
 std::string Statement::plan() {

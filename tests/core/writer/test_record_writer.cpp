@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -125,6 +126,15 @@ protected:
     test::Rows other(const std::string& sql) {
         if (!other_) other_ = t_.attach();
         return test::TempDatabase::rows(*other_, sql);
+    }
+    // A definition committed by the other attachment.
+    void define(const std::string& sql) {
+        if (!other_) other_ = t_.attach();
+        db::Transaction ddl(*other_);
+        db::Query d(*other_, ddl);
+        d.SQL = {sql};
+        d.ExecSQL();
+        ddl.Commit();
     }
 
     test::TempDatabase t_;
@@ -279,6 +289,85 @@ TEST_F(WriterTest, StartWriteDiscardsTheUnfinishedWorkOfAnEarlierAction) {
     main_.InsertRecord(r);
     main_.WriteLog("Лицевые счета", "x");
     EXPECT_EQ(other("SELECT FIO FROM LS"), (test::Rows{{"записано"}}));
+}
+
+// A procedure of the unit that meets an index another attachment made
+// inactive fails on this attachment however often it is prepared: the unit
+// runs once more on a new attachment, where nothing of it was committed.
+TEST_F(WriterTest, AUnitOutdatedByAnotherAttachmentsIndexWorkRunsOnceMoreIfNothingOfItIsDurable) {
+    const db::Error outdated("устарело", 0, 0, false, {}, true);
+    struct Case {
+        const char* what;
+        bool commitFirst;     // the body commits its audit line before the procedure
+        bool alwaysOutdated;  // the body fails so on every attachment
+        int runs, rows;
+        bool fails;
+    } cases[] = {
+        {"nothing committed: once more, on a new attachment", false, false, 2, 1, false},
+        {"its audit line committed first: to the caller", true, false, 1, 1, true},
+        {"outdated again: to the caller after the second run", false, true, 2, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        t_.exec("DELETE FROM LS");
+        // The procedure compiled on this attachment with the index active.
+        auto totals = [&] { core::writer::Statement(main_.Writer, {"EXECUTE PROCEDURE UPDATE_ACTIVE_SMENA (1)"}).ExecSQL(); };
+        core::writer::RunWriteUnit(write_, totals);
+        define("ALTER INDEX ZAKAZ_KOD_SMENA INACTIVE");
+        int runs = 0;
+        auto unit = [&] {
+            ++runs;
+            R_Record r = record("LS", {field("FIO", kFieldString)});
+            r.Fields[0].StrValue = "в единице";
+            main_.InsertRecord(r);
+            if (c.commitFirst) main_.WriteLog("Лицевые счета", "x");
+            if (c.alwaysOutdated) throw outdated;
+            totals();
+            main_.WriteLog("Лицевые счета", "y");
+        };
+        try {
+            core::writer::RunWriteUnit(write_, unit);
+            EXPECT_FALSE(c.fails);
+        } catch (const db::Error& e) {
+            EXPECT_TRUE(c.fails) << e.what();
+            EXPECT_TRUE(e.AttachmentOutdated()) << e.what();
+        }
+        EXPECT_EQ(runs, c.runs);
+        EXPECT_EQ(other("SELECT COUNT(*) FROM LS"), (test::Rows{{std::to_string(c.rows)}}));
+        EXPECT_FALSE(write_.InTransaction());
+        define("ALTER INDEX ZAKAZ_KOD_SMENA ACTIVE");
+        // Each case on an attachment that compiles the procedure with the index.
+        t_.db().Close();
+        t_.db().Open();
+        read_.StartTransaction();
+    }
+}
+
+// A unit that ran on an attachment made again while the index was inactive
+// starts, once the index is active again, on an attachment made once more,
+// whose procedures read by the index.
+TEST_F(WriterTest, AUnitStartsOnAnAttachmentThatCaughtUpWithAnIndexActiveAgain) {
+    std::int64_t connection = 0;
+    auto totals = [&] {
+        db::Query& q = core::writer::Statement(main_.Writer, {"SELECT CURRENT_CONNECTION AS C FROM RDB$DATABASE"});
+        q.Open();
+        connection = q.FieldByName("C").AsInt64();
+        q.Close();
+        core::writer::Statement(main_.Writer, {"EXECUTE PROCEDURE UPDATE_ACTIVE_SMENA (1)"}).ExecSQL();
+    };
+    core::writer::RunWriteUnit(write_, totals);
+    const std::int64_t first = connection;
+    define("ALTER INDEX ZAKAZ_KOD_SMENA INACTIVE");
+    core::writer::RunWriteUnit(write_, totals);
+    const std::int64_t remade = connection;
+    EXPECT_NE(remade, first);
+    define("ALTER INDEX ZAKAZ_KOD_SMENA ACTIVE");
+    t_.db().KeptStatementLife = std::chrono::seconds(0);
+    core::writer::RunWriteUnit(write_, totals);
+    EXPECT_NE(connection, remade);
+    const std::int64_t caughtUp = connection;
+    core::writer::RunWriteUnit(write_, totals);
+    EXPECT_EQ(connection, caughtUp) << "made again once";
 }
 
 }  // namespace

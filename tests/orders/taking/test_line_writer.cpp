@@ -245,10 +245,11 @@ TEST_F(LineWriter, TheLinesOfADishArePreparedOnceOthersWritesAfresh) {
         q.Close();
         return c;
     }();
-    // The program's prepared statements whose text begins with `text`.
+    // The program's prepared statements whose text holds `text` (the insert
+    // goes inside a block).
     const auto listed = [&](const std::string& text) {
         return one("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = " + me +
-                   " AND MON$SQL_TEXT STARTING WITH '" + text + "'");
+                   " AND MON$SQL_TEXT CONTAINING '" + text + "'");
     };
     // The dish as any dish list holds it.
     db::Query dish(Form_Base->MyDB, Form_Base->TransactionRead);

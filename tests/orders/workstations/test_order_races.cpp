@@ -22,8 +22,11 @@
 #include "orders/Unit_NewZakaz.h"
 #include "orders/Unit_Vibor.h"
 #include "orders/Unit_Zakaz.h"
+#include "printing/Unit_MyPrint.h"
+#include "printing/Unit_VariantsPrint.h"
 #include "tests/orders/taking/order_fixture.h"
 #include "tests/orders/window/window_fixture.h"
+#include "tests/support/simulated_register.h"
 
 namespace {
 
@@ -167,6 +170,62 @@ TEST_F(WindowRaces, ADeletedLineGivesBackWhatItHeldNotWhatTheScreenShowed) {
         EXPECT_EQ(LogSince(mark).size(), c.logLines);
     }
 }
+
+// An administrator's index work while this workstation runs: the index
+// CLOSE_ZAKAZ reads the order's lines by, or the one UPDATE_ACTIVE_SMENA
+// reads the shift's settled orders by, made inactive on another attachment
+// after the program's attachment compiled the procedures on it. The close
+// goes through at once with one receipt, and so again with the index active.
+class IndexWorkElsewhere : public WindowRaces,
+                           protected test::SimulatedRegister,
+                           public ::testing::WithParamInterface<const char*> {
+protected:
+    IndexWorkElsewhere() {
+        DataReady = false;
+        Form_MyPrint->RG_FR.ItemIndex(1);
+        DataReady = true;
+        Form_VariantsPrint->RG_KS.ItemIndex(0);
+    }
+    // A new order of two lines, closed in its window.
+    std::int64_t CloseANewOrder(int number) {
+        SCOPED_TRACE(number);
+        const std::int64_t kod = AddOrder(Shift(), 1, number);
+        exec("UPDATE ZAKAZ SET KOD_LS = NULL, KOD_MENU = " + S(Menu()) + " WHERE KOD = " + S(kod));
+        AddLine(kod, Dish(0), "Борщ", 120, 2);
+        AddLine(kod, Dish(1), "Чай", 30, 1);
+        Load(kod);
+        // The server's time, as a line moved into the basket reads it: a
+        // procedure run on the read transaction, which the program never commits.
+        orders::ServerTime();
+        const int receipts = Closed();
+        TakeMessages();
+        host().answerMessageBox(ui::IDOK, "После закрытия заказа корректировки в нём будут недоступны. Продолжить?");
+        w.BtnClose.Click();
+        EXPECT_EQ(TakeMessages().size(), 1u) << "the question only";
+        EXPECT_EQ(one("SELECT STATUS FROM ZAKAZ WHERE KOD = " + S(kod)), "3");
+        EXPECT_EQ(one("SELECT SUMMA FROM ZAKAZ WHERE KOD = " + S(kod)), "270");
+        EXPECT_EQ(Closed(), receipts + 1);
+        EXPECT_EQ(one("SELECT COUNT(*) FROM RECEIPT_MARK"), "0");
+        return kod;
+    }
+};
+
+TEST_P(IndexWorkElsewhere, ACloseGoesThroughWithOneReceiptWhileTheIndexIsInactiveAndAfter) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    const std::string index = GetParam();
+    CloseANewOrder(8);
+    exec("ALTER INDEX " + index + " INACTIVE");
+    CloseANewOrder(9);
+    exec("ALTER INDEX " + index + " ACTIVE");
+    const std::int64_t last = CloseANewOrder(10);
+    EXPECT_EQ(one("SELECT REAL_KASSA FROM SMENA WHERE KOD = " + S(Shift())), "810");
+    // The shift sheet lists what the database holds.
+    Form_Main->Sheet_SmenaShow(Form_Main->Sheet_Smena);
+    ASSERT_TRUE(orders::LocateKod(Form_Base->QZakaz, last));
+    EXPECT_EQ(Form_Base->QZakaz.FieldByName("STATUS").AsInteger(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Indices, IndexWorkElsewhere, ::testing::Values("ZAKAZ_STR_KOD_ZAKAZ", "ZAKAZ_KOD_SMENA_CLOSE"));
 
 TEST_F(WindowRaces, DialogsOfAnOrderClosedElsewhereWhileTheyWereOpenChangeNothing) {
     VORLANTO_SKIP_WITHOUT_SERVER();

@@ -466,6 +466,14 @@ struct KeptByTheAttachment : KeptStatements {
         d.ExecSQL();
         ddl.Commit();
     }
+    // The attachment's number on the server.
+    std::int64_t connection() {
+        db::Transaction r(t.db());
+        db::Query c(t.db(), r);
+        c.SQL = {"SELECT CURRENT_CONNECTION AS C FROM RDB$DATABASE"};
+        c.Open();
+        return c.FieldByName("C").AsInt64();
+    }
     std::int64_t readByName(const std::string& fio) {
         db::Query r(t.db(), tr);
         r.SQL = {"SELECT KOD FROM P WHERE FIO = :F"};
@@ -485,12 +493,25 @@ TEST_F(KeptByTheAttachment, AQueryThatGoesLeavesItsStatementToTheAttachment) {
     tr.Commit();
 }
 
+// A procedure or trigger, though, stays compiled in the attachment on the
+// index it found: the statement that reaches it fails once, told so, and
+// whatever runs next runs on a new attachment; a transaction of the old one
+// that had written keeps nothing and commits nothing.
 TEST_F(KeptByTheAttachment, AnIndexMadeInactiveElsewhereCostsAPrepareNotTheAction) {
+    t.script("INSERT INTO P VALUES (5, 'Сидоров', 500, 0);"
+             "SET TERM ^;"
+             "CREATE PROCEDURE BUMP (F VARCHAR(50)) AS BEGIN UPDATE P SET SUMMA = SUMMA + 1 WHERE FIO = :F; END^"
+             "CREATE TRIGGER SEEN_BUMPS FOR SEEN AFTER INSERT AS BEGIN"
+             "  UPDATE P SET SUMMA = SUMMA + 1 WHERE FIO = 'Сидоров'; END^"
+             "SET TERM ;^ COMMIT;");
+    int reattached = 0;
+    t.db().OnReconnect = [&](db::Database&) { ++reattached; };
     // A dataset holds its prepared statement while its text stays, kept or not.
     q.SQL = {"SELECT SUMMA FROM P WHERE FIO = :F"};
     struct Case {
         const char* what;
         std::function<void(KeptByTheAttachment&)> run;
+        bool outdatesTheAttachment = false;
     } cases[] = {
         {"a read", [](KeptByTheAttachment& k) { EXPECT_EQ(k.readByName("петров"), 2); }},
         {"a write",
@@ -527,18 +548,151 @@ TEST_F(KeptByTheAttachment, AnIndexMadeInactiveElsewhereCostsAPrepareNotTheActio
              k.q.Close();
              k.keep.emplace(k.t.db());
          }},
+        {"a procedure",
+         [](KeptByTheAttachment& k) {
+             db::StoredProc p(k.t.db(), k.tr);
+             p.StoredProcName = "BUMP";
+             p.ParamByName("F").AsString("Сидоров");
+             p.ExecProc();
+         },
+         true},
+        {"a block that calls a procedure",
+         [](KeptByTheAttachment& k) {
+             db::Query b(k.t.db(), k.tr);
+             b.SQL = {"EXECUTE BLOCK (F VARCHAR(50) = :F) AS BEGIN EXECUTE PROCEDURE BUMP :F; END"};
+             b.ParamByName("F").AsString("Сидоров");
+             b.ExecSQL();
+         },
+         true},
+        {"a trigger",
+         [](KeptByTheAttachment& k) {
+             db::Query w(k.t.db(), k.tr);
+             w.SQL = {"INSERT INTO SEEN VALUES (5)"};
+             w.ExecSQL();
+         },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.outdatesTheAttachment) {
+            // One that compiled the procedure while the index was inactive
+            // runs it without the index and fails no more.
+            t.db().Close();
+            t.db().Open();
+        }
         c.run(*this);  // prepared and kept, on the index
         tr.Commit();
         define("ALTER INDEX P_FIO INACTIVE");
-        c.run(*this);  // the kept statement fails on the engine; prepared anew, it runs
+        if (!c.outdatesTheAttachment) {
+            c.run(*this);  // the kept statement fails on the engine; prepared anew, it runs
+        } else {
+            const std::int64_t before = connection();
+            // Work of the outdated attachment: a write, a block that writes
+            // and returns (which the engine calls a select), a read.
+            db::Transaction wrote(t.db()), blockWrote(t.db()), read(t.db());
+            db::Query w(t.db(), wrote), bw(t.db(), blockWrote), r(t.db(), read);
+            w.SQL = {"UPDATE P SET KASSA = KASSA + 1 WHERE KOD = 4"};
+            w.ExecSQL();
+            bw.SQL = {"EXECUTE BLOCK RETURNS (N INTEGER) AS BEGIN",
+                      "  UPDATE P SET KASSA = KASSA + 1 WHERE KOD = 1; N = ROW_COUNT; SUSPEND; END"};
+            bw.Open();
+            bw.Close();
+            r.SQL = {"SELECT KOD FROM P ORDER BY KOD"};
+            r.Open();
+            try {
+                c.run(*this);
+                ADD_FAILURE() << "ran on the outdated attachment";
+            } catch (const db::Error& e) {
+                EXPECT_TRUE(e.AttachmentOutdated());
+                EXPECT_FALSE(e.ConnectionLost());
+                const std::string said = e.what();
+                EXPECT_EQ(said.rfind(std::string(db::Database::OutdatedAttachmentText) + "\nindex unexpectedly deleted", 0),
+                          0u)
+                    << said;
+            }
+            tr.Rollback();
+            EXPECT_EQ(reattached, 0) << "made again by what comes next";
+            c.run(*this);  // on a new attachment
+            EXPECT_NE(connection(), before);
+            EXPECT_EQ(reattached, 1);
+            reattached = 0;
+            EXPECT_EQ(r.RecordCount(), 5) << "a dataset keeps the rows it read";
+            for (db::Transaction* lost : {&wrote, &blockWrote}) {
+                try {
+                    lost->Commit();
+                    ADD_FAILURE() << "a write of the outdated attachment committed";
+                } catch (const db::Error& e) {
+                    EXPECT_EQ(std::string(e.what()), db::Database::OutdatedAttachmentText);
+                }
+            }
+            EXPECT_EQ(t.rows("SELECT KASSA FROM P WHERE KOD IN (1, 4) ORDER BY KOD"), (test::Rows{{"90"}, {"1000"}}));
+        }
         tr.Commit();
         define("ALTER INDEX P_FIO ACTIVE");
     }
     EXPECT_EQ(Summa(1), 102);
     EXPECT_EQ(Summa(2), 202) << "the block's write ran once at each of its two runs";
+    EXPECT_EQ(Summa(5), 506) << "each procedure and trigger ran twice, and not on the outdated attachment";
+    tr.Commit();
+}
+
+// The attachment made again while the index is still inactive compiles the
+// procedure without it; once the index is active again, the attachment is
+// made again at a unit's start, within the kept statements' life, so that
+// the procedure reads by the index again (and so fails again when it goes
+// inactive once more, where one compiled without it would not).
+TEST_F(KeptByTheAttachment, AProcedureCompiledWhileItsIndexWasInactiveGetsItBackWithinTheKeptLife) {
+    t.script("INSERT INTO P VALUES (5, 'Сидоров', 500, 0);"
+             "SET TERM ^;"
+             "CREATE PROCEDURE BUMP (F VARCHAR(50)) AS BEGIN UPDATE P SET SUMMA = SUMMA + 1 WHERE FIO = :F; END^"
+             "SET TERM ;^ COMMIT;");
+    auto bump = [&] {
+        db::StoredProc p(t.db(), tr);
+        p.StoredProcName = "BUMP";
+        p.ParamByName("F").AsString("Сидоров");
+        p.ExecProc();
+        tr.Commit();
+    };
+    auto outdated = [&] {
+        try {
+            bump();
+            return false;
+        } catch (const db::Error& e) {
+            tr.Rollback();
+            return e.AttachmentOutdated();
+        }
+    };
+    // Nothing to catch up with on an attachment that was never outdated.
+    t.db().KeptStatementLife = std::chrono::seconds(0);
+    const std::int64_t first = connection();
+    t.db().CatchUpWithIndices();
+    EXPECT_EQ(connection(), first);
+
+    bump();
+    define("ALTER INDEX P_FIO INACTIVE");
+    ASSERT_TRUE(outdated());
+    bump();  // on a new attachment, compiled without the index
+    const std::int64_t remade = connection();
+    EXPECT_NE(remade, first);
+    t.db().CatchUpWithIndices();
+    EXPECT_EQ(connection(), remade) << "the index is inactive still";
+    define("ALTER INDEX P_FIO ACTIVE");
+    t.db().KeptStatementLife = std::chrono::seconds(60);
+    t.db().CatchUpWithIndices();
+    EXPECT_EQ(connection(), remade) << "looked at once a kept statement's life";
+    t.db().KeptStatementLife = std::chrono::seconds(0);
+    define("ALTER INDEX P_FIO INACTIVE");
+    EXPECT_FALSE(outdated()) << "compiled without the index";
+    define("ALTER INDEX P_FIO ACTIVE");
+    t.db().CatchUpWithIndices();
+    const std::int64_t caughtUp = connection();
+    EXPECT_NE(caughtUp, remade);
+    bump();
+    define("ALTER INDEX P_FIO INACTIVE");
+    EXPECT_TRUE(outdated()) << "compiled with the index again";
+    define("ALTER INDEX P_FIO ACTIVE");
+    bump();
+    EXPECT_EQ(Summa(5), 505);
     tr.Commit();
 }
 
