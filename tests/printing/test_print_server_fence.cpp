@@ -12,8 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -71,17 +69,6 @@ private:
     std::unique_ptr<db::Database> database_;
     std::unique_ptr<db::Transaction> t_;
     int rows_ = 0;
-};
-
-// A process still running when its test ends (a failed assertion) is
-// killed, so that it outlives nothing of the test's.
-struct Reaped {
-    load::Process& p;
-    ~Reaped() {
-        if (p.pid == 0) return;
-        ::kill(p.pid, SIGKILL);
-        load::Wait(p);
-    }
 };
 
 int JournalLines(const std::string& home) {
@@ -158,11 +145,11 @@ TEST_P(APrintServerWhoseLeaseLapsed, AsksItsRegisterForNothingUntilItHasRenewedI
         EXPECT_EQ(Count(w.db, "ACTIONS_TAKEN"), 1);
         lapse();
         Touch(hold);
-        // The worker fails the job before its register is asked.
+        // The worker fails the job before its register is asked (the next
+        // ticks, fenced too, may say so before or after its line).
         ASSERT_TRUE(Eventually([&] { return Count(w.db, "ACTIONS_TAKEN") == 0; })) << server.out;
         const std::vector<std::string> log = ServerLog(w.db);
-        ASSERT_FALSE(log.empty());
-        EXPECT_EQ(log.back(), kFencedJob);
+        EXPECT_EQ(std::count(log.begin(), log.end(), kFencedJob), 1) << Join(log);
         EXPECT_EQ(Count(w.db, "ACTIONS_TURN"), 0);
     }
     EXPECT_EQ(JournalLines(server.home), 0) << "the register was asked";
