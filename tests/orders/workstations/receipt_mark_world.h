@@ -172,6 +172,9 @@ inline bool Saw(const load::Process& p, const std::string& line) {
 // killed then, so that it holds nothing of the test's (its output, its
 // server) for the minutes its waits are bounded to.
 struct Reaped {
+    explicit Reaped(load::Process& process) : p(process) {}
+    Reaped(const Reaped&) = delete;
+    Reaped& operator=(const Reaped&) = delete;
     load::Process& p;
     ~Reaped() {
         if (p.pid == 0) return;
