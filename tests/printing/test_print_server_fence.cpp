@@ -21,10 +21,12 @@
 #include <thread>
 #include <vector>
 
+#include "core/RecordWriter.h"
 #include "core/WorkstationIdentity.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/shell/lsan_suppressions.h"
+#include "platform/text/codepage.h"
 #include "printing/PrintServer.h"
 #include "tests/orders/workstations/receipt_mark_world.h"
 #include "tests/support/firebird_env.h"
@@ -206,14 +208,16 @@ TEST(APrintServerWhoseIdentityARunningProgramHolds, TakesNoJobAndSaysSoOnceUntil
 
     // Told at its start, as every program of a held identity is; then its
     // tick says why it takes no job.
+    // (The audit line holds as much of it as its column takes.)
     const std::string holder = "kassa " + home, start = core::fiscal::IdentityStartText(holder),
-                      said = ps::TickFailedText(core::fiscal::IdentityTakenText(holder));
-    ASSERT_TRUE(Eventually([&] { return Count(w.db, "MY_LOG", "TEXT = '" + said + "'") > 0; })) << server.out;
+                      said = ps::TickFailedText(core::fiscal::IdentityTakenText(holder)),
+                      logged = text::utf8_prefix(said, kLogTextWidth);
+    ASSERT_TRUE(Eventually([&] { return Count(w.db, "MY_LOG", "TEXT = '" + logged + "'") > 0; })) << server.out;
     // Tick after tick meanwhile: the job stays queued, nothing dropped.
     std::this_thread::sleep_for(std::chrono::milliseconds(3000));
     EXPECT_EQ(Count(w.db, "ACTIONS_TURN"), 1);
     EXPECT_EQ(Count(w.db, "ACTIONS_TAKEN"), 0);
-    EXPECT_EQ(ServerLog(w.db), (std::vector<std::string>{said}));
+    EXPECT_EQ(ServerLog(w.db), (std::vector<std::string>{logged}));
     EXPECT_EQ(load::Read(server.out).messages, (std::vector<std::string>{start, said}));
     EXPECT_EQ(test::ClosedReceipts(journal2), 0);
 
@@ -228,7 +232,7 @@ TEST(APrintServerWhoseIdentityARunningProgramHolds, TakesNoJobAndSaysSoOnceUntil
     EXPECT_EQ(test::ClosedReceipts(journal1), 0);
     EXPECT_EQ(test::ClosedReceipts(journal2), 1);
     const std::vector<std::string> log = ServerLog(w.db);
-    EXPECT_EQ(std::count(log.begin(), log.end(), said), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), logged), 1);
     EXPECT_EQ(load::Read(server.out).messages, (std::vector<std::string>{start, said, ps::kTickWorksAgainText}));
     EXPECT_EQ(Join(load::Read(first.out).messages), "");
 }
