@@ -166,15 +166,17 @@ LockedForReceipt LockOrderForWrite(db::Query& q, std::int64_t orderKod, bool fin
     if (reads.locked) {
         r.order = reads.order;
     } else {
-        if (db::Database* database = q.GetDatabase()) {
-            const std::optional<core::receipt_mark::Mark>& seen = reads.seen;
-            if (seen && JudgeMark(*seen, orderKod, finishing) == MarkStand::Other &&
-                core::receipt_mark::MarkerRunning(*database, *seen)) {
-                r.order = reads.order;
-                r.order.mark = seen;
-                r.mark = MarkStand::Other;
-                return r;
-            }
+        // A committed mark judged another's refuses the unit at once, whether
+        // its workstation runs or has stopped: a stopped one may hold the row
+        // still, through the attachment the server keeps of a computer that
+        // lost its power or froze. Only the way out waits for the row, once
+        // it has ended that attachment.
+        const std::optional<core::receipt_mark::Mark>& seen = reads.seen;
+        if (seen && JudgeMark(*seen, orderKod, finishing) == MarkStand::Other) {
+            r.order = reads.order;
+            r.order.mark = seen;
+            r.mark = MarkStand::Other;
+            return r;
         }
         r.order = core::receipt_mark::LockOrder(q, orderKod);
     }

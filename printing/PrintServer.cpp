@@ -4,11 +4,16 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <stdexcept>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/Amounts.h"
@@ -455,24 +460,27 @@ Settle SettleTaken(db::Database& database, std::int64_t jobKod, const std::strin
 }
 
 void StopPoint(const char* name) {
-    struct Rule {
-        std::string name;
-        int at = 0;
-    };
-    static const Rule rule = [] {
-        Rule r;
-        const char* v = std::getenv("VORLANTO_PRINTSERVER_STOP");
-        if (!v) return r;
-        const std::string s = v;
-        const auto colon = s.rfind(':');
-        if (colon == std::string::npos) return r;
-        r.name = s.substr(0, colon);
-        r.at = std::atoi(s.c_str() + colon + 1);
+    // "<point>:<rest>" of the variable, or nothing.
+    auto rule = [](const char* variable) {
+        std::pair<std::string, std::string> r;
+        const char* v = std::getenv(variable);
+        const std::string s = v ? v : "";
+        if (const auto colon = s.find(':'); colon != std::string::npos) r = {s.substr(0, colon), s.substr(colon + 1)};
         return r;
-    }();
+    };
+    static const std::pair<std::string, std::string> stop = rule("VORLANTO_PRINTSERVER_STOP"),
+                                                     hold = rule("VORLANTO_PRINTSERVER_HOLD");
     static std::atomic<int> seen{0};
-    if (rule.at <= 0 || rule.name != name) return;
-    if (seen.fetch_add(1) + 1 == rule.at) ::kill(::getpid(), SIGKILL);
+    static std::atomic<bool> held{false};
+    if (!hold.first.empty() && hold.first == name && !held.exchange(true)) {
+        std::ofstream(hold.second + ".held") << "held\n";
+        for (const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+             !std::filesystem::exists(hold.second) && std::chrono::steady_clock::now() < until;)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const int at = std::atoi(stop.second.c_str());
+    if (at <= 0 || stop.first != name) return;
+    if (seen.fetch_add(1) + 1 == at) ::kill(::getpid(), SIGKILL);
 }
 
 bool WorkerRunning() { return g_busy; }

@@ -165,7 +165,9 @@ Settle SettleTaken(db::Database& database, std::int64_t jobKod, const std::strin
 
 // A named point of the server's work where a test may have the process
 // stopped dead (VORLANTO_PRINTSERVER_STOP="name:n" kills it the n-th time
-// the point is passed); nothing otherwise.
+// the point is passed) or held (VORLANTO_PRINTSERVER_HOLD="name:file" makes
+// "<file>.held" the first time and goes on once "<file>" exists, two
+// minutes at most); nothing otherwise.
 void StopPoint(const char* name);
 
 }  // namespace printing::printserver

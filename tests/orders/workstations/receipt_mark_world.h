@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -166,6 +167,21 @@ inline bool Saw(const load::Process& p, const std::string& line) {
         if (l == line) return true;
     return false;
 }
+
+// A process still running when its test ends (an assertion failed) is
+// killed then, so that it holds nothing of the test's (its output, its
+// server) for the minutes its waits are bounded to.
+struct Reaped {
+    explicit Reaped(load::Process& process) : p(process) {}
+    Reaped(const Reaped&) = delete;
+    Reaped& operator=(const Reaped&) = delete;
+    load::Process& p;
+    ~Reaped() {
+        if (p.pid == 0) return;
+        ::kill(p.pid, SIGKILL);
+        load::Wait(p);
+    }
+};
 
 inline std::vector<std::pair<std::string, std::string>> Machine(const std::string& root, const std::string& id,
                                                          const std::string& host) {

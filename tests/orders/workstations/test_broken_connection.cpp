@@ -18,6 +18,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -73,6 +76,7 @@ public:
             if (port_ == 0 || !::mkdtemp(templ.data())) return;
             state_ = templ + "/state";
             started = Script("bench_server_start " + std::to_string(port_) + " " + state_ + " && trap - EXIT");
+            KeepFailures();
         }
         if (!started) return;
         const std::string server = "127.0.0.1/" + std::to_string(port_);
@@ -82,6 +86,8 @@ public:
         ready_ = true;
     }
     ~OwnServer() {
+        // A start tried again is no fault of the program, but it is told.
+        if (!failures_.empty()) std::cout << "starts of the test's own server tried again:\n" << failures_;
         Stop();
         env_.clear();
         if (!state_.empty() && !::testing::Test::HasFailure()) fs::remove_all(fs::path(state_).parent_path());
@@ -89,20 +95,36 @@ public:
     bool ready() const { return ready_; }
     // Stopped (its attachments end) and started again on the same port.
     bool Restart() {
-        return Script("bench_server_state=" + state_ + "; bench_server_stop && bench_server_launch " +
-                      std::to_string(port_) + " " + state_);
+        const bool started = Script("bench_server_state=" + state_ + "; bench_server_stop && bench_server_launch " +
+                                    std::to_string(port_) + " " + state_);
+        KeepFailures();
+        return started;
     }
+    // What the script found of each start that did not listen in time.
+    const std::string& failures() const { return failures_; }
 
 private:
     void Stop() {
         if (!state_.empty()) Script("bench_server_state=" + state_ + "; bench_server_stop");
+    }
+    // The script's record of each start that did not listen in time, taken.
+    void KeepFailures() {
+        std::error_code ec;
+        std::vector<fs::path> found;
+        for (const auto& f : fs::directory_iterator(state_, ec))
+            if (f.path().filename().string().starts_with("start-failure-")) found.push_back(f.path());
+        for (const fs::path& f : found) {
+            std::ifstream in(f);
+            failures_ += f.string() + ":\n" + std::string(std::istreambuf_iterator<char>(in), {}) + "\n";
+            fs::remove(f, ec);
+        }
     }
     static bool Script(const std::string& commands) {
         const std::string line = "bash -c '. " VORLANTO_SOURCE_DIR "/bench/workstations/server && " + commands + "'";
         return std::system(line.c_str()) == 0;
     }
     int port_ = 0;
-    std::string state_;
+    std::string state_, failures_;
     bool ready_ = false;
     std::vector<std::unique_ptr<test::ScopedEnv>> env_;
 };
@@ -125,7 +147,7 @@ TEST_P(ABrokenConnection, IsToldInRussianAndTheWorkstationFinishesItsOwnReceiptO
     if (!fs::exists("/usr/sbin/firebird")) GTEST_SKIP() << "Debian's Firebird server is not installed";
     const Case& c = GetParam();
     OwnServer server;
-    ASSERT_TRUE(server.ready()) << "the test's own server did not start";
+    ASSERT_TRUE(server.ready()) << "the test's own server did not start\n" << server.failures();
     World w(false);
     ASSERT_FALSE(w.root.empty());
 
@@ -142,6 +164,7 @@ TEST_P(ABrokenConnection, IsToldInRussianAndTheWorkstationFinishesItsOwnReceiptO
     // start fall well within it.
     if (c.moment == Moment::DuringCloseCheck) a.env.emplace_back("VORLANTO_FISCAL_DELAY_MS", "12000");
     load::Process procA = w.Task("close", 0, w.waiter, 0, a);
+    const Reaped reaped{procA};
     ASSERT_TRUE(Eventually([&] { return fs::exists(hold + ".held"); })) << procA.out;
     ASSERT_EQ(w.Marks(), 1);
     if (c.moment == Moment::DuringCloseCheck) {
@@ -155,7 +178,7 @@ TEST_P(ABrokenConnection, IsToldInRussianAndTheWorkstationFinishesItsOwnReceiptO
         w.db.exec("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = (SELECT R.ATTACHMENT_ID FROM "
                   "WORKSTATION_RUNS R JOIN RECEIPT_MARK M ON M.RUN_ID = R.RUN_ID)");
     } else {
-        ASSERT_TRUE(server.Restart());
+        ASSERT_TRUE(server.Restart()) << server.failures();
         // The test's own attachment ended with the others: told once, then
         // made again.
         EXPECT_THROW(w.db.rows("SELECT 1 FROM RDB$DATABASE"), db::Error);

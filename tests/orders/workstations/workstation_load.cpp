@@ -337,6 +337,11 @@ struct Workstation {
         const std::int64_t kod = std::stoll(Env("VORLANTO_WS_ORDER"));
         const int mode = std::stoi(Env("VORLANTO_WS_PRINT_MODE"));
         host.onModal<TForm_White>([](TForm_White& f) { f.ModalResult(ui::mrOk); });
+        // Started, and then held until the test lets the task go.
+        if (const std::string before = Env("VORLANTO_WS_BEFORE"); !before.empty()) {
+            out << "ready" << std::endl;
+            if (!WaitForFile(before)) out << "msg the test did not go on" << std::endl;
+        }
         if (task == "serve") return Serve(host, [&] { return fs::exists(pause); });
         auto settle = [&] {
             host.onModal<TForm_LSSmena>([&](TForm_LSSmena& f) {
