@@ -11,27 +11,20 @@
 #include "platform/serial/error.h"
 #include "platform/serial/port_names.h"
 #include "tests/platform/serial/test_support.h"
+#include "tests/support/test_tmp.h"
 
 namespace serial {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A folder of the test's own, removed when the test ends.
-struct TempDir {
-    explicit TempDir(const std::string& name) {
-        const char* root = std::getenv("VORLANTO_TEST_TMP");
-        path = fs::path(root ? root : fs::temp_directory_path().string()) /
-               ("serial-" + name + "-" + std::to_string(getpid()));
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path path;
-};
+// A new folder of the test's own; the caller holds it for removal.
+fs::path temp_dir(const std::string& name) {
+    fs::path dir = test::TestTmp() / ("serial-" + name + "-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
 
 fs::path write_file(const fs::path& dir, const std::string& content) {
     fs::path p = dir / "ports.map";
@@ -61,8 +54,8 @@ TEST(SerialPortNames, DefaultRuleAndPlainPaths) {
 }
 
 TEST(SerialPortNames, MappingFileOverridesSomeNames) {
-    const TempDir dir("map");
-    fs::path file = write_file(dir.path,
+    const test::RemovedAtEnd dir(temp_dir("map"));
+    fs::path file = write_file(dir.path(),
                                "# cash desk\r\n"
                                "com3 = /dev/ttyUSB0\r\n"
                                "\n"
@@ -77,8 +70,8 @@ TEST(SerialPortNames, MappingFileOverridesSomeNames) {
 }
 
 TEST(SerialPortNames, BadMappingFilesAreRefusedWithTheirLine) {
-    const TempDir temp("bad");
-    const fs::path& dir = temp.path;
+    const test::RemovedAtEnd temp(temp_dir("bad"));
+    const fs::path& dir = temp.path();
     const std::pair<const char*, const char*> cases[] = {
         {"COM3\n", "line 1: expected COMn=/dev/path"},
         {"# ok\nLPT1=/dev/lp0\n", "line 2: \"LPT1\" is not a COM name"},
@@ -99,8 +92,8 @@ TEST(SerialPortNames, BadMappingFilesAreRefusedWithTheirLine) {
 }
 
 TEST(SerialPortNames, EnvironmentVariablesWinOverTheFile) {
-    const TempDir dir("env");
-    fs::path file = write_file(dir.path, "COM2=/dev/from-file\nCOM5=/dev/also-from-file\n");
+    const test::RemovedAtEnd dir(temp_dir("env"));
+    fs::path file = write_file(dir.path(), "COM2=/dev/from-file\nCOM5=/dev/also-from-file\n");
     setenv("VORLANTO_SERIAL_MAP", file.c_str(), 1);
     setenv("VORLANTO_COM2", "/dev/from-variable", 1);
     PortMap map = PortMap::from_environment();
@@ -117,8 +110,8 @@ TEST(SerialPortNames, EnvironmentVariablesWinOverTheFile) {
 }
 
 TEST(SerialPortNames, DeviceFindsItsComNameThroughLinks) {
-    const TempDir temp("link");
-    const fs::path& dir = temp.path;
+    const test::RemovedAtEnd temp(temp_dir("link"));
+    const fs::path& dir = temp.path();
     std::ofstream(dir / "ttyREAL") << "";
     fs::create_symlink(dir / "ttyREAL", dir / "by-id-printer");
     PortMap map;
