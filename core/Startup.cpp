@@ -1,6 +1,7 @@
 #include "core/Startup.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <langinfo.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -52,6 +53,13 @@ void UseEmbeddedLockFolder() {
 // (a statement waiting for a lock, a driver call), a watchdog ends the
 // process once kExitBound has passed; the kernel then releases the engine's
 // locks and the server rolls the connection's work back.
+//
+// The signals are blocked in every thread and taken by one thread of their
+// own (sigwait), so no handler ever has to see them: the client library puts
+// a handler of its own in place at the first attach, and a signal that came
+// between that handler's install and its list of handlers being filled was
+// lost, leaving the program running. The handlers below stay in place for a
+// thread some library may start with the signals unblocked.
 
 std::atomic<bool> stop_requested{false};
 int stop_pipe[2] = {-1, -1};
@@ -66,6 +74,20 @@ void RequestStop() noexcept {
 
 extern "C" void OnStopSignal(int) { RequestStop(); }
 void OnClientSignal() { RequestStop(); }
+
+sigset_t StopSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&set, sig);
+    return set;
+}
+
+void TakeStopSignals(sigset_t set) {
+    for (;;) {
+        int sig = 0;
+        if (::sigwait(&set, &sig) == 0) RequestStop();
+    }
+}
 
 void Watchdog() {
     char c = 0;
@@ -104,7 +126,11 @@ void PrepareBoundedExit() {
     static bool done = false;
     if (done) return;
     done = true;
+    // Before any thread starts, so that every thread inherits the block.
+    const sigset_t stops = StopSignals();
+    ::pthread_sigmask(SIG_BLOCK, &stops, nullptr);
     if (::pipe2(stop_pipe, O_CLOEXEC) == 0) std::thread(Watchdog).detach();
+    std::thread(TakeStopSignals, stops).detach();
     db::KeepClientFromSignals(&OnClientSignal);
     CatchStopSignals();
 }

@@ -104,6 +104,58 @@ TEST(ProgramExit, SigtermAtAnyMomentEndsWithinTheWatchdogsBoundAndFreesTheDataba
     std::printf("slowest end after SIGTERM: %d ms\n", slowest);
 }
 
+// Each thread of `pid`: its id and name, its blocked signals (SigBlk) and
+// where it waits in the kernel.
+struct Thread {
+    std::string id;
+    unsigned long long blocked = 0;
+    std::string wait;
+};
+std::vector<Thread> ThreadsOf(pid_t pid) {
+    std::vector<Thread> threads;
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        Thread t;
+        std::ifstream status(task.path() / "status"), comm(task.path() / "comm"), wchan(task.path() / "wchan");
+        std::string name;
+        std::getline(comm, name);
+        std::getline(wchan, t.wait);
+        t.id = task.path().filename().string() + " (" + name + ")";
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("SigBlk:", 0) == 0) t.blocked = std::stoull(line.substr(7), nullptr, 16);
+        threads.push_back(t);
+    }
+    return threads;
+}
+
+// The database client puts a handler of its own in place at the first attach,
+// and a stop signal that came at that moment was lost. So the stop signals are
+// blocked in every thread and one thread waits for them (the kernel lifts the
+// block of a thread while it waits in sigwait): a handler, whoever installed
+// it, never runs for them.
+TEST(ProgramExit, EveryThreadLeavesTheStopSignalsToTheThreadThatTakesThem) {
+    Folder f;
+    WithDatabase(f);
+    const fs::path marker = f.root / "run" / "one_inst_memfile_vorlanto.lock";
+    const pid_t pid = StartProgram(f, {VORLANTO_PROGRAM});
+    ASSERT_NE(pid, 0);
+    for (int i = 0; i < 5000 && !fs::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Past the connect and into the loop, where the libraries' threads run.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const unsigned long long stops = (1ULL << (SIGTERM - 1)) | (1ULL << (SIGINT - 1)) | (1ULL << (SIGHUP - 1));
+    const auto threads = ThreadsOf(pid);
+    EXPECT_GE(threads.size(), 3u);
+    for (const Thread& t : threads) {
+        if (t.wait.find("sigtimedwait") != std::string::npos) continue;  // the one that takes them
+        EXPECT_EQ(t.blocked & stops, stops)
+            << "thread " << t.id << " may take a stop signal (SigBlk " << std::hex << t.blocked << ")";
+    }
+    ::kill(pid, SIGTERM);
+    int status = -1;
+    ASSERT_GE(EndedWithin(pid, kFaultAfterMs, &status), 0) << "still running after SIGTERM";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
 // The engine removes its shared files (lock table, monitoring, trace) when
 // the last attachment is detached and the library shut down; a process that
 // ended without that (the watchdog's _exit) leaves them behind.

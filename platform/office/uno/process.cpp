@@ -118,6 +118,11 @@ void end_office(pid_t pid) {
 [[noreturn]] void guard_main(int control_fd, int status_fd, int log_fd, const char* program, char* const* argv,
                              char* const* envp, const char* own_dir) {
     ::setpgid(0, 0);  // keeps the terminal's Ctrl+C and group kills for the program itself
+    // The program blocks its stop signals in every thread; the guard and
+    // soffice take theirs as any process does (soffice is asked to end by SIGTERM).
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
     close_other_fds(control_fd, status_fd, log_fd);
     pid_t self = ::getpid();
     int restarts = 0;
