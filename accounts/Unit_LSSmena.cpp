@@ -175,8 +175,9 @@ bool TForm_LSSmena::Settle(std::int64_t kod, const std::string& logText) {
         db::Query& q = orders::WriteStatement({});
         done = accounts::SettleDeferred(
             Form_Base->TransactionWrite, q, Form_Base->MyStoredProc, kod, shift, onRegister, CurrentUserKod,
-            [kod](std::string& failure) {
-                return printing::receipt::RegisterReceipt(kod, printing::receipt::ReceiptVariant::Settlement, failure);
+            [kod](const std::optional<core::receipt_mark::OrderSums>& sums, std::string& failure) {
+                return printing::receipt::RegisterReceipt(kod, printing::receipt::ReceiptVariant::Settlement, failure,
+                                                          sums);
             },
             [&] {
                 printing::kitchen::OweAtClose(q, kod);

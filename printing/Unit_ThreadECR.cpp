@@ -88,6 +88,8 @@ void ThreadECR::Execute() {
         o.markupExcluded = s.markupExcluded;
         o.queryStatus = true;
         o.password = s.operatorPassword;
+        // Read with the locked row: the receipt does not read it again.
+        o.sums = locked.order.sums;
         db::Query read(db, ReadTransaction());
         std::string failure;
         // Its lease lapsed since the job was taken: the job may be settled
