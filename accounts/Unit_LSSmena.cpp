@@ -130,6 +130,8 @@ void TForm_LSSmena::BitBtn1Click(ui::Object&) {
 }
 
 void TForm_LSSmena::BtnCloseClick(ui::Object&) {
+    // A routine action: its statements are kept for the attachment.
+    const db::KeptStatementsScope keep(Form_Base->MyDB);
     if (!db::HasRow(QOpenLS)) return;
     if (CurrentUserStatus > kStatusCashier) {
         ui::ShowMessage("Для закрытия счёта статус пользователя должен быть не ниже чем \"Пользователь-Кассир\"");
