@@ -145,13 +145,17 @@ std::vector<std::string> block_head(const R_Record& rec, const std::vector<std::
             params.push_back("P" + f.Name + " TYPE OF COLUMN " + rec.TableName + "." + f.Name + " = :P" + f.Name);
     }
     params.insert(params.end(), more.begin(), more.end());
+    return BlockHead(params);
+}
+
+}  // namespace
+
+std::vector<std::string> BlockHead(const std::vector<std::string>& params) {
     std::vector<std::string> lines{"EXECUTE BLOCK"};
     for (std::size_t i = 0; i < params.size(); ++i)
         lines.push_back((i == 0 ? "(" : " ") + params[i] + (i + 1 < params.size() ? "," : ")"));
     return lines;
 }
-
-}  // namespace
 
 std::int64_t InsertRecordThen(const WriteContext& ctx, const R_Record& rec, const std::vector<std::string>& head,
                               const std::vector<std::string>& then, const std::function<void(db::Query&)>& bind) {

@@ -106,6 +106,9 @@ void UpdateRecord(const WriteContext& ctx, const R_Record& rec);
 // key is the block's PKOD, so that its text is the same for every row.
 void UpdateRecordThen(const WriteContext& ctx, const R_Record& rec, const std::vector<std::string>& head,
                       const std::vector<std::string>& then, const std::function<void(db::Query&)>& bind);
+// "EXECUTE BLOCK" and the block's parameters ("D DOUBLE PRECISION = :D"),
+// one a line.
+std::vector<std::string> BlockHead(const std::vector<std::string>& params);
 // AppendLog's audit line as the last statement of such a block: its
 // parameters added to `head`, its insert to `then`; BindLogLine sets them
 // in the block's `bind` as AppendLog sets its own.
