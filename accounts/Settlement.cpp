@@ -16,10 +16,11 @@ bool OpenShift(db::Query& q, std::int64_t shiftKod, Settlement& s) {
 }  // namespace
 
 Settlement SettleDeferred(db::Transaction& write, db::Query& q, db::StoredProc& proc, std::int64_t orderKod,
-                          std::int64_t shiftKod, bool onRegister, std::int64_t person,
-                          const std::function<bool(std::string& failure)>& receipt,
+                          std::int64_t shiftKod, bool onRegister, std::int64_t person, const SettlementReceipt& receipt,
                           const std::function<void()>& finish) {
     Settlement s;
+    // The order's sums as the last claim read them, for the receipt.
+    std::optional<core::receipt_mark::OrderSums> sums;
     // A routine action: its statements are kept for the attachment.
     const db::KeptStatementsScope keep(*write.DefaultDatabase());
     q.SetTransaction(write);
@@ -33,6 +34,7 @@ Settlement SettleDeferred(db::Transaction& write, db::Query& q, db::StoredProc& 
              const core::fiscal::LockedForReceipt locked = core::fiscal::LockOrderForWrite(q, orderKod, onRegister);
              const core::receipt_mark::LockedOrder& o = locked.order;
              s.number = o.number;
+             sums = o.sums;
              s.gone = !o.found || o.status != 2 || o.closedInShift;
              if (!s.gone && locked.mark == core::fiscal::MarkStand::Other) s.marked = o.mark;
              ownMark = locked.mark == core::fiscal::MarkStand::Own;
@@ -42,7 +44,7 @@ Settlement SettleDeferred(db::Transaction& write, db::Query& q, db::StoredProc& 
          // either finds this mark or has closed before it.
          .marking = [&] { return OpenShift(q, shiftKod, s); },
          .claimed = {},
-         .receipt = receipt,
+         .receipt = [&](std::string& failure) { return receipt(sums, failure); },
          .close = [&] {
              s.shiftClosed = !core::shift_rules::LockShiftRowAndCloseOrder(q, proc, shiftKod, orderKod, 10, shiftKod, true);
              if (s.shiftClosed) return false;
@@ -53,6 +55,16 @@ Settlement SettleDeferred(db::Transaction& write, db::Query& q, db::StoredProc& 
     s.unmarked = done.result == core::fiscal::ReceiptCloseResult::Unmarked;
     s.failure = done.failure;
     return s;
+}
+
+Settlement SettleDeferred(db::Transaction& write, db::Query& q, db::StoredProc& proc, std::int64_t orderKod,
+                          std::int64_t shiftKod, bool onRegister, std::int64_t person,
+                          const std::function<bool(std::string& failure)>& receipt,
+                          const std::function<void()>& finish) {
+    return SettleDeferred(
+        write, q, proc, orderKod, shiftKod, onRegister, person,
+        [&](const std::optional<core::receipt_mark::OrderSums>&, std::string& failure) { return receipt(failure); },
+        finish);
 }
 
 }  // namespace accounts

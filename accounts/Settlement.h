@@ -42,10 +42,20 @@ struct Settlement {
     std::int64_t number = 0;  // the order's NUMBER_ZAKAZ
 };
 
+// The settlement's receipt: given the order's markup and discounts as the
+// unit's claim read them with the locked row (none where the claim could
+// not), so that it does not read the row again; false with its message
+// when the register fails.
+using SettlementReceipt =
+    std::function<bool(const std::optional<core::receipt_mark::OrderSums>& sums, std::string& failure)>;
+
 // `write` is the unit's transaction, `q` and `proc` run on it. `onRegister`:
 // `receipt` goes to this workstation's register (the mark is made first, in
-// a unit of its own, for `person`). `receipt` returns false with its
-// message when the register fails.
+// a unit of its own, for `person`).
+Settlement SettleDeferred(db::Transaction& write, db::Query& q, db::StoredProc& proc, std::int64_t orderKod,
+                          std::int64_t shiftKod, bool onRegister, std::int64_t person, const SettlementReceipt& receipt,
+                          const std::function<void()>& finish);
+// The same with a receipt that reads the order's sums itself.
 Settlement SettleDeferred(db::Transaction& write, db::Query& q, db::StoredProc& proc, std::int64_t orderKod,
                           std::int64_t shiftKod, bool onRegister, std::int64_t person,
                           const std::function<bool(std::string& failure)>& receipt,

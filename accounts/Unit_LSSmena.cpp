@@ -130,6 +130,8 @@ void TForm_LSSmena::BitBtn1Click(ui::Object&) {
 }
 
 void TForm_LSSmena::BtnCloseClick(ui::Object&) {
+    // A routine action: its statements are kept for the attachment.
+    const db::KeptStatementsScope keep(Form_Base->MyDB);
     if (!db::HasRow(QOpenLS)) return;
     if (CurrentUserStatus > kStatusCashier) {
         ui::ShowMessage("Для закрытия счёта статус пользователя должен быть не ниже чем \"Пользователь-Кассир\"");
@@ -175,8 +177,9 @@ bool TForm_LSSmena::Settle(std::int64_t kod, const std::string& logText) {
         db::Query& q = orders::WriteStatement({});
         done = accounts::SettleDeferred(
             Form_Base->TransactionWrite, q, Form_Base->MyStoredProc, kod, shift, onRegister, CurrentUserKod,
-            [kod](std::string& failure) {
-                return printing::receipt::RegisterReceipt(kod, printing::receipt::ReceiptVariant::Settlement, failure);
+            [kod](const std::optional<core::receipt_mark::OrderSums>& sums, std::string& failure) {
+                return printing::receipt::RegisterReceipt(kod, printing::receipt::ReceiptVariant::Settlement, failure,
+                                                          sums);
             },
             [&] {
                 printing::kitchen::OweAtClose(q, kod);

@@ -133,23 +133,37 @@ std::int64_t InsertRecord(const WriteContext& ctx, const R_Record& rec) {
     });
 }
 
+namespace {
+
+// "EXECUTE BLOCK (...)" with the record's values as the block's parameters,
+// each of its column's type, then `more` ("D DOUBLE PRECISION = :D").
+std::vector<std::string> block_head(const R_Record& rec, const std::vector<std::string>& more) {
+    std::vector<std::string> params;
+    for (std::int32_t i = 0; i < rec.Count; ++i) {
+        const R_Field& f = rec.Fields[i];
+        if (!WritesNull(f))
+            params.push_back("P" + f.Name + " TYPE OF COLUMN " + rec.TableName + "." + f.Name + " = :P" + f.Name);
+    }
+    params.insert(params.end(), more.begin(), more.end());
+    return BlockHead(params);
+}
+
+}  // namespace
+
+std::vector<std::string> BlockHead(const std::vector<std::string>& params) {
+    std::vector<std::string> lines{"EXECUTE BLOCK"};
+    for (std::size_t i = 0; i < params.size(); ++i)
+        lines.push_back((i == 0 ? "(" : " ") + params[i] + (i + 1 < params.size() ? "," : ")"));
+    return lines;
+}
+
 std::int64_t InsertRecordThen(const WriteContext& ctx, const R_Record& rec, const std::vector<std::string>& head,
                               const std::vector<std::string>& then, const std::function<void(db::Query&)>& bind) {
     require(ctx, false);
     return rolling_back(ctx, [&] {
         std::vector<std::string> insert = InsertRecordSQL(rec);
         insert.back() += ";";
-        // The record's values as the block's parameters, each of its column's type.
-        std::vector<std::string> params;
-        for (std::int32_t i = 0; i < rec.Count; ++i) {
-            const R_Field& f = rec.Fields[i];
-            if (!WritesNull(f))
-                params.push_back("P" + f.Name + " TYPE OF COLUMN " + rec.TableName + "." + f.Name + " = :P" + f.Name);
-        }
-        params.insert(params.end(), head.begin(), head.end());
-        std::vector<std::string> lines{"EXECUTE BLOCK"};
-        for (std::size_t i = 0; i < params.size(); ++i)
-            lines.push_back((i == 0 ? "(" : " ") + params[i] + (i + 1 < params.size() ? "," : ")"));
+        std::vector<std::string> lines = block_head(rec, head);
         lines.insert(lines.end(), {"RETURNS (PKOD BIGINT)", "AS", "BEGIN", "PKOD = GEN_ID(MY_GEN, 1);"});
         lines.insert(lines.end(), insert.begin(), insert.end());
         lines.insert(lines.end(), then.begin(), then.end());
@@ -165,6 +179,48 @@ std::int64_t InsertRecordThen(const WriteContext& ctx, const R_Record& rec, cons
         q.Close();
         return key;
     });
+}
+
+void UpdateRecordThen(const WriteContext& ctx, const R_Record& rec, const std::vector<std::string>& head,
+                      const std::vector<std::string>& then, const std::function<void(db::Query&)>& bind) {
+    require(ctx, false);
+    rolling_back(ctx, [&] {
+        // UpdateRecord's statement with the key as a parameter, so that the
+        // block's text is the same for every row.
+        std::vector<std::string> update = UpdateRecordSQL(rec);
+        update.back() = "WHERE KOD = :PKOD;";
+        std::vector<std::string> more{"PKOD BIGINT = :PKOD"};
+        more.insert(more.end(), head.begin(), head.end());
+        std::vector<std::string> lines = block_head(rec, more);
+        lines.insert(lines.end(), {"AS", "BEGIN"});
+        lines.insert(lines.end(), update.begin(), update.end());
+        lines.insert(lines.end(), then.begin(), then.end());
+        lines.push_back("END");
+        db::Query& q = *ctx.QWrite1;
+        q.Close();
+        q.SetTransaction(*ctx.TransactionWrite);
+        set_text(q, lines);
+        bind_fields(q, rec);
+        q.ParamByName("PKOD").AsInt64(rec.KOD);
+        if (bind) bind(q);
+        q.ExecSQL();
+        q.Close();
+    });
+}
+
+void LogLineInBlock(std::vector<std::string>& head, std::vector<std::string>& then) {
+    head.insert(head.end(), {"KL TYPE OF COLUMN MY_LOG.K_LOGIN = :KL", "NP TYPE OF COLUMN MY_LOG.NAME_PERSON = :NP",
+                             "AR TYPE OF COLUMN MY_LOG.ARM = :AR", "TX TYPE OF COLUMN MY_LOG.TEXT = :TX"});
+    then.push_back(std::string(kWriteLogLine1) + " " + kWriteLogLine2 + ";");
+}
+
+void BindLogLine(const WriteContext& ctx, db::Query& q, std::string_view area, std::string_view text) {
+    const std::int64_t kod = ctx.CurrentUserKod ? *ctx.CurrentUserKod : 0;
+    const std::string fio = ctx.CurrentUserFio ? *ctx.CurrentUserFio : std::string();
+    q.ParamByName("KL").AsString(std::to_string(kod));
+    q.ParamByName("NP").AsString(text::utf8_prefix(fio, kLogPersonWidth));
+    q.ParamByName("AR").AsString(text::utf8_prefix(area, kLogAreaWidth));
+    q.ParamByName("TX").AsString(text::utf8_prefix(text, kLogTextWidth));
 }
 
 KeptStatements::KeptStatements(const WriteContext& ctx) : ctx_(ctx) {
@@ -214,12 +270,7 @@ void AppendLog(const WriteContext& ctx, std::string_view area, std::string_view 
             set_text(q, {kWriteLogLine1, kWriteLogLine2});
         if (q.GetTransaction() != ctx.TransactionWrite) q.SetTransaction(*ctx.TransactionWrite);
 
-        const std::int64_t kod = ctx.CurrentUserKod ? *ctx.CurrentUserKod : 0;
-        const std::string fio = ctx.CurrentUserFio ? *ctx.CurrentUserFio : std::string();
-        q.ParamByName("KL").AsString(std::to_string(kod));
-        q.ParamByName("NP").AsString(text::utf8_prefix(fio, kLogPersonWidth));
-        q.ParamByName("AR").AsString(text::utf8_prefix(area, kLogAreaWidth));
-        q.ParamByName("TX").AsString(text::utf8_prefix(text, kLogTextWidth));
+        BindLogLine(ctx, q, area, text);
         q.Prepare();
         q.ExecSQL();
     });

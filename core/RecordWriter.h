@@ -101,6 +101,19 @@ std::int64_t InsertRecordThen(const WriteContext& ctx, const R_Record& rec, cons
                               const std::vector<std::string>& then, const std::function<void(db::Query&)>& bind);
 // Updates the row whose KOD is rec.KOD in the write transaction.
 void UpdateRecord(const WriteContext& ctx, const R_Record& rec);
+// UpdateRecord and the statements that follow it in the unit, sent as one
+// EXECUTE BLOCK in that order, as InsertRecordThen sends its own; the row's
+// key is the block's PKOD, so that its text is the same for every row.
+void UpdateRecordThen(const WriteContext& ctx, const R_Record& rec, const std::vector<std::string>& head,
+                      const std::vector<std::string>& then, const std::function<void(db::Query&)>& bind);
+// "EXECUTE BLOCK" and the block's parameters ("D DOUBLE PRECISION = :D"),
+// one a line.
+std::vector<std::string> BlockHead(const std::vector<std::string>& params);
+// AppendLog's audit line as the last statement of such a block: its
+// parameters added to `head`, its insert to `then`; BindLogLine sets them
+// in the block's `bind` as AppendLog sets its own.
+void LogLineInBlock(std::vector<std::string>& head, std::vector<std::string>& then);
+void BindLogLine(const WriteContext& ctx, db::Query& q, std::string_view area, std::string_view text);
 // One audit line for the current user, then the commit of the write
 // transaction. Texts longer than their columns are cut to the column width
 // (in characters), so a long text never makes the user's action fail.

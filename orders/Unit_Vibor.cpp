@@ -195,15 +195,16 @@ bool TForm_Vibor::SetZakazStr(db::Query& dishes, std::int64_t& lineKey, double q
     // A routine action: its statements are kept for the attachment.
     const db::KeptStatementsScope keep(Form_Base->MyDB);
     const bool del = lineKey > 0 && quantity == 0.0;
+    const std::string name = dishes.FieldByName("NAME").AsString();
+    const bool limited = !dishes.FieldByName("LIMIT").IsNull();
+    // The line's quantity counts only against a dish's limit.
     double old = 0.0;
-    if (lineKey > 0) {
+    if (lineKey > 0 && limited) {
         db::Query& q = ReadStatement({"SELECT KOLVO FROM ZAKAZ_STR WHERE KOD = :K"},
                                      [&](db::Query& r) { r.ParamByName("K").AsInt64(lineKey); });
         if (!q.IsEmpty()) old = q.FieldByName("KOLVO").AsFloat();
         q.Close();
     }
-    const std::string name = dishes.FieldByName("NAME").AsString();
-    const bool limited = !dishes.FieldByName("LIMIT").IsNull();
     const double limit = limited ? dishes.FieldByName("LIMIT").AsFloat() : 0.0;
     const std::string refusal = "Лимит блюда << " + name + " >> не позволяет, добавить в заказ запрошеное вами количество !";
     if (limited && quantity > limit + old) {
@@ -229,7 +230,6 @@ bool TForm_Vibor::SetZakazStr(db::Query& dishes, std::int64_t& lineKey, double q
     const std::int64_t givenKey = lineKey;
 
     R_Record& r = SharedRecord;
-    const char* verb = nullptr;
     bool refused = false;
     // The line writer's texts are the same for every line of a dish.
     const core::writer::KeptStatements kept(Form_Main->Writer);
@@ -244,7 +244,7 @@ bool TForm_Vibor::SetZakazStr(db::Query& dishes, std::int64_t& lineKey, double q
         quantity = asked;
         std::optional<double> left;
         if (limited) left = LockedLimit(dishKod);
-        const double before = adding ? 0.0 : LineKolvo(givenKey);
+        const double before = adding || !left ? 0.0 : LineKolvo(givenKey);
         if (left && quantity > *left + before) {
             refused = true;
             Form_Base->TransactionWrite.Rollback();
@@ -269,33 +269,43 @@ bool TForm_Vibor::SetZakazStr(db::Query& dishes, std::int64_t& lineKey, double q
         SetInt(12, "SECTION", dishes.FieldByName("SECTION").AsInt64());
         SetInt(13, "MY_TIME", dishes.FieldByName("MY_TIME").AsInt64());
         SetInt(14, "MY_ALARM", dishes.FieldByName("MY_ALARM").AsInt64());
+        const auto logText = [&](const char* verb) {
+            return LogHead() + verb + name + " > Количество = " + text::float_to_str(quantity);
+        };
         if (del) {
             db::Query& w = WriteStatement({"DELETE FROM ZAKAZ_STR WHERE KOD = :K"});
             w.ParamByName("K").AsInt64(givenKey);
             w.ExecSQL();
             w.Close();
             r.KOD = 0;
-            verb = ". Удалена строка: < ";
-        } else if (!adding) {
-            r.KOD = givenKey;
-            Form_Main->UpdateRecord(r);
-            verb = ". Изменена строка: < ";
-        } else {
-            // The key, the line, its start time and the portions it takes, in one statement.
-            std::vector<std::string> head, then{"EXECUTE PROCEDURE BLUDO_START_TIME :PKOD;"};
-            if (left) {
-                head = {"D DOUBLE PRECISION = :D", "K BIGINT = :K"};
-                then.push_back(std::string(kConsumeLimitSql) + ";");
-            }
-            r.KOD = core::writer::InsertRecordThen(Form_Main->Writer, r, head, then, [&](db::Query& q) {
-                if (!left) return;
-                q.ParamByName("D").AsFloat(quantity);
-                q.ParamByName("K").AsInt64(dishKod);
-            });
-            verb = ". Добавлена строка: < ";
+            if (left) ConsumeLimit(dishKod, quantity - before);
+            Form_Main->WriteLog(kArea, logText(". Удалена строка: < "));
+            return;
         }
-        if (left && !adding) ConsumeLimit(dishKod, quantity - before);
-        Form_Main->WriteLog(kArea, LogHead() + verb + name + " > Количество = " + text::float_to_str(quantity));
+        // The line (a new one with its key and start time), the portions it
+        // takes and the audit line, in one statement, in that order.
+        std::vector<std::string> head, then;
+        if (adding) then.push_back("EXECUTE PROCEDURE BLUDO_START_TIME :PKOD;");
+        if (left) {
+            head = {"D DOUBLE PRECISION = :D", "K BIGINT = :K"};
+            then.push_back(std::string(kConsumeLimitSql) + ";");
+        }
+        core::writer::LogLineInBlock(head, then);
+        const std::string logLine = logText(adding ? ". Добавлена строка: < " : ". Изменена строка: < ");
+        const auto bind = [&](db::Query& q) {
+            if (left) {
+                q.ParamByName("D").AsFloat(quantity - before);
+                q.ParamByName("K").AsInt64(dishKod);
+            }
+            core::writer::BindLogLine(Form_Main->Writer, q, kArea, logLine);
+        };
+        if (adding) {
+            r.KOD = core::writer::InsertRecordThen(Form_Main->Writer, r, head, then, bind);
+        } else {
+            r.KOD = givenKey;
+            core::writer::UpdateRecordThen(Form_Main->Writer, r, head, then, bind);
+        }
+        Form_Base->TransactionWrite.Commit();
     });
     if (!written) return false;
     if (refused) {
@@ -344,7 +354,8 @@ bool TForm_Vibor::ApplyKolvo() {
         refused = false;
         std::optional<double> now;
         if (limited) now = LockedLimit(dishKod);
-        const double before = LineKolvo(line);
+        // The line's quantity counts only against a dish's limit.
+        const double before = now ? LineKolvo(line) : 0.0;
         if (now && wanted - before > *now) {
             refused = true;
             left = *now;
@@ -421,51 +432,55 @@ void TForm_Vibor::BtnDeleteClick(ui::Object&) {
     const bool written = WriteOrderUnit(orderKod, [&] {
         // The dish's row, then the line's, in the order the line writer takes
         // them: the quantity given back to the limit is the line's as locked,
-        // not the one on the screen, which another workstation may have changed.
-        const std::optional<double> left = LockedLimit(dishKod);
-        {
-            db::Query& l = WriteStatement({"SELECT KOLVO FROM ZAKAZ_STR WHERE KOD = :K AND KOD_ZAKAZ = :KZ WITH LOCK"});
-            l.ParamByName("K").AsInt64(lineKod);
-            l.ParamByName("KZ").AsInt64(orderKod);
-            l.Open();
-            lineGone = l.IsEmpty();
-            deleted = lineGone ? 0.0 : l.FieldByName("KOLVO").AsFloat();
-            l.Close();
-        }
+        // not the one on the screen, which another workstation may have
+        // changed. Then the portions given back, the shift's basket, and the
+        // line moved into it behind the shift's row that every recomputation
+        // takes, with the basket's own shift recomputed (a corrected closed
+        // shift's basket belongs to that shift, not to the open one); or the
+        // line deleted where there is no basket. One statement, in that order.
+        db::Query& w = WriteStatement(
+            {"EXECUTE BLOCK (K BIGINT = :K, KZ BIGINT = :KZ, KB BIGINT = :KB, KS BIGINT = :KS,",
+             "NP TYPE OF COLUMN ZAKAZ_STR.NAME_PARTNER = :NP)",
+             "RETURNS (GONE SMALLINT, KOLVO TYPE OF COLUMN ZAKAZ_STR.KOLVO)",
+             "AS",
+             "DECLARE LIMITED SMALLINT = 0;",
+             "DECLARE PORTIONS TYPE OF COLUMN MENU_STR.LIMIT;",
+             "DECLARE BASKET BIGINT;",
+             "DECLARE SHIFT_STATUS TYPE OF COLUMN SMENA.STATUS;",
+             "BEGIN",
+             "  FOR SELECT LIMIT FROM MENU_STR WHERE KOD = :KB WITH LOCK INTO :PORTIONS",
+             "  DO IF (PORTIONS IS NOT NULL) THEN LIMITED = 1;",
+             "  GONE = 1;",
+             "  FOR SELECT KOLVO FROM ZAKAZ_STR WHERE KOD = :K AND KOD_ZAKAZ = :KZ WITH LOCK INTO :KOLVO",
+             "  DO GONE = 0;",
+             "  IF (GONE = 0) THEN",
+             "  BEGIN",
+             "    IF (LIMITED = 1) THEN UPDATE MENU_STR SET LIMIT = LIMIT + :KOLVO WHERE KOD = :KB AND LIMIT IS NOT NULL;",
+             "    FOR SELECT KOD FROM ZAKAZ WHERE KOD_SMENA = :KS AND NUMBER_ZAKAZ = 0 INTO :BASKET",
+             "    DO LEAVE;",
+             "    IF (BASKET IS NOT NULL) THEN",
+             "    BEGIN",
+             "      UPDATE ZAKAZ_STR SET KOD_ZAKAZ = :BASKET, NAME_PARTNER = :NP WHERE KOD = :K;",
+             "      FOR SELECT STATUS FROM SMENA WHERE KOD = :KS WITH LOCK INTO :SHIFT_STATUS DO BEGIN END",
+             "      EXECUTE PROCEDURE UPDATE_ZAKAZ :BASKET, :KS;",
+             "    END",
+             "    ELSE DELETE FROM ZAKAZ_STR WHERE KOD = :K;",
+             "  END",
+             "  SUSPEND;",
+             "END"});
+        w.ParamByName("K").AsInt64(lineKod);
+        w.ParamByName("KZ").AsInt64(orderKod);
+        w.ParamByName("KB").AsInt64(dishKod);
+        w.ParamByName("KS").AsInt64(shift);
+        w.ParamByName("NP").AsString(note);
+        w.Open();
+        lineGone = w.IsEmpty() || w.FieldByName("GONE").AsInteger() != 0;
+        deleted = lineGone ? 0.0 : w.FieldByName("KOLVO").AsFloat();
+        w.Close();
         if (lineGone) {
             // Deleted elsewhere meanwhile, its portions already given back.
             Form_Base->TransactionWrite.Rollback();
             return;
-        }
-        if (left) ConsumeLimit(dishKod, -deleted);
-        db::Query& b = WriteStatement({"SELECT KOD FROM ZAKAZ WHERE KOD_SMENA = :KS AND NUMBER_ZAKAZ = 0"});
-        b.ParamByName("KS").AsInt64(shift);
-        b.Open();
-        const bool basketFound = !b.IsEmpty();
-        const std::int64_t basket = basketFound ? b.FieldByName("KOD").AsInt64() : 0;
-        b.Close();
-        if (basketFound) {
-            db::Query& mv =
-                WriteStatement({"UPDATE ZAKAZ_STR SET KOD_ZAKAZ = :KB, NAME_PARTNER = :NP WHERE KOD = :K"});
-            mv.ParamByName("KB").AsInt64(basket);
-            mv.ParamByName("NP").AsString(note);
-            mv.ParamByName("K").AsInt64(lineKod);
-            mv.ExecSQL();
-            mv.Close();
-            // The basket's own shift is recomputed (a corrected closed shift's
-            // basket belongs to that shift, not to the open one), behind the
-            // shift's row that every recomputation takes.
-            LockShiftRow(shift);
-            db::StoredProc& p = Form_Base->MyStoredProc;
-            p.StoredProcName = "UPDATE_ZAKAZ";
-            p.ParamByName("KOD_ZAKAZA").AsString(std::to_string(basket));
-            p.ParamByName("KOD_SMENA").AsString(std::to_string(shift));
-            p.ExecProc();
-        } else {
-            db::Query& d = WriteStatement({"DELETE FROM ZAKAZ_STR WHERE KOD = :K"});
-            d.ParamByName("K").AsInt64(lineKod);
-            d.ExecSQL();
-            d.Close();
         }
         Form_Main->WriteLog(kArea, LogHead() + ". Удалена строка: < " + dish + " > Количество = " +
                                        text::float_to_str(deleted));

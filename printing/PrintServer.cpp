@@ -83,10 +83,16 @@ WriteContext ServerWriter(TForm_Base& b, db::Transaction& t, db::Query& q) { ret
 // was there.
 bool DeleteTaken(db::Query& w, std::int64_t jobKod) {
     w.Close();
-    w.SQL = {"DELETE FROM ACTIONS_TAKEN WHERE KOD = :J"};
+    // The count of rows deleted comes back with the delete, not asked for after it.
+    w.SQL = {"EXECUTE BLOCK (J BIGINT = :J) RETURNS (REMOVED INTEGER) AS",
+             "BEGIN",
+             "  DELETE FROM ACTIONS_TAKEN WHERE KOD = :J;",
+             "  REMOVED = ROW_COUNT;",
+             "  SUSPEND;",
+             "END"};
     w.ParamByName("J").AsInt64(jobKod);
-    w.ExecSQL();
-    const bool removed = w.RowsAffected() > 0;
+    w.Open();
+    const bool removed = !w.IsEmpty() && w.FieldByName("REMOVED").AsInteger() > 0;
     w.Close();
     return removed;
 }
@@ -161,27 +167,38 @@ bool TakeJob(TForm_Base& b, const Job& job, const std::string& auditText, bool r
     try {
         Restart(t);
         w.Close();
-        w.SQL = {"DELETE FROM ACTIONS_TURN WHERE KOD = :K"};
+        // The job's row deleted, then, when it was there, moved to the
+        // server's table (a job that runs) and its audit line: one statement,
+        // in that order.
+        std::vector<std::string> head{"K BIGINT = :K", "R SMALLINT = :R", "A TYPE OF COLUMN ACTIONS_TAKEN.KOD_ACTION = :A",
+                                      "Z BIGINT = :Z", "P BIGINT = :P", "S TYPE OF COLUMN ACTIONS_TAKEN.PRINT_SERVER = :S",
+                                      "N TYPE OF COLUMN ACTIONS_TAKEN.SERVER_NAME = :N"},
+            log;
+        core::writer::LogLineInBlock(head, log);
+        std::vector<std::string> sql = core::writer::BlockHead(head);
+        sql.insert(sql.end(), {"RETURNS (TAKEN INTEGER)", "AS", "BEGIN", "  DELETE FROM ACTIONS_TURN WHERE KOD = :K;",
+                               "  TAKEN = ROW_COUNT;", "  IF (TAKEN > 0) THEN", "  BEGIN",
+                               "    IF (R = 1) THEN INSERT INTO ACTIONS_TAKEN (KOD, KOD_ACTION, KOD_ZAKAZ, KOD_PERSON,",
+                               "      PRINT_SERVER, SERVER_NAME, TAKEN_TIME) VALUES (:K, :A, :Z, :P, :S, :N,",
+                               "      CURRENT_TIMESTAMP);",
+                               "    " + log.front(), "  END", "  SUSPEND;", "END"});
+        w.SQL.Clear();
+        for (const std::string& line : sql) w.SQL.Add(line);
         w.ParamByName("K").AsInt64(job.kod);
-        w.ExecSQL();
-        if (w.RowsAffected() == 0) {
+        w.ParamByName("R").AsInteger(runs ? 1 : 0);
+        w.ParamByName("A").AsInteger(job.kind);
+        w.ParamByName("Z").AsInt64(job.orderKod);
+        w.ParamByName("P").AsInt64(job.personKod);
+        w.ParamByName("S").AsString(ServerId());
+        w.ParamByName("N").AsString(ServerName());
+        core::writer::BindLogLine(ServerWriter(b, t, w), w, kServerArea, auditText);
+        w.Open();
+        const bool taken = !w.IsEmpty() && w.FieldByName("TAKEN").AsInteger() > 0;
+        w.Close();
+        if (!taken) {
             t.Rollback();
             return false;
         }
-        w.Close();
-        if (runs) {
-            w.SQL = {"INSERT INTO ACTIONS_TAKEN (KOD, KOD_ACTION, KOD_ZAKAZ, KOD_PERSON, PRINT_SERVER, SERVER_NAME,",
-                     "TAKEN_TIME) VALUES (:K, :A, :Z, :P, :S, :N, CURRENT_TIMESTAMP)"};
-            w.ParamByName("K").AsInt64(job.kod);
-            w.ParamByName("A").AsInteger(job.kind);
-            w.ParamByName("Z").AsInt64(job.orderKod);
-            w.ParamByName("P").AsInt64(job.personKod);
-            w.ParamByName("S").AsString(ServerId());
-            w.ParamByName("N").AsString(ServerName());
-            w.ExecSQL();
-            w.Close();
-        }
-        core::writer::AppendLog(ServerWriter(b, t, w), kServerArea, auditText);
         t.Commit();
         return true;
     } catch (...) {
@@ -702,6 +719,8 @@ bool StartPrintThread(TForm_Base& b, const Job& job) {
 void WorkerCompleted(const PrintJobOutcome& o) {
     TForm_Base* b = Form_Base;
     if (!b) return;
+    // A routine action: its statements are kept for the attachment.
+    const db::KeptStatementsScope keep(b->MyDB);
     if (o.fromServer) g_busy = false;
     StopPoint("ended");
     // Re-armed first: a log that cannot be written does not stop the server.

@@ -88,7 +88,11 @@ void ThreadECR::Execute() {
         o.markupExcluded = s.markupExcluded;
         o.queryStatus = true;
         o.password = s.operatorPassword;
-        db::Query read(db, ReadTransaction());
+        // Read with the locked row: the receipt does not read it again.
+        o.sums = locked.order.sums;
+        // The lines read in the unit that holds the order's row: no
+        // transaction of their own to start and end.
+        db::Query read(db, write);
         std::string failure;
         // Its lease lapsed since the job was taken: the job may be settled
         // elsewhere meanwhile, so the register is not asked.

@@ -59,6 +59,13 @@ void ForcedWritesOn(const std::string& database) {
     isc_detach_database(st, &h);
 }
 
+// A new folder of the workstations' under the temporary folder; empty when
+// none could be made.
+std::string Folder(const char* pattern) {
+    std::string root = (fs::temp_directory_path() / pattern).string();
+    return ::mkdtemp(root.data()) ? root : std::string();
+}
+
 void BM_OrderCloses(benchmark::State& state) {
     if (!test::TempDatabase::ServerAvailable()) {
         state.SkipWithError("no Firebird server (VORLANTO_TEST_SERVER)");
@@ -71,8 +78,8 @@ void BM_OrderCloses(benchmark::State& state) {
         test::TempDatabase db(test::TempDatabaseOptions::Server());
         const load::Setup setup = load::Prepare(db, waiters);
         if (EnvInt("VORLANTO_WORKSTATIONS_FORCED_WRITES", 0)) ForcedWritesOn(db.connectionString());
-        std::string root = (fs::temp_directory_path() / "vorlanto-ws-bench-XXXXXX").string();
-        if (!::mkdtemp(root.data())) {
+        const std::string root = Folder("vorlanto-ws-bench-XXXXXX");
+        if (root.empty()) {
             state.SkipWithError("no temporary folder");
             return;
         }
@@ -97,6 +104,41 @@ void BM_OrderCloses(benchmark::State& state) {
 }
 
 BENCHMARK(BM_OrderCloses)->Arg(1)->Arg(8)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The routine paths besides the close and the line add, done in turn by one
+// workstation (the load's role "paths"): for bench/workstations/trace,
+// which counts what each sends to the server. Nothing is timed here.
+void BM_Paths(benchmark::State& state) {
+    if (!test::TempDatabase::ServerAvailable()) {
+        state.SkipWithError("no Firebird server (VORLANTO_TEST_SERVER)");
+        return;
+    }
+    for (auto _ : state) {
+        test::TempDatabase db(test::TempDatabaseOptions::Server());
+        const load::Setup setup = load::Prepare(db, 1);
+        if (EnvInt("VORLANTO_WORKSTATIONS_FORCED_WRITES", 0)) ForcedWritesOn(db.connectionString());
+        const std::string root = Folder("vorlanto-ws-paths-XXXXXX");
+        if (root.empty()) {
+            state.SkipWithError("no temporary folder");
+            return;
+        }
+        const std::string self = fs::read_symlink("/proc/self/exe").string();
+        load::Process p = load::Start(self, "--workstation", root, "paths", 0, setup.waiters[0], db.connectionString(),
+                                      Seconds());
+        const int status = load::Wait(p);
+        const load::Seen seen = load::Read(p.out);
+        fs::remove_all(root);
+        if (status != 0) {
+            // Its last box says why.
+            state.SkipWithError(("the paths' workstation ended with " + std::to_string(status) +
+                                 (seen.messages.empty() ? std::string() : ": " + seen.messages.back()))
+                                    .c_str());
+            return;
+        }
+    }
+}
+
+BENCHMARK(BM_Paths)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

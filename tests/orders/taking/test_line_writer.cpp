@@ -12,6 +12,7 @@
 #include "orders/Unit_Vibor.h"
 #include "orders/Unit_Zakaz.h"
 #include "platform/text/codepage.h"
+#include "platform/text/format.h"
 #include "printing/TemplateEngine.h"
 #include "printing/Unit_MyPrint.h"
 #include "tests/orders/taking/order_fixture.h"
@@ -69,6 +70,38 @@ TEST_F(LineWriter, LimitsRefuseOrTakeWhatIsLeft) {
             EXPECT_EQ(key, 0);
             EXPECT_EQ(one("SELECT COUNT(*) FROM ZAKAZ_STR WHERE KOD = " + std::to_string(given)), "0");
         }
+        exec("DELETE FROM ZAKAZ_STR");
+    }
+}
+
+// A line's quantity changed: the line as given, the difference taken from
+// a dish's limit, and the audit line, whatever the dish's limit.
+TEST_F(LineWriter, AChangedLineTakesTheDifferenceAndWritesItsAuditLine) {
+    struct Case {
+        const char* limit;
+        double quantity;
+        const char* kolvo;  // as the database gives it
+        const char* limitAfter;
+    } cases[] = {
+        {"NULL", 3, "3", test::kNull},
+        {"NULL", 1, "1", test::kNull},
+        {"4", 3, "3", "3"},
+        {"4", 0.5, "0.5", "5.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.limit) + " / " + std::to_string(c.quantity));
+        const std::int64_t dish = AddDish("Плов", 120, c.limit);
+        std::int64_t key = AddLine(order, dish, "Плов", 120, 2);
+        const std::int64_t given = key;
+        LoadOrder(order);
+        LoadDish(dish);
+        const std::int64_t mark = LogMark();
+        ASSERT_TRUE(Form_Vibor->SetZakazStr(Form_Vibor->QStr, key, c.quantity));
+        EXPECT_EQ(key, given);
+        EXPECT_EQ(Kolvo(key), c.kolvo);
+        EXPECT_EQ(Limit(dish), c.limitAfter);
+        EXPECT_EQ(LogSince(mark), (Rows{{"Выбор блюд", "Заказ № 7, Обслуживает: Администратор. Изменена строка: < "
+                                                      "Плов > Количество = " + text::float_to_str(c.quantity)}}));
         exec("DELETE FROM ZAKAZ_STR");
     }
 }
@@ -266,6 +299,20 @@ TEST_F(LineWriter, TheLinesOfADishArePreparedOnceOthersWritesAfresh) {
         EXPECT_EQ(listed("SELECT * FROM MENU_GROUP WHERE KOD = ?"), "1");
         EXPECT_EQ(listed("SELECT * FROM MENU_GROUP WHERE KOD"), "1");
     }
+    // A line's quantity changed: one statement for the change of every line.
+    LoadOrder(order);
+    std::vector<std::int64_t> keys;
+    for (db::Query& l = Form_Base->QZakazStr; !l.Eof(); l.Next()) keys.push_back(l.FieldByName("KOD").AsInt64());
+    ASSERT_EQ(keys.size(), 3u);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        dish.Close();
+        dish.ParamByName("K").AsInt64(i == 1 ? tea : pilaf);
+        dish.Open();
+        std::int64_t key = keys[i];
+        ASSERT_TRUE(Form_Vibor->SetZakazStr(dish, key, 2));
+        EXPECT_EQ(key, keys[i]);
+    }
+    EXPECT_EQ(listed("UPDATE ZAKAZ_STR SET"), "1");
     dish.Close();
     EXPECT_EQ(rows("SELECT NAME_BLUDO, KOD_GROUP, NAME_GROUP, NAME_PARTNER, KOD_PARTNER FROM ZAKAZ_STR WHERE KOD_ZAKAZ = " +
                    std::to_string(order) + " ORDER BY KOD"),

@@ -228,6 +228,21 @@ private:
     std::string member_, file_;
 };
 
+// A dish's row by its key, as the dish list hands it to the line's write.
+class DishRow {
+public:
+    DishRow() : q_(Form_Base->MyDB, Form_Base->TransactionRead) { q_.SQL = {"SELECT * FROM MENU_STR WHERE KOD = :K"}; }
+    db::Query& at(std::int64_t kod) {
+        if (q_.Active()) q_.Close();
+        q_.ParamByName("K").AsInt64(kod);
+        q_.Open();
+        return q_;
+    }
+
+private:
+    db::Query q_;
+};
+
 struct Workstation {
     std::ofstream out;
     std::int64_t person = 0;
@@ -252,14 +267,8 @@ struct Workstation {
 
     // What a waiter does with the order the window shows.
     void TakeOrder(TForm_Zakaz& z, const std::vector<std::int64_t>& dishes) {
-        db::Query dish(Form_Base->MyDB, Form_Base->TransactionRead);
-        dish.SQL = {"SELECT * FROM MENU_STR WHERE KOD = :K"};
-        auto at = [&](std::int64_t kod) -> db::Query& {
-            if (dish.Active()) dish.Close();
-            dish.ParamByName("K").AsInt64(kod);
-            dish.Open();
-            return dish;
-        };
+        DishRow dish;
+        auto at = [&](std::int64_t kod) -> db::Query& { return dish.at(kod); };
         std::vector<std::pair<std::int64_t, std::int64_t>> lines;  // line, dish
         const int n = 1 + static_cast<int>(rnd() % 3);
         for (int i = 0; i < n; ++i) {
@@ -452,6 +461,102 @@ struct Workstation {
         out << "outcome " << static_cast<int>(outcome) << std::endl;
     }
 
+    // Between "begin NAME" and "end NAME" in the output, so that a trace of
+    // the process (bench/workstations/trace) counts what the path sends.
+    void Path(const char* name, const std::function<void()>& what) {
+        out << "begin " << name << std::endl;
+        what();
+        out << "end " << name << std::endl;
+    }
+
+    // The print server's tick, and the worker it starts run to its end.
+    void Tick(ui::HeadlessHost& host) {
+        host.advance(2000);
+        WaitForPrintWorkers();
+        host.advance(0);
+    }
+
+    // The routine paths other than the close, each once a round until the
+    // deadline: the shift sheet's refresh; on a new order two lines added,
+    // the second one's quantity changed and the first deleted; the order
+    // closed in server print mode and the print server's tick with its
+    // receipt job, and with nothing queued; a second order deferred on an
+    // account and the deferral settled with its receipt.
+    void Paths(ui::HeadlessHost& host) {
+        host.onModal<TForm_White>([](TForm_White& f) { f.ModalResult(ui::mrOk); });
+        std::vector<std::int64_t> dishes;
+        db::Query& q = orders::ReadStatement({"SELECT KOD FROM MENU_STR WHERE LIMIT IS NULL ORDER BY KOD"});
+        for (q.First(); !q.Eof(); q.Next()) dishes.push_back(q.FieldByName("KOD").AsInt64());
+        q.Close();
+        orders::WriteUnit([] {
+            orders::WriteStatement({"INSERT INTO LS (KOD, FIO, SUMMA, STATUS, PERCENT, TIP) VALUES (GEN_ID(MY_GEN, 1), "
+                                    "'Иванов', 0, '1', 0, 1)"})
+                .ExecSQL();
+            Form_Base->TransactionWrite.Commit();
+        });
+        DishRow dish;
+        auto at = [&](std::int64_t kod) -> db::Query& { return dish.at(kod); };
+        auto printMode = [](int mode) {
+            DataReady = false;
+            Form_VariantsPrint->RG_KS.ItemIndex(mode);
+            DataReady = true;
+        };
+        bool defer = false;
+        host.onModal<TForm_Zakaz>([&](TForm_Zakaz& z) {
+            const std::int64_t kod = Form_Base->QZakaz.FieldByName("KOD").AsInt64();
+            std::int64_t first = 0, second = 0;
+            Path("line-add", [&] {
+                Form_Vibor->SetZakazStr(at(dishes[0]), first, 1.0);
+                z.ShowSumma();
+            });
+            Path("line-add", [&] {
+                Form_Vibor->SetZakazStr(at(dishes[1]), second, 1.0);
+                z.ShowSumma();
+            });
+            Path("line-change", [&] {
+                Form_Vibor->SetZakazStr(at(dishes[1]), second, 3.0);
+                z.ShowSumma();
+            });
+            Path("line-delete", [&] {
+                if (orders::LocateKod(Form_Base->QZakazStr, first)) Form_Vibor->BtnDeleteClick(*Form_Vibor);
+            });
+            if (defer) {
+                orders::WriteUnit([&] {
+                    db::Query& w = orders::WriteStatement(
+                        {"UPDATE ZAKAZ SET KOD_LS = (SELECT MAX(KOD) FROM LS), TIP_LS = 1 WHERE KOD = :K"});
+                    w.ParamByName("K").AsInt64(kod);
+                    w.ExecSQL();
+                    Form_Base->TransactionWrite.Commit();
+                });
+                z.BtnOtlogClick(z);
+            } else {
+                CloseCurrent(z);
+            }
+            if (z.ModalResult() == ui::mrNone) z.ModalResult(ui::mrOk);
+        });
+        host.onModal<TForm_LSSmena>([&](TForm_LSSmena& f) {
+            if (!f.QOpenLS.IsEmpty()) {
+                f.QOpenLS.First();
+                Path("settlement", [&] { f.BtnCloseClick(f); });
+            }
+            f.ModalResult(ui::mrCancel);
+        });
+        Form_Base->ArmPrintServer(true);
+        while (Clock::now() < deadline) {
+            Path("refresh", [&] { Form_Main->Sheet_SmenaShow(Form_Main->Sheet_Smena); });
+            printMode(2);
+            defer = false;
+            Form_Main->Btn_NewZakClick(*Form_Main);
+            Path("tick-receipt", [&] { Tick(host); });
+            Path("tick-idle", [&] { Tick(host); });
+            printMode(0);
+            defer = true;
+            Form_Main->Sheet_SmenaShow(Form_Main->Sheet_Smena);
+            Form_Main->Btn_NewZakClick(*Form_Main);
+            Form_Main->Btn_LSClick(*Form_Main);
+        }
+    }
+
     // Orders of this waiter left open by an earlier life of the process.
     void FinishLeftovers() {
         std::vector<std::int64_t> open;
@@ -537,6 +642,7 @@ int RunWorkstationProcess() {
     w.pause = Env("VORLANTO_WS_PAUSE");
     const bool chief = Env("VORLANTO_WS_ROLE") == "chief";
     const bool task = Env("VORLANTO_WS_ROLE") == "task";
+    const bool paths = Env("VORLANTO_WS_ROLE") == "paths";
     registry::current_user()
         .create(core::connection::kDefaultPasswordKey)
         .write_string(core::connection::kDefaultPasswordValue, Env("VORLANTO_TEST_SERVER_PASSWORD"));
@@ -582,6 +688,8 @@ int RunWorkstationProcess() {
     try {
         if (task)
             w.Task(host);
+        else if (paths)
+            w.Paths(host);
         else
             chief ? w.Chief(host) : w.Waiter(host);
     } catch (const std::exception& e) {

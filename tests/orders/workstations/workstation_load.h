@@ -46,6 +46,13 @@
 //            loop, which runs what the start left for it
 //   close-shift  "Закрыть" of "Начальник смены" on the open shift, every
 //            box answered yes; writes "shift open" or "shift closed"
+// The role "paths" does the routine paths besides the close in turn until
+// its time is up, each between "begin NAME" and "end NAME" in the output:
+// "refresh" (the shift sheet), "line-add", "line-change" and "line-delete"
+// on a new order, "tick-receipt" and "tick-idle" (the print server's tick
+// with the receipt job of that order, closed in server print mode, and with
+// nothing queued) and "settlement" (a second order deferred on an account,
+// its deferral closed from "Лиц.счета" with its receipt).
 // With VORLANTO_WS_KITCHEN_PORT the kitchen tickets are printed
 // automatically at close, section 1 on the serial printer at that port.
 // With VORLANTO_WS_COMPUTER_NAME the process runs as a computer of that
