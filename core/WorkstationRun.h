@@ -13,7 +13,9 @@
 // `fresh` runs; one whose lease is older has stopped. So has one none of
 // whose attachments is listed while the server has run since its last
 // renewal (its program died on a computer that runs, and its connections
-// closed); a server restart ends every attachment and proves nothing.
+// closed; or an administrator deleted them, and the program connects again
+// and renews, running again); a server restart ends every attachment and
+// proves nothing.
 //
 // Nothing acts on a stopped run's unfinished work (a receipt above all) until
 // it has been stopped for longer than a receipt can take and its attachments
@@ -71,7 +73,7 @@ std::string FencedReason();
 
 // How a run stands, asked on `database` in a read transaction of its own.
 enum class Stand {
-    Running,   // its lease is fresh
+    Running,   // its lease is fresh and its attachments are not all gone
     Stopping,  // stopped, but a receipt it began may still be going through
     Stopped,   // stopped for longer than a receipt takes, or ended
 };
