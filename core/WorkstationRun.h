@@ -18,12 +18,12 @@
 // proves nothing.
 //
 // Nothing acts on a stopped run's unfinished work (a receipt above all) until
-// it has been stopped for longer than a receipt can take and its attachments
-// are ended on the server (every attachment of a run carries its run in the
-// session variable VORLANTO_RUN): a program asks its register for no receipt
-// unless it renewed its lease within `fence` by its own monotonic clock
-// (fence <= fresh), so once a run has been stopped for fresh + receipt, its
-// last receipt is over, and with its attachments ended it commits nothing.
+// fresh + receipt after its last renewal, however it was seen to stop, and
+// until its attachments are ended on the server (every attachment of a run
+// carries its run in the session variable VORLANTO_RUN): a program asks its
+// register for no receipt unless it renewed its lease within `fence` by its
+// own monotonic clock (fence <= fresh), so by then its last receipt is over,
+// and with its attachments ended it commits nothing.
 //
 // The run's id is the CURRENT_CONNECTION of the lease's first attachment:
 // never given twice in the database's life. Rows of earlier programs carry
