@@ -324,9 +324,13 @@ std::string SilentText(const std::string& orderNumber, const Mark& m, int second
 }
 
 std::string BusyText(db::Database& database, const std::string& orderNumber, const Mark& m) {
+    // Its lease still fresh, the workstation may well be printing (one whose
+    // connections were all dropped connects again): only a silent one is
+    // said not to answer.
     const core::run::Standing s = core::run::StandOf(database, m.run, m.attachment);
-    return s.stand == core::run::Stand::Stopping ? SilentText(orderNumber, m, s.waitSeconds)
-                                                 : InProgressText(orderNumber, m);
+    return s.stand == core::run::Stand::Stopping && s.silentMs >= core::run::Times().fresh
+               ? SilentText(orderNumber, m, s.waitSeconds)
+               : InProgressText(orderNumber, m);
 }
 
 std::string SettlingElsewhereText(const std::string& orderNumber) {

@@ -270,7 +270,8 @@ Standing StandOf(db::Database& database, std::int64_t run, std::optional<std::in
     };
     // A run none of whose attachments is listed, while the server has run
     // since its last renewal (an attachment older than that is listed), has
-    // ended: its program died and its connections were closed. (A server
+    // lost them all: its program died and its connections closed, or an
+    // administrator deleted them while it runs on and prints. (A server
     // restart ends every attachment, the old ones too.)
     const Seen seen = InTransaction(database, db::ReadOnlyNoWaitParams(), [&](db::Query& q) {
         q.SQL = {"SELECT DATEDIFF(MILLISECOND FROM R.RENEWED TO CURRENT_TIMESTAMP),",
@@ -288,9 +289,16 @@ Standing StandOf(db::Database& database, std::int64_t run, std::optional<std::in
     const std::int64_t age = seen.age;
     const bool gone = seen.gone;
     s.silentMs = age;
-    if (age < 0 || gone) return s;  // ended
+    if (age < 0) return s;  // ended
     const Timing& t = Times();
-    if (age < t.fresh) {
+    // A run that lost its attachments is no longer taken for running (its
+    // identity and its kitchen orders may be taken at once), but a receipt
+    // it began may still be printing, and a live one connects again and
+    // renews: it counts as stopping as long as a silent one would. A receipt
+    // asked for within `fence` of its last renewal is over by fresh +
+    // receipt (fence <= fresh); one bound for every stopped run, however it
+    // was seen to stop.
+    if (age < t.fresh && !gone) {
         s.stand = Stand::Running;
     } else if (age < static_cast<std::int64_t>(t.fresh) + t.receipt) {
         s.stand = Stand::Stopping;

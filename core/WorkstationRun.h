@@ -13,15 +13,17 @@
 // `fresh` runs; one whose lease is older has stopped. So has one none of
 // whose attachments is listed while the server has run since its last
 // renewal (its program died on a computer that runs, and its connections
-// closed); a server restart ends every attachment and proves nothing.
+// closed; or an administrator deleted them, and the program connects again
+// and renews, running again); a server restart ends every attachment and
+// proves nothing.
 //
 // Nothing acts on a stopped run's unfinished work (a receipt above all) until
-// it has been stopped for longer than a receipt can take and its attachments
-// are ended on the server (every attachment of a run carries its run in the
-// session variable VORLANTO_RUN): a program asks its register for no receipt
-// unless it renewed its lease within `fence` by its own monotonic clock
-// (fence <= fresh), so once a run has been stopped for fresh + receipt, its
-// last receipt is over, and with its attachments ended it commits nothing.
+// fresh + receipt after its last renewal, however it was seen to stop, and
+// until its attachments are ended on the server (every attachment of a run
+// carries its run in the session variable VORLANTO_RUN): a program asks its
+// register for no receipt unless it renewed its lease within `fence` by its
+// own monotonic clock (fence <= fresh), so by then its last receipt is over,
+// and with its attachments ended it commits nothing.
 //
 // The run's id is the CURRENT_CONNECTION of the lease's first attachment:
 // never given twice in the database's life. Rows of earlier programs carry
@@ -71,7 +73,7 @@ std::string FencedReason();
 
 // How a run stands, asked on `database` in a read transaction of its own.
 enum class Stand {
-    Running,   // its lease is fresh
+    Running,   // its lease is fresh and its attachments are not all gone
     Stopping,  // stopped, but a receipt it began may still be going through
     Stopped,   // stopped for longer than a receipt takes, or ended
 };

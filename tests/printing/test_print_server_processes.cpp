@@ -62,6 +62,7 @@
 #include "tests/support/any_names.h"
 #include "tests/support/firebird_env.h"
 #include "tests/support/fiscal_journal.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
@@ -548,7 +549,8 @@ TEST(PrintServerProcesses, KilledWithTheViewerOpenedAndClosedDuringJobsAndASlowR
 // A receipt job taken by a server killed in it (after the commit that took
 // it, before its worker), then another order's receipt queued.
 struct Abandoned {
-    explicit Abandoned(const char* killAt = "taken:1", const load::StartOptions& oldServer = {}) : r(3) {
+    explicit Abandoned(const char* killAt = "taken:1", const load::StartOptions& oldServer = {})
+        : lease("VORLANTO_LEASE_MS", load::kQuickLease), r(3) {
         client = r.Start("printclient", 1, 0);
         EXPECT_EQ(load::Wait(client), 0) << client.out;
         ::setenv("VORLANTO_PRINTSERVER_STOP", killAt, 1);
@@ -566,6 +568,12 @@ struct Abandoned {
         ::unsetenv("VORLANTO_PS_FIRST");
         std::ofstream(r.stop) << "stop";
     }
+    // The killed server counts as stopped for longer than a receipt takes,
+    // so that its taken job may be settled.
+    bool OldStopped() {
+        return load::RunsStopped(r.db, "SELECT R.RUN_ID FROM ACTIONS_TAKEN T JOIN WORKSTATION_RUNS R ON "
+                                       "R.WORKSTATION_ID = T.PRINT_SERVER");
+    }
     ~Abandoned() {
         if (!::testing::Test::HasFailure()) fs::remove_all(r.root);
     }
@@ -579,6 +587,7 @@ struct Abandoned {
         return r.db.rows("SELECT COUNT(*) FROM MY_LOG WHERE ARM = 'Сервер печати' AND TEXT = '" + text + "'").at(0).at(0);
     }
 
+    test::ScopedEnv lease;
     TwoWorkstations r;
     load::Process client, old, later;
     std::int64_t order = 0;
@@ -605,6 +614,7 @@ TEST(PrintServerProcesses, AReplacedServersReceiptJobIsListedInTheViewerAndSettl
     EXPECT_EQ(a.Taken("KOD_ZAKAZ"), std::to_string(a.order));
 
     // A person at the queue viewer: the job listed with its server and time, settled.
+    ASSERT_TRUE(a.OldStopped());
     load::Process viewer = a.r.Start("printviewer", 0, 0);
     EXPECT_EQ(load::Wait(viewer), 0) << viewer.out;
     std::ifstream in(viewer.out);
@@ -757,6 +767,7 @@ TEST(PrintServerProcesses, AServerNamedWithAnyLetterIsListedAndSettledOnOneLine)
     const std::string shown = test::kAnyHostShown + " " + elsewhere + "/" + test::kAnyFolderShown + "/";
     EXPECT_EQ(a.Taken("SERVER_NAME"), shown);
 
+    ASSERT_TRUE(a.OldStopped());
     load::Process viewer = a.r.Start("printviewer", 0, 0);
     EXPECT_EQ(load::Wait(viewer), 0) << viewer.out;
     std::vector<std::string> rows;

@@ -145,6 +145,7 @@ protected:
                            GetParam().afterReceipt ? "CloseCheck" : "DeviceEnabled");
         a = w().Task("close", 0, w().waiter, 0, o);
         ASSERT_EQ(load::Wait(a), -SIGKILL) << a.out;
+        ASSERT_TRUE(w().MarkersStopped());
         ASSERT_EQ(load::ClosedReceipts(a.home), GetParam().afterReceipt ? 1 : 0);
         StartB(kStatusChief, "Старший");
     }

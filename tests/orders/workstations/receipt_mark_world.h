@@ -25,6 +25,7 @@
 
 #include "tests/orders/workstations/workstation_load.h"
 #include "tests/support/fiscal_journal.h"
+#include "tests/support/scoped_env.h"
 
 namespace marktest {
 
@@ -52,6 +53,8 @@ inline void WriteFile(const fs::path& path, const std::string& text) {
 }
 
 struct World {
+    // The workstation processes inherit it, unless a test sets its own.
+    test::ScopedEnv lease{"VORLANTO_LEASE_MS", load::kQuickLease};
     test::TempDatabase db{test::TempDatabaseOptions::Server()};
     load::Setup setup = load::Prepare(db, 1);
     std::string root = TempRoot();
@@ -105,6 +108,9 @@ struct World {
                        " ORDER BY S.KOD");
     }
     int Marks() { return std::stoi(db.rows("SELECT COUNT(*) FROM RECEIPT_MARK").at(0).at(0)); }
+    // Waits until every workstation with a mark counts as stopped for longer
+    // than a receipt takes (load::RunsStopped).
+    bool MarkersStopped() { return load::RunsStopped(db, "SELECT RUN_ID FROM RECEIPT_MARK"); }
 
     // The order's lines and the amount to pay, as a receipt lists them.
     test::KeptReceipt AsReceipt() {
@@ -149,7 +155,6 @@ inline std::string InProgress(const std::string& workstation) {
 inline std::string RefusalWithOffer(const std::string& workstation) {
     return Refusal(workstation) + "\n\nРазобрать этот чек сейчас?";
 }
-// Polls until `done` holds, a minute at most; false when it never did.
 inline bool Eventually(const std::function<bool()>& done) {
     for (const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1); !done();
          std::this_thread::sleep_for(std::chrono::milliseconds(20)))

@@ -131,6 +131,7 @@ TEST_P(ACloneStartedAfterTheOtherDied, RefusesTheOrderAndAChiefSettlesItOnce) {
     } else {
         ::kill(first.pid, SIGKILL);
         load::Wait(first);
+        ASSERT_TRUE(w.MarkersStopped());
     }
     ASSERT_EQ(w.Marks(), 1);
 

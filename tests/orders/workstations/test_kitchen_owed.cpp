@@ -110,6 +110,10 @@ TEST_P(OwedKitchenTickets, ReachTheKitchenOnce) {
                         {kitchen, back ? std::pair<std::string, std::string>{"VORLANTO_WS_KILL_AFTER", "CloseCheck"}
                                        : std::pair<std::string, std::string>{"VORLANTO_WS_KILL_BEFORE", "DeviceEnabled"}}));
         ASSERT_EQ(load::Wait(dead), -SIGKILL) << dead.out;
+        // Another workstation's chief settles it once it may.
+        if (!back) {
+            ASSERT_TRUE(w.MarkersStopped());
+        }
         ASSERT_EQ(w.Marks(), 1);
         EXPECT_EQ(Count(Drain(pty), "N1 "), 0);
     }

@@ -89,6 +89,7 @@ TEST_P(TheWayOutDuringAReceipt, IsRefusedAtOnceAndLeavesOneReceipt) {
     // A once: dead after its mark, before its register was asked.
     load::Process procA = w.Task(m.first, 0, w.waiter, 0, With(a, {{"VORLANTO_WS_KILL_BEFORE", "DeviceEnabled"}}));
     ASSERT_EQ(load::Wait(procA), -SIGKILL) << procA.out;
+    ASSERT_TRUE(w.MarkersStopped());
     ASSERT_EQ(w.Marks(), 1);
     const test::Rows before = w.State();
     const std::string where = "kassa-a " + procA.home;
@@ -129,6 +130,7 @@ TEST_P(TheWayOutDuringAReceipt, IsRefusedAtOnceAndLeavesOneReceipt) {
     EXPECT_EQ(load::Wait(procA), m.killed ? -SIGKILL : 0) << procA.out;
     std::vector<std::string> homes{procA.home, chief.home, other.home};
     if (m.killed) {
+        ASSERT_TRUE(w.MarkersStopped());
         EXPECT_EQ(w.State(), before);
         EXPECT_EQ(w.Marks(), 1);
         load::Process b = w.Task(m.first, 1, w.cashier, 0, {{}, Machine(w.root, "bbbb", "kassa-b")});
@@ -175,6 +177,7 @@ TEST(TwoChiefsAtOnce, TheOneWhoseAnswerWaitsIsToldTheOrderIsBeingSettledElsewher
     load::Process procA = w.Task("close", 0, w.waiter, 0,
                                  With({{}, Machine(w.root, "aaaa", "kassa-a")}, {{"VORLANTO_WS_KILL_AFTER", "CloseCheck"}}));
     ASSERT_EQ(load::Wait(procA), -SIGKILL) << procA.out;
+    ASSERT_TRUE(w.MarkersStopped());
     ASSERT_EQ(w.Marks(), 1);
     ASSERT_EQ(load::ClosedReceipts(procA.home), 1);
 

@@ -60,6 +60,7 @@ TEST_P(ReceiptMarkPaths, OneReceiptFinishedOnlyWhereItBegan) {
     // A: killed in the middle of its receipt.
     load::Process procA = w.Task(p.first, 0, w.waiter, 0, a);
     ASSERT_EQ(load::Wait(procA), -SIGKILL) << procA.out;
+    ASSERT_TRUE(w.MarkersStopped());
     ASSERT_EQ(load::ClosedReceipts(procA.home), p.afterReceipt ? 1 : 0);
     ASSERT_EQ(w.Marks(), 1);
     const test::Rows before = w.State();
@@ -180,6 +181,7 @@ TEST(ReceiptMarkIdentity, ClonedTerminalsNeverTakeEachOthersMarks) {
     a.env.emplace_back("VORLANTO_WS_KILL_AFTER", "CloseCheck");
     load::Process procA = w.Task("close", 0, w.waiter, 0, a);
     ASSERT_EQ(load::Wait(procA), -SIGKILL) << procA.out;
+    ASSERT_TRUE(w.MarkersStopped());
     ASSERT_EQ(load::ClosedReceipts(home), 1);
     const test::Rows before = w.State();
 
@@ -220,6 +222,7 @@ TEST(ReceiptMarkIdentity, AWorkstationNamedWithAnyLetterFinishesItsOwnReceiptAnd
         a.env.emplace_back("VORLANTO_WS_KILL_AFTER", "CloseCheck");
         load::Process procA = w.Task("close", 0, w.waiter, 0, a);
         ASSERT_EQ(load::Wait(procA), -SIGKILL) << procA.out;
+        ASSERT_TRUE(w.MarkersStopped());
         EXPECT_EQ(Join(load::Read(procA.out).messages), "");
         ASSERT_EQ(load::ClosedReceipts(home), 1);
         EXPECT_EQ(w.db.rows("SELECT WORKSTATION_NAME FROM RECEIPT_MARK"), (test::Rows{{shown}}));

@@ -20,6 +20,7 @@
 #include "tests/orders/workstations/workstation_load.h"
 #include "tests/support/firebird_env.h"
 #include "tests/support/fiscal_journal.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
@@ -177,11 +178,14 @@ TEST(Workstations, ACloseKilledAfterItsReceiptIsFinishedOnlyWhereItBegan) {
             "STATUS) VALUES (GEN_ID(MY_GEN, 1), " + order + ", " + dish + ", 'Чай', 60, 2, 0, 0, 1)");
     auto status = [&] { return db.rows("SELECT STATUS FROM ZAKAZ WHERE KOD = " + order).at(0).at(0); };
 
-    // Workstation A: killed the moment its register has closed the receipt.
+    // Workstation A: killed the moment its register has closed the receipt;
+    // B comes once A counts as stopped.
+    const test::ScopedEnv lease("VORLANTO_LEASE_MS", load::kQuickLease);
     ::setenv("VORLANTO_WS_KILL_AFTER", "CloseCheck", 1);
     load::Process a = load::Start(Self(), kChild, root, "waiter", 0, setup.waiters[0], db.connectionString(), 0);
     ::unsetenv("VORLANTO_WS_KILL_AFTER");
     ASSERT_EQ(load::Wait(a), -SIGKILL) << a.out;
+    ASSERT_TRUE(load::RunsStopped(db, "SELECT RUN_ID FROM RECEIPT_MARK"));
     ASSERT_EQ(load::ClosedReceipts(a.home), 1);
     EXPECT_EQ(status(), "1");
 

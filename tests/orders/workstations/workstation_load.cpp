@@ -742,6 +742,17 @@ bool ReceiptOpen(const std::string& home) {
     return false;
 }
 
+bool RunsStopped(test::TempDatabase& db, const std::string& runs) {
+    const std::string sql = "SELECT COUNT(*) FROM WORKSTATION_RUNS WHERE RUN_ID IN (" + runs +
+                            ") AND DATEDIFF(MILLISECOND FROM RENEWED TO CURRENT_TIMESTAMP) <= " +
+                            std::to_string(kQuickStoppedMs);
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);;) {
+        if (db.rows(sql) == test::Rows{{"0"}}) return true;
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
 std::vector<std::string> Violations(test::TempDatabase& db, const Setup& setup) {
     std::vector<std::string> v;
     auto none = [&](const std::string& what, const std::string& sql) {

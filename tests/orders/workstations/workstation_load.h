@@ -148,6 +148,17 @@ bool ReceiptOpen(const std::string& home);
 // The invariants of the database after the load; empty when all hold.
 std::vector<std::string> Violations(test::TempDatabase& db, const Setup& setup);
 
+// renew, fresh, fence, receipt (ms) for workstations a test kills in the
+// middle of a receipt (VORLANTO_LEASE_MS): one counts as stopped for longer
+// than a receipt takes kQuickStoppedMs after its last renewal, instead of
+// the defaults' 85 s.
+inline const char* const kQuickLease = "250,2500,2000,1500";
+inline constexpr int kQuickStoppedMs = 2500 + 1500;
+// Polls until every run that `runs` (a SELECT of RUN_IDs) names has been
+// silent for longer than kQuickStoppedMs by the server's clock, so that
+// others may act on its unfinished receipts; false after a minute.
+bool RunsStopped(test::TempDatabase& db, const std::string& runs);
+
 double Percentile(std::vector<double> v, double p);
 
 }  // namespace load
