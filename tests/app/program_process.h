@@ -57,6 +57,8 @@ struct Start {
     bool ownLock = false;
     // Further variables, set after the folder's own.
     std::vector<std::pair<std::string, std::string>> env = {};
+    // Its arguments.
+    std::vector<std::string> args = {};
 };
 
 inline pid_t StartProgram(const Folder& f, const Start& s) {
@@ -86,9 +88,13 @@ inline pid_t StartProgram(const Folder& f, const Start& s) {
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(&fa, 1, s.output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     posix_spawn_file_actions_addopen(&fa, 2, s.output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    char* argv[] = {const_cast<char*>(s.program), nullptr};
+    std::vector<std::string> args{s.program};
+    args.insert(args.end(), s.args.begin(), s.args.end());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
     pid_t pid = 0;
-    if (::posix_spawn(&pid, s.program, &fa, nullptr, argv, envp.data()) != 0) pid = 0;
+    if (::posix_spawn(&pid, s.program, &fa, nullptr, argv.data(), envp.data()) != 0) pid = 0;
     posix_spawn_file_actions_destroy(&fa);
     return pid;
 }

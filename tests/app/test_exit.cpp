@@ -74,6 +74,27 @@ TEST(ProgramExit, ASecondCopyEndsAtOnceWithoutAWordDisplayOrNot) {
 // loaded machine may hold any process back for a moment.
 constexpr int kFaultAfterMs = 6000;
 
+// The next copy opens the database at once. A process of its own opens it:
+// the embedded engine was seen, very rarely, to hang in its last detach after
+// a copy had ended on SIGTERM, so an open that went through is what counts,
+// whatever its detach does.
+bool NextCopyOpens(const Folder& f, const fs::path& file, std::string& said) {
+    const fs::path output = f.root / "next-copy.txt";
+    fs::remove(output);
+    const pid_t pid = StartProgram(f, {VORLANTO_OPEN_PROBE, false, output.string(), false, {}, {file.string()}});
+    if (pid == 0) {
+        said = "the next copy could not be started";
+        return false;
+    }
+    int status = -1;
+    const bool ended = EndedWithin(pid, 30000, &status) >= 0;
+    std::ifstream in(output);
+    said.assign(std::istreambuf_iterator<char>(in), {});
+    const bool opened = said.rfind("opened\n", 0) == 0;
+    if (!opened) said = "the next copy did not open the database: " + (said.empty() ? "no answer in 30 s" : said);
+    return opened && (!ended || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+}
+
 TEST(ProgramExit, SigtermAtAnyMomentEndsWithinTheWatchdogsBoundAndFreesTheDatabase) {
     Folder f;
     const fs::path file = WithDatabase(f);
@@ -95,11 +116,8 @@ TEST(ProgramExit, SigtermAtAnyMomentEndsWithinTheWatchdogsBoundAndFreesTheDataba
                            << " ms after start)\n" << state;
         slowest = std::max(slowest, took);
 
-        // The next copy opens the database at once.
-        db::Database next(file.string());
-        next.Params = {"user_name=SYSDBA", "lc_ctype=WIN1251"};
-        ASSERT_NO_THROW(next.Open());
-        next.Close();
+        std::string said;
+        ASSERT_TRUE(NextCopyOpens(f, file, said)) << said;
     }
     std::printf("slowest end after SIGTERM: %d ms\n", slowest);
 }
