@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -99,29 +101,53 @@ inline pid_t StartProgram(const Folder& f, const Start& s) {
     return pid;
 }
 
+// The lines of a /proc status file that begin with one of `keys`.
+inline std::string StatusLines(const std::string& status, std::initializer_list<const char*> keys) {
+    std::istringstream in(status);
+    std::string out, line;
+    while (std::getline(in, line))
+        for (const char* k : keys)
+            if (line.rfind(k, 0) == 0) out += " " + line;
+    return out;
+}
+
+inline std::string FileText(const fs::path& file) {
+    std::ifstream in(file);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Each thread of `pid`: its id and name, where it waits in the kernel, its
+// status file and the signals it blocks (SigBlk).
+struct Thread {
+    std::string id, name, wait, status;
+    unsigned long long blocked = 0;
+};
+inline std::vector<Thread> ThreadsOf(pid_t pid) {
+    std::vector<Thread> threads;
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        Thread t;
+        t.id = task.path().filename().string();
+        std::ifstream comm(task.path() / "comm"), wchan(task.path() / "wchan");
+        std::getline(comm, t.name);
+        std::getline(wchan, t.wait);
+        t.status = FileText(task.path() / "status");
+        const std::string blocked = StatusLines(t.status, {"SigBlk:"});
+        if (!blocked.empty()) t.blocked = std::stoull(blocked.substr(blocked.find(':') + 1), nullptr, 16);
+        threads.push_back(t);
+    }
+    return threads;
+}
+
 // How a process that did not end stands, for the failure's message: its
 // signals (pending, blocked, ignored, caught) and each thread's state and
 // where it waits in the kernel.
 inline std::string ProcessState(pid_t pid) {
-    auto lines = [](const fs::path& file, std::initializer_list<const char*> keys) {
-        std::ifstream in(file);
-        std::string out, line;
-        while (std::getline(in, line))
-            for (const char* k : keys)
-                if (line.rfind(k, 0) == 0) out += " " + line;
-        return out;
-    };
     const fs::path proc = "/proc/" + std::to_string(pid);
-    std::string out = "process" + lines(proc / "status", {"State", "SigPnd", "ShdPnd", "SigBlk", "SigIgn", "SigCgt"});
-    std::error_code ec;
-    for (const auto& task : fs::directory_iterator(proc / "task", ec)) {
-        std::ifstream comm(task.path() / "comm"), wchan(task.path() / "wchan");
-        std::string name, wait;
-        std::getline(comm, name);
-        std::getline(wchan, wait);
-        out += "\nthread " + task.path().filename().string() + " " + name + " wchan " + wait +
-               lines(task.path() / "status", {"State", "SigPnd", "SigBlk"});
-    }
+    std::string out = "process" + StatusLines(FileText(proc / "status"),
+                                              {"State", "SigPnd", "ShdPnd", "SigBlk", "SigIgn", "SigCgt"});
+    for (const Thread& t : ThreadsOf(pid))
+        out += "\nthread " + t.id + " " + t.name + " wchan " + t.wait + StatusLines(t.status, {"State", "SigPnd", "SigBlk"});
     return out;
 }
 

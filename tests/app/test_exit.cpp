@@ -122,30 +122,6 @@ TEST(ProgramExit, SigtermAtAnyMomentEndsWithinTheWatchdogsBoundAndFreesTheDataba
     std::printf("slowest end after SIGTERM: %d ms\n", slowest);
 }
 
-// Each thread of `pid`: its id and name, its blocked signals (SigBlk) and
-// where it waits in the kernel.
-struct Thread {
-    std::string id;
-    unsigned long long blocked = 0;
-    std::string wait;
-};
-std::vector<Thread> ThreadsOf(pid_t pid) {
-    std::vector<Thread> threads;
-    std::error_code ec;
-    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-        Thread t;
-        std::ifstream status(task.path() / "status"), comm(task.path() / "comm"), wchan(task.path() / "wchan");
-        std::string name;
-        std::getline(comm, name);
-        std::getline(wchan, t.wait);
-        t.id = task.path().filename().string() + " (" + name + ")";
-        for (std::string line; std::getline(status, line);)
-            if (line.rfind("SigBlk:", 0) == 0) t.blocked = std::stoull(line.substr(7), nullptr, 16);
-        threads.push_back(t);
-    }
-    return threads;
-}
-
 // The database client puts a handler of its own in place at the first attach,
 // and a stop signal that came at that moment was lost. So the stop signals are
 // blocked in every thread and one thread waits for them (the kernel lifts the
@@ -166,7 +142,7 @@ TEST(ProgramExit, EveryThreadLeavesTheStopSignalsToTheThreadThatTakesThem) {
     for (const Thread& t : threads) {
         if (t.wait.find("sigtimedwait") != std::string::npos) continue;  // the one that takes them
         EXPECT_EQ(t.blocked & stops, stops)
-            << "thread " << t.id << " may take a stop signal (SigBlk " << std::hex << t.blocked << ")";
+            << "thread " << t.id << " (" << t.name << ") may take a stop signal (SigBlk " << std::hex << t.blocked << ")";
     }
     ::kill(pid, SIGTERM);
     int status = -1;
