@@ -322,6 +322,7 @@ void TForm_Base::StartUp() {
     }
 
     ReadConnectionFiles();
+    db::SetSilenceLimit(core::run::SilenceLimit());
     if (!Connect()) return;
     // Once for this run: the id the database knows this workstation by.
     core::fiscal::ReadMachineId();

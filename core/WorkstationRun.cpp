@@ -199,6 +199,8 @@ const Timing& Times() {
     return t;
 }
 
+std::chrono::milliseconds SilenceLimit() { return std::chrono::milliseconds(Times().fresh - Times().renew); }
+
 void Begin(db::Database& program, const std::string& id, const std::string& name) {
     End();
     std::lock_guard guard(g_leaseMutex);

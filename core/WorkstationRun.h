@@ -29,6 +29,7 @@
 // never given twice in the database's life. Rows of earlier programs carry
 // no run; they are judged by their attachment as before (core/Attachments.h).
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -46,6 +47,14 @@ struct Timing {
     int receipt = 60000;  // the longest a receipt may take
 };
 const Timing& Times();
+// How long a statement waits for a server that answers nothing before its
+// connection counts as broken (db::SetSilenceLimit): fresh - renew. A
+// renewal sent just before the network went silent then fails by the time
+// the lease stops being fresh, so the renewing thread is connecting again,
+// not stuck, when others first count the run as stopped; and a window's
+// statement fails in tens of seconds, long before others may settle the
+// workstation's receipt (fresh + receipt). 20 s by default.
+std::chrono::milliseconds SilenceLimit();
 
 // Starts this program's run on `program`'s database (connected): the lease
 // made on an attachment of its own, `program`'s attachment joined to it, and

@@ -449,6 +449,7 @@ void Database::Open() {
     detail::check(st);
     impl_->handle = h;
     impl_->stamp = detail::next_stamp();
+    BoundSilence(DatabaseName);
 }
 
 bool Database::KeepsStatements() const { return impl_->keeping.load() > 0; }

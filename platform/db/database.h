@@ -210,6 +210,19 @@ private:
     std::unique_ptr<detail::TransactionImpl> impl_;
 };
 
+// A server that answers nothing for this long (a cable pulled, its computer
+// cut off) ends the attachment's connection: the statement waiting on it
+// fails as a broken connection (Error::ConnectionLost) instead of waiting
+// for the kernel's retransmissions or keep-alive, which take minutes to
+// hours. A server that is slow but there (a long statement, a lock wait) is
+// waited for: its computer acknowledges what is sent and answers the probes.
+// For attachments opened after the call (at least 1 s; 20 s by default).
+void SetSilenceLimit(std::chrono::milliseconds limit);
+std::chrono::milliseconds SilenceLimit();
+// Gives the limit to every TCP connection of this process to the server that
+// `databaseName` names (Open does it after each attach); how many it found.
+int BoundSilence(const std::string& databaseName);
+
 // The parameters of a transaction that only reads the last committed rows
 // and never waits for another's lock.
 StringList ReadOnlyNoWaitParams();

@@ -11,18 +11,12 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <cstdlib>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +24,7 @@
 #include "platform/shell/lsan_suppressions.h"
 #include "tests/orders/workstations/receipt_mark_world.h"
 #include "tests/support/firebird_env.h"
+#include "tests/support/tcp_relay.h"
 
 namespace {
 
@@ -40,86 +35,7 @@ using namespace marktest;
 // settleable 3 s after it.
 const char* const kLease = "200,1500,1000,1500";
 
-// The test server's port: VORLANTO_TEST_SERVER is "host" or "host/port".
-int ServerPort() {
-    const std::string server = std::getenv("VORLANTO_TEST_SERVER") ? std::getenv("VORLANTO_TEST_SERVER") : "";
-    const auto slash = server.find('/');
-    return slash == std::string::npos ? 3050 : std::stoi(server.substr(slash + 1));
-}
-
-// TCP between the workstation and the Firebird server. Freeze()
-// stops every byte both ways and keeps the sockets open, as a cable pulled
-// out does: the server sees nothing closed.
-class Relay {
-public:
-    Relay() {
-        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(listen_, 16);
-        socklen_t len = sizeof a;
-        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-        thread_ = std::thread([this] { Pump(); });
-    }
-    ~Relay() {
-        stop_ = true;
-        thread_.join();
-        for (int fd : fds_) ::close(fd);
-        ::close(listen_);
-    }
-    // The database `name` ("host[/port]:path") through the relay.
-    std::string To(const std::string& name) const {
-        return "127.0.0.1/" + std::to_string(port_) + ":" + name.substr(name.find(':') + 1);
-    }
-    void Freeze() { frozen_ = true; }
-
-private:
-    void Pump() {
-        std::vector<std::pair<int, int>> pairs;  // client, server
-        while (!stop_) {
-            std::vector<pollfd> p{{listen_, POLLIN, 0}};
-            if (!frozen_)
-                for (auto [c, s] : pairs) p.insert(p.end(), {{c, POLLIN, 0}, {s, POLLIN, 0}});
-            if (::poll(p.data(), p.size(), 20) <= 0) continue;
-            if (p[0].revents & POLLIN) {
-                const int c = ::accept(listen_, nullptr, nullptr);
-                const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-                sockaddr_in a{};
-                a.sin_family = AF_INET;
-                a.sin_port = htons(ServerPort());
-                a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-                if (c >= 0 && ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-                    pairs.emplace_back(c, s);
-                    fds_.insert(fds_.end(), {c, s});
-                }
-            }
-            if (frozen_) continue;
-            for (std::size_t i = 1; i < p.size(); ++i) {
-                if (!(p[i].revents & (POLLIN | POLLHUP))) continue;
-                const auto& pr = pairs[(i - 1) / 2];
-                const int from = p[i].fd, to = from == pr.first ? pr.second : pr.first;
-                char buf[65536];
-                const ssize_t n = ::read(from, buf, sizeof buf);
-                if (n <= 0) {
-                    ::shutdown(to, SHUT_WR);
-                    continue;
-                }
-                for (ssize_t done = 0; done < n;) {
-                    const ssize_t w = ::write(to, buf + done, n - done);
-                    if (w <= 0) break;
-                    done += w;
-                }
-            }
-        }
-    }
-    int listen_ = -1, port_ = 0;
-    std::atomic<bool> stop_{false}, frozen_{false};
-    std::vector<int> fds_;
-    std::thread thread_;
-};
+using test::Relay;
 
 struct Cut {
     std::string name;

@@ -1,0 +1,79 @@
+#pragma once
+// TCP between a client and the test's Firebird server, through the test.
+//
+// Relay: Freeze() stops every byte both ways and keeps the sockets open, as
+// a server that stopped reading does: the kernels still acknowledge, the
+// server sees nothing closed.
+//
+// SilentLink (root only): the client's side in a network namespace of the
+// test's own, which it reaches only through a relay; Down() takes that
+// namespace's link down, so nothing passes and nothing is acknowledged or
+// refused, as with a cable pulled out or a server's computer cut off. Up()
+// puts it back. A client takes the namespace by Inside (the calling thread)
+// or, in a child, by opening Namespace() for setns.
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace test {
+
+class Relay {
+public:
+    // On 127.0.0.1 of the caller's network, or on `listening` (bound and
+    // listening; the relay closes it).
+    explicit Relay(int listening = -1);
+    ~Relay();
+    Relay(const Relay&) = delete;
+    Relay& operator=(const Relay&) = delete;
+    // The database `name` ("host[/port]:path") through the relay.
+    std::string To(const std::string& name) const;
+    void Freeze() { frozen_ = true; }
+
+private:
+    void Pump();
+    int listen_ = -1, port_ = 0;
+    std::atomic<bool> stop_{false}, frozen_{false};
+    std::vector<int> fds_;
+    std::thread thread_;
+};
+
+class SilentLink {
+public:
+    SilentLink();
+    ~SilentLink();
+    SilentLink(const SilentLink&) = delete;
+    SilentLink& operator=(const SilentLink&) = delete;
+    // Why the namespace could not be made; empty when it was.
+    const std::string& Failure() const { return failure_; }
+    std::string To(const std::string& name) const { return relay_ ? relay_->To(name) : name; }
+    // "/proc/PID/fd/N": the namespace, for a child's setns.
+    std::string Namespace() const;
+    void Down() { SetUp(false); }
+    void Up() { SetUp(true); }
+
+    // The calling thread in the namespace while it lives: the sockets it
+    // makes (an attach, an attach made again) are there.
+    class Inside {
+    public:
+        explicit Inside(const SilentLink& link);
+        ~Inside();
+        Inside(const Inside&) = delete;
+        Inside& operator=(const Inside&) = delete;
+
+    private:
+        int home_ = -1;
+    };
+
+private:
+    void SetUp(bool up);
+    std::string failure_;
+    int ns_ = -1, control_ = -1;
+    Relay* relay_ = nullptr;
+};
+
+// Enters the namespace `path` names (SilentLink::Namespace); false when not.
+bool EnterNetwork(const std::string& path);
+
+}  // namespace test
