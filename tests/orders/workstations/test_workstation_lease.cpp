@@ -14,6 +14,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <cstdlib>
@@ -225,6 +226,122 @@ TEST(AWorkstationWhoseConnectionIsDropped, StillRunsAndFinishesItsOwnReceipt) {
     EXPECT_EQ(w.db.rows("SELECT STATUS FROM ZAKAZ WHERE KOD = " + w.order), (test::Rows{{"3"}}));
     EXPECT_EQ(w.Marks(), 0);
     EXPECT_EQ(Receipts({procA.home, early.home, late.home}).size(), 1u);
+}
+
+// A workstation whose connections to the server pass a link of the test's
+// own (test::SilentLink), held with its order window open before it adds a
+// dish ("opened"); a second try once "waiting" is let go by `again`.
+struct LinkedWorkstation {
+    World w{false};
+    test::SilentLink link;
+    std::string go = w.root + "/go", again = w.root + "/again";
+    load::Process p;
+
+    explicit LinkedWorkstation(const char* lease) {
+        if (w.root.empty() || !link.Failure().empty()) return;
+        load::StartOptions a{{}, Machine(w.root, "aaaa", "kassa-a")};
+        a.env.insert(a.env.end(), {{"VORLANTO_LEASE_MS", lease}, {"VORLANTO_WS_NETNS", link.Namespace()},
+                                   {"VORLANTO_WS_OPENED", go}, {"VORLANTO_WS_AGAIN", again},
+                                   {"VORLANTO_WS_TASK", "line"}, {"VORLANTO_WS_ORDER", w.order},
+                                   {"VORLANTO_WS_PRINT_MODE", "0"}});
+        p = load::Start(Self(), kChild, w.root, "task", 0, w.waiter, link.To(w.db.connectionString()), 0, a);
+    }
+    ~LinkedWorkstation() {
+        if (p.pid) ::kill(p.pid, SIGKILL);
+        if (p.pid) load::Wait(p);
+        // The silent connections the server still keeps (the relay holds them).
+        w.db.exec("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+    }
+    // The run's attachments: the window's and the lease's, and any made again.
+    std::vector<long long> RunAttachments() {
+        std::vector<long long> ids;
+        for (const auto& r : w.db.rows("SELECT MON$ATTACHMENT_ID FROM MON$CONTEXT_VARIABLES WHERE "
+                                       "MON$VARIABLE_NAME = 'VORLANTO_RUN' ORDER BY 1"))
+            ids.push_back(std::stoll(r.at(0)));
+        return ids;
+    }
+};
+
+#define VORLANTO_SKIP_WITHOUT_LINK(l)                            \
+    do {                                                         \
+        VORLANTO_SKIP_WITHOUT_SERVER();                          \
+        if (!(l).link.Failure().empty()) GTEST_SKIP() << (l).link.Failure(); \
+        ASSERT_GT((l).p.pid, 0);                                 \
+    } while (0)
+
+// The network between a workstation and the server goes silent (a cable
+// pulled: nothing passes, nothing is refused) as the user adds a dish: the
+// window's statement fails within the silence limit (fresh - renew of the
+// lease) and the user is told in Russian that the connection broke; the
+// lease's renewal, stuck the same way, fails too and its thread connects
+// again once the network is back; the user's second try goes through.
+TEST(ANetworkGoneSilent, FailsTheWindowsStatementAndTheLeasesRenewalWithinTheLimitAndWorksOnceItIsBack) {
+    // A silence limit of 4000 - 500 ms.
+    LinkedWorkstation l("500,4000,3000,4000");
+    VORLANTO_SKIP_WITHOUT_LINK(l);
+    const auto limit = std::chrono::milliseconds(3500);
+    World& w = l.w;
+    ASSERT_TRUE(Eventually([&] { return Saw(l.p, "opened"); })) << l.p.out;
+    const test::Rows before = w.State();
+    const std::vector<long long> first = l.RunAttachments();
+    ASSERT_EQ(first.size(), 2u);
+
+    l.link.Down();
+    const auto down = std::chrono::steady_clock::now();
+    Touch(l.go);
+    ASSERT_TRUE(Eventually([&] { return Saw(l.p, "waiting"); })) << l.p.out;
+    EXPECT_LT(std::chrono::steady_clock::now() - down, limit + std::chrono::seconds(5));
+    const std::vector<std::string> told = load::Read(l.p.out).messages;
+    ASSERT_EQ(told.size(), 1u) << l.p.out;
+    EXPECT_EQ(told[0].rfind(db::Database::ConnectionLostText, 0), 0u) << told[0];
+    EXPECT_EQ(w.State(), before);
+
+    // The network back: the lease's thread attaches again (its old
+    // connection was ended, not waited for) and renews.
+    l.link.Up();
+    EXPECT_TRUE(Eventually([&] {
+        const std::vector<long long> now = l.RunAttachments();
+        return std::any_of(now.begin(), now.end(), [&](long long id) { return id > first.back(); }) &&
+               w.db.rows("SELECT COUNT(*) FROM WORKSTATION_RUNS WHERE DATEDIFF(MILLISECOND FROM RENEWED TO "
+                         "CURRENT_TIMESTAMP) < 1000") == test::Rows{{"1"}};
+    }));
+    // The user's second try: the window's attachment made again, the dish added.
+    Touch(l.again);
+    ASSERT_EQ(load::Wait(l.p), 0) << l.p.out;
+    EXPECT_EQ(load::Read(l.p.out).messages, told);
+    EXPECT_EQ(load::Read(l.p.out).lines.size(), 1u);
+    EXPECT_EQ(w.State().size(), before.size() + 1);
+}
+
+// A healthy network and a server that makes the line add wait for the
+// order's row for longer than the silence limit (another workstation holds
+// it): the wait is not cut off, the dish is added, no box.
+TEST(ALockWaitLongerThanTheSilenceLimit, IsNotCutOff) {
+    // A silence limit of 2000 - 500 ms; the writer waits up to 3 s for a lock.
+    LinkedWorkstation l("500,2000,1500,2000");
+    VORLANTO_SKIP_WITHOUT_LINK(l);
+    World& w = l.w;
+    ASSERT_TRUE(Eventually([&] { return Saw(l.p, "opened"); })) << l.p.out;
+    const test::Rows before = w.State();
+    const std::vector<long long> first = l.RunAttachments();
+    auto holder = w.db.attach();
+    db::Transaction held(*holder);
+    held.StartTransaction();
+    db::Query lock(*holder, held);
+    lock.SQL.SetText("UPDATE ZAKAZ SET SUMMA = SUMMA WHERE KOD = " + w.order);
+    lock.ExecSQL();
+    Touch(l.go);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    EXPECT_FALSE(Saw(l.p, "waiting")) << "the line add did not wait for the row";
+    held.Rollback();
+    ASSERT_TRUE(Eventually([&] { return Saw(l.p, "waiting"); })) << l.p.out;
+    EXPECT_EQ(load::Read(l.p.out).messages, std::vector<std::string>{}) << l.p.out;
+    EXPECT_EQ(load::Read(l.p.out).lines.size(), 1u);
+    EXPECT_EQ(w.State().size(), before.size() + 1);
+    // Its connections are the ones it had.
+    EXPECT_EQ(l.RunAttachments(), first);
+    Touch(l.again);
+    load::Wait(l.p);
 }
 
 // A computer named outside ASCII, started without a UTF-8 locale (a kiosk

@@ -45,6 +45,7 @@
 #include "printing/Unit_White.h"
 #include "tests/support/firebird_env.h"
 #include "tests/support/fiscal_journal.h"
+#include "tests/support/tcp_relay.h"
 
 extern char** environ;
 
@@ -399,17 +400,24 @@ struct Workstation {
             out << "msg the order is not in the list" << std::endl;
             return;
         }
+        // The order window open, and then held until the test lets the task go.
+        if (const std::string opened = Env("VORLANTO_WS_OPENED"); !opened.empty()) {
+            out << "opened" << std::endl;
+            if (!WaitForFile(opened)) out << "msg the test did not go on" << std::endl;
+        }
         TForm_Zakaz& z = *Form_Zakaz;
         if (task == "defer" || task == "defer-settle") {
             z.BtnOtlogClick(z);
             if (task == "defer-settle") settle();
         } else if (task == "line") {
-            db::Query dish(Form_Base->MyDB, Form_Base->TransactionRead);
-            dish.SQL = {"SELECT * FROM MENU_STR WHERE LIMIT IS NULL ORDER BY KOD"};
-            dish.Open();
-            std::int64_t key = 0;
-            if (Form_Vibor->SetZakazStr(dish, key, 1.0)) out << "line " << key << std::endl;
-            dish.Close();
+            again([&] {
+                db::Query dish(Form_Base->MyDB, Form_Base->TransactionRead);
+                dish.SQL = {"SELECT * FROM MENU_STR WHERE LIMIT IS NULL ORDER BY KOD"};
+                dish.Open();
+                std::int64_t key = 0;
+                if (Form_Vibor->SetZakazStr(dish, key, 1.0)) out << "line " << key << std::endl;
+                dish.Close();
+            });
         } else if (task == "markup") {
             host.onModal<TForm_Nacenka>([](TForm_Nacenka& n) {
                 n.Q.Last();
@@ -629,6 +637,12 @@ struct Workstation {
 int RunWorkstationProcess() {
     Workstation w;
     w.out.open(Env("VORLANTO_WS_OUT"), std::ios::app);
+    // A network of the test's own (tests/support/tcp_relay.h), whose link
+    // the test takes down.
+    if (const std::string path = Env("VORLANTO_WS_NETNS"); !path.empty() && !test::EnterNetwork(path)) {
+        w.out << "msg the network was not entered" << std::endl;
+        return 5;
+    }
     // A computer of its own name (root only): the process in a UTS namespace
     // of its own, so the client library sends that name to the server.
     if (const std::string name = Env("VORLANTO_WS_COMPUTER_NAME"); !name.empty()) {

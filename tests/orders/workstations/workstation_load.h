@@ -57,9 +57,14 @@
 // automatically at close, section 1 on the serial printer at that port.
 // With VORLANTO_WS_COMPUTER_NAME the process runs as a computer of that
 // name (a UTS namespace of its own; root only).
+// With VORLANTO_WS_NETNS=<path> the process runs in that network namespace
+// (test::SilentLink::Namespace).
 // With VORLANTO_WS_BEFORE=<file> a task writes "ready" once the program has
 // started and begins once <file> exists.
-// "close" and "settle" run once more with VORLANTO_WS_AGAIN=<file>: they
+// With VORLANTO_WS_OPENED=<file> a task on the order window (not "close")
+// writes "opened" once the window shows the order and goes on once <file>
+// exists.
+// "close", "settle" and "line" run once more with VORLANTO_WS_AGAIN=<file>: they
 // write "waiting" and go again once <file> exists (a failure of the first
 // try is shown in the error box, as the host shows it). The waits are
 // bounded.

@@ -62,6 +62,13 @@ struct Table {
         holder = t.attach();
         held.SetDatabase(*holder);
     }
+    // The silent attachments the server still keeps (their relay may hold
+    // them open) are ended, so that the database can be dropped.
+    ~Table() {
+        if (held.InTransaction()) held.Rollback();
+        holder->Close();
+        t.exec("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+    }
     void Hold() {
         held.StartTransaction();
         db::Query lock(*holder, held);
