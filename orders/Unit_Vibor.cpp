@@ -1,5 +1,6 @@
 #include "orders/Unit_Vibor.h"
 
+#include <cmath>
 #include <optional>
 
 #include <string>
@@ -85,6 +86,23 @@ double LineKolvo(std::int64_t lineKey) {
     const double v = q.IsEmpty() ? 0.0 : q.FieldByName("KOLVO").AsFloat();
     q.Close();
     return v;
+}
+
+// After a commit whose answer was lost with the connection: whether the
+// line is as the unit left it (there with `quantity`, or gone when it was
+// deleted), read on the attachment made again; nothing when the database
+// cannot be asked yet.
+std::optional<bool> LineAsWritten(std::int64_t lineKey, bool deleted, double quantity) {
+    try {
+        db::Query& q = ReadStatement({"SELECT KOLVO FROM ZAKAZ_STR WHERE KOD = :K"},
+                                     [&](db::Query& r) { r.ParamByName("K").AsInt64(lineKey); });
+        const bool there = !q.IsEmpty();
+        const bool as = deleted ? !there : there && std::abs(q.FieldByName("KOLVO").AsFloat() - quantity) < 1e-9;
+        q.Close();
+        return as;
+    } catch (const db::Error&) {
+        return std::nullopt;
+    }
 }
 
 void SetField(int i, const char* name, std::int32_t type) {
@@ -239,74 +257,91 @@ bool TForm_Vibor::SetZakazStr(db::Query& dishes, std::int64_t& lineKey, double q
     const std::int64_t orderKod = Zakaz().FieldByName("KOD").AsInt64();
     // The order first, as every writer of it takes it: still as shown, and
     // no receipt of it unfinished elsewhere.
-    const bool written = WriteOrderUnit(orderKod, [&] {
-        refused = false;
-        quantity = asked;
-        std::optional<double> left;
-        if (limited) left = LockedLimit(dishKod);
-        const double before = adding || !left ? 0.0 : LineKolvo(givenKey);
-        if (left && quantity > *left + before) {
-            refused = true;
-            Form_Base->TransactionWrite.Rollback();
-            return;
-        }
-        // A new line takes everything that is left of a dish with less than one portion.
-        if (adding && left && *left < 1) quantity = *left;
-        r.TableName = "ZAKAZ_STR";
-        r.Count = 15;
-        SetInt(0, "KOD_ZAKAZ", orderKod);
-        SetInt(1, "KOD_BLUDO", dishKod);
-        SetStr(2, "NAME_BLUDO", name);
-        SetInt(3, "PERCENT", LinePercent(dishes));
-        SetInt(4, "ENABLE_PERCENT", Form_Zakaz && Form_Zakaz->CB_EnableSkidka.Checked() ? 1 : 0);
-        SetFloat(5, "CENA", dishes.FieldByName("CENA").AsFloat());
-        SetFloat(6, "KOLVO", quantity);
-        SetInt(7, "KOD_GROUP", groupKod);
-        SetStr(8, "NAME_GROUP", groupName);
-        SetStr(9, "NAME_PARTNER", partnerName);
-        SetInt(10, "KOD_PARTNER", partnerKod);
-        SetInt(11, "KOD_BLUDO_MEROV", dishes.FieldByName("KOD_BLUDO_MEROV_PROGRAM").AsInt64());
-        SetInt(12, "SECTION", dishes.FieldByName("SECTION").AsInt64());
-        SetInt(13, "MY_TIME", dishes.FieldByName("MY_TIME").AsInt64());
-        SetInt(14, "MY_ALARM", dishes.FieldByName("MY_ALARM").AsInt64());
-        const auto logText = [&](const char* verb) {
-            return LogHead() + verb + name + " > Количество = " + text::float_to_str(quantity);
-        };
-        if (del) {
-            db::Query& w = WriteStatement({"DELETE FROM ZAKAZ_STR WHERE KOD = :K"});
-            w.ParamByName("K").AsInt64(givenKey);
-            w.ExecSQL();
-            w.Close();
-            r.KOD = 0;
-            if (left) ConsumeLimit(dishKod, quantity - before);
-            Form_Main->WriteLog(kArea, logText(". Удалена строка: < "));
-            return;
-        }
-        // The line (a new one with its key and start time), the portions it
-        // takes and the audit line, in one statement, in that order.
-        std::vector<std::string> head, then;
-        if (adding) then.push_back("EXECUTE PROCEDURE BLUDO_START_TIME :PKOD;");
-        if (left) {
-            head = {"D DOUBLE PRECISION = :D", "K BIGINT = :K"};
-            then.push_back(std::string(kConsumeLimitSql) + ";");
-        }
-        core::writer::LogLineInBlock(head, then);
-        const std::string logLine = logText(adding ? ". Добавлена строка: < " : ". Изменена строка: < ");
-        const auto bind = [&](db::Query& q) {
-            if (left) {
-                q.ParamByName("D").AsFloat(quantity - before);
-                q.ParamByName("K").AsInt64(dishKod);
+    bool written = false;
+    try {
+        written = WriteOrderUnit(orderKod, [&] {
+            refused = false;
+            quantity = asked;
+            std::optional<double> left;
+            if (limited) left = LockedLimit(dishKod);
+            const double before = adding || !left ? 0.0 : LineKolvo(givenKey);
+            if (left && quantity > *left + before) {
+                refused = true;
+                Form_Base->TransactionWrite.Rollback();
+                return;
             }
-            core::writer::BindLogLine(Form_Main->Writer, q, kArea, logLine);
-        };
-        if (adding) {
-            r.KOD = core::writer::InsertRecordThen(Form_Main->Writer, r, head, then, bind);
-        } else {
-            r.KOD = givenKey;
-            core::writer::UpdateRecordThen(Form_Main->Writer, r, head, then, bind);
+            // A new line takes everything that is left of a dish with less than one portion.
+            if (adding && left && *left < 1) quantity = *left;
+            r.TableName = "ZAKAZ_STR";
+            r.Count = 15;
+            SetInt(0, "KOD_ZAKAZ", orderKod);
+            SetInt(1, "KOD_BLUDO", dishKod);
+            SetStr(2, "NAME_BLUDO", name);
+            SetInt(3, "PERCENT", LinePercent(dishes));
+            SetInt(4, "ENABLE_PERCENT", Form_Zakaz && Form_Zakaz->CB_EnableSkidka.Checked() ? 1 : 0);
+            SetFloat(5, "CENA", dishes.FieldByName("CENA").AsFloat());
+            SetFloat(6, "KOLVO", quantity);
+            SetInt(7, "KOD_GROUP", groupKod);
+            SetStr(8, "NAME_GROUP", groupName);
+            SetStr(9, "NAME_PARTNER", partnerName);
+            SetInt(10, "KOD_PARTNER", partnerKod);
+            SetInt(11, "KOD_BLUDO_MEROV", dishes.FieldByName("KOD_BLUDO_MEROV_PROGRAM").AsInt64());
+            SetInt(12, "SECTION", dishes.FieldByName("SECTION").AsInt64());
+            SetInt(13, "MY_TIME", dishes.FieldByName("MY_TIME").AsInt64());
+            SetInt(14, "MY_ALARM", dishes.FieldByName("MY_ALARM").AsInt64());
+            const auto logText = [&](const char* verb) {
+                return LogHead() + verb + name + " > Количество = " + text::float_to_str(quantity);
+            };
+            if (del) {
+                db::Query& w = WriteStatement({"DELETE FROM ZAKAZ_STR WHERE KOD = :K"});
+                w.ParamByName("K").AsInt64(givenKey);
+                w.ExecSQL();
+                w.Close();
+                r.KOD = 0;
+                if (left) ConsumeLimit(dishKod, quantity - before);
+                Form_Main->WriteLog(kArea, logText(". Удалена строка: < "));
+                return;
+            }
+            // The line (a new one with its key and start time), the portions it
+            // takes and the audit line, in one statement, in that order.
+            std::vector<std::string> head, then;
+            if (adding) then.push_back("EXECUTE PROCEDURE BLUDO_START_TIME :PKOD;");
+            if (left) {
+                head = {"D DOUBLE PRECISION = :D", "K BIGINT = :K"};
+                then.push_back(std::string(kConsumeLimitSql) + ";");
+            }
+            core::writer::LogLineInBlock(head, then);
+            const std::string logLine = logText(adding ? ". Добавлена строка: < " : ". Изменена строка: < ");
+            const auto bind = [&](db::Query& q) {
+                if (left) {
+                    q.ParamByName("D").AsFloat(quantity - before);
+                    q.ParamByName("K").AsInt64(dishKod);
+                }
+                core::writer::BindLogLine(Form_Main->Writer, q, kArea, logLine);
+            };
+            if (adding) {
+                r.KOD = core::writer::InsertRecordThen(Form_Main->Writer, r, head, then, bind);
+            } else {
+                r.KOD = givenKey;
+                core::writer::UpdateRecordThen(Form_Main->Writer, r, head, then, bind);
+            }
+            Form_Base->TransactionWrite.Commit();
+        });
+    } catch (const db::CommitOutcomeUnknown&) {
+        // The user is told what the database holds, and the window shows it,
+        // before anything is repeated: a line added twice is paid twice.
+        const std::optional<bool> as = LineAsWritten(del ? givenKey : r.KOD, del, quantity);
+        if (!as || !*as) {
+            try {
+                Reopen(Lines());
+            } catch (const db::Error&) {
+                // Still no connection: the text says so.
+            }
+            if (!as) throw;
+            throw db::Error(db::Database::ConnectionLostText);
         }
-        Form_Base->TransactionWrite.Commit();
-    });
+        written = true;
+    }
     if (!written) return false;
     if (refused) {
         if (Form_Base->QMenuStr.Active()) Reopen(Form_Base->QMenuStr);

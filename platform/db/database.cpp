@@ -150,7 +150,8 @@ Error lost_error(const std::string& text, const Error* cause = nullptr) {
 }
 bool told(const Error& e) {
     const std::string_view text = e.what();
-    return text.rfind(Database::ConnectionLostText, 0) == 0 || text.rfind(Database::ReconnectFailedText, 0) == 0;
+    return text.rfind(Database::ConnectionLostText, 0) == 0 || text.rfind(Database::ReconnectFailedText, 0) == 0 ||
+           text.rfind(Database::CommitUnknownText, 0) == 0;
 }
 }  // namespace
 
@@ -399,9 +400,13 @@ void TransactionImpl::end(bool commit, bool retaining) {
         } catch (const Error& e) {
             const Error said = connection_failure(db(), e);
             if (!said.ConnectionLost()) throw;
-            // The server rolled it back as the attachment went.
             handle = 0;
             wrote = false;
+            // A commit the server had may have gone through before the
+            // connection broke; one that could not be sent did not. Anything
+            // else was rolled back as the attachment went.
+            if (commit && !e.HasGDSCode(isc_net_write_err))
+                throw CommitOutcomeUnknown(std::string(Database::CommitUnknownText) + "\n" + e.what(), said);
             if (commit) throw said;
             return;
         }
@@ -503,6 +508,10 @@ void Database::CatchUpWithIndices() {
 const char* const Database::ConnectionLostText =
     "Связь с сервером базы данных прервалась (сервер перезапущен или остановлен, администратор отключил это рабочее "
     "место или пропала сеть), и действие не выполнено. Повторите его: программа подключится к базе данных заново.";
+const char* const Database::CommitUnknownText =
+    "Связь с сервером базы данных прервалась, когда изменения уже были отправлены на сохранение: они могли "
+    "сохраниться. Программа подключится к базе данных заново; прежде чем повторять действие, проверьте, что "
+    "сохранено.";
 const char* const Database::OutdatedAttachmentText =
     "Индексы базы данных изменены на другом рабочем месте (обслуживание базы данных), и действие не выполнено. "
     "Повторите его: программа подключится к базе данных заново.";

@@ -135,6 +135,9 @@ public:
     // could not be made again.
     static const char* const ConnectionLostText;
     static const char* const ReconnectFailedText;
+    // The Russian head of a commit whose answer was lost with the connection
+    // (CommitOutcomeUnknown): it may have gone through.
+    static const char* const CommitUnknownText;
     // The Russian head of a failure of an outdated attachment.
     static const char* const OutdatedAttachmentText;
 

@@ -42,12 +42,28 @@ public:
     // nothing; a unit that had committed nothing may run again as a whole.
     bool AttachmentOutdated() const noexcept { return attachment_outdated_; }
 
+protected:
+    // `cause`'s codes under another text.
+    Error(const std::string& text, const Error& cause)
+        : std::runtime_error(text), sql_code_(cause.sql_code_), gds_code_(cause.gds_code_),
+          lock_conflict_(cause.lock_conflict_), attachment_outdated_(cause.attachment_outdated_),
+          gds_chain_(cause.gds_chain_) {}
+
 private:
     int sql_code_;
     long gds_code_;
     bool lock_conflict_;
     bool attachment_outdated_;
     std::vector<long> gds_chain_;  // every GDS code of the status, in order
+};
+
+// A commit sent to the server whose answer never came: the connection broke
+// after the server had the request, so it may have committed. Its text is
+// Database::CommitUnknownText first; ConnectionLost() holds. A unit that can
+// look for what it wrote tells the user the true outcome; others say this.
+class CommitOutcomeUnknown : public Error {
+public:
+    CommitOutcomeUnknown(const std::string& text, const Error& lost) : Error(text, lost) {}
 };
 
 }  // namespace db

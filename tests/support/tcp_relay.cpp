@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -66,12 +67,37 @@ std::string Relay::To(const std::string& name) const {
     return "127.0.0.1/" + std::to_string(port_) + ":" + name.substr(name.find(':') + 1);
 }
 
+void Relay::CutWhen(std::function<bool()> when) {
+    std::lock_guard lock(mutex_);
+    cutWhen_ = std::move(when);
+    armedBelow_ = accepted_;
+}
+
 void Relay::Pump() {
-    std::vector<std::pair<int, int>> pairs;  // client, server
+    struct Pair {
+        int client, server;
+        long number;
+    };
+    std::vector<Pair> pairs;
+    // The server's answer on `pr`, about to be passed on: cut instead?
+    auto cutting = [&](const Pair& pr) {
+        std::lock_guard lock(mutex_);
+        return pr.number < armedBelow_ && cutWhen_ && cutWhen_();
+    };
+    auto cut = [&](Pair& pr) {
+        ++cuts_;  // before the client can see it
+        const linger reset{1, 0};
+        ::setsockopt(pr.client, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        for (int fd : {pr.client, pr.server}) {
+            ::close(fd);
+            fds_.erase(std::find(fds_.begin(), fds_.end(), fd));
+        }
+        pr.client = pr.server = -1;
+    };
     while (!stop_) {
         std::vector<pollfd> p{{listen_, POLLIN, 0}};
         if (!frozen_)
-            for (auto [c, s] : pairs) p.insert(p.end(), {{c, POLLIN, 0}, {s, POLLIN, 0}});
+            for (const Pair& pr : pairs) p.insert(p.end(), {{pr.client, POLLIN, 0}, {pr.server, POLLIN, 0}});
         if (::poll(p.data(), p.size(), 20) <= 0) continue;
         if (p[0].revents & POLLIN) {
             const int c = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
@@ -81,7 +107,7 @@ void Relay::Pump() {
             a.sin_port = htons(ServerPort());
             a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
             if (c >= 0 && ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-                pairs.emplace_back(c, s);
+                pairs.push_back({c, s, accepted_++});
                 fds_.insert(fds_.end(), {c, s});
             } else {
                 if (c >= 0) ::close(c);
@@ -91,8 +117,13 @@ void Relay::Pump() {
         if (frozen_) continue;
         for (std::size_t i = 1; i < p.size(); ++i) {
             if (!(p[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            const auto& pr = pairs[(i - 1) / 2];
-            const int from = p[i].fd, to = from == pr.first ? pr.second : pr.first;
+            Pair& pr = pairs[(i - 1) / 2];
+            if (pr.client < 0) continue;
+            const int from = p[i].fd, to = from == pr.client ? pr.server : pr.client;
+            if (from == pr.server && cutting(pr)) {
+                cut(pr);
+                continue;
+            }
             char buf[65536];
             const ssize_t n = ::read(from, buf, sizeof buf);
             if (n <= 0) {
@@ -105,6 +136,8 @@ void Relay::Pump() {
                 done += w;
             }
         }
+        pairs.erase(std::remove_if(pairs.begin(), pairs.end(), [](const Pair& pr) { return pr.client < 0; }),
+                    pairs.end());
     }
 }
 

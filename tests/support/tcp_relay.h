@@ -13,6 +13,8 @@
 // or, in a child, by opening Namespace() for setns.
 
 #include <atomic>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,11 +32,24 @@ public:
     // The database `name` ("host[/port]:path") through the relay.
     std::string To(const std::string& name) const;
     void Freeze() { frozen_ = true; }
+    // An answer lost with its connection: from now on, an answer of the
+    // server on a connection made before this call, met while `when` holds
+    // (asked before each answer is passed on), is not passed on; that
+    // connection is cut both ways instead, the client's side with a reset.
+    // Connections made afterwards pass everything.
+    void CutWhen(std::function<bool()> when);
+    // Connections cut so.
+    int Cuts() const { return cuts_; }
 
 private:
     void Pump();
     int listen_ = -1, port_ = 0;
     std::atomic<bool> stop_{false}, frozen_{false};
+    std::mutex mutex_;
+    std::function<bool()> cutWhen_;
+    long armedBelow_ = 0;  // connections numbered below it are cut when asked
+    std::atomic<long> accepted_{0};
+    std::atomic<int> cuts_{0};
     std::vector<int> fds_;
     std::thread thread_;
 };

@@ -344,6 +344,36 @@ TEST(ALockWaitLongerThanTheSilenceLimit, IsNotCutOff) {
     load::Wait(l.p);
 }
 
+// A dish added whose commit reaches the server and whose answer is lost
+// with the connection (cut the moment the line shows on the server): the
+// program asks the database, finds the line, and goes on as after a line
+// added: no box, the line once in the database and in the window.
+TEST(ALineAddWhoseCommitAnswerIsLost, IsFoundSavedAndShownOnce) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    World w(false);
+    ASSERT_FALSE(w.root.empty());
+    Relay relay;
+    const std::string go = w.root + "/go";
+    load::StartOptions a{{}, Machine(w.root, "aaaa", "kassa-a")};
+    a.env.insert(a.env.end(), {{"VORLANTO_WS_OPENED", go}, {"VORLANTO_WS_TASK", "line"},
+                               {"VORLANTO_WS_ORDER", w.order}, {"VORLANTO_WS_PRINT_MODE", "0"}});
+    load::Process p = load::Start(Self(), kChild, w.root, "task", 0, w.waiter, relay.To(w.db.connectionString()), 0, a);
+    Reaped reaped(p);
+    ASSERT_TRUE(Eventually([&] { return Saw(p, "opened"); })) << p.out;
+    const test::Rows before = w.State();
+    auto watcher = w.db.attach();
+    const std::string count = "SELECT COUNT(*) FROM ZAKAZ_STR WHERE KOD_ZAKAZ = " + w.order;
+    const test::Rows lines = test::TempDatabase::rows(*watcher, count);
+    relay.CutWhen([&] { return test::TempDatabase::rows(*watcher, count) != lines; });
+    Touch(go);
+    ASSERT_EQ(load::Wait(p), 0) << p.out;
+    EXPECT_GE(relay.Cuts(), 1);
+    EXPECT_EQ(load::Read(p.out).messages, std::vector<std::string>{}) << p.out;
+    EXPECT_EQ(load::Read(p.out).lines.size(), 1u) << p.out;
+    EXPECT_EQ(w.State().size(), before.size() + 1);
+    EXPECT_TRUE(Saw(p, "shows " + std::to_string(before.size() + 1))) << p.out;
+}
+
 // A computer named outside ASCII, started without a UTF-8 locale (a kiosk
 // autostart, a service): it connects and closes the order on its register.
 class AComputerName : public ::testing::TestWithParam<const char*> {};

@@ -415,7 +415,21 @@ struct Workstation {
                 dish.SQL = {"SELECT * FROM MENU_STR WHERE LIMIT IS NULL ORDER BY KOD"};
                 dish.Open();
                 std::int64_t key = 0;
-                if (Form_Vibor->SetZakazStr(dish, key, 1.0)) out << "line " << key << std::endl;
+                const auto shows = [&] {
+                    // What the order window's lines show then.
+                    db::Query& lines = Form_Base->QZakazStr;
+                    int n = 0;
+                    if (lines.Active())
+                        for (lines.First(); !lines.Eof(); lines.Next()) ++n;
+                    out << "shows " << n << std::endl;
+                };
+                try {
+                    if (Form_Vibor->SetZakazStr(dish, key, 1.0)) out << "line " << key << std::endl;
+                } catch (...) {
+                    shows();
+                    throw;
+                }
+                shows();
                 dish.Close();
             });
         } else if (task == "markup") {

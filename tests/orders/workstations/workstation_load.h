@@ -61,6 +61,7 @@
 // (test::SilentLink::Namespace).
 // With VORLANTO_WS_BEFORE=<file> a task writes "ready" once the program has
 // started and begins once <file> exists.
+// "line" writes "shows N" after each try: the lines the order window shows.
 // With VORLANTO_WS_OPENED=<file> a task on the order window (not "close")
 // writes "opened" once the window shows the order and goes on once <file>
 // exists.

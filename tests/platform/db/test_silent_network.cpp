@@ -25,15 +25,13 @@ using namespace std::chrono_literals;
 
 constexpr auto kLimit = 2000ms;
 
-// What a statement came to, and when.
+// What a statement came to.
 struct Outcome {
     std::string error;  // empty: it went through
     bool lost = false;
-    Clock::duration took{};
 };
 
 Outcome Write(db::Database& d, const std::string& sql) {
-    const auto from = Clock::now();
     Outcome o;
     try {
         db::Transaction t(d);
@@ -47,7 +45,6 @@ Outcome Write(db::Database& d, const std::string& sql) {
         o.error = e.what();
         o.lost = e.ConnectionLost();
     }
-    o.took = Clock::now() - from;
     return o;
 }
 
@@ -160,14 +157,37 @@ TEST(ASlowServer, IsWaitedForLongerThanTheSilenceLimit) {
         d->Open();
     }
     table.Hold();
+    const auto from = Clock::now();
     auto statement = std::async(std::launch::async, [&] { return Write(*d, "UPDATE L SET N = N + 100 WHERE KOD = 1"); });
     std::this_thread::sleep_for(3 * kLimit);
     table.held.Rollback();
     const Outcome o = statement.get();
     db::SetSilenceLimit(20s);
     EXPECT_EQ(o.error, "");
-    EXPECT_GE(o.took, 3 * kLimit);
+    EXPECT_GE(Clock::now() - from, 3 * kLimit);
     EXPECT_EQ(t.rows("SELECT N FROM L"), (test::Rows{{"100"}}));
+}
+
+// A commit that reaches the server, whose answer is lost with the
+// connection (cut the moment the commit shows on the server): the caller is
+// told it may have gone through, not that it failed; and it did.
+TEST(ACommitWhoseAnswerIsLost, IsToldItMayHaveGoneThrough) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    Table table;
+    test::TempDatabase& t = table.t;
+    test::Relay relay;
+    db::Database d(relay.To(t.connectionString()));
+    d.Params = t.params();
+    d.Open();
+    relay.CutWhen([&] { return t.rows("SELECT N FROM L") == test::Rows{{"100"}}; });
+    const Outcome o = Write(d, "UPDATE L SET N = N + 100 WHERE KOD = 1");
+    EXPECT_EQ(relay.Cuts(), 1);
+    EXPECT_TRUE(o.lost) << o.error;
+    EXPECT_EQ(o.error.rfind(db::Database::CommitUnknownText, 0), 0u) << o.error;
+    EXPECT_EQ(t.rows("SELECT N FROM L"), (test::Rows{{"100"}}));
+    // The next statement attaches again.
+    EXPECT_EQ(Write(d, "UPDATE L SET N = N + 1 WHERE KOD = 1").error, "");
+    EXPECT_EQ(t.rows("SELECT N FROM L"), (test::Rows{{"101"}}));
 }
 
 }  // namespace
