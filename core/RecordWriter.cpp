@@ -1,6 +1,7 @@
 #include "core/RecordWriter.h"
 
 #include <chrono>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -99,6 +100,27 @@ void RollbackQuietly(db::Transaction* write) noexcept {
     try {
         if (write->InTransaction()) write->Rollback();
     } catch (...) {
+    }
+}
+
+void FindLostCommit(const std::function<void()>& unit, const std::function<bool()>& saved,
+                    const std::function<void()>& refresh) {
+    try {
+        unit();
+    } catch (const db::CommitOutcomeUnknown&) {
+        std::optional<bool> found;
+        try {
+            found = saved();
+        } catch (const db::Error&) {
+        }
+        if (found && *found) return;
+        try {
+            if (refresh) refresh();
+        } catch (const db::Error&) {
+            // Still no connection: the text says so.
+        }
+        if (!found) throw;
+        throw db::Error(db::Database::ConnectionLostText);
     }
 }
 

@@ -147,4 +147,14 @@ private:
 // itself is swallowed (the caller is already reporting the first error).
 void RollbackQuietly(db::Transaction* write) noexcept;
 
+// Runs `unit` (a user's action that ends in a commit); when the commit's
+// answer is lost with the connection (db::CommitOutcomeUnknown), `saved`
+// asks the database, on the attachment made again, whether the unit's work
+// is there: then the unit went through and this returns as after it. When it
+// is not, the unit failed (db::Database::ConnectionLostText); when the
+// database cannot be asked yet, the unknown outcome goes on to the user. In
+// both, `refresh` first reads again what the window shows, where it can.
+void FindLostCommit(const std::function<void()>& unit, const std::function<bool()>& saved,
+                    const std::function<void()>& refresh);
+
 }  // namespace core::writer

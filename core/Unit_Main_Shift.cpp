@@ -282,34 +282,46 @@ void TForm_Main::BtnCloseSClick(ui::Object&) {
     // inside the transaction that closes it, behind the lock on the shift's
     // row.
     const char* refusal = nullptr;
-    core::shift_rules::RetryOnConflict(Form_Base->TransactionWrite, [&] {
-        refusal = nullptr;
-        blocks = {};
-        core::writer::StartWrite(Form_Base->TransactionWrite);
-        try {
-            db::Query& w = WriteStatement({"SELECT STATUS FROM SMENA WHERE KOD = " + std::to_string(kod) + " WITH LOCK"});
-            w.Open();
-            const bool closed = w.IsEmpty() || w.FieldByName("STATUS").AsInteger() > 10;
-            w.Close();
-            if (closed) refusal = "Эта смена уже закрыта !";
-            if (!refusal) blocks = core::shift_rules::FindCloseBlocks(WriteStatement({}), kod);
-            if (refusal || !blocks.Empty()) {
-                Form_Base->TransactionWrite.Rollback();
-                return;
+    // A close whose commit's answer was lost: the shift's row tells.
+    core::writer::FindLostCommit([&] {
+        core::shift_rules::RetryOnConflict(Form_Base->TransactionWrite, [&] {
+            refusal = nullptr;
+            blocks = {};
+            core::writer::StartWrite(Form_Base->TransactionWrite);
+            try {
+                db::Query& w = WriteStatement({"SELECT STATUS FROM SMENA WHERE KOD = " + std::to_string(kod) + " WITH LOCK"});
+                w.Open();
+                const bool closed = w.IsEmpty() || w.FieldByName("STATUS").AsInteger() > 10;
+                w.Close();
+                if (closed) refusal = "Эта смена уже закрыта !";
+                if (!refusal) blocks = core::shift_rules::FindCloseBlocks(WriteStatement({}), kod);
+                if (refusal || !blocks.Empty()) {
+                    Form_Base->TransactionWrite.Rollback();
+                    return;
+                }
+                db::StoredProc& proc = Form_Base->MyStoredProc;
+                proc.StoredProcName = "CLOSE_SMENA";
+                proc.ParamByName("KOD_SMENA").AsInt64(kod);
+                proc.ExecProc();
+                core::shift_rules::EmptyPrintQueue(Writer, kChiefArea);
+                // What the kitchen never got of the closed shift is not sent later.
+                for (const std::int64_t number : core::kitchen_due::SettleClosed(WriteStatement({}), Form_Base->MyDB))
+                    WriteLog("Секции", core::kitchen_due::NotSentText(number));
+            } catch (...) {
+                core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
+                throw;
             }
-            db::StoredProc& proc = Form_Base->MyStoredProc;
-            proc.StoredProcName = "CLOSE_SMENA";
-            proc.ParamByName("KOD_SMENA").AsInt64(kod);
-            proc.ExecProc();
-            core::shift_rules::EmptyPrintQueue(Writer, kChiefArea);
-            // What the kitchen never got of the closed shift is not sent later.
-            for (const std::int64_t number : core::kitchen_due::SettleClosed(WriteStatement({}), Form_Base->MyDB))
-                WriteLog("Секции", core::kitchen_due::NotSentText(number));
-        } catch (...) {
-            core::writer::RollbackQuietly(&Form_Base->TransactionWrite);
-            throw;
-        }
-        WriteLog(kChiefArea, logText);
+            WriteLog(kChiefArea, logText);
+        });
+    }, [&] {
+        db::Query& q = orders::ReadStatement({"SELECT STATUS FROM SMENA WHERE KOD = :K"},
+                                             [&](db::Query& r) { r.ParamByName("K").AsInt64(kod); });
+        const bool closed = !q.IsEmpty() && q.FieldByName("STATUS").AsInteger() >= 10;
+        q.Close();
+        return closed;
+    }, [&] {
+        Reopen(shifts);
+        LocateShift(kod);
     });
     if (!blocks.Empty()) {
         orders::RefuseShiftClose(blocks);

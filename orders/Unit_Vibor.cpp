@@ -90,19 +90,14 @@ double LineKolvo(std::int64_t lineKey) {
 
 // After a commit whose answer was lost with the connection: whether the
 // line is as the unit left it (there with `quantity`, or gone when it was
-// deleted), read on the attachment made again; nothing when the database
-// cannot be asked yet.
-std::optional<bool> LineAsWritten(std::int64_t lineKey, bool deleted, double quantity) {
-    try {
-        db::Query& q = ReadStatement({"SELECT KOLVO FROM ZAKAZ_STR WHERE KOD = :K"},
-                                     [&](db::Query& r) { r.ParamByName("K").AsInt64(lineKey); });
-        const bool there = !q.IsEmpty();
-        const bool as = deleted ? !there : there && std::abs(q.FieldByName("KOLVO").AsFloat() - quantity) < 1e-9;
-        q.Close();
-        return as;
-    } catch (const db::Error&) {
-        return std::nullopt;
-    }
+// deleted).
+bool LineAsWritten(std::int64_t lineKey, bool deleted, double quantity) {
+    db::Query& q = ReadStatement({"SELECT KOLVO FROM ZAKAZ_STR WHERE KOD = :K"},
+                                 [&](db::Query& r) { r.ParamByName("K").AsInt64(lineKey); });
+    const bool there = !q.IsEmpty();
+    const bool as = deleted ? !there : there && std::abs(q.FieldByName("KOLVO").AsFloat() - quantity) < 1e-9;
+    q.Close();
+    return as;
 }
 
 void SetField(int i, const char* name, std::int32_t type) {
@@ -258,7 +253,9 @@ bool TForm_Vibor::SetZakazStr(db::Query& dishes, std::int64_t& lineKey, double q
     // The order first, as every writer of it takes it: still as shown, and
     // no receipt of it unfinished elsewhere.
     bool written = false;
-    try {
+    // A line added twice is paid twice: after a lost commit's answer the
+    // database tells whether it went through, before the user repeats it.
+    core::writer::FindLostCommit([&] {
         written = WriteOrderUnit(orderKod, [&] {
             refused = false;
             quantity = asked;
@@ -327,21 +324,10 @@ bool TForm_Vibor::SetZakazStr(db::Query& dishes, std::int64_t& lineKey, double q
             }
             Form_Base->TransactionWrite.Commit();
         });
-    } catch (const db::CommitOutcomeUnknown&) {
-        // The user is told what the database holds, and the window shows it,
-        // before anything is repeated: a line added twice is paid twice.
-        const std::optional<bool> as = LineAsWritten(del ? givenKey : r.KOD, del, quantity);
-        if (!as || !*as) {
-            try {
-                Reopen(Lines());
-            } catch (const db::Error&) {
-                // Still no connection: the text says so.
-            }
-            if (!as) throw;
-            throw db::Error(db::Database::ConnectionLostText);
-        }
-        written = true;
-    }
+    }, [&] {
+        written = LineAsWritten(del ? givenKey : r.KOD, del, quantity);
+        return written;
+    }, [] { Reopen(Lines()); });
     if (!written) return false;
     if (refused) {
         if (Form_Base->QMenuStr.Active()) Reopen(Form_Base->QMenuStr);

@@ -374,6 +374,39 @@ TEST(ALineAddWhoseCommitAnswerIsLost, IsFoundSavedAndShownOnce) {
     EXPECT_TRUE(Saw(p, "shows " + std::to_string(before.size() + 1))) << p.out;
 }
 
+// The shift close whose commit's answer is lost the same way: the program
+// finds the shift closed and goes on as after a close, no box about the
+// connection; the shift closed once.
+TEST(AShiftCloseWhoseCommitAnswerIsLost, IsFoundClosed) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    World w(false);
+    ASSERT_FALSE(w.root.empty());
+    // Nothing left in the shift that would refuse its close.
+    w.db.exec("DELETE FROM ZAKAZ_STR");
+    w.db.exec("DELETE FROM ZAKAZ");
+    Relay relay;
+    const std::string go = w.root + "/go";
+    load::StartOptions a{{}, Machine(w.root, "cccc", "kassa-c")};
+    a.env.insert(a.env.end(), {{"VORLANTO_WS_BEFORE", go}, {"VORLANTO_WS_TASK", "close-shift"},
+                               {"VORLANTO_WS_ORDER", "0"}, {"VORLANTO_WS_PRINT_MODE", "0"}});
+    load::Process p = load::Start(Self(), kChild, w.root, "task", 0, w.chief, relay.To(w.db.connectionString()), 0, a);
+    Reaped reaped(p);
+    ASSERT_TRUE(Eventually([&] { return Saw(p, "ready"); })) << p.out;
+    auto watcher = w.db.attach();
+    const std::string open = "SELECT COUNT(*) FROM SMENA WHERE STATUS < 10";
+    ASSERT_EQ(test::TempDatabase::rows(*watcher, open), (test::Rows{{"1"}}));
+    relay.CutWhen([&] { return test::TempDatabase::rows(*watcher, open) == test::Rows{{"0"}}; });
+    Touch(go);
+    ASSERT_EQ(load::Wait(p), 0) << p.out;
+    EXPECT_GE(relay.Cuts(), 1);
+    EXPECT_TRUE(Saw(p, "shift closed")) << p.out;
+    for (const std::string& m : load::Read(p.out).messages) {
+        EXPECT_EQ(m.find(db::Database::CommitUnknownText), std::string::npos) << m;
+        EXPECT_EQ(m.find(db::Database::ConnectionLostText), std::string::npos) << m;
+    }
+    EXPECT_EQ(w.db.rows(open), (test::Rows{{"0"}}));
+}
+
 // A computer named outside ASCII, started without a UTF-8 locale (a kiosk
 // autostart, a service): it connects and closes the order on its register.
 class AComputerName : public ::testing::TestWithParam<const char*> {};
