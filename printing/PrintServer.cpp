@@ -99,6 +99,11 @@ bool DeleteTaken(db::Query& w, std::int64_t jobKod) {
 
 void Rollback(db::Transaction& t) noexcept { core::writer::RollbackQuietly(&t); }
 
+void SetText(db::Query& w, const std::vector<std::string>& sql) {
+    w.SQL.Clear();
+    for (const std::string& line : sql) w.SQL.Add(line);
+}
+
 // The order as the texts for a person name it.
 std::string OrderNamed(std::int64_t orderKod, const std::string& orderNumber) {
     return orderNumber.empty() ? "(код заказа " + std::to_string(orderKod) + ", заказ удалён)"
@@ -182,8 +187,7 @@ bool TakeJob(TForm_Base& b, const Job& job, const std::string& auditText, bool r
                                "      PRINT_SERVER, SERVER_NAME, TAKEN_TIME) VALUES (:K, :A, :Z, :P, :S, :N,",
                                "      CURRENT_TIMESTAMP);",
                                "    " + log.front(), "  END", "  SUSPEND;", "END"});
-        w.SQL.Clear();
-        for (const std::string& line : sql) w.SQL.Add(line);
+        SetText(w, sql);
         w.ParamByName("K").AsInt64(job.kod);
         w.ParamByName("R").AsInteger(runs ? 1 : 0);
         w.ParamByName("A").AsInteger(job.kind);
@@ -311,17 +315,25 @@ bool ResumeUnfinished(TForm_Base& b, bool& started) {
     try {
         Restart(t);
         w.Close();
-        w.SQL = {"UPDATE ACTIONS_TAKEN SET TRIES = TRIES + 1 WHERE KOD = :J"};
+        // The start counted and, when the row was still there, the audit
+        // line: one statement, whose answer carries the count.
+        std::vector<std::string> head{"J BIGINT = :J"}, log;
+        core::writer::LogLineInBlock(head, log);
+        std::vector<std::string> sql = core::writer::BlockHead(head);
+        sql.insert(sql.end(), {"RETURNS (COUNTED INTEGER)", "AS", "BEGIN",
+                               "  UPDATE ACTIONS_TAKEN SET TRIES = TRIES + 1 WHERE KOD = :J;", "  COUNTED = ROW_COUNT;",
+                               "  IF (COUNTED > 0) THEN", "    " + log.front(), "  SUSPEND;", "END"});
+        SetText(w, sql);
         w.ParamByName("J").AsInt64(job.kod);
-        w.ExecSQL();
-        const bool there = w.RowsAffected() > 0;
+        core::writer::BindLogLine(ServerWriter(b, t, w), w, kServerArea, RepeatJobText(job.kind, job.orderNumber));
+        w.Open();
+        const bool there = !w.IsEmpty() && w.FieldByName("COUNTED").AsInteger() > 0;
         w.Close();
         // Settled by a person meanwhile: nothing runs.
         if (!there) {
             t.Rollback();
             return true;
         }
-        core::writer::AppendLog(ServerWriter(b, t, w), kServerArea, RepeatJobText(job.kind, job.orderNumber));
         t.Commit();
     } catch (...) {
         Rollback(t);
@@ -530,10 +542,14 @@ bool TakeNextJob(TForm_Base& b) {
     if (ResumeUnfinished(b, started)) return !started;
     db::Query& q = b.QRThr1;
     q.Close();
-    q.SQL = {"SELECT ACTIONS_TURN.*, ZAKAZ.NUMBER_ZAKAZ, ZAKAZ.SUMMA, ZAKAZ.SKIDKA, ZAKAZ.KASSA, PERSON.FIO",
+    // The job's requester (the person who queued it) read with it, not by a
+    // statement after it.
+    q.SQL = {"SELECT ACTIONS_TURN.*, ZAKAZ.NUMBER_ZAKAZ, ZAKAZ.SUMMA, ZAKAZ.SKIDKA, ZAKAZ.KASSA, PERSON.FIO,",
+             "REQUESTER.FIO AS REQUESTER_FIO",
              "FROM ACTIONS_TURN",
              "JOIN ZAKAZ ON ZAKAZ.KOD = ACTIONS_TURN.KOD_ZAKAZ",
              "JOIN PERSON ON PERSON.KOD = ZAKAZ.KOD_PERSON",
+             "LEFT OUTER JOIN PERSON REQUESTER ON REQUESTER.KOD = ACTIONS_TURN.KOD_PERSON",
              "WHERE ACTIONS_TURN.STATUS > 0 ORDER BY ACTIONS_TURN.KOD"};
     q.Open();
     if (q.IsEmpty()) {
@@ -551,14 +567,8 @@ bool TakeNextJob(TForm_Base& b) {
     const std::string amounts = job.orderNumber + ", Обслуживает: " + q.FieldByName("FIO").AsString() +
                                 ", Сумма: " + Money(q, "SUMMA") + ", Скидка: " + Money(q, "SKIDKA") +
                                 ", Касса: " + Money(q, "KASSA");
+    job.requester = q.FieldByName("REQUESTER_FIO").IsNull() ? std::string() : q.FieldByName("REQUESTER_FIO").AsString();
     q.Close();
-    db::Query& who = b.QRThr2;
-    who.Close();
-    who.SQL = {"SELECT FIO FROM PERSON  WHERE KOD = :K"};
-    who.ParamByName("K").AsInt64(job.personKod);
-    who.Open();
-    job.requester = who.IsEmpty() ? std::string() : who.FieldByName("FIO").AsString();
-    who.Close();
 
     const auto kind = kJobKinds.find(job.kind);
     if (kind == kJobKinds.end()) {
@@ -640,8 +650,9 @@ void ServerTick(TForm_Base& b) {
     try {
         // Another running program holds this workstation's identity: its
         // register's notes would be taken for this one's. No job is taken at
-        // all (they wait in the queue), and the trouble is told once.
-        if (const std::optional<std::string> holder = core::fiscal::TakeIdentity(b.MyDB)) {
+        // all (they wait in the queue), and the trouble is told once. Its
+        // row is read on the program's read transaction, not one of its own.
+        if (const std::optional<std::string> holder = core::fiscal::TakeIdentity(b.QRThr1)) {
             const std::runtime_error held(core::fiscal::IdentityTakenText(*holder));
             ReportTick(b, &held);
             return;
@@ -693,10 +704,12 @@ void ClearTick(TForm_Base& b) {
                                                                      : w.FieldByName("NUMBER_ZAKAZ").AsString()});
         w.Close();
         for (const Stale& s : stale) {
-            w.SQL = {"DELETE FROM ACTIONS_TURN WHERE KOD = :K"};
+            // The count of rows deleted comes back with the delete.
+            w.SQL = {"EXECUTE BLOCK (K BIGINT = :K) RETURNS (GONE INTEGER) AS", "BEGIN",
+                     "  DELETE FROM ACTIONS_TURN WHERE KOD = :K;", "  GONE = ROW_COUNT;", "  SUSPEND;", "END"};
             w.ParamByName("K").AsInt64(s.kod);
-            w.ExecSQL();
-            const bool gone = w.RowsAffected() > 0;
+            w.Open();
+            const bool gone = !w.IsEmpty() && w.FieldByName("GONE").AsInteger() > 0;
             w.Close();
             if (gone && s.kind == 20)
                 core::writer::AppendLog(ServerWriter(b, t, w), kServerArea, core::shift_rules::LostReceiptText(s.order, s.number));
