@@ -114,6 +114,16 @@ std::optional<std::string> TakeIdentity(db::Query& read) {
     return TakeOver(*read.GetDatabase(), mine);
 }
 
+std::optional<std::string> TakeIdentity(db::Database& database, const SeenIdentity& seen) {
+    const std::int64_t mine = g_attachment;
+    if (mine == 0) return std::nullopt;
+    if (seen.found && Ours(Row{true, seen.attachment, seen.run, {}}, mine)) {
+        g_held = true;
+        return std::nullopt;
+    }
+    return TakeOver(database, mine);
+}
+
 namespace {
 
 std::optional<std::string> TakeOver(db::Database& database, std::int64_t mine) {

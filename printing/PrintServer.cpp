@@ -536,10 +536,44 @@ namespace {
 
 // The tick's work; true when the tick is to run again (it took a job and
 // started no worker for it). A statement the database refuses is thrown.
-bool TakeNextJob(TForm_Base& b) {
+// The tick's first read, one statement on the program's read transaction:
+// this workstation's identity row, whether a job this server took is there,
+// and whether a job waits in the queue. An idle tick reads nothing else.
+struct Probe {
+    core::fiscal::SeenIdentity identity;
+    bool ownTaken = false, queued = false;
+};
+Probe ReadProbe(TForm_Base& b) {
+    db::Query& q = b.QRThr1;
+    q.Close();
+    q.SQL = {"SELECT CASE WHEN I.WORKSTATION_ID IS NULL THEN 0 ELSE 1 END AS FOUND, I.ATTACHMENT_ID, I.RUN_ID,",
+             "COALESCE((SELECT FIRST 1 1 FROM ACTIONS_TAKEN WHERE PRINT_SERVER IN (:S, :C, :L)), 0) AS OWN_TAKEN,",
+             "COALESCE((SELECT FIRST 1 1 FROM ACTIONS_TURN WHERE STATUS > 0), 0) AS QUEUED",
+             "FROM RDB$DATABASE LEFT OUTER JOIN WORKSTATION_IDENTITY I ON I.WORKSTATION_ID = :I"};
+    const OwnServerIds own = OwnIds();
+    q.ParamByName("S").AsString(own.id);
+    q.ParamByName("C").AsString(own.cut);
+    q.ParamByName("L").AsString(own.legacy);
+    q.ParamByName("I").AsString(core::fiscal::WorkstationId(core::fiscal::kIdentityWidth));
+    q.Open();
+    Probe p;
+    p.identity.found = q.FieldByName("FOUND").AsInteger() != 0;
+    if (p.identity.found) {
+        p.identity.attachment = q.FieldByName("ATTACHMENT_ID").AsInt64();
+        if (!q.FieldByName("RUN_ID").IsNull()) p.identity.run = q.FieldByName("RUN_ID").AsInt64();
+    }
+    p.ownTaken = q.FieldByName("OWN_TAKEN").AsInteger() > 0;
+    p.queued = q.FieldByName("QUEUED").AsInteger() > 0;
+    q.Close();
+    return p;
+}
+
+bool TakeNextJob(TForm_Base& b, const Probe& probe) {
     bool started = false;
     MarkKitchenLines(b);
-    if (ResumeUnfinished(b, started)) return !started;
+    if (probe.ownTaken && ResumeUnfinished(b, started)) return !started;
+    // Nothing to take: the timer stays as it is.
+    if (!probe.queued) return false;
     db::Query& q = b.QRThr1;
     q.Close();
     // The job's requester (the person who queued it) read with it, not by a
@@ -651,8 +685,10 @@ void ServerTick(TForm_Base& b) {
         // Another running program holds this workstation's identity: its
         // register's notes would be taken for this one's. No job is taken at
         // all (they wait in the queue), and the trouble is told once. Its
-        // row is read on the program's read transaction, not one of its own.
-        if (const std::optional<std::string> holder = core::fiscal::TakeIdentity(b.QRThr1)) {
+        // row is read with the tick's first read, not in a transaction of
+        // its own.
+        const Probe probe = ReadProbe(b);
+        if (const std::optional<std::string> holder = core::fiscal::TakeIdentity(b.MyDB, probe.identity)) {
             const std::runtime_error held(core::fiscal::IdentityTakenText(*holder));
             ReportTick(b, &held);
             return;
@@ -665,7 +701,7 @@ void ServerTick(TForm_Base& b) {
             ReportTick(b, &fenced);
             return;
         }
-        if (TakeNextJob(b)) b.Timer_Start.Enabled(true);
+        if (TakeNextJob(b, probe)) b.Timer_Start.Enabled(true);
     } catch (const std::exception& e) {
         // A failing statement of the tick (the database gone for a moment)
         // must not stop the server: it tries again at the next tick.
