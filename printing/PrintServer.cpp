@@ -250,6 +250,14 @@ OwnServerIds OwnIds() {
     return o;
 }
 
+// Those forms as a statement's :S, :C and :L.
+void BindOwnIds(db::Query& q) {
+    const OwnServerIds own = OwnIds();
+    q.ParamByName("S").AsString(own.id);
+    q.ParamByName("C").AsString(own.cut);
+    q.ParamByName("L").AsString(own.legacy);
+}
+
 // A job this server took and did not finish (it was stopped in it), carried
 // out again, or left to a person when its order is gone, when its order's
 // shift has closed since, or when it stopped the server at each of its
@@ -264,10 +272,7 @@ bool ResumeUnfinished(TForm_Base& b, bool& started) {
              "LEFT OUTER JOIN SMENA ON SMENA.KOD = ZAKAZ.KOD_SMENA",
              "LEFT OUTER JOIN PERSON ON PERSON.KOD = T.KOD_PERSON",
              "WHERE T.PRINT_SERVER IN (:S, :C, :L) ORDER BY T.KOD"};
-    const OwnServerIds own = OwnIds();
-    q.ParamByName("S").AsString(own.id);
-    q.ParamByName("C").AsString(own.cut);
-    q.ParamByName("L").AsString(own.legacy);
+    BindOwnIds(q);
     q.Open();
     if (q.IsEmpty()) {
         q.Close();
@@ -550,10 +555,7 @@ Probe ReadProbe(TForm_Base& b) {
              "COALESCE((SELECT FIRST 1 1 FROM ACTIONS_TAKEN WHERE PRINT_SERVER IN (:S, :C, :L)), 0) AS OWN_TAKEN,",
              "COALESCE((SELECT FIRST 1 1 FROM ACTIONS_TURN WHERE STATUS > 0), 0) AS QUEUED",
              "FROM RDB$DATABASE LEFT OUTER JOIN WORKSTATION_IDENTITY I ON I.WORKSTATION_ID = :I"};
-    const OwnServerIds own = OwnIds();
-    q.ParamByName("S").AsString(own.id);
-    q.ParamByName("C").AsString(own.cut);
-    q.ParamByName("L").AsString(own.legacy);
+    BindOwnIds(q);
     q.ParamByName("I").AsString(core::fiscal::WorkstationId(core::fiscal::kIdentityWidth));
     q.Open();
     Probe p;
