@@ -106,12 +106,7 @@ db::Database& PrintWorker::Database() {
             break;
         }
     }
-    if (kept_) {
-        // An index another workstation made active again while the kept
-        // attachment's procedures were compiled without it.
-        conn_->db->CatchUpWithIndices();
-        return *conn_->db;
-    }
+    if (kept_) return *conn_->db;
     auto c = std::make_unique<Connection>();
     {
         std::lock_guard lock(keptMutex);
@@ -135,6 +130,9 @@ void PrintWorker::Begin(db::Transaction& t) {
     const bool first = kept_ && !begun_;
     begun_ = true;
     try {
+        // An index another workstation made active again while the kept
+        // attachment's procedures were compiled without it.
+        if (first) conn_->db->CatchUpWithIndices();
         t.StartTransaction();
     } catch (const db::Error& e) {
         if (!first || !e.ConnectionLost()) throw;
