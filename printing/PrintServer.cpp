@@ -543,18 +543,32 @@ namespace {
 // started no worker for it). A statement the database refuses is thrown.
 // The tick's first read, one statement on the program's read transaction:
 // this workstation's identity row, whether a job this server took is there,
-// and whether a job waits in the queue. An idle tick reads nothing else.
+// and the oldest job waiting in the queue with its order's number, waiter and
+// amounts and its requester (the person who queued it). An idle tick reads
+// nothing else.
 struct Probe {
     core::fiscal::SeenIdentity identity;
-    bool ownTaken = false, queued = false;
+    bool ownTaken = false;
+    std::optional<Job> queued;
+    std::string amounts;  // of the queued job's audit line
 };
 Probe ReadProbe(TForm_Base& b) {
     db::Query& q = b.QRThr1;
     q.Close();
     q.SQL = {"SELECT CASE WHEN I.WORKSTATION_ID IS NULL THEN 0 ELSE 1 END AS FOUND, I.ATTACHMENT_ID, I.RUN_ID,",
              "COALESCE((SELECT FIRST 1 1 FROM ACTIONS_TAKEN WHERE PRINT_SERVER IN (:S, :C, :L)), 0) AS OWN_TAKEN,",
-             "COALESCE((SELECT FIRST 1 1 FROM ACTIONS_TURN WHERE STATUS > 0), 0) AS QUEUED",
-             "FROM RDB$DATABASE LEFT OUTER JOIN WORKSTATION_IDENTITY I ON I.WORKSTATION_ID = :I"};
+             "J.KOD, J.KOD_ACTION, J.KOD_ZAKAZ, J.KOD_PERSON, J.NUMBER_ZAKAZ, J.SUMMA, J.SKIDKA, J.KASSA, J.FIO,",
+             "J.REQUESTER_FIO",
+             "FROM RDB$DATABASE",
+             "LEFT OUTER JOIN WORKSTATION_IDENTITY I ON I.WORKSTATION_ID = :I",
+             "LEFT OUTER JOIN (SELECT FIRST 1 ACTIONS_TURN.KOD, ACTIONS_TURN.KOD_ACTION, ACTIONS_TURN.KOD_ZAKAZ,",
+             "  ACTIONS_TURN.KOD_PERSON, ZAKAZ.NUMBER_ZAKAZ, ZAKAZ.SUMMA, ZAKAZ.SKIDKA, ZAKAZ.KASSA, PERSON.FIO,",
+             "  REQUESTER.FIO AS REQUESTER_FIO",
+             "  FROM ACTIONS_TURN",
+             "  JOIN ZAKAZ ON ZAKAZ.KOD = ACTIONS_TURN.KOD_ZAKAZ",
+             "  JOIN PERSON ON PERSON.KOD = ZAKAZ.KOD_PERSON",
+             "  LEFT OUTER JOIN PERSON REQUESTER ON REQUESTER.KOD = ACTIONS_TURN.KOD_PERSON",
+             "  WHERE ACTIONS_TURN.STATUS > 0 ORDER BY ACTIONS_TURN.KOD) J ON 1 = 1"};
     BindOwnIds(q);
     q.ParamByName("I").AsString(core::fiscal::WorkstationId(core::fiscal::kIdentityWidth));
     q.Open();
@@ -565,7 +579,18 @@ Probe ReadProbe(TForm_Base& b) {
         if (!q.FieldByName("RUN_ID").IsNull()) p.identity.run = q.FieldByName("RUN_ID").AsInt64();
     }
     p.ownTaken = q.FieldByName("OWN_TAKEN").AsInteger() > 0;
-    p.queued = q.FieldByName("QUEUED").AsInteger() > 0;
+    if (!q.FieldByName("KOD").IsNull()) {
+        Job job;
+        job.kod = q.FieldByName("KOD").AsInt64();
+        job.kind = q.FieldByName("KOD_ACTION").AsInteger();
+        job.orderKod = q.FieldByName("KOD_ZAKAZ").AsInt64();
+        job.personKod = q.FieldByName("KOD_PERSON").AsInt64();
+        job.orderNumber = q.FieldByName("NUMBER_ZAKAZ").AsString();
+        job.requester = q.FieldByName("REQUESTER_FIO").IsNull() ? std::string() : q.FieldByName("REQUESTER_FIO").AsString();
+        p.amounts = job.orderNumber + ", Обслуживает: " + q.FieldByName("FIO").AsString() + ", Сумма: " + Money(q, "SUMMA") +
+                    ", Скидка: " + Money(q, "SKIDKA") + ", Касса: " + Money(q, "KASSA");
+        p.queued = job;
+    }
     q.Close();
     return p;
 }
@@ -576,35 +601,9 @@ bool TakeNextJob(TForm_Base& b, const Probe& probe) {
     if (probe.ownTaken && ResumeUnfinished(b, started)) return !started;
     // Nothing to take: the timer stays as it is.
     if (!probe.queued) return false;
-    db::Query& q = b.QRThr1;
-    q.Close();
-    // The job's requester (the person who queued it) read with it, not by a
-    // statement after it.
-    q.SQL = {"SELECT ACTIONS_TURN.*, ZAKAZ.NUMBER_ZAKAZ, ZAKAZ.SUMMA, ZAKAZ.SKIDKA, ZAKAZ.KASSA, PERSON.FIO,",
-             "REQUESTER.FIO AS REQUESTER_FIO",
-             "FROM ACTIONS_TURN",
-             "JOIN ZAKAZ ON ZAKAZ.KOD = ACTIONS_TURN.KOD_ZAKAZ",
-             "JOIN PERSON ON PERSON.KOD = ZAKAZ.KOD_PERSON",
-             "LEFT OUTER JOIN PERSON REQUESTER ON REQUESTER.KOD = ACTIONS_TURN.KOD_PERSON",
-             "WHERE ACTIONS_TURN.STATUS > 0 ORDER BY ACTIONS_TURN.KOD"};
-    q.Open();
-    if (q.IsEmpty()) {
-        q.Close();
-        return false;  // nothing to take: the timer stays as it is
-    }
     b.Timer_Start.Enabled(false);
-    q.First();
-    Job job;
-    job.kod = q.FieldByName("KOD").AsInt64();
-    job.kind = q.FieldByName("KOD_ACTION").AsInteger();
-    job.orderKod = q.FieldByName("KOD_ZAKAZ").AsInt64();
-    job.personKod = q.FieldByName("KOD_PERSON").AsInt64();
-    job.orderNumber = q.FieldByName("NUMBER_ZAKAZ").AsString();
-    const std::string amounts = job.orderNumber + ", Обслуживает: " + q.FieldByName("FIO").AsString() +
-                                ", Сумма: " + Money(q, "SUMMA") + ", Скидка: " + Money(q, "SKIDKA") +
-                                ", Касса: " + Money(q, "KASSA");
-    job.requester = q.FieldByName("REQUESTER_FIO").IsNull() ? std::string() : q.FieldByName("REQUESTER_FIO").AsString();
-    q.Close();
+    const Job& job = *probe.queued;
+    const std::string& amounts = probe.amounts;
 
     const auto kind = kJobKinds.find(job.kind);
     if (kind == kJobKinds.end()) {
