@@ -25,6 +25,7 @@
 #include "core/schema/schema.h"
 #include "platform/db/shutdown.h"
 #include "platform/shell/shell.h"
+#include "printing/PrintWorker.h"
 #include "platform/ui/host.h"
 
 namespace core::startup {
@@ -108,6 +109,7 @@ void CatchStopSignals() {
 // Detach first, then the library: never the other way round, never on two threads.
 void EndDatabase() {
     core::schema::StopIndexStatistics();
+    ClosePrintWorkerConnections();
     core::run::End();
     if (Form_Base) {
         try {

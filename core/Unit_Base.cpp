@@ -275,6 +275,7 @@ TForm_Base::~TForm_Base() {
     // A worker still running reads the connection parameters no more, but
     // its end is posted here.
     WaitForPrintWorkers();
+    ClosePrintWorkerConnections();
     printing::labels::WaitForWorkers();
     core::schema::StopIndexStatistics();
     if (Form_Main) {
@@ -308,7 +309,9 @@ void TForm_Base::FormCreate(ui::Object&) {
 void TForm_Base::StartUp() {
     SaveFromScroll = false;
     PendingKitchenOrder = 0;
-    // A run is one connection of the data module.
+    // A run is one connection of the data module; the print workers' kept
+    // connections belong to it.
+    ClosePrintWorkerConnections();
     core::run::End();
     if (MyDB.Connected()) MyDB.Close();
 

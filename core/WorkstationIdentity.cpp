@@ -74,27 +74,62 @@ void NoteRun(std::int64_t run) {
     }
 }
 
+namespace {
+
+// The row names this program: by its run, or by its attachment where it has
+// no run (an earlier program's rule).
+bool Ours(const Row& r, std::int64_t mine) { return r.attachment == mine && r.run == core::run::Current(); }
+
+// The usual answer, without a write, read on `q`'s transaction.
+bool NamesThisProgram(db::Query& q, std::int64_t mine) {
+    const Row r = Read(q, WorkstationId(kIdentityWidth), false);
+    if (!r.found || !Ours(r, mine)) return false;
+    g_held = true;
+    return true;
+}
+
+std::optional<std::string> TakeOver(db::Database& database, std::int64_t mine);
+
+}  // namespace
+
 std::optional<std::string> TakeIdentity(db::Database& database) {
     const std::int64_t mine = g_attachment;
     if (mine == 0) return std::nullopt;
-    const std::int64_t run = core::run::Current();
-    // The row names this program: by its run, or by its attachment where it
-    // has no run (an earlier program's rule).
-    auto ours = [&](const Row& r) { return r.attachment == mine && r.run == run; };
-    const std::string id = WorkstationId(kIdentityWidth);
     {
-        // The usual answer, without a write: the row names this program.
         db::Transaction read(database);
         read.Params = db::ReadOnlyNoWaitParams();
         read.StartTransaction();
         db::Query q(database, read);
-        const Row r = Read(q, id, false);
+        const bool ours = NamesThisProgram(q, mine);
         read.Commit();
-        if (r.found && ours(r)) {
-            g_held = true;
-            return std::nullopt;
-        }
+        if (ours) return std::nullopt;
     }
+    return TakeOver(database, mine);
+}
+
+std::optional<std::string> TakeIdentity(db::Query& read) {
+    const std::int64_t mine = g_attachment;
+    if (mine == 0) return std::nullopt;
+    if (NamesThisProgram(read, mine)) return std::nullopt;
+    return TakeOver(*read.GetDatabase(), mine);
+}
+
+std::optional<std::string> TakeIdentity(db::Database& database, const SeenIdentity& seen) {
+    const std::int64_t mine = g_attachment;
+    if (mine == 0) return std::nullopt;
+    if (seen.found && Ours(Row{true, seen.attachment, seen.run, {}}, mine)) {
+        g_held = true;
+        return std::nullopt;
+    }
+    return TakeOver(database, mine);
+}
+
+namespace {
+
+std::optional<std::string> TakeOver(db::Database& database, std::int64_t mine) {
+    const std::int64_t run = core::run::Current();
+    auto ours = [&](const Row& r) { return Ours(r, mine); };
+    const std::string id = WorkstationId(kIdentityWidth);
     std::optional<std::string> holder;
     db::Transaction t(database);
     t.Params = core::writer::WriteTransactionParams();
@@ -149,6 +184,8 @@ std::optional<std::string> TakeIdentity(db::Database& database) {
     g_held = !holder;
     return holder;
 }
+
+}  // namespace
 
 bool PutMarkWhileIdentityHeld(db::Query& q, std::int64_t orderKod, std::int64_t person, const std::string& token) {
     const std::int64_t mine = g_attachment;

@@ -49,6 +49,21 @@ void NoteRun(std::int64_t run);
 // that holds it, when another running program does; nothing when this
 // program holds it (also before an attachment was noted).
 std::optional<std::string> TakeIdentity(db::Database& database);
+// The same, its usual answer (the row names this program) read with `read`
+// on the transaction it runs on (a unit's own, or the program's read
+// transaction) instead of one of its own; only where the row names another
+// is the identity taken in a unit of its own. `read`'s text is replaced.
+std::optional<std::string> TakeIdentity(db::Query& read);
+// WORKSTATION_IDENTITY's row (WORKSTATION_ID = WorkstationId(kIdentityWidth))
+// as a statement of the caller read it together with its own reads.
+struct SeenIdentity {
+    bool found = false;
+    std::int64_t attachment = 0;  // ATTACHMENT_ID
+    std::int64_t run = 0;         // RUN_ID, 0 when NULL
+};
+// The same from that row: nothing, with no statement, where it names this
+// program; else the identity taken in a unit of its own.
+std::optional<std::string> TakeIdentity(db::Database& database, const SeenIdentity& seen);
 
 // In the mark's unit of a receipt on this workstation's register (`q` on
 // its transaction, the order locked): this workstation's mark made

@@ -299,6 +299,12 @@ OrderTotals StoreLineTotalsAndRead(std::int64_t orderKod) {
     return t;
 }
 
+std::string StoreLineTotalsInBlock(const std::string& order) {
+    const std::string lines = " FROM ZAKAZ_STR WHERE KOD_ZAKAZ = :" + order + ")";
+    return "UPDATE ZAKAZ SET SUMMA = (SELECT COALESCE(SUM(SUMMA), 0)" + lines +
+           ", NEW_SUMMA = (SELECT COALESCE(SUM(MY_SUMMA), 0)" + lines + " WHERE KOD = :" + order + ";";
+}
+
 std::pair<double, double> StoreLineTotals(std::int64_t orderKod) {
     const OrderTotals t = StoreLineTotalsAndRead(orderKod);
     return {t.summa, t.newSumma};

@@ -180,6 +180,12 @@ struct OrderTotals {
     double summa = 0, newSumma = 0, markup = 0, kassaSumma = 0;
 };
 OrderTotals StoreLineTotalsAndRead(std::int64_t orderKod);
+// The same sums stored by one statement of a block in a unit that holds the
+// order's row and has just written its lines (a line added, changed or
+// deleted), so that they commit with the line and the window's next
+// StoreLineTotalsAndRead finds them stored. `order` names the block's
+// parameter or variable that holds the order's key.
+std::string StoreLineTotalsInBlock(const std::string& order);
 
 // The database's time (MYDATETIME through the read-side procedure).
 text::DateTime ServerTime();

@@ -308,6 +308,9 @@ bool TForm_Vibor::SetZakazStr(db::Query& dishes, std::int64_t& lineKey, double q
                 then.push_back(std::string(kConsumeLimitSql) + ";");
             }
             core::writer::LogLineInBlock(head, then);
+            // The order's sums with the line, not in a unit after it.
+            head.push_back("KZS BIGINT = :KZS");
+            then.push_back(StoreLineTotalsInBlock("KZS"));
             const std::string logLine = logText(adding ? ". Добавлена строка: < " : ". Изменена строка: < ");
             const auto bind = [&](db::Query& q) {
                 if (left) {
@@ -315,6 +318,7 @@ bool TForm_Vibor::SetZakazStr(db::Query& dishes, std::int64_t& lineKey, double q
                     q.ParamByName("K").AsInt64(dishKod);
                 }
                 core::writer::BindLogLine(Form_Main->Writer, q, kArea, logLine);
+                q.ParamByName("KZS").AsInt64(orderKod);
             };
             if (adding) {
                 r.KOD = core::writer::InsertRecordThen(Form_Main->Writer, r, head, then, bind);
@@ -458,7 +462,8 @@ void TForm_Vibor::BtnDeleteClick(ui::Object&) {
         // line moved into it behind the shift's row that every recomputation
         // takes, with the basket's own shift recomputed (a corrected closed
         // shift's basket belongs to that shift, not to the open one); or the
-        // line deleted where there is no basket. One statement, in that order.
+        // line deleted where there is no basket; the order's sums stored
+        // without it. One statement, in that order.
         db::Query& w = WriteStatement(
             {"EXECUTE BLOCK (K BIGINT = :K, KZ BIGINT = :KZ, KB BIGINT = :KB, KS BIGINT = :KS,",
              "NP TYPE OF COLUMN ZAKAZ_STR.NAME_PARTNER = :NP)",
@@ -486,6 +491,7 @@ void TForm_Vibor::BtnDeleteClick(ui::Object&) {
              "      EXECUTE PROCEDURE UPDATE_ZAKAZ :BASKET, :KS;",
              "    END",
              "    ELSE DELETE FROM ZAKAZ_STR WHERE KOD = :K;",
+             "    " + StoreLineTotalsInBlock("KZ"),
              "  END",
              "  SUSPEND;",
              "END"});

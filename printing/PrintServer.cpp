@@ -99,6 +99,11 @@ bool DeleteTaken(db::Query& w, std::int64_t jobKod) {
 
 void Rollback(db::Transaction& t) noexcept { core::writer::RollbackQuietly(&t); }
 
+void SetText(db::Query& w, const std::vector<std::string>& sql) {
+    w.SQL.Clear();
+    for (const std::string& line : sql) w.SQL.Add(line);
+}
+
 // The order as the texts for a person name it.
 std::string OrderNamed(std::int64_t orderKod, const std::string& orderNumber) {
     return orderNumber.empty() ? "(код заказа " + std::to_string(orderKod) + ", заказ удалён)"
@@ -182,8 +187,7 @@ bool TakeJob(TForm_Base& b, const Job& job, const std::string& auditText, bool r
                                "      PRINT_SERVER, SERVER_NAME, TAKEN_TIME) VALUES (:K, :A, :Z, :P, :S, :N,",
                                "      CURRENT_TIMESTAMP);",
                                "    " + log.front(), "  END", "  SUSPEND;", "END"});
-        w.SQL.Clear();
-        for (const std::string& line : sql) w.SQL.Add(line);
+        SetText(w, sql);
         w.ParamByName("K").AsInt64(job.kod);
         w.ParamByName("R").AsInteger(runs ? 1 : 0);
         w.ParamByName("A").AsInteger(job.kind);
@@ -246,6 +250,14 @@ OwnServerIds OwnIds() {
     return o;
 }
 
+// Those forms as a statement's :S, :C and :L.
+void BindOwnIds(db::Query& q) {
+    const OwnServerIds own = OwnIds();
+    q.ParamByName("S").AsString(own.id);
+    q.ParamByName("C").AsString(own.cut);
+    q.ParamByName("L").AsString(own.legacy);
+}
+
 // A job this server took and did not finish (it was stopped in it), carried
 // out again, or left to a person when its order is gone, when its order's
 // shift has closed since, or when it stopped the server at each of its
@@ -260,10 +272,7 @@ bool ResumeUnfinished(TForm_Base& b, bool& started) {
              "LEFT OUTER JOIN SMENA ON SMENA.KOD = ZAKAZ.KOD_SMENA",
              "LEFT OUTER JOIN PERSON ON PERSON.KOD = T.KOD_PERSON",
              "WHERE T.PRINT_SERVER IN (:S, :C, :L) ORDER BY T.KOD"};
-    const OwnServerIds own = OwnIds();
-    q.ParamByName("S").AsString(own.id);
-    q.ParamByName("C").AsString(own.cut);
-    q.ParamByName("L").AsString(own.legacy);
+    BindOwnIds(q);
     q.Open();
     if (q.IsEmpty()) {
         q.Close();
@@ -311,17 +320,25 @@ bool ResumeUnfinished(TForm_Base& b, bool& started) {
     try {
         Restart(t);
         w.Close();
-        w.SQL = {"UPDATE ACTIONS_TAKEN SET TRIES = TRIES + 1 WHERE KOD = :J"};
+        // The start counted and, when the row was still there, the audit
+        // line: one statement, whose answer carries the count.
+        std::vector<std::string> head{"J BIGINT = :J"}, log;
+        core::writer::LogLineInBlock(head, log);
+        std::vector<std::string> sql = core::writer::BlockHead(head);
+        sql.insert(sql.end(), {"RETURNS (COUNTED INTEGER)", "AS", "BEGIN",
+                               "  UPDATE ACTIONS_TAKEN SET TRIES = TRIES + 1 WHERE KOD = :J;", "  COUNTED = ROW_COUNT;",
+                               "  IF (COUNTED > 0) THEN", "    " + log.front(), "  SUSPEND;", "END"});
+        SetText(w, sql);
         w.ParamByName("J").AsInt64(job.kod);
-        w.ExecSQL();
-        const bool there = w.RowsAffected() > 0;
+        core::writer::BindLogLine(ServerWriter(b, t, w), w, kServerArea, RepeatJobText(job.kind, job.orderNumber));
+        w.Open();
+        const bool there = !w.IsEmpty() && w.FieldByName("COUNTED").AsInteger() > 0;
         w.Close();
         // Settled by a person meanwhile: nothing runs.
         if (!there) {
             t.Rollback();
             return true;
         }
-        core::writer::AppendLog(ServerWriter(b, t, w), kServerArea, RepeatJobText(job.kind, job.orderNumber));
         t.Commit();
     } catch (...) {
         Rollback(t);
@@ -524,41 +541,69 @@ namespace {
 
 // The tick's work; true when the tick is to run again (it took a job and
 // started no worker for it). A statement the database refuses is thrown.
-bool TakeNextJob(TForm_Base& b) {
-    bool started = false;
-    MarkKitchenLines(b);
-    if (ResumeUnfinished(b, started)) return !started;
+// The tick's first read, one statement on the program's read transaction:
+// this workstation's identity row, whether a job this server took is there,
+// and the oldest job waiting in the queue with its order's number, waiter and
+// amounts and its requester (the person who queued it). An idle tick reads
+// nothing else.
+struct Probe {
+    core::fiscal::SeenIdentity identity;
+    bool ownTaken = false;
+    std::optional<Job> queued;
+    std::string amounts;  // of the queued job's audit line
+};
+Probe ReadProbe(TForm_Base& b) {
     db::Query& q = b.QRThr1;
     q.Close();
-    q.SQL = {"SELECT ACTIONS_TURN.*, ZAKAZ.NUMBER_ZAKAZ, ZAKAZ.SUMMA, ZAKAZ.SKIDKA, ZAKAZ.KASSA, PERSON.FIO",
-             "FROM ACTIONS_TURN",
-             "JOIN ZAKAZ ON ZAKAZ.KOD = ACTIONS_TURN.KOD_ZAKAZ",
-             "JOIN PERSON ON PERSON.KOD = ZAKAZ.KOD_PERSON",
-             "WHERE ACTIONS_TURN.STATUS > 0 ORDER BY ACTIONS_TURN.KOD"};
+    q.SQL = {"SELECT CASE WHEN I.WORKSTATION_ID IS NULL THEN 0 ELSE 1 END AS FOUND, I.ATTACHMENT_ID, I.RUN_ID,",
+             "COALESCE((SELECT FIRST 1 1 FROM ACTIONS_TAKEN WHERE PRINT_SERVER IN (:S, :C, :L)), 0) AS OWN_TAKEN,",
+             "J.KOD, J.KOD_ACTION, J.KOD_ZAKAZ, J.KOD_PERSON, J.NUMBER_ZAKAZ, J.SUMMA, J.SKIDKA, J.KASSA, J.FIO,",
+             "J.REQUESTER_FIO",
+             "FROM RDB$DATABASE",
+             "LEFT OUTER JOIN WORKSTATION_IDENTITY I ON I.WORKSTATION_ID = :I",
+             "LEFT OUTER JOIN (SELECT FIRST 1 ACTIONS_TURN.KOD, ACTIONS_TURN.KOD_ACTION, ACTIONS_TURN.KOD_ZAKAZ,",
+             "  ACTIONS_TURN.KOD_PERSON, ZAKAZ.NUMBER_ZAKAZ, ZAKAZ.SUMMA, ZAKAZ.SKIDKA, ZAKAZ.KASSA, PERSON.FIO,",
+             "  REQUESTER.FIO AS REQUESTER_FIO",
+             "  FROM ACTIONS_TURN",
+             "  JOIN ZAKAZ ON ZAKAZ.KOD = ACTIONS_TURN.KOD_ZAKAZ",
+             "  JOIN PERSON ON PERSON.KOD = ZAKAZ.KOD_PERSON",
+             "  LEFT OUTER JOIN PERSON REQUESTER ON REQUESTER.KOD = ACTIONS_TURN.KOD_PERSON",
+             "  WHERE ACTIONS_TURN.STATUS > 0 ORDER BY ACTIONS_TURN.KOD) J ON 1 = 1"};
+    BindOwnIds(q);
+    q.ParamByName("I").AsString(core::fiscal::WorkstationId(core::fiscal::kIdentityWidth));
     q.Open();
-    if (q.IsEmpty()) {
-        q.Close();
-        return false;  // nothing to take: the timer stays as it is
+    Probe p;
+    p.identity.found = q.FieldByName("FOUND").AsInteger() != 0;
+    if (p.identity.found) {
+        p.identity.attachment = q.FieldByName("ATTACHMENT_ID").AsInt64();
+        if (!q.FieldByName("RUN_ID").IsNull()) p.identity.run = q.FieldByName("RUN_ID").AsInt64();
     }
-    b.Timer_Start.Enabled(false);
-    q.First();
-    Job job;
-    job.kod = q.FieldByName("KOD").AsInt64();
-    job.kind = q.FieldByName("KOD_ACTION").AsInteger();
-    job.orderKod = q.FieldByName("KOD_ZAKAZ").AsInt64();
-    job.personKod = q.FieldByName("KOD_PERSON").AsInt64();
-    job.orderNumber = q.FieldByName("NUMBER_ZAKAZ").AsString();
-    const std::string amounts = job.orderNumber + ", Обслуживает: " + q.FieldByName("FIO").AsString() +
-                                ", Сумма: " + Money(q, "SUMMA") + ", Скидка: " + Money(q, "SKIDKA") +
-                                ", Касса: " + Money(q, "KASSA");
+    p.ownTaken = q.FieldByName("OWN_TAKEN").AsInteger() > 0;
+    if (!q.FieldByName("KOD").IsNull()) {
+        Job job;
+        job.kod = q.FieldByName("KOD").AsInt64();
+        job.kind = q.FieldByName("KOD_ACTION").AsInteger();
+        job.orderKod = q.FieldByName("KOD_ZAKAZ").AsInt64();
+        job.personKod = q.FieldByName("KOD_PERSON").AsInt64();
+        job.orderNumber = q.FieldByName("NUMBER_ZAKAZ").AsString();
+        job.requester = q.FieldByName("REQUESTER_FIO").IsNull() ? std::string() : q.FieldByName("REQUESTER_FIO").AsString();
+        p.amounts = job.orderNumber + ", Обслуживает: " + q.FieldByName("FIO").AsString() + ", Сумма: " + Money(q, "SUMMA") +
+                    ", Скидка: " + Money(q, "SKIDKA") + ", Касса: " + Money(q, "KASSA");
+        p.queued = job;
+    }
     q.Close();
-    db::Query& who = b.QRThr2;
-    who.Close();
-    who.SQL = {"SELECT FIO FROM PERSON  WHERE KOD = :K"};
-    who.ParamByName("K").AsInt64(job.personKod);
-    who.Open();
-    job.requester = who.IsEmpty() ? std::string() : who.FieldByName("FIO").AsString();
-    who.Close();
+    return p;
+}
+
+bool TakeNextJob(TForm_Base& b, const Probe& probe) {
+    bool started = false;
+    MarkKitchenLines(b);
+    if (probe.ownTaken && ResumeUnfinished(b, started)) return !started;
+    // Nothing to take: the timer stays as it is.
+    if (!probe.queued) return false;
+    b.Timer_Start.Enabled(false);
+    const Job& job = *probe.queued;
+    const std::string& amounts = probe.amounts;
 
     const auto kind = kJobKinds.find(job.kind);
     if (kind == kJobKinds.end()) {
@@ -640,8 +685,11 @@ void ServerTick(TForm_Base& b) {
     try {
         // Another running program holds this workstation's identity: its
         // register's notes would be taken for this one's. No job is taken at
-        // all (they wait in the queue), and the trouble is told once.
-        if (const std::optional<std::string> holder = core::fiscal::TakeIdentity(b.MyDB)) {
+        // all (they wait in the queue), and the trouble is told once. Its
+        // row is read with the tick's first read, not in a transaction of
+        // its own.
+        const Probe probe = ReadProbe(b);
+        if (const std::optional<std::string> holder = core::fiscal::TakeIdentity(b.MyDB, probe.identity)) {
             const std::runtime_error held(core::fiscal::IdentityTakenText(*holder));
             ReportTick(b, &held);
             return;
@@ -654,7 +702,7 @@ void ServerTick(TForm_Base& b) {
             ReportTick(b, &fenced);
             return;
         }
-        if (TakeNextJob(b)) b.Timer_Start.Enabled(true);
+        if (TakeNextJob(b, probe)) b.Timer_Start.Enabled(true);
     } catch (const std::exception& e) {
         // A failing statement of the tick (the database gone for a moment)
         // must not stop the server: it tries again at the next tick.
@@ -693,10 +741,12 @@ void ClearTick(TForm_Base& b) {
                                                                      : w.FieldByName("NUMBER_ZAKAZ").AsString()});
         w.Close();
         for (const Stale& s : stale) {
-            w.SQL = {"DELETE FROM ACTIONS_TURN WHERE KOD = :K"};
+            // The count of rows deleted comes back with the delete.
+            w.SQL = {"EXECUTE BLOCK (K BIGINT = :K) RETURNS (GONE INTEGER) AS", "BEGIN",
+                     "  DELETE FROM ACTIONS_TURN WHERE KOD = :K;", "  GONE = ROW_COUNT;", "  SUSPEND;", "END"};
             w.ParamByName("K").AsInt64(s.kod);
-            w.ExecSQL();
-            const bool gone = w.RowsAffected() > 0;
+            w.Open();
+            const bool gone = !w.IsEmpty() && w.FieldByName("GONE").AsInteger() > 0;
             w.Close();
             if (gone && s.kind == 20)
                 core::writer::AppendLog(ServerWriter(b, t, w), kServerArea, core::shift_rules::LostReceiptText(s.order, s.number));

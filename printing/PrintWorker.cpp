@@ -18,11 +18,38 @@
 #include "printing/Unit_MyPrint.h"
 #include "printing/Unit_VariantsPrint.h"
 
+struct PrintWorker::Connection {
+    std::unique_ptr<db::Database> db;
+    // A job's statements recur (a receipt's claim in both its units), and
+    // so do the jobs: they are kept for the attachment while it lasts.
+    std::unique_ptr<db::KeptStatementsScope> keep;
+    std::string database;
+    std::uint64_t generation = 0;  // of keptConnections, when it was opened
+
+    void Close() noexcept {
+        try {
+            keep.reset();
+            if (db) db->Close();
+        } catch (const std::exception&) {
+        }
+        db.reset();
+    }
+};
+
 namespace {
 
 std::mutex runningMutex;
 std::condition_variable runningDone;
 int running = 0;
+
+// The connections of ended workers, for the next ones. One serves the print
+// server, which runs one job at a time; a second one a local job beside it.
+constexpr std::size_t kKeptConnections = 2;
+std::mutex keptMutex;
+std::vector<std::unique_ptr<PrintWorker::Connection>> keptConnections;
+// Moves on with ClosePrintWorkerConnections: a connection opened before
+// belongs to an earlier start of the program (another database, another run).
+std::uint64_t keptGeneration = 1;
 
 }  // namespace
 
@@ -68,25 +95,68 @@ void PrintWorker::Fail(std::string reason) {
 }
 
 db::Database& PrintWorker::Database() {
-    if (!db_) {
-        db_ = std::make_unique<db::Database>(Snapshot.database);
-        db_->Params = Snapshot.connectionParams;
-        db_->Open();
-        keep_ = std::make_unique<db::KeptStatementsScope>(*db_);
-        // Ended with the program's run, should it stop without ending it.
-        core::run::Join(*db_);
+    if (conn_) return *conn_->db;
+    {
+        std::lock_guard lock(keptMutex);
+        for (auto c = keptConnections.begin(); c != keptConnections.end(); ++c) {
+            if ((*c)->database != Snapshot.database) continue;
+            conn_ = std::move(*c);
+            keptConnections.erase(c);
+            kept_ = true;
+            break;
+        }
     }
-    return *db_;
+    if (kept_) return *conn_->db;
+    auto c = std::make_unique<Connection>();
+    {
+        std::lock_guard lock(keptMutex);
+        c->generation = keptGeneration;
+    }
+    c->database = Snapshot.database;
+    c->db = std::make_unique<db::Database>(Snapshot.database);
+    c->db->Params = Snapshot.connectionParams;
+    c->db->Open();
+    c->keep = std::make_unique<db::KeptStatementsScope>(*c->db);
+    // Ended with the program's run, should it stop without ending it; made
+    // again after a break, it joins the run again, as the program's does.
+    core::run::Join(*c->db);
+    c->db->OnReconnect = [](db::Database& d) { core::run::Join(d); };
+    conn_ = std::move(c);
+    return *conn_->db;
+}
+
+void PrintWorker::Begin(db::Transaction& t) {
+    t.SetDatabase(Database());
+    const bool first = kept_ && !begun_;
+    begun_ = true;
+    try {
+        // An index another workstation made active again while the kept
+        // attachment's procedures were compiled without it.
+        if (first) conn_->db->CatchUpWithIndices();
+        t.StartTransaction();
+    } catch (const db::Error& e) {
+        if (!first || !e.ConnectionLost()) throw;
+        t.StartTransaction();  // on the attachment made again
+    }
 }
 
 db::Transaction& PrintWorker::ReadTransaction() {
     if (!read_) {
         read_ = std::make_unique<db::Transaction>();
         read_->Params = db::ReadOnlyNoWaitParams();
-        read_->SetDatabase(Database());
-        read_->StartTransaction();
+        Begin(*read_);
     }
     return *read_;
+}
+
+void ClosePrintWorkerConnections() {
+    std::vector<std::unique_ptr<PrintWorker::Connection>> closing;
+    {
+        std::lock_guard lock(keptMutex);
+        closing.swap(keptConnections);
+        ++keptGeneration;
+    }
+    for (auto& c : closing) c->Close();
 }
 
 void PrintWorker::Run() {
@@ -97,16 +167,22 @@ void PrintWorker::Run() {
     } catch (...) {
         Fail("неизвестная ошибка");
     }
-    // The connection goes before the end is reported.
+    // The connection is kept or closed before the end is reported.
     try {
         if (read_ && read_->InTransaction()) read_->Rollback();
-        read_.reset();
-        keep_.reset();
-        if (db_) db_->Close();
     } catch (const std::exception&) {
     }
-    keep_.reset();
-    db_.reset();
+    read_.reset();
+    if (!conn_) return;
+    bool keep = false;
+    {
+        std::lock_guard lock(keptMutex);
+        keep = conn_->generation == keptGeneration && conn_->db->Connected() && !conn_->db->Broken() &&
+               keptConnections.size() < kKeptConnections;
+        if (keep) keptConnections.push_back(std::move(conn_));
+    }
+    if (!keep) conn_->Close();
+    conn_.reset();
 }
 
 void StartPrintWorker(std::unique_ptr<PrintWorker> worker) {

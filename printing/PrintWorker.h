@@ -73,18 +73,26 @@ public:
     // thrown.
     virtual void Execute() = 0;
 
+    // A worker's connection, kept for the next worker when it ends.
+    struct Connection;
+
 protected:
     void Fail(std::string reason);
-    // The worker's own connection, opened on first use.
+    // The worker's own connection: one an earlier worker kept, else opened.
     db::Database& Database();
-    // A read-committed, read-only transaction on it, started.
+    // A read-committed, read-only transaction on it, started by Begin.
     db::Transaction& ReadTransaction();
+    // Starts the job's transaction `t` on Database(). The first one of a job
+    // on a kept connection is where a connection the server dropped while it
+    // was kept (a restart, an administrator, the network) is found: it is
+    // made again and the transaction started there, nothing of the job having
+    // reached the server yet.
+    void Begin(db::Transaction& t);
 
 private:
-    std::unique_ptr<db::Database> db_;
-    // A job's statements recur (a receipt's claim in both its units): they
-    // are kept for the job's attachment while it lasts.
-    std::unique_ptr<db::KeptStatementsScope> keep_;
+    std::unique_ptr<Connection> conn_;
+    bool kept_ = false;   // conn_ came from an earlier worker
+    bool begun_ = false;  // a transaction of this job was started
     std::unique_ptr<db::Transaction> read_;
     friend void StartPrintWorker(std::unique_ptr<PrintWorker> worker);
     void Run();
@@ -93,6 +101,11 @@ private:
 // Starts the worker on its own thread (it frees itself at its end), then
 // the main thread pauses 100 ms as the job's start asks.
 void StartPrintWorker(std::unique_ptr<PrintWorker> worker);
+
+// The connections kept for the next worker closed; one in use when this is
+// called is closed at its worker's end. Where the program's own connection
+// goes (a new start, the program's end).
+void ClosePrintWorkerConnections();
 
 // Blocks until every worker started so far has ended and posted its end
 // (the posted call itself runs when the host runs posted calls). Used at

@@ -36,29 +36,31 @@ void ThreadECR::Execute() {
         return;
     }
     const std::int64_t kod = Outcome.orderKod;
-    // Another running program with this workstation's identity: its register
-    // notes and marks would be taken for this one's.
-    if (const std::optional<std::string> holder = core::fiscal::TakeIdentity(Database())) {
-        Fail(core::fiscal::IdentityTakenText(*holder));
-        return;
-    }
-
-    automation::ObjectPtr driver;
-    try {
-        driver = automation::create_object("AddIn.FiscalPrinter");
-    } catch (const std::exception& e) {
-        Fail(std::string("драйвер фискального регистратора не создан: ") + e.what());
-        return;
-    }
-    driver->put("ApplicationHandle", automation::Variant(static_cast<std::int32_t>(1)));
-
     db::Database& db = Database();
     db::Transaction write;
     write.Params = core::writer::WriteTransactionParams();
-    write.SetDatabase(db);
-    write.StartTransaction();
+    Begin(write);
     try {
         db::Query w(db, write);
+        // Another running program with this workstation's identity: its
+        // register notes and marks would be taken for this one's. Read in
+        // the unit, before the order is locked.
+        if (const std::optional<std::string> holder = core::fiscal::TakeIdentity(w)) {
+            write.Rollback();
+            Fail(core::fiscal::IdentityTakenText(*holder));
+            return;
+        }
+
+        automation::ObjectPtr driver;
+        try {
+            driver = automation::create_object("AddIn.FiscalPrinter");
+        } catch (const std::exception& e) {
+            write.Rollback();
+            Fail(std::string("драйвер фискального регистратора не создан: ") + e.what());
+            return;
+        }
+        driver->put("ApplicationHandle", automation::Variant(static_cast<std::int32_t>(1)));
+
         // The order's row locked as every writer of the order locks it, and
         // its receipt mark read behind that lock: a receipt of the order
         // unfinished on another workstation's register (the client's close

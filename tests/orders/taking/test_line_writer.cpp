@@ -3,6 +3,9 @@
 // removal of a line into the basket with its rights and kitchen notice; the
 // dish-choice window's adding and number pad.
 
+#include <functional>
+#include <vector>
+
 #include "core/Globals.h"
 #include "core/RecordWriter.h"
 #include "core/Unit_Base.h"
@@ -103,6 +106,59 @@ TEST_F(LineWriter, AChangedLineTakesTheDifferenceAndWritesItsAuditLine) {
         EXPECT_EQ(LogSince(mark), (Rows{{"Выбор блюд", "Заказ № 7, Обслуживает: Администратор. Изменена строка: < "
                                                       "Плов > Количество = " + text::float_to_str(c.quantity)}}));
         exec("DELETE FROM ZAKAZ_STR");
+    }
+}
+
+TEST_F(LineWriter, EachLineActionCommitsTheOrdersSumsWithTheLine) {
+    const std::int64_t dish = AddDish("Плов", 120);
+    const std::int64_t other = AddDish("Чай", 30);
+    std::int64_t first = 0, second = 0;
+    auto add = [&](std::int64_t d, std::int64_t& key, double quantity) {
+        LoadDish(d);
+        key = 0;
+        ASSERT_TRUE(Form_Vibor->SetZakazStr(Form_Vibor->QStr, key, quantity));
+    };
+    struct Case {
+        const char* action;
+        std::function<void()> act;
+        const char* summa;
+    };
+    const std::vector<Case> cases = {
+        {"added", [&] { add(dish, first, 2); }, "240"},
+        {"another added", [&] { add(other, second, 1); }, "270"},
+        {"changed",
+         [&] {
+             LoadDish(dish);
+             ASSERT_TRUE(Form_Vibor->SetZakazStr(Form_Vibor->QStr, first, 3));
+         },
+         "390"},
+        {"deleted into the basket",
+         [&] {
+             ASSERT_TRUE(orders::LocateKod(Form_Base->QZakazStr, first));
+             host().answerMessageBox(ui::IDOK, "Вы действительно хотите удалить эту строчку из заказа ?");
+             Form_Vibor->BtnDelete.Click();
+         },
+         "30"},
+        {"deleted without a basket",
+         [&] {
+             exec("DELETE FROM ZAKAZ WHERE KOD = " + std::to_string(Basket()));
+             LoadOrder(order);
+             ASSERT_TRUE(orders::LocateKod(Form_Base->QZakazStr, second));
+             host().answerMessageBox(ui::IDOK, "Вы действительно хотите удалить эту строчку из заказа ?");
+             Form_Vibor->BtnDelete.Click();
+         },
+         "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        const std::uint64_t commits = Form_Base->TransactionWrite.Commits();
+        c.act();
+        // One commit holds the line and the order's sums of its lines.
+        EXPECT_EQ(Form_Base->TransactionWrite.Commits(), commits + 1);
+        const std::string k = std::to_string(order);
+        EXPECT_EQ(rows("SELECT Z.SUMMA, Z.NEW_SUMMA = (SELECT COALESCE(SUM(MY_SUMMA), 0) FROM ZAKAZ_STR WHERE KOD_ZAKAZ = " +
+                       k + ") FROM ZAKAZ Z WHERE KOD = " + k),
+                  (Rows{{c.summa, "True"}}));
     }
 }
 
