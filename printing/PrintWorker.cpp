@@ -23,7 +23,6 @@ struct PrintWorker::Connection {
     // A job's statements recur (a receipt's claim in both its units), and
     // so do the jobs: they are kept for the attachment while it lasts.
     std::unique_ptr<db::KeptStatementsScope> keep;
-    std::string database;
     std::uint64_t generation = 0;  // of keptConnections, when it was opened
 
     void Close() noexcept {
@@ -99,7 +98,7 @@ db::Database& PrintWorker::Database() {
     {
         std::lock_guard lock(keptMutex);
         for (auto c = keptConnections.begin(); c != keptConnections.end(); ++c) {
-            if ((*c)->database != Snapshot.database) continue;
+            if ((*c)->db->DatabaseName != Snapshot.database) continue;
             conn_ = std::move(*c);
             keptConnections.erase(c);
             kept_ = true;
@@ -112,7 +111,6 @@ db::Database& PrintWorker::Database() {
         std::lock_guard lock(keptMutex);
         c->generation = keptGeneration;
     }
-    c->database = Snapshot.database;
     c->db = std::make_unique<db::Database>(Snapshot.database);
     c->db->Params = Snapshot.connectionParams;
     c->db->Open();
