@@ -8,12 +8,20 @@
 //   VORLANTO_WORKSTATIONS_CHIEF=0        no shift chief: the waiters alone
 //   VORLANTO_WORKSTATIONS_FORCED_WRITES=1  the database with forced writes
 //                                        on, as a shop's server runs it
+//   VORLANTO_WORKSTATIONS_FIRST          how many closes close_first_p95_ms
+//                                        counts (300)
+// A close costs more the more orders its shift holds (the shift's totals and
+// the order list are read over all of them), so a faster program, which fills
+// the shift sooner in a run of fixed length, pays more at its end:
+// close_first_p95_ms is the 95th percentile of the first closes of the run
+// alone (by order key), with the shift as full for every program.
 // bench/workstations/compare runs this bench on this tree's program and on
 // an earlier commit's in alternating pairs.
 
 #include <benchmark/benchmark.h>
 #include <ibase.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -92,10 +100,21 @@ void BM_OrderCloses(benchmark::State& state) {
             procs.push_back(load::Start(self, "--workstation", root, "chief", 0, setup.waiters.back(),
                                         db.connectionString(), seconds));
         std::vector<double> ms;
+        std::vector<std::pair<std::int64_t, double>> byOrder;
         for (auto& p : procs) {
             load::Wait(p);
-            for (const auto& c : load::Read(p.out).closes) ms.push_back(c.second);
+            for (const auto& c : load::Read(p.out).closes) {
+                ms.push_back(c.second);
+                byOrder.push_back(c);
+            }
         }
+        std::sort(byOrder.begin(), byOrder.end());
+        const auto firstCount = static_cast<std::size_t>(std::max(1, EnvInt("VORLANTO_WORKSTATIONS_FIRST", 300)));
+        byOrder.resize(std::min(byOrder.size(), firstCount));
+        std::vector<double> first;
+        for (const auto& c : byOrder) first.push_back(c.second);
+        state.counters["close_first_p95_ms"] = load::Percentile(first, 0.95);
+        state.counters["first_closes"] = static_cast<double>(first.size());
         state.counters["closes_per_min"] = static_cast<double>(ms.size()) * 60.0 / seconds;
         state.counters["close_p50_ms"] = load::Percentile(ms, 0.50);
         state.counters["close_p95_ms"] = load::Percentile(ms, 0.95);
