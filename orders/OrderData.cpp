@@ -157,6 +157,9 @@ bool WriteOrderUnit(std::int64_t kod, const std::function<void()>& body) {
 NewOrderResult CreateOrder(std::int64_t shiftKod, const std::function<std::int64_t(std::int64_t number)>& write,
                            const std::function<std::string(std::int64_t number)>& logText,
                            const std::function<bool()>& claim) {
+    // A routine action, and one that holds the shift's row while it runs:
+    // its statements are kept for the attachment.
+    const db::KeptStatementsScope keep(Form_Base->MyDB);
     NewOrderResult result;
     WriteUnit([&] {
         result = {};
@@ -166,20 +169,35 @@ NewOrderResult CreateOrder(std::int64_t shiftKod, const std::function<std::int64
             return;
         }
         // The shift row first, locked: a shift close or another new order on
-        // another workstation waits for this unit or makes it run again.
-        db::Query& num = WriteStatement({"Select KOD, NUMBER_ZAKAZ from SMENA where STATUS < 10 WITH LOCK"});
+        // another workstation waits for this unit or makes it run again. Its
+        // number is read and written back in the same message, since every
+        // new order and every close waits for that row until this commits.
+        db::Query& num = WriteStatement({"EXECUTE BLOCK (KS BIGINT = :KS)",
+                                         "RETURNS (SHIFT_OPEN SMALLINT, NZ BIGINT)",
+                                         "AS",
+                                         "DECLARE K BIGINT;",
+                                         "DECLARE N BIGINT;",
+                                         "BEGIN",
+                                         "  SHIFT_OPEN = 0;",
+                                         "  NZ = 0;",
+                                         "  FOR Select KOD, NUMBER_ZAKAZ from SMENA where STATUS < 10 WITH LOCK INTO :K, :N DO",
+                                         "    IF (K = KS) THEN",
+                                         "    BEGIN",
+                                         "      SHIFT_OPEN = 1;",
+                                         "      NZ = COALESCE(N, 0) + 1;",
+                                         "    END",
+                                         "  IF (SHIFT_OPEN = 1) THEN UPDATE SMENA SET NUMBER_ZAKAZ = :NZ WHERE STATUS < 10;",
+                                         "  SUSPEND;",
+                                         "END"});
+        num.ParamByName("KS").AsInt64(shiftKod);
         num.Open();
-        const bool open = !num.IsEmpty() && num.FieldByName("KOD").AsInt64() == shiftKod;
-        const std::int64_t n = open ? num.FieldByName("NUMBER_ZAKAZ").AsInt64() + 1 : 0;
+        const bool open = !num.IsEmpty() && num.FieldByName("SHIFT_OPEN").AsInteger() != 0;
+        const std::int64_t n = open ? num.FieldByName("NZ").AsInt64() : 0;
         num.Close();
         if (!open) {
             Form_Base->TransactionWrite.Rollback();
             return;
         }
-        db::Query& upd = WriteStatement({"UPDATE SMENA SET NUMBER_ZAKAZ = :NZ WHERE STATUS < 10"});
-        upd.ParamByName("NZ").AsInt64(n);
-        upd.ExecSQL();
-        upd.Close();
         const std::int64_t kod = write(n);
         Form_Main->WriteLog("Смена", logText(n));
         result = {true, false, {kod, n}};
