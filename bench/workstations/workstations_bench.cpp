@@ -99,20 +99,20 @@ void BM_OrderCloses(benchmark::State& state) {
         if (chief)
             procs.push_back(load::Start(self, "--workstation", root, "chief", 0, setup.waiters.back(),
                                         db.connectionString(), seconds));
-        std::vector<double> ms;
-        std::vector<std::pair<std::int64_t, double>> byOrder;
+        // Each close (order, ms), in the order of the orders' keys.
+        std::vector<std::pair<std::int64_t, double>> closes;
         for (auto& p : procs) {
             load::Wait(p);
-            for (const auto& c : load::Read(p.out).closes) {
-                ms.push_back(c.second);
-                byOrder.push_back(c);
-            }
+            const load::Seen seen = load::Read(p.out);
+            closes.insert(closes.end(), seen.closes.begin(), seen.closes.end());
         }
-        std::sort(byOrder.begin(), byOrder.end());
+        std::sort(closes.begin(), closes.end());
         const auto firstCount = static_cast<std::size_t>(std::max(1, EnvInt("VORLANTO_WORKSTATIONS_FIRST", 300)));
-        byOrder.resize(std::min(byOrder.size(), firstCount));
-        std::vector<double> first;
-        for (const auto& c : byOrder) first.push_back(c.second);
+        std::vector<double> ms, first;
+        for (const auto& c : closes) {
+            if (first.size() < firstCount) first.push_back(c.second);
+            ms.push_back(c.second);
+        }
         state.counters["close_first_p95_ms"] = load::Percentile(first, 0.95);
         state.counters["first_closes"] = static_cast<double>(first.size());
         state.counters["closes_per_min"] = static_cast<double>(ms.size()) * 60.0 / seconds;
