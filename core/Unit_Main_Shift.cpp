@@ -291,7 +291,7 @@ void TForm_Main::BtnCloseSClick(ui::Object&) {
             try {
                 db::Query& w = WriteStatement({"SELECT STATUS FROM SMENA WHERE KOD = " + std::to_string(kod) + " WITH LOCK"});
                 w.Open();
-                const bool closed = w.IsEmpty() || w.FieldByName("STATUS").AsInteger() > 10;
+                const bool closed = w.IsEmpty() || w.FieldByName("STATUS").AsInteger() >= 10;
                 w.Close();
                 if (closed) refusal = "Эта смена уже закрыта !";
                 if (!refusal) blocks = core::shift_rules::FindCloseBlocks(WriteStatement({}), kod);

@@ -168,25 +168,23 @@ NewOrderResult CreateOrder(std::int64_t shiftKod, const std::function<std::int64
             Form_Base->TransactionWrite.Rollback();
             return;
         }
-        // The shift row first, locked: a shift close or another new order on
-        // another workstation waits for this unit or makes it run again. Its
-        // number is read and written back in the same message, since every
-        // new order and every close waits for that row until this commits.
+        // The shift's row first: a shift close or another new order on
+        // another workstation waits for this unit or makes it run again. The
+        // number is taken by the update itself, and the shift counts as open
+        // only by the row this transaction wrote: a row read before a close
+        // committed (a lock granted on the closed version, the search's
+        // STATUS never seen again) decides nothing.
         db::Query& num = WriteStatement({"EXECUTE BLOCK (KS BIGINT = :KS)",
                                          "RETURNS (SHIFT_OPEN SMALLINT, NZ BIGINT)",
                                          "AS",
-                                         "DECLARE K BIGINT;",
-                                         "DECLARE N BIGINT;",
+                                         "DECLARE ST SMALLINT;",
                                          "BEGIN",
                                          "  SHIFT_OPEN = 0;",
                                          "  NZ = 0;",
-                                         "  FOR Select KOD, NUMBER_ZAKAZ from SMENA where STATUS < 10 WITH LOCK INTO :K, :N DO",
-                                         "    IF (K = KS) THEN",
-                                         "    BEGIN",
-                                         "      SHIFT_OPEN = 1;",
-                                         "      NZ = COALESCE(N, 0) + 1;",
-                                         "    END",
-                                         "  IF (SHIFT_OPEN = 1) THEN UPDATE SMENA SET NUMBER_ZAKAZ = :NZ WHERE STATUS < 10;",
+                                         "  UPDATE SMENA SET NUMBER_ZAKAZ = COALESCE(NUMBER_ZAKAZ, 0) + 1",
+                                         "    WHERE KOD = :KS AND STATUS < 10",
+                                         "    RETURNING NUMBER_ZAKAZ, STATUS INTO :NZ, :ST;",
+                                         "  IF (ROW_COUNT = 1 AND ST < 10) THEN SHIFT_OPEN = 1;",
                                          "  SUSPEND;",
                                          "END"});
         num.ParamByName("KS").AsInt64(shiftKod);

@@ -83,6 +83,74 @@ INSTANTIATE_TEST_SUITE_P(Lists, NewOrderAfterShiftTurn,
                          ::testing::Values(TurnCase{"ClosedOrderListed", true}, TurnCase{"BasketOnly", false}),
                          [](const auto& i) { return std::string(i.param.name); });
 
+// ------------------------------------------------------------------ a new order while the shift closes
+
+// Another workstation's shift close holds the shift's row (its lock, or the
+// update that closes it) while the program's new order waits for that row,
+// then closes the shift and commits: the order is made in no closed shift,
+// and the shift's counter stays its highest order number.
+struct ClosingCase {
+    const char* name;
+    const char* hold;  // the close's first statement on the shift's row, "%S" the shift
+    const char* then;  // what it does once the new order waits; nullptr: nothing more
+};
+
+class NewOrderWhileTheShiftCloses : public OrderRaces, public ::testing::WithParamInterface<ClosingCase> {};
+
+TEST_P(NewOrderWhileTheShiftCloses, MakesNoOrderInTheClosedShift) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    auto sql = [&](std::string s) {
+        for (std::size_t at; (at = s.find("%S")) != std::string::npos;) s.replace(at, 2, S(Shift()));
+        return s;
+    };
+    exec("UPDATE SMENA SET NUMBER_ZAKAZ = 7 WHERE KOD = " + S(Shift()));
+    std::unique_ptr<db::Database> other = database().attach();
+    db::Transaction t(*other);
+    t.Params = core::writer::WriteTransactionParams();
+    db::Query q(*other, t);
+    q.SQL = {sql(GetParam().hold)};
+    if (std::string(GetParam().hold).rfind("SELECT", 0) == 0) {
+        q.Open();
+        q.Close();
+    } else {
+        q.ExecSQL();
+    }
+    bool waited = false;
+    std::thread closer([&] {
+        // The new order's block, seen waiting for the row, decides nothing yet.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < until && !waited)
+            waited = one("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND MON$SQL_TEXT STARTING WITH "
+                         "'EXECUTE BLOCK' AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION") != "0" ||
+                     (std::this_thread::sleep_for(std::chrono::milliseconds(10)), false);
+        if (GetParam().then) {
+            q.SQL = {sql(GetParam().then)};
+            q.ExecSQL();
+        }
+        t.Commit();
+    });
+    host().expectModal<TForm_NewZakaz>([](TForm_NewZakaz& d) { d.BitBtn1.Click(); });
+    TakeMessages();
+    Form_Main->Btn_NewZak.Click();
+    closer.join();
+    EXPECT_TRUE(waited) << "the new order never waited for the shift's row";
+
+    EXPECT_EQ(one("SELECT STATUS FROM SMENA WHERE KOD = " + S(Shift())), "10");
+    EXPECT_EQ(rows("SELECT NUMBER_ZAKAZ FROM ZAKAZ WHERE KOD_SMENA = " + S(Shift()) + " AND KOD <> " + S(Basket())),
+              Rows{});
+    EXPECT_EQ(one("SELECT NUMBER_ZAKAZ FROM SMENA WHERE KOD = " + S(Shift())), "7");
+    EXPECT_EQ(TakeMessages(), std::vector<std::string>{"Необходимо сначала открыть смену !!!"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Closes, NewOrderWhileTheShiftCloses,
+    ::testing::Values(ClosingCase{"LockThenClose", "SELECT STATUS FROM SMENA WHERE KOD = %S WITH LOCK",
+                                  "UPDATE SMENA SET STATUS = 10 WHERE KOD = %S"},
+                      ClosingCase{"TouchThenClose", "UPDATE SMENA SET STATUS = STATUS WHERE KOD = %S",
+                                  "UPDATE SMENA SET STATUS = 10 WHERE KOD = %S"},
+                      ClosingCase{"CloseHeld", "UPDATE SMENA SET STATUS = 10 WHERE KOD = %S", nullptr}),
+    [](const auto& i) { return std::string(i.param.name); });
+
 // ------------------------------------------------------------------ accepting a pre-order
 
 TEST_F(OrderRaces, APreOrderDeletedOrAcceptedElsewhereTakesNoNumber) {

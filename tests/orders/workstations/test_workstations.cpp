@@ -112,6 +112,55 @@ TEST(Workstations, EightWaitersAndAChiefWhoTurnsTheShift) {
     if (!::testing::Test::HasFailure()) fs::remove_all(root);
 }
 
+// A chief who closes the shift and opens the next at random moments 30 to
+// 250 ms apart while the waiters go on: an order is made only in a shift
+// that is open when its unit commits, and closed only into it; a closed
+// shift keeps the sums and the counter its close left.
+TEST(Workstations, AShiftClosedAndOpenedAtAnyMomentTakesNoOrderAfterItsClose) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    test::TempDatabase db(test::TempDatabaseOptions::Server());
+    const int waiters = 6;
+    const load::Setup setup = load::Prepare(db, waiters);
+    const std::string root = TempRoot();
+    ASSERT_FALSE(root.empty());
+    const int seconds = LoadSeconds();
+    load::StartOptions racing;
+    racing.env = {{"VORLANTO_WS_CHIEF_PACE", "30-250"}, {"VORLANTO_WS_IDLE_MS", "250"}};
+    std::vector<load::Process> procs;
+    for (int i = 0; i < waiters; ++i)
+        procs.push_back(load::Start(Self(), kChild, root, "waiter", i, setup.waiters[i], db.connectionString(), seconds,
+                                    racing));
+    procs.push_back(
+        load::Start(Self(), kChild, root, "chief", 0, setup.waiters.back(), db.connectionString(), seconds, racing));
+    for (auto& p : procs) ASSERT_NE(p.pid, 0);
+    for (auto& p : procs) EXPECT_EQ(load::Wait(p), 0) << p.out;
+
+    EXPECT_EQ(Join(load::Violations(db, setup)), "");
+    int closes = 0;
+    for (int i = 0; i < waiters; ++i) {
+        const load::Seen seen = load::Read(procs[i].out);
+        closes += static_cast<int>(seen.closes.size());
+        EXPECT_EQ(load::ClosedReceipts(procs[i].home), ClosedWithLines(db, setup.waiters[i])) << procs[i].out;
+    }
+    const load::Seen chief = load::Read(procs.back().out);
+    for (const load::Seen::ClosedShift& c : chief.closedShifts) {
+        SCOPED_TRACE("shift " + std::to_string(c.kod));
+        const test::Rows now = db.rows("SELECT SUMMA_ZAKAZOV, NUMBER_ZAKAZ FROM SMENA WHERE KOD = " + std::to_string(c.kod));
+        ASSERT_EQ(now.size(), 1u);
+        EXPECT_NEAR(std::stod(now[0][0]), std::stod(c.sum), 0.005);
+        EXPECT_EQ(now[0][1], std::to_string(c.counter));
+        EXPECT_EQ(db.rows("SELECT KOD FROM ZAKAZ WHERE (KOD_SMENA = " + std::to_string(c.kod) +
+                          " OR KOD_SMENA_CLOSE = " + std::to_string(c.kod) + ") AND NUMBER_ZAKAZ > " +
+                          std::to_string(c.counter)),
+                  test::Rows{});
+    }
+    std::printf("%d waiters: %d orders closed in %d s, %zu shift closes\n", waiters, closes, seconds,
+                chief.closedShifts.size());
+    EXPECT_GT(closes, waiters);
+    EXPECT_GE(chief.closedShifts.size(), 2u);
+    if (!::testing::Test::HasFailure()) fs::remove_all(root);
+}
+
 TEST(Workstations, KilledDuringClosesNoHalfCloseNoSecondReceipt) {
     VORLANTO_SKIP_WITHOUT_SERVER();
     test::TempDatabase db(test::TempDatabaseOptions::Server());

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <functional>
 #include <random>
 #include <regex>
@@ -249,6 +250,7 @@ struct Workstation {
     std::int64_t person = 0;
     Clock::time_point deadline;
     std::string pause;
+    int idleMs = 30;  // a waiter's pause between two orders is below this
     std::mt19937 rnd{std::random_device{}()};
 
     // Closes the order that is the current row of the order list, through the window's button.
@@ -605,7 +607,7 @@ struct Workstation {
             // The shift sheet as the waiter sees it, then its "Новый" button.
             Form_Main->Sheet_SmenaShow(Form_Main->Sheet_Smena);
             Form_Main->Btn_NewZakClick(*Form_Main);
-            Sleep(static_cast<int>(rnd() % 30));
+            Sleep(static_cast<int>(rnd() % static_cast<unsigned>(idleMs)));
         }
     }
 
@@ -626,7 +628,40 @@ struct Workstation {
         return open;
     }
 
+    // The shift closed and opened again at random moments of the waiters'
+    // work, without waiting for them: a close goes through whenever no order
+    // happens to be open. Each close that went through is written with what
+    // the shift held right after it ("closed-shift KOD SUMMA COUNTER").
+    void RacingChief(ui::HeadlessHost& host, int fromMs, int toMs) {
+        auto pace = [&] { Sleep(fromMs + static_cast<int>(rnd() % static_cast<unsigned>(toMs - fromMs + 1))); };
+        while (Clock::now() + std::chrono::seconds(2) < deadline) {
+            pace();
+            db::Query& q = orders::ReadStatement({"SELECT KOD FROM SMENA WHERE STATUS < 10"});
+            const std::int64_t kod = q.IsEmpty() ? 0 : q.FieldByName("KOD").AsInt64();
+            q.Close();
+            if (kod != 0) {
+                CloseOpenShift();
+                db::Query& after = orders::ReadStatement(
+                    {"SELECT STATUS, SUMMA_ZAKAZOV, NUMBER_ZAKAZ FROM SMENA WHERE KOD = :K"},
+                    [&](db::Query& r) { r.ParamByName("K").AsInt64(kod); });
+                if (after.FieldByName("STATUS").AsInteger() >= 10)
+                    out << "closed-shift " << kod << " " << std::fixed << std::setprecision(2)
+                        << after.FieldByName("SUMMA_ZAKAZOV").AsFloat() << " "
+                        << after.FieldByName("NUMBER_ZAKAZ").AsInt64() << std::endl;
+                after.Close();
+                if (ShiftOpen()) continue;
+                pace();
+            }
+            host.expectModal<TForm_NewSmena>([](TForm_NewSmena& f) { f.BitBtn1.Click(); });
+            Form_Main->BtnNewS.Click();
+        }
+    }
+
     void Chief(ui::HeadlessHost& host) {
+        if (const std::string pace = Env("VORLANTO_WS_CHIEF_PACE"); !pace.empty()) {
+            const std::size_t dash = pace.find('-');
+            return RacingChief(host, std::stoi(pace.substr(0, dash)), std::stoi(pace.substr(dash + 1)));
+        }
         const auto total = deadline - Clock::now();
         const auto cycle = std::clamp<Clock::duration>(total / 5, std::chrono::seconds(2), std::chrono::seconds(10));
         while (Clock::now() + cycle + std::chrono::seconds(3) < deadline) {
@@ -668,6 +703,7 @@ int RunWorkstationProcess() {
     w.person = std::stoll(Env("VORLANTO_WS_PERSON"));
     w.deadline = Clock::now() + std::chrono::seconds(std::stoi(Env("VORLANTO_WS_SECONDS")));
     w.pause = Env("VORLANTO_WS_PAUSE");
+    if (const std::string idle = Env("VORLANTO_WS_IDLE_MS"); !idle.empty()) w.idleMs = std::max(1, std::stoi(idle));
     const bool chief = Env("VORLANTO_WS_ROLE") == "chief";
     const bool task = Env("VORLANTO_WS_ROLE") == "task";
     const bool paths = Env("VORLANTO_WS_ROLE") == "paths";
@@ -752,6 +788,10 @@ Seen Read(const std::string& outFile) {
             double ms = 0;
             is >> k >> ms;
             s.closes.emplace_back(k, ms);
+        } else if (word == "closed-shift") {
+            Seen::ClosedShift c;
+            is >> c.kod >> c.sum >> c.counter;
+            s.closedShifts.push_back(c);
         } else if (word == "msg") {
             std::string m = l.substr(4);
             for (std::size_t at; (at = m.find("\\n")) != std::string::npos;) m.replace(at, 2, "\n");
@@ -795,6 +835,11 @@ std::vector<std::string> Violations(test::TempDatabase& db, const Setup& setup) 
          "WHERE S.KOD_ZAKAZ = Z.KOD), 0)) > 0.005");
     none("open order in a closed shift",
          "SELECT Z.KOD FROM ZAKAZ Z JOIN SMENA S ON S.KOD = Z.KOD_SMENA WHERE S.STATUS >= 10 AND Z.STATUS = 1");
+    none("order numbered beyond its shift's counter",
+         "SELECT S.KOD FROM SMENA S WHERE COALESCE(S.NUMBER_ZAKAZ, 0) < (SELECT MAX(Z.NUMBER_ZAKAZ) FROM ZAKAZ Z "
+         "WHERE Z.KOD_SMENA = S.KOD)");
+    none("order closed into another shift than its own",
+         "SELECT Z.KOD FROM ZAKAZ Z WHERE Z.STATUS = 3 AND Z.KOD_SMENA_CLOSE <> Z.KOD_SMENA");
     none("half-closed order", "SELECT KOD FROM ZAKAZ WHERE (STATUS = 3 AND (DATE_CLOSE IS NULL OR KOD_SMENA_CLOSE IS "
                               "NULL)) OR (STATUS = 1 AND DATE_CLOSE IS NOT NULL)");
     none("closed order without its audit line",

@@ -143,6 +143,11 @@ struct Seen {
     std::set<std::int64_t> lines, moved;
     std::vector<std::pair<std::int64_t, double>> closes;  // order, ms
     std::vector<std::string> messages;
+    struct ClosedShift {
+        std::int64_t kod = 0, counter = 0;
+        std::string sum;
+    };
+    std::vector<ClosedShift> closedShifts;  // the racing chief's closes, as each left its shift
 };
 Seen Read(const std::string& outFile);
 
