@@ -103,6 +103,12 @@ TEST_P(NewOrderWhileTheShiftCloses, MakesNoOrderInTheClosedShift) {
         for (std::size_t at; (at = s.find("%S")) != std::string::npos;) s.replace(at, 2, S(Shift()));
         return s;
     };
+    // An order made before, as a waiter makes one: the new order's
+    // statements are kept prepared from then on.
+    host().expectModal<TForm_NewZakaz>([](TForm_NewZakaz& d) { d.BitBtn1.Click(); });
+    host().expectModal<TForm_Zakaz>([](TForm_Zakaz& z) { z.ModalResult(ui::mrOk); });
+    Form_Main->Btn_NewZak.Click();
+    exec("DELETE FROM ZAKAZ WHERE KOD_SMENA = " + S(Shift()) + " AND KOD <> " + S(Basket()));
     exec("UPDATE SMENA SET NUMBER_ZAKAZ = 7 WHERE KOD = " + S(Shift()));
     std::unique_ptr<db::Database> other = database().attach();
     db::Transaction t(*other);
@@ -129,10 +135,22 @@ TEST_P(NewOrderWhileTheShiftCloses, MakesNoOrderInTheClosedShift) {
         }
         t.Commit();
     });
+    struct Joined {
+        std::thread& t;
+        ~Joined() {
+            if (t.joinable()) t.join();
+        }
+    } joined{closer};
     host().expectModal<TForm_NewZakaz>([](TForm_NewZakaz& d) { d.BitBtn1.Click(); });
+    // An order made in the closed shift would open its window here.
+    host().expectModal<TForm_Zakaz>([](TForm_Zakaz& z) {
+        ADD_FAILURE() << "an order was made in the closed shift";
+        z.ModalResult(ui::mrOk);
+    });
     TakeMessages();
     Form_Main->Btn_NewZak.Click();
     closer.join();
+    host().clearModalScripts();
     EXPECT_TRUE(waited) << "the new order never waited for the shift's row";
 
     EXPECT_EQ(one("SELECT STATUS FROM SMENA WHERE KOD = " + S(Shift())), "10");
