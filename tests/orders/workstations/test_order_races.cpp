@@ -17,6 +17,7 @@
 #include "accounts/Unit_TableInfoLS.h"
 #include "accounts/Unit_ToLS.h"
 #include "core/RecordWriter.h"
+#include "core/ShiftRules.h"
 #include "orders/Unit_Limit.h"
 #include "orders/Unit_Nacenka.h"
 #include "orders/Unit_NewZakaz.h"
@@ -168,6 +169,71 @@ INSTANTIATE_TEST_SUITE_P(
                                   "UPDATE SMENA SET STATUS = 10 WHERE KOD = %S"},
                       ClosingCase{"CloseHeld", "UPDATE SMENA SET STATUS = 10 WHERE KOD = %S", nullptr}),
     [](const auto& i) { return std::string(i.param.name); });
+
+// The shift's row locked by the routines that close an order into its shift
+// or settle into it, kept prepared as a routine action keeps them, while
+// another workstation closes the shift: the row they wait for is judged as
+// the close left it.
+TEST_F(OrderRaces, TheShiftRowsLockSeesTheCloseItWaitedFor) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    struct Case {
+        const char* name;
+        std::function<bool()> lock;  // true: the shift counts as open
+    };
+    const std::int64_t order = AddOrderFor(AdminKod(), 1);
+    const std::vector<Case> cases = {
+        {"lock", [&] { return core::shift_rules::LockShiftRow(Form_Base->QWrite1, Shift()); }},
+        {"lock and close", [&] {
+             return core::shift_rules::LockShiftRowAndCloseOrder(Form_Base->QWrite1, Form_Base->MyStoredProc, Shift(),
+                                                                 order, 3, Shift(), true);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("UPDATE SMENA SET STATUS = 1 WHERE KOD = " + S(Shift()));
+        const db::KeptStatementsScope keep(Form_Base->MyDB);
+        db::Transaction& write = Form_Base->TransactionWrite;
+        // Once as a routine action runs it, and its statements are kept.
+        core::writer::StartWrite(write);
+        EXPECT_TRUE(c.lock());
+        write.Rollback();
+
+        std::unique_ptr<db::Database> other = database().attach();
+        db::Transaction t(*other);
+        t.Params = core::writer::WriteTransactionParams();
+        db::Query q(*other, t);
+        q.SQL = {"SELECT STATUS FROM SMENA WHERE KOD = " + S(Shift()) + " WITH LOCK"};
+        q.Open();
+        q.Close();
+        bool waited = false;
+        std::thread closer([&] {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (std::chrono::steady_clock::now() < until && !waited) {
+                waited = one("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND MON$ATTACHMENT_ID <> "
+                             "CURRENT_CONNECTION AND MON$SQL_TEXT CONTAINING 'SMENA'") != "0";
+                if (!waited) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            q.SQL = {"UPDATE SMENA SET STATUS = 11 WHERE KOD = " + S(Shift())};
+            q.ExecSQL();
+            t.Commit();
+        });
+        bool open = true;
+        core::writer::StartWrite(write);
+        try {
+            open = c.lock();
+        } catch (const db::Error&) {
+            // Lost to the close: the unit runs again and finds the shift closed.
+            write.Rollback();
+            core::writer::StartWrite(write);
+            open = c.lock();
+        }
+        write.Rollback();
+        closer.join();
+        EXPECT_TRUE(waited);
+        EXPECT_FALSE(open);
+    }
+    EXPECT_EQ(one("SELECT STATUS FROM ZAKAZ WHERE KOD = " + S(order)), "1");
+}
 
 // ------------------------------------------------------------------ accepting a pre-order
 
