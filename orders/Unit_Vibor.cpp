@@ -472,13 +472,17 @@ void TForm_Vibor::BtnDeleteClick(ui::Object&) {
              "DECLARE LIMITED SMALLINT = 0;",
              "DECLARE PORTIONS TYPE OF COLUMN MENU_STR.LIMIT;",
              "DECLARE BASKET BIGINT;",
+             "DECLARE OWNER BIGINT;",
              "DECLARE SHIFT_STATUS TYPE OF COLUMN SMENA.STATUS;",
              "BEGIN",
              "  FOR SELECT LIMIT FROM MENU_STR WHERE KOD = :KB WITH LOCK INTO :PORTIONS",
              "  DO IF (PORTIONS IS NOT NULL) THEN LIMITED = 1;",
              "  GONE = 1;",
-             "  FOR SELECT KOLVO FROM ZAKAZ_STR WHERE KOD = :K AND KOD_ZAKAZ = :KZ WITH LOCK INTO :KOLVO",
-             "  DO GONE = 0;",
+             // The order is judged by the row locked: a lock that waited
+             // for another workstation's move of the line may hand over the
+             // moved row without its search being tried again.
+             "  FOR SELECT KOLVO, KOD_ZAKAZ FROM ZAKAZ_STR WHERE KOD = :K AND KOD_ZAKAZ = :KZ WITH LOCK INTO :KOLVO, :OWNER",
+             "  DO IF (OWNER = KZ) THEN GONE = 0;",
              "  IF (GONE = 0) THEN",
              "  BEGIN",
              "    IF (LIMITED = 1) THEN UPDATE MENU_STR SET LIMIT = LIMIT + :KOLVO WHERE KOD = :KB AND LIMIT IS NOT NULL;",
