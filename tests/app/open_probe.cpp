@@ -6,6 +6,9 @@
 #include <exception>
 
 #include "platform/db/db.h"
+#include "platform/shell/lsan_suppressions.h"
+
+VORLANTO_LSAN_SUPPRESSIONS()
 
 int main(int argc, char** argv) {
     if (argc != 2) return 2;

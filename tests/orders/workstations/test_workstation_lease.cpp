@@ -262,11 +262,12 @@ struct LinkedWorkstation {
     }
 };
 
-#define VORLANTO_SKIP_WITHOUT_LINK(l)                            \
-    do {                                                         \
-        VORLANTO_SKIP_WITHOUT_SERVER();                          \
+// After VORLANTO_SKIP_WITHOUT_SERVER(), which comes before the workstation
+// is made (its database is on the server).
+#define VORLANTO_SKIP_WITHOUT_LINK(l)                                        \
+    do {                                                                     \
         if (!(l).link.Failure().empty()) GTEST_SKIP() << (l).link.Failure(); \
-        ASSERT_GT((l).p.pid, 0);                                 \
+        ASSERT_GT((l).p.pid, 0);                                             \
     } while (0)
 
 // The network between a workstation and the server goes silent (a cable
@@ -276,6 +277,7 @@ struct LinkedWorkstation {
 // lease's renewal, stuck the same way, fails too and its thread connects
 // again once the network is back; the user's second try goes through.
 TEST(ANetworkGoneSilent, FailsTheWindowsStatementAndTheLeasesRenewalWithinTheLimitAndWorksOnceItIsBack) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
     // A silence limit of 4000 - 500 ms.
     LinkedWorkstation l("500,4000,3000,4000");
     VORLANTO_SKIP_WITHOUT_LINK(l);
@@ -317,6 +319,7 @@ TEST(ANetworkGoneSilent, FailsTheWindowsStatementAndTheLeasesRenewalWithinTheLim
 // order's row for longer than the silence limit (another workstation holds
 // it): the wait is not cut off, the dish is added, no box.
 TEST(ALockWaitLongerThanTheSilenceLimit, IsNotCutOff) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
     // A silence limit of 2000 - 500 ms; the writer waits up to 3 s for a lock.
     LinkedWorkstation l("500,2000,1500,2000");
     VORLANTO_SKIP_WITHOUT_LINK(l);

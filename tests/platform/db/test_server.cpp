@@ -12,7 +12,7 @@ namespace {
 TEST(ServerTest, SeesRowsWrittenByAnotherAttachment) {
     VORLANTO_SKIP_WITHOUT_SERVER();
     test::TempDatabase t(test::TempDatabaseOptions::Server().WithSchema({}));
-    ASSERT_EQ(t.connectionString().rfind("127.0.0.1:", 0), 0u);
+    ASSERT_TRUE(db::Database::IsServerName(t.connectionString())) << t.connectionString();
     t.exec("CREATE TABLE L (KOD BIGINT, TXT VARCHAR(50), RAW VARCHAR(10))");
 
     auto writer = t.attach();
