@@ -467,26 +467,15 @@ std::chrono::steady_clock::time_point Database::FreeExpiredStatements() noexcept
     detail::DatabaseImpl& i = *impl_;
     if (!i.handle || i.broken || i.outdated) return Clock::time_point::max();
     const Clock::time_point now = Clock::now();
-    auto [freed, next] = detail::free_expired_cached(i.statements, &i.handle, now, KeptStatementLife);
+    // The client sends each free at once (measured on a server: an idle
+    // attachment's free lets another's DROP INDEX through).
+    auto next = detail::free_expired_cached(i.statements, &i.handle, now, KeptStatementLife);
     {
         // Held under the mutex: a client of another thread cannot finish
         // going meanwhile, and only this thread's own are asked.
         std::lock_guard lock(i.mutex);
         for (detail::DatabaseClient* c : i.clients) {
-            if (c->usedHere()) freed += c->freeExpiredStatement(now, KeptStatementLife, next);
-        }
-    }
-    if (freed > 0 && IsServerName(DatabaseName)) {
-        // The client sends a free with the attachment's next message: one
-        // that answers is sent now.
-        ISC_STATUS_ARRAY st;
-        fb_ping(st, &i.handle);
-        if (st[0] == 1 && st[1] != 0) {
-            try {
-                detail::raise(st);
-            } catch (const Error& e) {
-                (void)detail::connection_failure(this, e);
-            }
+            if (c->usedHere()) c->freeExpiredStatement(now, KeptStatementLife, next);
         }
     }
     return next;

@@ -54,12 +54,11 @@ public:
     virtual void databaseReattaching() { databaseClosing(false); }
     // Database::FreeExpiredStatements on the thread that last prepared a
     // statement through this client: a statement it holds that was prepared
-    // at `now - life` or before is freed (how many), and `next` is moved to
-    // when the life of one it keeps ends.
-    virtual int freeExpiredStatement(std::chrono::steady_clock::time_point now, std::chrono::steady_clock::duration life,
-                                     std::chrono::steady_clock::time_point& next) {
+    // at `now - life` or before is freed, and `next` is moved to when the
+    // life of one it keeps ends.
+    virtual void freeExpiredStatement(std::chrono::steady_clock::time_point now, std::chrono::steady_clock::duration life,
+                                      std::chrono::steady_clock::time_point& next) {
         (void)now, (void)life, (void)next;
-        return 0;
     }
     // The thread that last prepared a statement through this client: only
     // that thread frees what the client holds.
@@ -305,8 +304,8 @@ void keep_cached(Database& db, const std::string& text, Statement& from);
 void clear_cached(StatementCache& cache);
 // Frees the kept statements of the attachment `handle` prepared at `now -
 // life` or before, and forgets the procedures' parameter lists read then;
-// how many statements went, and when the next life of those left ends.
-std::pair<int, std::chrono::steady_clock::time_point> free_expired_cached(
+// when the next life of those left ends.
+std::chrono::steady_clock::time_point free_expired_cached(
     StatementCache& cache, isc_db_handle* handle, std::chrono::steady_clock::time_point now,
     std::chrono::steady_clock::duration life);
 // A statement prepared before failed because a definition another

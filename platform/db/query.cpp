@@ -73,20 +73,19 @@ struct QueryImpl : DatabaseClient, TransactionClient {
     // Past its life the statement goes as after a break: the rows read stay
     // readable, the next run prepares it anew. The count of rows the last
     // run changed is asked for first.
-    int freeExpiredStatement(std::chrono::steady_clock::time_point now, std::chrono::steady_clock::duration life,
-                             std::chrono::steady_clock::time_point& next) override {
-        if (!prepared || !stmt.prepared() || stmt.cursorOpen()) return 0;
+    void freeExpiredStatement(std::chrono::steady_clock::time_point now, std::chrono::steady_clock::duration life,
+                              std::chrono::steady_clock::time_point& next) override {
+        if (!prepared || !stmt.prepared() || stmt.cursorOpen()) return;
         const auto ends = stmt.preparedAt() + life;
         if (now < ends) {
             next = std::min(next, ends);
-            return 0;
+            return;
         }
         if (countPending) rowsAffected = stmt.rowsAffected();
         countPending = false;
         stmt.free();
         prepared = false;
         keepStmt = false;
-        return 1;
     }
     void transactionEnding(bool destroyed) override {
         self.Close();

@@ -287,7 +287,7 @@ void clear_cached(StatementCache& cache) {
     }
 }
 
-std::pair<int, std::chrono::steady_clock::time_point> free_expired_cached(
+std::chrono::steady_clock::time_point free_expired_cached(
     StatementCache& cache, isc_db_handle* handle, std::chrono::steady_clock::time_point now,
     std::chrono::steady_clock::duration life) {
     std::list<std::pair<std::string, std::unique_ptr<Statement>>> gone;  // freed outside the lock
@@ -304,7 +304,7 @@ std::pair<int, std::chrono::steady_clock::time_point> free_expired_cached(
     }
     std::erase_if(cache.procedures, [&](const auto& p) { return p.second.read + life <= now; });
     for (const auto& p : cache.procedures) next = std::min(next, p.second.read + life);
-    return {static_cast<int>(gone.size()), next};
+    return next;
 }
 
 bool stale_statement(const Error& e) {
