@@ -85,7 +85,7 @@ public:
 
     // Frees what the attachment holds past KeptStatementLife: each kept
     // statement prepared that long ago, and each such statement that a
-    // query last prepared on the calling thread holds (the query prepares
+    // query last run on the calling thread holds (the query prepares
     // it anew at its next run; rows it read stay readable). A prepared
     // statement holds the tables and indices it reads in use, so that an
     // administrator's DROP INDEX or DROP TABLE waits for it: called at the

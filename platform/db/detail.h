@@ -52,7 +52,7 @@ public:
     // The attachment broke and is made again: the server holds nothing of
     // it any more.
     virtual void databaseReattaching() { databaseClosing(false); }
-    // Database::FreeExpiredStatements on the thread that last prepared a
+    // Database::FreeExpiredStatements on the thread that last ran a
     // statement through this client: a statement it holds that was prepared
     // at `now - life` or before is freed, and `next` is moved to when the
     // life of one it keeps ends.
@@ -60,8 +60,8 @@ public:
                                       std::chrono::steady_clock::time_point& next) {
         (void)now, (void)life, (void)next;
     }
-    // The thread that last prepared a statement through this client: only
-    // that thread frees what the client holds.
+    // The thread that last ran a statement through this client: only that
+    // thread frees what the client holds.
     bool usedHere() const { return user_.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
 
 protected:

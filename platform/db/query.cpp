@@ -137,10 +137,10 @@ struct QueryImpl : DatabaseClient, TransactionClient {
         parse();
         ready();
         fresh = false;
+        noteUser();  // the thread that runs it last frees it (FreeExpiredStatements)
         if (prepared) return;
         if (serverText.find_first_not_of(" \t\r\n") == std::string::npos) throw Error("текст запроса пуст");
         stmt.free();
-        noteUser();
         keepStmt = self.KeepPrepared || db()->KeepsStatements();
         fresh = !(keepStmt && take_cached(*db(), serverText, stmt));
         if (fresh) stmt.prepare(*db(), *tr(), serverText);
