@@ -267,6 +267,8 @@ TForm_Base::TForm_Base() : ui::Form("Form_Base") {
     TimerClearTurn.Interval(20000);
     Timer_Start.OnTimer = ui::method(this, &TForm_Base::Timer_StartTimer);
     TimerClearTurn.OnTimer = ui::method(this, &TForm_Base::TimerClearTurnTimer);
+    Timer_Statements.Interval(1000);
+    Timer_Statements.OnTimer = ui::method(this, &TForm_Base::Timer_StatementsTimer);
 
     OnCreate = ui::method(this, &TForm_Base::FormCreate);
 }
@@ -612,6 +614,14 @@ void TForm_Base::ArmPrintServer(bool on) {
 
 void TForm_Base::Timer_StartTimer(ui::Object&) { printing::printserver::ServerTick(*this); }
 void TForm_Base::TimerClearTurnTimer(ui::Object&) { printing::printserver::ClearTick(*this); }
+
+// The program's attachment is worked on by this thread only (a routine
+// action and the print server's tick included), and so are the datasets
+// it frees; the workers' kept connections are idle while they are kept.
+void TForm_Base::Timer_StatementsTimer(ui::Object&) {
+    MyDB.FreeExpiredStatements();
+    FreeExpiredPrintWorkerStatements();
+}
 
 void TForm_Base::StartPrintThread(std::int64_t orderKod, int kind, const std::string& requester,
                                   std::int64_t personKod) {

@@ -95,6 +95,10 @@ public:
     // ------------------------------------------------------------------ print server
     ui::Timer Timer_Start{this, "Timer_Start"};        // 2000 ms: polls the job queue
     ui::Timer TimerClearTurn{this, "TimerClearTurn"};  // 20000 ms: drops stale jobs
+    // 1000 ms: frees the statements whose life ended on the idle attachments
+    // (the program's own and the print workers' kept ones), so that an
+    // administrator's DROP INDEX waits for no idle workstation longer.
+    ui::Timer Timer_Statements{this, "Timer_Statements"};
     std::int64_t PendingKitchenOrder = 0;
     // The print server's trouble: its tick's failure text and its kind ("" while
     // it works), and the kinds the log and the screen were last told of.
@@ -141,6 +145,7 @@ public:
     void QPrintVarAfterScroll(db::Query& DataSet);
     void Timer_StartTimer(ui::Object& Sender);
     void TimerClearTurnTimer(ui::Object& Sender);
+    void Timer_StatementsTimer(ui::Object& Sender);
     // Starts the worker of a bill job (printing/PrintServer.h).
     void StartPrintThread(std::int64_t orderKod, int kind, const std::string& requester, std::int64_t personKod);
 

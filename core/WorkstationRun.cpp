@@ -165,6 +165,7 @@ void Loop(std::shared_ptr<Lease> l) {
         if (l->stop) break;
         lock.unlock();
         Renew(*l);
+        if (l->own) l->own->FreeExpiredStatements();  // this thread's attachment, idle till the next renewal
         lock.lock();
     }
     lock.unlock();

@@ -24,6 +24,8 @@ struct PrintWorker::Connection {
     // so do the jobs: they are kept for the attachment while it lasts.
     std::unique_ptr<db::KeptStatementsScope> keep;
     std::uint64_t generation = 0;  // of keptConnections, when it was opened
+    // While kept: when the life of a statement it keeps ends.
+    std::chrono::steady_clock::time_point statementsDue = std::chrono::steady_clock::time_point::max();
 
     void Close() noexcept {
         try {
@@ -74,6 +76,7 @@ PrintSettingsSnapshot TakePrintSettingsSnapshot() {
     s.operatorPassword = FiscalReceiptPassword;
     s.database = Form_Base->MyDB.DatabaseName;
     s.connectionParams = Form_Base->MyDB.Params;
+    s.keptStatementLife = Form_Base->MyDB.KeptStatementLife;
     s.serverUserKod = CurrentUserKod;
     s.serverUserFio = CurrentUserFio;
     return s;
@@ -113,6 +116,7 @@ db::Database& PrintWorker::Database() {
     }
     c->db = std::make_unique<db::Database>(Snapshot.database);
     c->db->Params = Snapshot.connectionParams;
+    c->db->KeptStatementLife = Snapshot.keptStatementLife;
     c->db->Open();
     c->keep = std::make_unique<db::KeptStatementsScope>(*c->db);
     // Ended with the program's run, should it stop without ending it; made
@@ -157,6 +161,15 @@ void ClosePrintWorkerConnections() {
     for (auto& c : closing) c->Close();
 }
 
+void FreeExpiredPrintWorkerStatements() {
+    const auto now = std::chrono::steady_clock::now();
+    // Under the lock, so that no worker takes one meanwhile; a kept one is
+    // used by no thread.
+    std::lock_guard lock(keptMutex);
+    for (auto& c : keptConnections)
+        if (c->statementsDue <= now) c->statementsDue = c->db->FreeExpiredStatements();
+}
+
 void PrintWorker::Run() {
     try {
         Execute();
@@ -172,6 +185,10 @@ void PrintWorker::Run() {
     }
     read_.reset();
     if (!conn_) return;
+    // The job's queries are this thread's: what of theirs is past its life
+    // goes now; what is kept for the next job goes at its time on the main
+    // thread (FreeExpiredPrintWorkerStatements).
+    conn_->statementsDue = conn_->db->FreeExpiredStatements();
     bool keep = false;
     {
         std::lock_guard lock(keptMutex);

@@ -8,6 +8,7 @@
 // an exception included), is posted to the main thread, which logs a
 // failure and re-arms the server (printing/PrintServer.h).
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,6 +35,7 @@ struct PrintSettingsSnapshot {
     // The connection, and who is logged in on the server.
     std::string database;
     db::StringList connectionParams;
+    std::chrono::seconds keptStatementLife{60};  // the program's attachment's
     std::int64_t serverUserKod = 0;
     std::string serverUserFio;
 };
@@ -106,6 +108,11 @@ void StartPrintWorker(std::unique_ptr<PrintWorker> worker);
 // called is closed at its worker's end. Where the program's own connection
 // goes (a new start, the program's end).
 void ClosePrintWorkerConnections();
+
+// Frees the statements whose life ended on the connections kept for the
+// next workers (db::Database::FreeExpiredStatements); main thread, at the
+// data module's timer.
+void FreeExpiredPrintWorkerStatements();
 
 // Blocks until every worker started so far has ended and posted its end
 // (the posted call itself runs when the host runs posted calls). Used at

@@ -462,6 +462,25 @@ bool Database::KeepsStatements() const { return impl_->keeping.load() > 0; }
 KeptStatementsScope::KeptStatementsScope(Database& db) : db_(db) { ++db_.impl_->keeping; }
 KeptStatementsScope::~KeptStatementsScope() { --db_.impl_->keeping; }
 
+std::chrono::steady_clock::time_point Database::FreeExpiredStatements() noexcept {
+    using Clock = std::chrono::steady_clock;
+    detail::DatabaseImpl& i = *impl_;
+    if (!i.handle || i.broken || i.outdated) return Clock::time_point::max();
+    const Clock::time_point now = Clock::now();
+    // The client sends each free at once (measured on a server: an idle
+    // attachment's free lets another's DROP INDEX through).
+    auto next = detail::free_expired_cached(i.statements, &i.handle, now, KeptStatementLife);
+    {
+        // Held under the mutex: a client of another thread cannot finish
+        // going meanwhile, and only this thread's own are asked.
+        std::lock_guard lock(i.mutex);
+        for (detail::DatabaseClient* c : i.clients) {
+            if (c->usedHere()) c->freeExpiredStatement(now, KeptStatementLife, next);
+        }
+    }
+    return next;
+}
+
 std::uint64_t Database::MetadataStamp() const { return impl_->handle ? impl_->stamp.load() : 0; }
 
 bool Database::AbortConnection() {

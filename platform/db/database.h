@@ -79,7 +79,24 @@ public:
     // only through a new prepare. A kept statement whose index another
     // attachment made inactive fails; it is prepared anew and run again at
     // once, and the attachment's other kept statements go with it.
+    // No statement outlives it on an idle attachment either
+    // (FreeExpiredStatements).
     std::chrono::seconds KeptStatementLife{60};
+
+    // Frees what the attachment holds past KeptStatementLife: each kept
+    // statement prepared that long ago, and each such statement that a
+    // query last run on the calling thread holds (the query prepares
+    // it anew at its next run; rows it read stay readable). A prepared
+    // statement holds the tables and indices it reads in use, so that an
+    // administrator's DROP INDEX or DROP TABLE waits for it: called at the
+    // attachment's idle points, on each thread that works on it (the
+    // program's timer, a worker's end, a wait loop), no idle attachment
+    // keeps anyone waiting longer than the life. Touches no query of another
+    // thread, costs a look at the kept statements while none is due, and
+    // fails never (a broken connection is told by the next statement). When
+    // the life of what is left ends first (for the calling thread's queries
+    // and the kept statements; time_point::max() for none).
+    std::chrono::steady_clock::time_point FreeExpiredStatements() noexcept;
 
     void Open();
     void Close();  // closes the datasets, rolls back open transactions, detaches

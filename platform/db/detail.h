@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/db/database.h"
@@ -51,13 +52,28 @@ public:
     // The attachment broke and is made again: the server holds nothing of
     // it any more.
     virtual void databaseReattaching() { databaseClosing(false); }
+    // Database::FreeExpiredStatements on the thread that last ran a
+    // statement through this client: a statement it holds that was prepared
+    // at `now - life` or before is freed, and `next` is moved to when the
+    // life of one it keeps ends.
+    virtual void freeExpiredStatement(std::chrono::steady_clock::time_point now, std::chrono::steady_clock::duration life,
+                                      std::chrono::steady_clock::time_point& next) {
+        (void)now, (void)life, (void)next;
+    }
+    // The thread that last ran a statement through this client: only that
+    // thread frees what the client holds.
+    bool usedHere() const { return user_.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
 
 protected:
     void attachTo(Database* db);
     Database* database() const { return db_; }
+    void noteUser() { user_.store(std::this_thread::get_id(), std::memory_order_relaxed); }
 
 private:
     Database* db_ = nullptr;
+    // Read by a sweep of another thread under the database's mutex, which
+    // this object's unregistering waits for.
+    std::atomic<std::thread::id> user_{};
 };
 
 class TransactionClient {
@@ -239,6 +255,7 @@ public:
     void swap(Statement& other) noexcept;
     isc_db_handle* attachment() const { return db_; }
     std::chrono::steady_clock::time_point preparedAt() const { return prepared_at_; }
+    bool cursorOpen() const { return cursor_open_; }
 
     int type() const { return type_; }
     std::string plan();
@@ -285,6 +302,12 @@ void keep_cached(Database& db, const std::string& text, Statement& from);
 // Frees every kept statement: before the attachment goes, or after a
 // definition changed what the statements were prepared on.
 void clear_cached(StatementCache& cache);
+// Frees the kept statements of the attachment `handle` prepared at `now -
+// life` or before, and forgets the procedures' parameter lists read then;
+// when the next life of those left ends.
+std::chrono::steady_clock::time_point free_expired_cached(
+    StatementCache& cache, isc_db_handle* handle, std::chrono::steady_clock::time_point now,
+    std::chrono::steady_clock::duration life);
 // A statement prepared before failed because a definition another
 // attachment committed since took away what it was prepared on (an index
 // made inactive): prepared anew, it runs.

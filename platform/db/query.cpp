@@ -70,6 +70,23 @@ struct QueryImpl : DatabaseClient, TransactionClient {
         stmt.free();
         prepared = false;
     }
+    // Past its life the statement goes as after a break: the rows read stay
+    // readable, the next run prepares it anew. The count of rows the last
+    // run changed is asked for first.
+    void freeExpiredStatement(std::chrono::steady_clock::time_point now, std::chrono::steady_clock::duration life,
+                              std::chrono::steady_clock::time_point& next) override {
+        if (!prepared || !stmt.prepared() || stmt.cursorOpen()) return;
+        const auto ends = stmt.preparedAt() + life;
+        if (now < ends) {
+            next = std::min(next, ends);
+            return;
+        }
+        if (countPending) rowsAffected = stmt.rowsAffected();
+        countPending = false;
+        stmt.free();
+        prepared = false;
+        keepStmt = false;
+    }
     void transactionEnding(bool destroyed) override {
         self.Close();
         if (destroyed) TransactionClient::attachTo(nullptr);
@@ -120,6 +137,7 @@ struct QueryImpl : DatabaseClient, TransactionClient {
         parse();
         ready();
         fresh = false;
+        noteUser();  // the thread that runs it last frees it (FreeExpiredStatements)
         if (prepared) return;
         if (serverText.find_first_not_of(" \t\r\n") == std::string::npos) throw Error("текст запроса пуст");
         stmt.free();

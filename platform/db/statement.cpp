@@ -287,6 +287,26 @@ void clear_cached(StatementCache& cache) {
     }
 }
 
+std::chrono::steady_clock::time_point free_expired_cached(
+    StatementCache& cache, isc_db_handle* handle, std::chrono::steady_clock::time_point now,
+    std::chrono::steady_clock::duration life) {
+    std::list<std::pair<std::string, std::unique_ptr<Statement>>> gone;  // freed outside the lock
+    auto next = std::chrono::steady_clock::time_point::max();
+    std::lock_guard lock(cache.mutex);
+    for (auto it = cache.entries.begin(); it != cache.entries.end();) {
+        const auto ends = it->second->preparedAt() + life;
+        if (it->second->attachment() == handle && ends <= now) {
+            gone.splice(gone.end(), cache.entries, it++);
+            continue;
+        }
+        next = std::min(next, ends);
+        ++it;
+    }
+    std::erase_if(cache.procedures, [&](const auto& p) { return p.second.read + life <= now; });
+    for (const auto& p : cache.procedures) next = std::min(next, p.second.read + life);
+    return next;
+}
+
 bool stale_statement(const Error& e) {
     // The engine names it only in words, under its catch-all code.
     return e.HasGDSCode(isc_random) && std::string_view(e.what()).find("unexpectedly deleted") != std::string_view::npos;

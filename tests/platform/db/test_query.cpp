@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <thread>
 
 #include "platform/db/stored_proc.h"
 #include "tests/support/temp_database.h"
@@ -491,6 +492,67 @@ TEST_F(KeptByTheAttachment, AQueryThatGoesLeavesItsStatementToTheAttachment) {
     EXPECT_EQ(readByName("Петров"), 3);
     EXPECT_EQ(Listed("SELECT KOD FROM P WHERE FIO"), 1) << "taken back, not prepared again";
     tr.Commit();
+}
+
+// Past their life an idle attachment's statements go at its idle point: the
+// kept ones and those its datasets of the calling thread hold (the rows read
+// stay readable, the count of rows changed stays told, the next run
+// prepares anew), so that another attachment's DROP INDEX goes through;
+// a younger one stays, and so does one a query of another thread holds.
+TEST_F(KeptByTheAttachment, StatementsPastTheirLifeGoAtTheIdlePointAndFreeTheIndex) {
+    t.db().KeptStatementLife = std::chrono::seconds(1);
+    EXPECT_EQ(readByName("Иванов"), 1);  // kept, its query gone
+    db::Transaction reading(t.db());
+    reading.Params = db::ReadOnlyNoWaitParams();
+    db::Query held(t.db(), reading);
+    held.SQL = {"SELECT KOD FROM P WHERE FIO = :F"};
+    held.ParamByName("F").AsString("Петров");
+    held.Open();
+    db::Query wrote(t.db(), tr);
+    wrote.SQL = {"UPDATE P SET KASSA = KASSA WHERE FIO > :F"};
+    wrote.ParamByName("F").AsString("А");
+    wrote.ExecSQL();
+    tr.Commit();
+    db::Query elsewhere(t.db(), tr);
+    elsewhere.SQL = {"SELECT FIO FROM P WHERE KOD = 1"};
+    std::thread([&] { elsewhere.Prepare(); }).join();
+    const auto lastPrepared = std::chrono::steady_clock::now();
+    // The administrator's drop, refused at once while the index is in use.
+    auto drop = [&] {
+        db::Transaction ddl(other);
+        ddl.Params = {"write", "concurrency", "nowait"};
+        try {
+            db::Query d(other, ddl);
+            d.SQL = {"DROP INDEX P_FIO"};
+            d.ExecSQL();
+            ddl.Commit();
+            return std::string();
+        } catch (const db::Error& e) {
+            return std::string(e.what());
+        }
+    };
+    EXPECT_NE(drop(), "") << "a statement on the index holds it";
+    std::this_thread::sleep_until(lastPrepared + std::chrono::seconds(1));
+    db::Query young(t.db(), tr);
+    young.SQL = {"SELECT KOD FROM P WHERE KASSA = 0"};
+    young.Prepare();
+    const auto swept = std::chrono::steady_clock::now();
+    const auto next = t.db().FreeExpiredStatements();
+    EXPECT_GT(next, swept);
+    EXPECT_LE(next, swept + std::chrono::seconds(1));
+    EXPECT_EQ(Listed("SELECT KOD FROM P WHERE FIO"), 0);
+    EXPECT_EQ(Listed("UPDATE P SET KASSA"), 0);
+    EXPECT_EQ(Listed("SELECT FIO FROM P WHERE KOD"), 1) << "another thread's query is left to that thread";
+    EXPECT_EQ(Listed("SELECT KOD FROM P WHERE KASSA"), 1) << "within its life";
+    EXPECT_FALSE(held.Prepared());
+    EXPECT_EQ(held.RecordCount(), 1);
+    EXPECT_EQ(held.FieldByName("KOD").AsInt64(), 3);
+    EXPECT_EQ(wrote.RowsAffected(), 3);
+    tr.Commit();
+    EXPECT_EQ(drop(), "");
+    EXPECT_EQ(readByName("петров"), 2) << "prepared anew, without the index";
+    tr.Commit();
+    reading.Commit();
 }
 
 // A procedure or trigger, though, stays compiled in the attachment on the

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <chrono>
 #include <future>
+#include <string>
+#include <thread>
 
 #include "tests/support/temp_database.h"
 
@@ -174,6 +177,45 @@ TEST(ServerTest, ABrokenAttachmentIsToldInRussianAndMadeAgainAtTheNextStatement)
     EXPECT_NO_THROW(wrote.Rollback());
     EXPECT_NO_THROW(d->Close());
     EXPECT_FALSE(d->Broken());
+}
+
+// A statement freed past its life on an attachment that sends nothing else
+// reaches the server at once: another attachment's DROP INDEX, which waits
+// for no lock, goes through.
+TEST(ServerTest, AStatementFreedPastItsLifeIsFreedOnTheServerAtOnce) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    test::TempDatabase t(test::TempDatabaseOptions::Server().WithSchema({}));
+    t.exec("CREATE TABLE L (KOD INTEGER NOT NULL, TXT VARCHAR(20))");
+    t.exec("CREATE INDEX L_TXT ON L (TXT)");
+    auto idle = t.attach();
+    idle->KeptStatementLife = std::chrono::seconds(1);
+    {
+        const db::KeptStatementsScope keep(*idle);
+        db::Transaction tr(*idle);
+        db::Query q(*idle, tr);
+        q.SQL.SetText("SELECT KOD FROM L WHERE TXT = 'x'");
+        q.Open();
+        q.Close();
+        tr.Commit();
+    }
+    auto admin = t.attach();
+    auto drop = [&] {
+        db::Transaction ddl(*admin);
+        ddl.Params = {"write", "concurrency", "nowait"};
+        try {
+            db::Query d(*admin, ddl);
+            d.SQL.SetText("DROP INDEX L_TXT");
+            d.ExecSQL();
+            ddl.Commit();
+            return std::string();
+        } catch (const db::Error& e) {
+            return std::string(e.what());
+        }
+    };
+    EXPECT_NE(drop(), "") << "the kept statement holds the index";
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    idle->FreeExpiredStatements();
+    EXPECT_EQ(drop(), "");
 }
 
 TEST(ServerTest, WrongPasswordIsRefused) {
