@@ -842,9 +842,21 @@ std::vector<std::string> Violations(test::TempDatabase& db, const Setup& setup) 
          "SELECT Z.KOD FROM ZAKAZ Z WHERE Z.STATUS = 3 AND Z.KOD_SMENA_CLOSE <> Z.KOD_SMENA");
     none("half-closed order", "SELECT KOD FROM ZAKAZ WHERE (STATUS = 3 AND (DATE_CLOSE IS NULL OR KOD_SMENA_CLOSE IS "
                               "NULL)) OR (STATUS = 1 AND DATE_CLOSE IS NOT NULL)");
-    none("closed order without its audit line",
-         "SELECT Z.KOD FROM ZAKAZ Z WHERE Z.STATUS = 3 AND Z.NUMBER_ZAKAZ > 0 AND (SELECT COUNT(*) FROM MY_LOG L "
-         "WHERE L.ARM = 'Заказ' AND L.TEXT STARTING WITH 'Закрыт заказ № ' || Z.NUMBER_ZAKAZ || ',') = 0");
+    {
+        // Matched here rather than by a subquery for each order, which grows
+        // with the square of a long load's orders.
+        std::set<std::string> logged;
+        const std::string head = "Закрыт заказ № ";
+        for (const auto& r : db.rows("SELECT TEXT FROM MY_LOG WHERE ARM = 'Заказ' AND TEXT STARTING WITH '" + head + "'"))
+            logged.insert(r[0].substr(head.size(), r[0].find(',') - head.size()));
+        const test::Rows closed = db.rows("SELECT KOD, NUMBER_ZAKAZ FROM ZAKAZ WHERE STATUS = 3 AND NUMBER_ZAKAZ > 0");
+        std::size_t missing = 0;
+        std::string first;
+        for (const auto& r : closed)
+            if (!logged.count(r[1]) && missing++ == 0) first = r[0];
+        if (missing > 0)
+            v.push_back("closed order without its audit line: " + std::to_string(missing) + " rows, first " + first);
+    }
     for (int i = 0; i < kLimitedDishes; ++i) {
         const std::string d = S(setup.dishes[static_cast<std::size_t>(i)]);
         const test::Rows r = db.rows(
