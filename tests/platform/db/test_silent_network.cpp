@@ -9,6 +9,7 @@
 // network namespace of the test's own, whose link the test takes down.
 
 #include <gtest/gtest.h>
+#include <ibase.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <future>
 #include <memory>
@@ -289,6 +291,45 @@ TEST_P(AConnectionTheAttachDidNotMake, KeepsItsOptions) {
 
 INSTANTIATE_TEST_SUITE_P(Namings, AConnectionTheAttachDidNotMake, ::testing::ValuesIn(kNamings),
                          [](const ::testing::TestParamInfo<Naming>& i) { return std::string(i.param.name); });
+
+// A port set only in the client's configuration (RemoteServicePort, of
+// firebird.conf or, as here, of the attach's own parameters): the name
+// "127.0.0.1:path" says nothing of it, and the socket the attach made is
+// bounded all the same.
+class APortSetOnlyInTheConfiguration : public ::testing::Test, protected Linked {
+protected:
+    void SetUp() override {
+        VORLANTO_SKIP_WITHOUT_SERVER();
+        if (!Link(kNamings[0])) GTEST_SKIP() << link_->Failure();
+    }
+};
+
+TEST_F(APortSetOnlyInTheConfiguration, LeavesNoAttachmentUnbounded) {
+    test::TempDatabase t(test::TempDatabaseOptions::Server().WithSchema({}));
+    const std::string name = "127.0.0.1:" + PathOf(t.connectionString());
+    std::vector<char> dpb{isc_dpb_version1};
+    auto put = [&](char tag, const std::string& value) {
+        dpb.insert(dpb.end(), {tag, static_cast<char>(value.size())});
+        dpb.insert(dpb.end(), value.begin(), value.end());
+    };
+    put(isc_dpb_user_name, "SYSDBA");
+    put(isc_dpb_password, std::getenv("VORLANTO_TEST_SERVER_PASSWORD"));
+    put(isc_dpb_config, "Providers=Remote\nRemoteServicePort=" + std::to_string(link_->Port()));
+    ISC_STATUS_ARRAY st;
+    isc_db_handle h = 0;
+    {
+        test::SilentLink::Inside inside(*link_);
+        db::SilenceBound bound(name);
+        isc_attach_database(st, 0, name.c_str(), &h, static_cast<short>(dpb.size()), dpb.data());
+        ASSERT_NE(h, 0u);
+        EXPECT_GE(bound.Apply(), 1);
+    }
+    const std::vector<int> own = ClientsOfRelay(link_->Port());
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_EQ(UserTimeout(own[0]), static_cast<unsigned>(kLimit.count()));
+    EXPECT_EQ(KeepAlive(own[0]), 1);
+    isc_detach_database(st, &h);
+}
 
 // A lock wait three times the limit on a healthy link is waited for.
 TEST(ASlowServer, IsWaitedForLongerThanTheSilenceLimit) {
