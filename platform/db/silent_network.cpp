@@ -20,7 +20,9 @@
 // thread's connection elsewhere) are left alone, unless that would leave
 // none: the attach's own socket is always among the new ones, and a name
 // read or resolved otherwise than by the client library must not leave the
-// attachment unbounded.
+// attachment unbounded. What this cannot tell apart is a connection another
+// thread opens to the same server (and port, when the name gives one) while
+// the attach runs; it gets the bound too.
 
 #include <dirent.h>
 #include <netdb.h>
@@ -222,7 +224,10 @@ int SilenceBound::Apply() {
         });
         if (!accepted) clients.push_back(c);
     }
-    const std::vector<sockaddr_storage> server = AddressesOf(ServerOf(name_));
+    // One new client socket is the attach's: the name is resolved only to
+    // tell several apart.
+    const std::vector<sockaddr_storage> server =
+        clients.size() > 1 ? AddressesOf(ServerOf(name_)) : std::vector<sockaddr_storage>{};
     const bool toServer = std::any_of(clients.begin(), clients.end(), [&](const Client& c) { return Reaches(c.peer, server); });
     int bound = 0;
     for (const Client& c : clients)
