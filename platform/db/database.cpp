@@ -1,5 +1,6 @@
 #include "platform/db/database.h"
 
+#include <netdb.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -434,13 +435,18 @@ Database::~Database() {
 bool Database::IsServerName(const std::string& name) {
     auto colon = name.find(':');
     if (colon == std::string::npos || colon == 0) return false;
-    // "host:path" or "host/port:path"; a slash anywhere else before the
+    // "host:path" or "host/port:path", the port a number or a TCP service
+    // the system knows ("host/gds_db:path"); a slash anywhere else before the
     // colon makes it a file path ("data/x:y.fdb").
     std::string prefix = name.substr(0, colon);
     auto slash = prefix.find('/');
     if (slash == std::string::npos) return true;
     std::string port = prefix.substr(slash + 1);
-    return slash > 0 && !port.empty() && port.find_first_not_of("0123456789") == std::string::npos;
+    if (slash == 0 || port.empty() || port.find('/') != std::string::npos) return false;
+    if (port.find_first_not_of("0123456789") == std::string::npos) return true;
+    servent entry{}, *found = nullptr;
+    char buffer[1024];
+    return ::getservbyname_r(port.c_str(), "tcp", &entry, buffer, sizeof buffer, &found) == 0 && found;
 }
 
 void Database::Open() {
@@ -450,11 +456,12 @@ void Database::Open() {
     if (impl_->connectTimeout > 0) detail::put_int(dpb, isc_dpb_connect_timeout, impl_->connectTimeout);
     ISC_STATUS_ARRAY st;
     isc_db_handle h = 0;
+    SilenceBound silence(DatabaseName);
     isc_attach_database(st, 0, DatabaseName.c_str(), &h, static_cast<short>(dpb.size()), dpb.data());
     detail::check(st);
     impl_->handle = h;
     impl_->stamp = detail::next_stamp();
-    BoundSilence(DatabaseName);
+    silence.Apply();
 }
 
 bool Database::KeepsStatements() const { return impl_->keeping.load() > 0; }

@@ -30,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/db/error.h"
 #include "platform/db/string_list.h"
@@ -239,9 +240,20 @@ private:
 // For attachments opened after the call (at least 1 s; 20 s by default).
 void SetSilenceLimit(std::chrono::milliseconds limit);
 std::chrono::milliseconds SilenceLimit();
-// Gives the limit to every TCP connection of this process to the server that
-// `databaseName` names (Open does it after each attach); how many it found.
-int BoundSilence(const std::string& databaseName);
+// Gives the limit to the TCP connections an attach to `databaseName` makes
+// (Open does it for each attach): made just before the attach, it notes the
+// process's sockets; Apply() after it bounds the connected client sockets new
+// since, and says how many. A plain file path (the embedded engine) does
+// nothing.
+class SilenceBound {
+public:
+    explicit SilenceBound(const std::string& databaseName);
+    int Apply();
+
+private:
+    std::string name_;                   // empty: nothing to bound
+    std::vector<unsigned long> before_;  // the sockets' inode numbers, sorted
+};
 
 // The parameters of a transaction that only reads the last committed rows
 // and never waits for another's lock.

@@ -26,12 +26,24 @@ int ServerPort() {
     return slash == std::string::npos ? 3050 : std::stoi(server.substr(slash + 1));
 }
 
-int ListenOnLoopback() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 16) != 0) {
+int ListenOnLoopback(int family = AF_INET, int port = 0) {
+    const int fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_storage a{};
+    socklen_t len = 0;
+    if (family == AF_INET6) {
+        auto& v6 = reinterpret_cast<sockaddr_in6&>(a);
+        v6.sin6_family = AF_INET6;
+        v6.sin6_port = htons(static_cast<uint16_t>(port));
+        v6.sin6_addr = in6addr_loopback;
+        len = sizeof v6;
+    } else {
+        auto& v4 = reinterpret_cast<sockaddr_in&>(a);
+        v4.sin_family = AF_INET;
+        v4.sin_port = htons(static_cast<uint16_t>(port));
+        v4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        len = sizeof v4;
+    }
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), len) != 0 || ::listen(fd, 16) != 0) {
         if (fd >= 0) ::close(fd);
         return -1;
     }
@@ -49,10 +61,11 @@ bool SetLoopback(int control, bool up) {
 }  // namespace
 
 Relay::Relay(int listening) : listen_(listening >= 0 ? listening : ListenOnLoopback()) {
-    sockaddr_in a{};
+    sockaddr_storage a{};
     socklen_t len = sizeof a;
     ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
+    v6_ = a.ss_family == AF_INET6;
+    port_ = ntohs(v6_ ? reinterpret_cast<sockaddr_in6&>(a).sin6_port : reinterpret_cast<sockaddr_in&>(a).sin_port);
     thread_ = std::thread([this] { Pump(); });
 }
 
@@ -64,7 +77,7 @@ Relay::~Relay() {
 }
 
 std::string Relay::To(const std::string& name) const {
-    return "127.0.0.1/" + std::to_string(port_) + ":" + name.substr(name.find(':') + 1);
+    return (v6_ ? "[::1]/" : "127.0.0.1/") + std::to_string(port_) + ":" + name.substr(name.find(':') + 1);
 }
 
 void Relay::CutWhen(std::function<bool()> when) {
@@ -141,7 +154,7 @@ void Relay::Pump() {
     }
 }
 
-SilentLink::SilentLink() {
+SilentLink::SilentLink(int family, int port) {
     const int home = ::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
     if (home < 0 || ::unshare(CLONE_NEWNET) != 0) {
         failure_ = std::string("no network namespace of the test's own: ") + std::strerror(errno);
@@ -152,12 +165,14 @@ SilentLink::SilentLink() {
     ns_ = ::open("/proc/thread-self/ns/net", O_RDONLY);
     control_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     const bool up = control_ >= 0 && SetLoopback(control_, true);
-    const int listening = up ? ListenOnLoopback() : -1;
+    const int listening = up ? ListenOnLoopback(family, port) : -1;
+    const int listenError = errno;
     // Back home: the relay's thread reaches the server from there.
     ::setns(home, CLONE_NEWNET);
     ::close(home);
     if (ns_ < 0 || listening < 0) {
-        failure_ = "the namespace's loopback link did not come up";
+        failure_ = std::string("the namespace's loopback link did not come up") +
+                   (up ? std::string(" to listen on: ") + std::strerror(listenError) : "");
         return;
     }
     relay_ = new Relay(listening);

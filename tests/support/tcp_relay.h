@@ -10,7 +10,11 @@
 // namespace's link down, so nothing passes and nothing is acknowledged or
 // refused, as with a cable pulled out or a server's computer cut off. Up()
 // puts it back. A client takes the namespace by Inside (the calling thread)
-// or, in a child, by opening Namespace() for setns.
+// or, in a child, by opening Namespace() for setns. The namespace is the
+// test's own, so its relay may listen on any port there (3050, the port a
+// name without one reaches) and on ::1 as well as 127.0.0.1.
+
+#include <sys/socket.h>
 
 #include <atomic>
 #include <functional>
@@ -24,13 +28,15 @@ namespace test {
 class Relay {
 public:
     // On 127.0.0.1 of the caller's network, or on `listening` (bound and
-    // listening; the relay closes it).
+    // listening on a loopback address; the relay closes it).
     explicit Relay(int listening = -1);
     ~Relay();
     Relay(const Relay&) = delete;
     Relay& operator=(const Relay&) = delete;
-    // The database `name` ("host[/port]:path") through the relay.
+    // The database `name` ("host[/port]:path") through the relay:
+    // "127.0.0.1/port:path", or "[::1]/port:path" on ::1.
     std::string To(const std::string& name) const;
+    int Port() const { return port_; }
     void Freeze() { frozen_ = true; }
     // An answer lost with its connection: from now on, an answer of the
     // server on a connection made before this call, met while `when` holds
@@ -44,6 +50,7 @@ public:
 private:
     void Pump();
     int listen_ = -1, port_ = 0;
+    bool v6_ = false;
     std::atomic<bool> stop_{false}, frozen_{false};
     std::mutex mutex_;
     std::function<bool()> cutWhen_;
@@ -56,13 +63,16 @@ private:
 
 class SilentLink {
 public:
-    SilentLink();
+    // Where the relay listens in the namespace: a loopback address of
+    // `family`, at `port` (0: any free one).
+    explicit SilentLink(int family = AF_INET, int port = 0);
     ~SilentLink();
     SilentLink(const SilentLink&) = delete;
     SilentLink& operator=(const SilentLink&) = delete;
     // Why the namespace could not be made; empty when it was.
     const std::string& Failure() const { return failure_; }
     std::string To(const std::string& name) const { return relay_ ? relay_->To(name) : name; }
+    int Port() const { return relay_ ? relay_->Port() : 0; }
     // "/proc/PID/fd/N": the namespace, for a child's setns.
     std::string Namespace() const;
     void Down() { SetUp(false); }

@@ -170,7 +170,9 @@ TEST(DatabaseTest, NamesOfServersAndFiles) {
     struct { const char* name; bool server; } cases[] = {
         {"/var/lib/vorlanto/morvada.fdb", false}, {"morvada.fdb", false}, {"data/x:y.fdb", false},
         {"localhost:/srv/morvada.fdb", true}, {"192.168.0.5:/srv/morvada.fdb", true}, {"host/3051:db", true},
-        {"srv:alias", true},
+        {"srv:alias", true}, {"[::1]/3051:db", true}, {"[fe80::1]:db", true}, {"inet6://[::1]/db", true},
+        // A port by service name: gds_db is the server's own entry in the system's services.
+        {"host/gds_db:db", true}, {"data/no-such-service:y.fdb", false}, {"/gds_db:db", false},
     };
     for (auto& c : cases) EXPECT_EQ(db::Database::IsServerName(c.name), c.server) << c.name;
 }
