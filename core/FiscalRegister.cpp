@@ -1,11 +1,13 @@
 #include "core/FiscalRegister.h"
 
+#include <charconv>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <sstream>
 #include <set>
 #include <stdexcept>
+#include <vector>
 
 #include <sodium.h>
 #include <unistd.h>
@@ -22,11 +24,15 @@ namespace {
 // confirmed; "closing K" (at most one): CloseCheck of K was asked for;
 // "mark:T K": this workstation made order K's receipt mark with token T.
 // Every line is a word and a number, so an earlier program, which skips the
-// words it does not know, reads the rest of the notes as before.
+// words it does not know, reads the rest of the notes as before. A line
+// this program does not understand (a later program's word, a hand edit, a
+// damaged disk) ends nothing: the lines after it are read, and it is
+// written again as it stood, last, for a person to read.
 struct Notes {
     std::set<std::int64_t> done;
     std::int64_t closing = 0;
     std::map<std::string, std::int64_t> marks;  // token, order
+    std::vector<std::string> kept;
 };
 
 constexpr std::string_view kMarkWord = "mark:";
@@ -36,34 +42,92 @@ std::mutex notesMutex;
 
 std::string NotesPath() { return shell::program_file(kNotesFileName); }
 
-Notes Load() {
+// A key as the notes write it: a positive number, nothing else.
+bool ReadKey(std::string_view text, std::int64_t& kod) {
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, kod);
+    return error == std::errc() && stop == end && kod > 0;
+}
+
+// One line into the notes; false when it is not one of theirs.
+bool ReadLine(std::string_view line, Notes& n) {
+    std::istringstream in{std::string(line)};
+    std::string word, key, rest;
+    std::int64_t kod = 0;
+    if (!(in >> word >> key) || (in >> rest) || !ReadKey(key, kod)) return false;
+    if (word == "done") n.done.insert(kod);
+    else if (word == "closing") n.closing = kod;
+    else if (word.starts_with(kMarkWord) && word.size() > kMarkWord.size()) n.marks[word.substr(kMarkWord.size())] = kod;
+    else return false;
+    return true;
+}
+
+Notes Parse(std::string_view text) {
     Notes n;
-    const std::string path = NotesPath();
-    if (::access(path.c_str(), F_OK) != 0) return n;
-    std::istringstream in(shell::read_file(path));
-    std::string word;
-    long long kod = 0;
-    while (in >> word >> kod) {
-        if (word == "done") n.done.insert(kod);
-        else if (word == "closing") n.closing = kod;
-        else if (word.starts_with(kMarkWord) && word.size() > kMarkWord.size()) n.marks[word.substr(kMarkWord.size())] = kod;
+    for (const std::string& line : shell::split_lines(text)) {
+        if (line.find_first_not_of(" \t\r\f\v") == std::string::npos) continue;
+        if (!ReadLine(line, n)) n.kept.push_back(line);
     }
+    return n;
+}
+
+std::string Text(const Notes& n) {
+    std::string text;
+    for (std::int64_t k : n.done) text += "done " + std::to_string(k) + "\n";
+    if (n.closing) text += "closing " + std::to_string(n.closing) + "\n";
+    for (const auto& [token, k] : n.marks) text += std::string(kMarkWord) + token + " " + std::to_string(k) + "\n";
+    for (const std::string& line : n.kept) text += line + "\n";
+    return text;
+}
+
+// The order's lines gone from the notes; false when there were none.
+bool Forget(Notes& n, std::int64_t orderKod) {
+    bool changed = std::erase_if(n.marks, [&](const auto& m) { return m.second == orderKod; }) > 0;
+    changed = n.done.erase(orderKod) > 0 || changed;
+    if (n.closing == orderKod) {
+        n.closing = 0;
+        changed = true;
+    }
+    return changed;
+}
+
+// The notes as last read or written, and the orders confirmed since
+// (Confirmed). A confirmation need not reach the disk at once: the lines of
+// an order whose close is committed only say what the database says now, so
+// losing them in a crash loses nothing. They go with the notes' next write
+// instead (the next receipt's token), so that a receipt costs one write
+// less, and at the program's end (WriteConfirmed). Held against the text
+// they apply to: a file replaced meanwhile is read as it stands.
+struct Unwritten {
+    std::string path;
+    std::string text;
+    std::set<std::int64_t> confirmed;
+};
+Unwritten unwritten;
+
+Notes Load() {
+    const std::string path = NotesPath();
+    std::string text;
+    if (::access(path.c_str(), F_OK) == 0) text = shell::read_file(path);
+    Notes n = Parse(text);
+    if (unwritten.path == path && unwritten.text == text)
+        for (std::int64_t k : unwritten.confirmed) Forget(n, k);
+    else
+        unwritten = {path, std::move(text), {}};
     return n;
 }
 
 // Written whole to a new file that replaces the old one, flushed to the disk
 // first, so that a crash leaves either the old notes or the new ones.
 void Save(const Notes& n) {
-    std::string text;
-    for (std::int64_t k : n.done) text += "done " + std::to_string(k) + "\n";
-    if (n.closing) text += "closing " + std::to_string(n.closing) + "\n";
-    for (const auto& [token, k] : n.marks) text += std::string(kMarkWord) + token + " " + std::to_string(k) + "\n";
+    const std::string text = Text(n);
     const std::string path = NotesPath();
     try {
         shell::write_file_atomic(path, text);
     } catch (const shell::FileError&) {
         throw std::runtime_error("Не удалось записать файл " + path + " о чеках фискального регистратора");
     }
+    unwritten = {path, text, {}};
 }
 
 // The machine id as this run read it (ReadMachineId).
@@ -231,10 +295,13 @@ void ForgetClosing() {
 void Confirmed(std::int64_t orderKod) {
     std::lock_guard lock(notesMutex);
     Notes n = Load();
-    const std::size_t tokens = std::erase_if(n.marks, [&](const auto& m) { return m.second == orderKod; });
-    if (!n.done.erase(orderKod) && n.closing != orderKod && tokens == 0) return;
-    if (n.closing == orderKod) n.closing = 0;
-    Save(n);
+    if (Forget(n, orderKod)) unwritten.confirmed.insert(orderKod);
+}
+
+void WriteConfirmed() {
+    std::lock_guard lock(notesMutex);
+    const Notes n = Load();
+    if (!unwritten.confirmed.empty()) Save(n);
 }
 
 std::string NoteMark(std::int64_t orderKod) {

@@ -44,8 +44,13 @@ void NoteClosing(std::int64_t orderKod);
 // CloseCheck failed and the receipt was cancelled.
 void ForgetClosing();
 // The order's close is committed (or the order is closed anyway): its
-// notes, tokens too, are done with.
+// notes, tokens too, are done with. Not written at once: the notes' next
+// write (the next receipt's token) leaves them out, and so does
+// WriteConfirmed.
 void Confirmed(std::int64_t orderKod);
+// At the program's end: the confirmations not yet written, so that the
+// notes do not keep every run's last receipt.
+void WriteConfirmed();
 
 // Before this workstation's mark of the order is committed: a new token,
 // noted durably, for the mark to carry.

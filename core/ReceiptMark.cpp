@@ -89,7 +89,7 @@ ClaimReads ReadForClaim(db::Query& q, std::int64_t kod, const std::string& ownId
     // one. WHAT says which read a row comes from: 0 the committed mark, 1 the
     // order (LOCKED says how), 2 the mark under the lock.
     Run(q, {"EXECUTE BLOCK (K BIGINT = :K, N TYPE OF COLUMN MY_PARAM.NAME_PARAM = :N, F DOUBLE PRECISION = :F,",
-            "I TYPE OF COLUMN RECEIPT_MARK.WORKSTATION_ID = :I, TK VARCHAR(2000) = :TK)",
+            "I TYPE OF COLUMN RECEIPT_MARK.WORKSTATION_ID = :I, TK VARCHAR(" + std::to_string(kOwnTokensWidth) + ") = :TK)",
             "RETURNS (WHAT SMALLINT, LOCKED SMALLINT, LEGACY SMALLINT,",
             "WORKSTATION_ID TYPE OF COLUMN RECEIPT_MARK.WORKSTATION_ID,",
             "WORKSTATION_NAME TYPE OF COLUMN RECEIPT_MARK.WORKSTATION_NAME, START_TIME TIMESTAMP, KOD_PERSON BIGINT,",
@@ -127,11 +127,14 @@ ClaimReads ReadForClaim(db::Query& q, std::int64_t kod, const std::string& ownId
     q.ParamByName("K").AsInt64(kod);
     q.ParamByName("N").AsString(kLegacyName);
     q.ParamByName("F").AsFloat(static_cast<double>(kod));
-    if (ownId.empty())
-        q.ParamByName("I").Clear();
-    else
+    // Tokens too many for the parameter: the caller judges the mark itself
+    // from its notes, as it judges one that may be another's.
+    const bool judgedHere = !ownId.empty() && ownTokens.size() <= kOwnTokensWidth;
+    if (judgedHere)
         q.ParamByName("I").AsString(text::utf8_prefix(ownId, kIdWidth));
-    q.ParamByName("TK").AsString(ownTokens);
+    else
+        q.ParamByName("I").Clear();
+    q.ParamByName("TK").AsString(judgedHere ? ownTokens : std::string());
     q.Open();
     ClaimReads r;
     r.locked = true;  // unless the committed mark said otherwise

@@ -101,10 +101,12 @@ struct LockedOrder {
 // A claim's reads in one statement (one round trip): the order's committed
 // mark; then, unless that mark may be another workstation's (a mark of the
 // previous version, one whose id is not `ownId`, or one whose token is not
-// among `ownTokens`, space-separated; every mark when `ownId` is empty), the
-// order's row locked (SELECT ... WITH LOCK) and its mark read again, as
-// LockOrder reads them. Without the lock, `order` is the row as last
-// committed. `q`'s text is replaced.
+// among `ownTokens`, space-separated; every mark when `ownId` is empty or
+// the tokens are more than kOwnTokensWidth characters, as many as retried
+// closes of one order may leave), the order's row locked (SELECT ... WITH
+// LOCK) and its mark read again, as LockOrder reads them. Without the lock,
+// `order` is the row as last committed. `q`'s text is replaced.
+inline constexpr std::size_t kOwnTokensWidth = 2000;
 struct ClaimReads {
     std::optional<Mark> seen;
     bool locked = false;

@@ -18,6 +18,7 @@
 #include "core/ColumnLengths.h"
 #include "core/CreateForms.h"
 #include "core/FieldInput.h"
+#include "core/FiscalRegister.h"
 #include "core/Globals.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
@@ -202,6 +203,11 @@ int RunProgram(ui::Application& app, const WindowCreator& create) {
     if (!StopRequested()) app.Run();
     stopWatch.Enabled(false);
     EndDatabase();
+    try {
+        core::fiscal::WriteConfirmed();
+    } catch (const std::exception&) {
+        // Left unwritten, they are lines of closed orders: nothing is lost.
+    }
     shell::release_single_instance(kSingleInstanceName);
     return 0;
 }

@@ -7,6 +7,7 @@
 // hold, and names an earlier version recorded as they stood, shown on one
 // line.
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -72,12 +73,19 @@ protected:
                 Kod() + ", :W, CURRENT_TIMESTAMP)"},
                {{"W", workstation}});
     }
-    // `attachment`: the one that made it (NULL: an earlier program's mark). The names bound as they are.
-    void Mark(const std::string& id, const std::string& name, const std::string& attachment = "NULL") {
+    // `attachment`: the one that made it (NULL: an earlier program's mark);
+    // `token`: its notes token (none: an earlier program's). The names bound as they are.
+    void Mark(const std::string& id, const std::string& name, const std::string& attachment = "NULL",
+              const std::string& token = {}) {
         Insert({"INSERT INTO RECEIPT_MARK (KOD_ZAKAZ, WORKSTATION_ID, WORKSTATION_NAME, KOD_PERSON, START_TIME, "
-                "ATTACHMENT_ID) VALUES (" + Kod() + ", :I, :N, " + std::to_string(AdminKod()) +
-                ", CURRENT_TIMESTAMP, " + attachment + ")"},
+                "ATTACHMENT_ID, NOTES_TOKEN) VALUES (" + Kod() + ", :I, :N, " + std::to_string(AdminKod()) +
+                ", CURRENT_TIMESTAMP, " + attachment + ", " + (token.empty() ? "NULL" : "'" + token + "'") + ")"},
                {{"I", id}, {"N", name}});
+    }
+    void Reopen() {
+        exec("UPDATE ZAKAZ SET STATUS = 1, DATE_CLOSE = NULL, KOD_SMENA_CLOSE = NULL WHERE KOD = " + Kod());
+        Load();
+        host().clearMessageBoxes();
     }
     // Another program's attachment to the database, running.
     struct Running {
@@ -608,6 +616,97 @@ TEST_F(ReceiptMarkHere, TheNotesKnowAMarksTokenUntilItsOrderIsConfirmed) {
     EXPECT_TRUE(core::fiscal::ReceiptRegistered(5));
     core::fiscal::Confirmed(5);
     core::fiscal::Confirmed(6);
+}
+
+// A line of the notes that does not read (a hand edit, a damaged disk, a
+// later program's word) ends nothing: a resume honours the lines after it
+// (the close finishes this workstation's own mark by its token and prints
+// nothing again, the receipt being done), and every write keeps it as it
+// stood, with the lines around it.
+TEST_F(ReceiptMarkHere, ALineOfTheNotesThatDoesNotReadIsKeptAndTheLinesAfterItHonoured) {
+    const std::string notes = shell::program_file(core::fiscal::kNotesFileName);
+    const core::receipt_mark::Workstation me = core::fiscal::ThisWorkstation();
+    const std::string token = "00112233445566778899aabbccddeeff";
+    const struct {
+        const char* what;
+        std::string line;
+    } cases[] = {
+        {"a word alone", "closing"},
+        {"a hand edit", "done 12 — проверить"},
+        {"a number cut short", "done 12x"},
+        {"no number", "mark:" + token},
+        {"a later program's word", "void 12"},
+        {"damaged bytes", std::string("\0\xff\x01 mark:\x80 ", 11)},
+    };
+    auto lines = [&] {
+        std::ifstream in(notes, std::ios::binary);
+        std::vector<std::string> all;
+        for (std::string l; std::getline(in, l);) all.push_back(l);
+        return all;
+    };
+    auto has = [](const std::vector<std::string>& all, const std::string& line) {
+        return std::find(all.begin(), all.end(), line) != all.end();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reopen();
+        // Killed after its receipt went through here.
+        Mark(me.id, me.name, "NULL", token);
+        std::ofstream(notes, std::ios::trunc | std::ios::binary)
+            << "done 100\n" << c.line << "\ndone " << Kod() << "\nmark:" << token << " " << Kod() << "\n";
+        Close();
+        EXPECT_EQ(Messages(), (std::vector<std::string>{kCloseQuestion}));
+        EXPECT_EQ(OrderColumn("STATUS"), "3");
+        EXPECT_EQ(Closed(), 0);
+        EXPECT_EQ(Marks(), 0);
+        // The close wrote the notes (its mark's token): the line is there as it stood.
+        EXPECT_TRUE(has(lines(), c.line));
+        EXPECT_TRUE(has(lines(), "done 100"));
+        core::fiscal::WriteConfirmed();
+        EXPECT_EQ(lines(), (std::vector<std::string>{"done 100", c.line}));
+        EXPECT_TRUE(core::fiscal::ReceiptRegistered(100));
+        EXPECT_FALSE(core::fiscal::ReceiptRegistered(Order()));
+    }
+    core::fiscal::Confirmed(100);
+}
+
+// Closes of one order retried after its receipt may have gone through leave
+// a token each in the notes until the order is confirmed; however many, the
+// mark made with any of them is this workstation's own, and one with none of
+// them is not.
+TEST_F(ReceiptMarkHere, AMarkIsJudgedByItsTokenHoweverManyTheOrderHas) {
+    const core::receipt_mark::Workstation me = core::fiscal::ThisWorkstation();
+    const std::string refusal = core::receipt_mark::RefusalText("7", {me.id, me.name, {}, 0, "", false, {}});
+    enum class Carries { First, Last, None };
+    const struct {
+        const char* what;
+        Carries token;
+    } cases[] = {{"the first", Carries::First}, {"the last", Carries::Last}, {"another computer's", Carries::None}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reopen();
+        std::vector<std::string> tokens;
+        for (int i = 0; i < 70; ++i) tokens.push_back(core::fiscal::NoteMark(Order()));
+        ReceiptWentThroughHere();
+        const bool own = c.token != Carries::None;
+        Mark(me.id, me.name, "NULL",
+             c.token == Carries::First  ? tokens.front()
+             : c.token == Carries::Last ? tokens.back()
+                                        : "0123456789abcdef0123456789abcdef");
+        // Nothing but the close may change the order.
+        EXPECT_FALSE(AddTea());
+        EXPECT_EQ(Messages(), std::vector<std::string>{refusal});
+        host().clearMessageBoxes();
+        Close();
+        const std::vector<std::string> told =
+            own ? std::vector<std::string>{kCloseQuestion} : std::vector<std::string>{kCloseQuestion, refusal};
+        EXPECT_EQ(Messages(), told);
+        EXPECT_EQ(OrderColumn("STATUS"), own ? "3" : "1");
+        EXPECT_EQ(Marks(), own ? 0 : 1);
+        EXPECT_EQ(Closed(), 0);
+        core::fiscal::Confirmed(Order());
+        exec("DELETE FROM RECEIPT_MARK");
+    }
 }
 
 // The machine id is read once per run: changed while the program runs, it
