@@ -145,14 +145,17 @@ void ShowSumDiscountColumns() {
 }
 
 bool RowHasSumDiscount(db::Query& list, int row) {
-    return TForm_Base::HasSumDiscount(TForm_Base::ShiftSumDiscount(list.FieldByName("KASSA").AsFloatAt(row),
-                                                                   list.FieldByName("REAL_KASSA").AsFloatAt(row)));
+    return TForm_Base::HasSumDiscount(list.FieldByName("KASSA").AsFloatAt(row),
+                                      list.FieldByName("REAL_KASSA").AsFloatAt(row));
 }
 
 }  // namespace
 
-// Half a kopeck either way is the rounding of the sums, no discount.
-bool TForm_Base::HasSumDiscount(double sumDiscount) { return sumDiscount >= 0.005 || sumDiscount <= -0.005; }
+bool TForm_Base::HasSumDiscount(double kassa, double realKassa) {
+    // Half a kopeck either way is the rounding of the sums, no discount.
+    const double d = ShiftSumDiscount(kassa, realKassa);
+    return realKassa != 0 && (d >= 0.005 || d <= -0.005);
+}
 
 bool TForm_Base::RefreshShiftRow(std::int64_t kod) {
     if (shiftRow_.SQL.Empty()) {

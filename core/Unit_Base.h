@@ -165,9 +165,12 @@ public:
     static db::StringList ShiftListSQL(bool descending);
     // A shift's discounts by sum (the list's Dolg, "СкидСумм"): its stored
     // KASSA leaves them in, REAL_KASSA ("Наличные") is the cash its register
-    // took. True when they come to a kopeck or more either way.
+    // took.
     static double ShiftSumDiscount(double kassa, double realKassa) { return kassa - realKassa; }
-    static bool HasSumDiscount(double sumDiscount);
+    // Whether a shift's row has discounts by sum: a kopeck or more either
+    // way. A shift closed before the database had the cash column holds 0
+    // there and had none.
+    static bool HasSumDiscount(double kassa, double realKassa);
     // The shift list's row of `kod` read again by key, the list standing on
     // it: its status and totals as the database holds them now, without
     // reading every other shift again (the list grows by a shift a day).

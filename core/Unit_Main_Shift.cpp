@@ -60,7 +60,7 @@ std::string Field(db::Query& q, const char* name) { return q.FieldByName(name).A
 // those and the cash its register took.
 std::string CashFigures(db::Query& shifts) {
     std::string text = ", Касса " + Field(shifts, "KASSA");
-    if (TForm_Base::HasSumDiscount(shifts.FieldByName("Dolg").AsFloat()))
+    if (TForm_Base::HasSumDiscount(shifts.FieldByName("KASSA").AsFloat(), shifts.FieldByName("REAL_KASSA").AsFloat()))
         text += ", Скидка суммой " + Field(shifts, "Dolg") + ", Наличные " + Field(shifts, "REAL_KASSA");
     return text;
 }

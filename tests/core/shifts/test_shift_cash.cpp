@@ -229,6 +229,11 @@ TEST_F(ShiftCash, WithoutADiscountBySumKassaIsTheCashAndTheLineIsUnchanged) {
     EXPECT_EQ(totals[3].name, "Скидка суммой");
     EXPECT_DOUBLE_EQ(Number(totals[3].closed), 0);
     EXPECT_DOUBLE_EQ(Number(totals[4].closed), taken);
+    // A shift closed before the database had the cash column holds 0 there:
+    // no discount by sum either.
+    const std::int64_t earlier = AddShift(21, "2024-03-01");
+    exec("UPDATE SMENA SET SUMMA_ZAKAZOV = 500, NEW_SUMMA_ZAKAZOV = 500, TAKE_FROM_LS = 0, SEND_TO_LS = 0, "
+         "REAL_KASSA = 0 WHERE KOD = " + std::to_string(earlier));
     const auto row = ChiefsRow();
     ASSERT_EQ(row.size(), 8u);
     EXPECT_EQ(row[7], (std::pair<std::string, std::string>{"Касса", "360,00"}));
