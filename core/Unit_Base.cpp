@@ -133,6 +133,30 @@ bool RefreshListRow(db::Query& list, db::Query& fresh, std::int64_t kod) {
     return found;
 }
 
+namespace {
+
+// The chief's grid shows the cash taken and the discounts by sum beside
+// KASSA once a shift of its list has such a discount, whatever the switches
+// say now: KASSA alone would tell more cash than the register took.
+void ShowSumDiscountColumns() {
+    if (!Form_Main) return;
+    for (const char* field : {"REAL_KASSA", "Dolg"})
+        if (ui::GridColumn* column = Form_Main->GridSmena.Columns().ByField(field)) column->Visible(true);
+}
+
+bool RowHasSumDiscount(db::Query& list, int row) {
+    return TForm_Base::HasSumDiscount(list.FieldByName("KASSA").AsFloatAt(row),
+                                      list.FieldByName("REAL_KASSA").AsFloatAt(row));
+}
+
+}  // namespace
+
+bool TForm_Base::HasSumDiscount(double kassa, double realKassa) {
+    // Half a kopeck either way is the rounding of the sums, no discount.
+    const double d = ShiftSumDiscount(kassa, realKassa);
+    return realKassa != 0 && (d >= 0.005 || d <= -0.005);
+}
+
 bool TForm_Base::RefreshShiftRow(std::int64_t kod) {
     if (shiftRow_.SQL.Empty()) {
         const db::StringList list = ShiftListSQL(false);
@@ -140,7 +164,9 @@ bool TForm_Base::RefreshShiftRow(std::int64_t kod) {
         for (std::size_t i = 0; i + 1 < list.Count(); ++i) shiftRow_.SQL.Add(list[i]);
         shiftRow_.SQL.Add("where Smena.KOD = :K");
     }
-    return RefreshListRow(QSmena, shiftRow_, kod);
+    if (!RefreshListRow(QSmena, shiftRow_, kod)) return false;
+    if (RowHasSumDiscount(QSmena, QSmena.currentRow())) ShowSumDiscountColumns();
+    return true;
 }
 
 TForm_Base::TForm_Base() : ui::Form("Form_Base") {
@@ -218,6 +244,7 @@ TForm_Base::TForm_Base() : ui::Form("Form_Base") {
     QSmena.BeforeScroll = [this](db::Query& q) { QSmenaBeforeScroll(q); };
     QSmena.AfterScroll = [this](db::Query& q) { QSmenaAfterScroll(q); };
     QSmena.OnCalcFields = [this](db::Query& q) { QSmenaCalcFields(q); };
+    QSmena.AfterOpen = [this](db::Query& q) { QSmenaAfterOpen(q); };
     QMenuSpisok.BeforeScroll = [this](db::Query& q) { QMenuSpisokBeforeScroll(q); };
     QMenuSpisok.AfterScroll = [this](db::Query& q) { QMenuSpisokAfterScroll(q); };
     QMenuSpisok.AfterOpen = [this](db::Query& q) { QMenuSpisokAfterOpen(q); };
@@ -683,7 +710,13 @@ void TForm_Base::QSmenaAfterScroll(db::Query&) {
 }
 
 void TForm_Base::QSmenaCalcFields(db::Query& q) {
-    q.FieldByName("Dolg").AsFloat(q.FieldByName("KASSA").AsFloat() - q.FieldByName("REAL_KASSA").AsFloat());
+    q.FieldByName("Dolg").AsFloat(ShiftSumDiscount(q.FieldByName("KASSA").AsFloat(), q.FieldByName("REAL_KASSA").AsFloat()));
+}
+
+void TForm_Base::QSmenaAfterOpen(db::Query& q) {
+    // The list is read whole at its opening: one pass over what it holds.
+    for (int row = 0; row < q.RecordCount(); ++row)
+        if (RowHasSumDiscount(q, row)) return ShowSumDiscountColumns();
 }
 
 void TForm_Base::QMenuSpisokBeforeScroll(db::Query& q) {

@@ -118,6 +118,7 @@ public:
     void QSmenaBeforeScroll(db::Query& DataSet);
     void QSmenaAfterScroll(db::Query& DataSet);
     void QSmenaCalcFields(db::Query& DataSet);
+    void QSmenaAfterOpen(db::Query& DataSet);
     void QMenuSpisokBeforeScroll(db::Query& DataSet);
     void QMenuSpisokAfterScroll(db::Query& DataSet);
     void QMenuSpisokAfterOpen(db::Query& DataSet);
@@ -167,6 +168,14 @@ public:
 
     // The shift list's text with the ascending or descending order.
     static db::StringList ShiftListSQL(bool descending);
+    // A shift's discounts by sum (the list's Dolg, "СкидСумм"): its stored
+    // KASSA leaves them in, REAL_KASSA ("Наличные") is the cash its register
+    // took.
+    static double ShiftSumDiscount(double kassa, double realKassa) { return kassa - realKassa; }
+    // Whether a shift's row has discounts by sum: a kopeck or more either
+    // way. A shift closed before the database had the cash column holds 0
+    // there and had none.
+    static bool HasSumDiscount(double kassa, double realKassa);
     // The shift list's row of `kod` read again by key, the list standing on
     // it: its status and totals as the database holds them now, without
     // reading every other shift again (the list grows by a shift a day).

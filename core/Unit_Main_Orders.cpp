@@ -482,18 +482,21 @@ void TForm_Main::Button_ItogiClick(ui::Object&) {
     db::Query& open = Form_Base->QSmenaOpen;
     if (!HasRow(open)) return;
     const std::string shift = open.FieldByName("KOD").AsString();
-    auto fill = [&](const std::string& from, ui::Edit& s, ui::Edit& d, ui::Edit& n, ui::Edit& k) {
+    // Beside Касса, the discounts by sum it is net of: Сумма - Скидка +
+    // Наценка - Скидка суммой = Касса, the cash of the receipts.
+    auto fill = [&](const std::string& from, ui::Edit& s, ui::Edit& d, ui::Edit& n, ui::Edit& ks, ui::Edit& k) {
         db::Query& q = ReadStatement({"SELECT SUM(SUMMA) AS SUMMA, SUM(SKIDKA) AS SKIDKA, SUM(SUMMA_NACENKA) AS "
-                                      "NACENKA, SUM(KASSA) AS KASSA",
+                                      "NACENKA, SUM(KASSA) AS KASSA, SUM(KASSA_SUMMA) AS KASSA_SUMMA",
                                       from});
         s.Text(q.FieldByName("SUMMA").AsString());
         d.Text(q.FieldByName("SKIDKA").AsString());
         n.Text(q.FieldByName("NACENKA").AsString());
+        ks.Text(q.FieldByName("KASSA_SUMMA").AsString());
         k.Text(q.FieldByName("KASSA").AsString());
     };
     TForm_Itog& w = *Form_Itog;
-    fill("FROM ZAKAZ WHERE KOD_SMENA = " + shift + " AND STATUS > 0", w.Edit1, w.Edit2, w.Edit3, w.Edit4);
-    fill("FROM ZAKAZ WHERE KOD_SMENA_CLOSE = " + shift, w.Edit5, w.Edit6, w.Edit7, w.Edit8);
+    fill("FROM ZAKAZ WHERE KOD_SMENA = " + shift + " AND STATUS > 0", w.Edit1, w.Edit2, w.Edit3, w.Edit9, w.Edit4);
+    fill("FROM ZAKAZ WHERE KOD_SMENA_CLOSE = " + shift, w.Edit5, w.Edit6, w.Edit7, w.Edit10, w.Edit8);
     Form_Base->QRead1.Close();
     w.ShowModal();
 }

@@ -55,6 +55,16 @@ bool Finds(std::initializer_list<std::string> lines, const std::function<void(db
 
 std::string Field(db::Query& q, const char* name) { return q.FieldByName(name).AsString(); }
 
+// The shift's cash in an audit line, as its list row shows it: KASSA, and
+// beside it, when the shift has discounts by sum (which KASSA leaves in),
+// those and the cash its register took.
+std::string CashFigures(db::Query& shifts) {
+    std::string text = ", Касса " + Field(shifts, "KASSA");
+    if (TForm_Base::HasSumDiscount(shifts.FieldByName("KASSA").AsFloat(), shifts.FieldByName("REAL_KASSA").AsFloat()))
+        text += ", Скидка суммой " + Field(shifts, "Dolg") + ", Наличные " + Field(shifts, "REAL_KASSA");
+    return text;
+}
+
 std::string LogDate(text::DateTime d) { return text::format_datetime("dd.mm.yyyy", d); }
 
 bool PrintServer() { return Form_VariantsPrint && Form_VariantsPrint->RG_KS.ItemIndex() == 2; }
@@ -275,7 +285,7 @@ void TForm_Main::BtnCloseSClick(ui::Object&) {
     const std::string logText = "Закрыта смена Н/Смены " + Field(shifts, "FIO") + ", Сумма " +
                                 Field(shifts, "SUMMA_ZAKAZOV") + ", Скидка " + Field(shifts, "SKIDKA") +
                                 ", С Л/счетов " + Field(shifts, "TAKE_FROM_LS") + ", На Л/Счета " +
-                                Field(shifts, "SEND_TO_LS") + ", Касса " + Field(shifts, "KASSA");
+                                Field(shifts, "SEND_TO_LS") + CashFigures(shifts);
 
     // Another workstation may have closed the shift, opened an order in it,
     // begun a receipt or queued one since the question: all is tested again
@@ -480,7 +490,7 @@ void TForm_Main::M_OtmSmenaClick(ui::Object&) {
     const std::string logText = "Статус смены изменён на \"Отправлена\" без отправки " + Field(shifts, "FIO") +
                                 ", Сумма " + Field(shifts, "SUMMA_ZAKAZOV") + ", Скидка " + Field(shifts, "SKIDKA") +
                                 ", С Л/счетов " + Field(shifts, "TAKE_FROM_LS") + ", На Л/Счета " +
-                                Field(shifts, "SEND_TO_LS") + ", Касса " + Field(shifts, "KASSA");
+                                Field(shifts, "SEND_TO_LS") + CashFigures(shifts);
     core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
         WriteStatement({"UPDATE SMENA SET STATUS = " + std::to_string(status + 10) + "  Where KOD = " +
                         std::to_string(kod)})

@@ -143,18 +143,24 @@ void TForm_Net::FormShow(ui::Object&) {
         E_Path.Text(colon == std::string::npos ? path : path.substr(colon + 1));
         RadioGroup1.ItemIndex(0);
     } else if (mode == "NET-IP") {
+        // "address[/port]:path": the port stays out of the address fields.
+        const std::size_t colon = path.find(':');
+        std::string server = path.substr(0, colon);
+        const std::size_t slash = server.find('/');
+        ServerPort = slash == std::string::npos ? std::string() : server.substr(slash + 1);
+        server = server.substr(0, slash);
         std::size_t at = 0;
         auto upTo = [&](char sep) {
-            const std::size_t end = path.find(sep, at);
-            std::string part = path.substr(at, end == std::string::npos ? std::string::npos : end - at);
-            at = end == std::string::npos ? path.size() : end + 1;
+            const std::size_t end = server.find(sep, at);
+            std::string part = server.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            at = end == std::string::npos ? server.size() : end + 1;
             return part;
         };
         E_IP1.Text(upTo('.'));
         E_IP2.Text(upTo('.'));
         E_IP3.Text(upTo('.'));
-        E_IP4.Text(upTo(':'));
-        E_Path.Text(path.substr(at));
+        E_IP4.Text(server.substr(at));
+        E_Path.Text(colon == std::string::npos ? std::string() : path.substr(colon + 1));
         RadioGroup1.ItemIndex(1);
     }
     // The address fields follow the mode even when it did not change.
@@ -217,7 +223,8 @@ bool TForm_Net::WriteNetwork() {
         FocusControl(E_Path);
         return false;
     }
-    shell::write_text_lines(NetFile(), {core::connection::kNetworkMode, JoinAddress(groups) + ":" + path});
+    const std::string port = ServerPort.empty() ? std::string() : "/" + ServerPort;
+    shell::write_text_lines(NetFile(), {core::connection::kNetworkMode, JoinAddress(groups) + port + ":" + path});
     return true;
 }
 

@@ -48,6 +48,11 @@ private:
     // false (after the message) when the path is refused.
     bool WriteLocal();
     bool WriteNetwork();
+
+    // The server's port of the network line read ("host/port:path"; empty
+    // for the default 3050): the window has no field for it, and saving
+    // the address again keeps it.
+    std::string ServerPort;
 };
 
 extern TForm_Net* Form_Net;

@@ -20,11 +20,13 @@ TForm_Itog::TForm_Itog() : ui::Form("Form_Itog") {
     Edit2.ReadOnly(true);
     Edit3.ReadOnly(true);
     Edit4.ReadOnly(true);
+    Edit9.ReadOnly(true);
     GroupBox2.Caption("Закрытые заказы");
     Edit5.ReadOnly(true);
     Edit6.ReadOnly(true);
     Edit7.ReadOnly(true);
     Edit8.ReadOnly(true);
+    Edit10.ReadOnly(true);
     Btn_Print.Caption("Печать итогов открытой смены");
     CB_PrtItog.Caption("Разрешить сотрудникам печатать итоги смены.");
     OnShow = ui::method(this, &TForm_Itog::FormShow);
@@ -34,16 +36,17 @@ TForm_Itog::TForm_Itog() : ui::Form("Form_Itog") {
     BtnExit.Kind(ui::BitBtnKind::Cancel);
 
     using namespace ui::layout;
-    const int w = 420, nameW = 70, boxW = (w - 2 * Margin - nameW - 2 * Gap) / 2, rowH = FieldHeight + Gap;
+    const int w = 460, nameW = 100, boxW = (w - 2 * Margin - nameW - 2 * Gap) / 2, rowH = FieldHeight + Gap;
     SetBounds(0, 0, w, 0);
-    const int boxH = 15 + Gap + 4 * rowH;
+    const int boxH = 15 + Gap + 5 * rowH;
     GroupBox1.SetBounds(Margin + nameW + Gap, Margin, boxW, boxH);
     GroupBox2.SetBounds(GroupBox1.Left() + boxW + Gap, Margin, boxW, boxH);
-    Column({&Edit1, &Edit2, &Edit3, &Edit4}, 8, 15 + Gap, boxW - 16, FieldHeight);
-    Column({&Edit5, &Edit6, &Edit7, &Edit8}, 8, 15 + Gap, boxW - 16, FieldHeight);
-    const char* names[] = {"Сумма", "Скидка", "Наценка", "Касса"};
-    ui::Label* rows[] = {&Label1, &Label2, &Label3, &Label4};
-    for (int i = 0; i < 4; ++i) {
+    // The discounts by sum above Касса, so that each column reads as its sum.
+    Column({&Edit1, &Edit2, &Edit3, &Edit9, &Edit4}, 8, 15 + Gap, boxW - 16, FieldHeight);
+    Column({&Edit5, &Edit6, &Edit7, &Edit10, &Edit8}, 8, 15 + Gap, boxW - 16, FieldHeight);
+    const char* names[] = {"Сумма", "Скидка", "Наценка", "Скидка суммой", "Касса"};
+    ui::Label* rows[] = {&Label1, &Label2, &Label3, &Label5, &Label4};
+    for (int i = 0; i < 5; ++i) {
         rows[i]->Caption(names[i]);
         rows[i]->SetBounds(Margin, Margin + 15 + Gap + i * rowH + (FieldHeight - LabelHeight) / 2, nameW, LabelHeight);
     }

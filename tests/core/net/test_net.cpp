@@ -178,6 +178,41 @@ TEST_F(NetTest, OpeningReadsEveryFormOfTheFile) {
     InNetWindow([](TForm_Net& f) { EXPECT_EQ(f.E_Path.Text(), "/db/morvada.fdb"); });
 }
 
+// A server on another port is named "address/port:path" by hand: the
+// window shows the address without the port and saves the port again.
+TEST_F(NetTest, AServerPortNamedInTheFileIsKeptWhenTheWindowSavesAgain) {
+    const struct {
+        const char* what;
+        std::string file;
+        std::vector<std::string> groups;
+        std::string path, saved;  // saved: Net.txt after OK with a changed path, "" for the file as it was
+    } cases[] = {
+        {"a port by number", "Net-IP\r\n192.168.1.10/3051:/var/lib/firebird/3.0/data/morvada.fdb\r\n",
+         {"192", "168", "1", "10"}, "/var/lib/firebird/3.0/data/morvada.fdb", ""},
+        {"a port by service name", "Net-IP\r\n10.0.0.5/gds_db:/srv/vorlanto/morvada.fdb\r\n", {"10", "0", "0", "5"},
+         "/srv/vorlanto/morvada.fdb", ""},
+        {"no port", "Net-IP\r\n10.0.0.5:/srv/vorlanto/morvada.fdb\r\n", {"10", "0", "0", "5"},
+         "/srv/vorlanto/morvada.fdb", ""},
+        {"the path changed, the port kept", "Net-IP\r\n10.0.0.5/3051:/srv/vorlanto/morvada.fdb\r\n",
+         {"10", "0", "0", "5"}, "/srv/vorlanto/morvada.fdb",
+         "Net-IP\r\n10.0.0.5/3051:/srv/other/morvada.fdb\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        home.WriteFile("Net.txt", c.file);
+        InNetWindow([&](TForm_Net& f) {
+            EXPECT_EQ(f.RadioGroup1.ItemIndex(), 1);
+            EXPECT_EQ((std::vector<std::string>{f.E_IP1.Text(), f.E_IP2.Text(), f.E_IP3.Text(), f.E_IP4.Text()}),
+                      c.groups);
+            EXPECT_EQ(f.E_Path.Text(), c.path);
+            if (!c.saved.empty()) f.E_Path.Text("/srv/other/morvada.fdb");
+            host().click(f.BtnOK);
+        });
+        EXPECT_EQ(TakeMessages(), std::vector<std::string>{});
+        EXPECT_EQ(NetTxt(), c.saved.empty() ? c.file : c.saved);
+    }
+}
+
 TEST_F(NetTest, DefaultsAndTheFileChooser) {
     InNetWindow([this](TForm_Net& f) {
         f.RadioGroup1.userSelect(1);
