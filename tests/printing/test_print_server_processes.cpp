@@ -595,14 +595,18 @@ void StopAtEachMoment(const std::vector<Moment>& moments) {
     std::ofstream(r.stop) << "stop";
     load::Process server;
     int first = 0, allHandOverStops = 0;
+    std::map<std::int64_t, std::string> before;
     for (const Moment& m : moments) {
         SCOPED_TRACE(m.what);
         ::setenv("VORLANTO_PS_FIRST", std::to_string(first++).c_str(), 1);
         load::Process client = r.Start("printclient", 1);
         ASSERT_EQ(load::Wait(client), 0) << client.out;
-        const auto closed = ClosedOrders(client.out);
+        // The client's output holds the orders of the moments before too.
+        auto closed = ClosedOrders(client.out);
+        for (const auto& [kod, total] : before) closed.erase(kod);
         ASSERT_EQ(closed.size(), 1u);
         const auto [order, total] = *closed.begin();
+        before[order] = total;
         const std::string number = r.Number(order);
         int handOverStops = 0;
         for (const std::string& stop : m.stops) {
