@@ -305,6 +305,7 @@ bool ResumeUnfinished(TForm_Base& b, bool& started) {
     // A bill its printer took before the server stopped is done, whatever
     // has become of its order or shift since: it is not printed again.
     if (job.kind == 10 && bill_notes::Handed(job.kod, job.orderKod)) {
+        StopPoint("resumed");
         FinishJob(b, job.kod);
         return true;
     }

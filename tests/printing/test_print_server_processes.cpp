@@ -413,11 +413,11 @@ private:
 // The named points of the server's work where a server is stopped dead, each
 // passed once a job unless said (a point listed twice is chosen twice as often):
 // after the commit that takes a job, before its worker starts; after the
-// commit that takes an unfinished job again; after each kitchen section
-// (five a kitchen job); with a receipt open before CloseCheck; after
-// CloseCheck; after the receipt, before its record commits; after a bill
-// went to its printer, before its note; at the worker's end, before its
-// record goes.
+// commit that takes an unfinished job again, or once an unfinished bill job
+// is found noted as printed; after each kitchen section (five a kitchen
+// job); with a receipt open before CloseCheck; after CloseCheck; after the
+// receipt, before its record commits; after a bill went to its printer,
+// before its note; at the worker's end, before its record goes.
 const char* const kPoints[] = {"taken", "taken", "taken", "resumed", "section", "closing",
                                "closed", "registered", "billed", "ended", "ended"};
 
@@ -653,6 +653,7 @@ TEST(PrintServerProcesses, StoppedAtEachMomentOfABillJobTheServerPrintsItAgainOn
         {"after it was taken again, before its worker", {"taken:1", "resumed:1"}},
         {"at the hand-over, and again at the hand-over of its repeat", {"billed:1", "billed:1"}},
         {"at the hand-over, and at the end of its repeat", {"billed:1", "ended:1"}},
+        {"at its end, and when it was taken up again with its note", {"ended:1", "resumed:1"}},
         {"at its end, and when its note finished it", {"ended:1", "released:1"}},
         {"at the kitchen tickets' end, after the bill", {"ended:2"}},
     });
