@@ -30,6 +30,7 @@
 #include "platform/text/codepage.h"
 #include "platform/text/datetime.h"
 #include "platform/text/format.h"
+#include "printing/BillNotes.h"
 #include "printing/Unit_PrintTurn.h"
 #include "printing/Unit_ThreadECR.h"
 #include "printing/Unit_ThreadPrtToPrn.h"
@@ -224,7 +225,12 @@ void FinishJob(TForm_Base& b, std::int64_t jobKod, const std::string& auditText 
     } catch (const std::exception&) {
         b.QWTaken.Close();
         Rollback(t);
+        return;
     }
+    StopPoint("released");
+    // A bill's note goes with its record (one that a stop right here leaves
+    // goes with the next job's).
+    bill_notes::Finished();
 }
 
 const JobStarter* StarterOf(int kind) {
@@ -295,6 +301,14 @@ bool ResumeUnfinished(TForm_Base& b, bool& started) {
     const text::DateTime opened = orderGone ? text::DateTime{} : q.FieldByName("DATE_OPEN").AsDateTime();
     job.requester = q.FieldByName("FIO").IsNull() ? std::string() : q.FieldByName("FIO").AsString();
     q.Close();
+
+    // A bill its printer took before the server stopped is done, whatever
+    // has become of its order or shift since: it is not printed again.
+    if (job.kind == 10 && bill_notes::Handed(job.kod, job.orderKod)) {
+        StopPoint("resumed");
+        FinishJob(b, job.kod);
+        return true;
+    }
 
     const JobStarter* start = StarterOf(job.kind);
     if (shiftClosed) {
@@ -518,6 +532,12 @@ void StopPoint(const char* name) {
 }
 
 bool WorkerRunning() { return g_busy; }
+
+void BillHandedOver(const PrintJobOutcome& o) {
+    if (o.jobKod <= 0) return;
+    StopPoint("billed");
+    bill_notes::NoteHanded(o.jobKod, o.orderKod);
+}
 
 void Launch(std::unique_ptr<PrintWorker> w, const Job& job) {
     w->Snapshot = TakePrintSettingsSnapshot();

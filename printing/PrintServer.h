@@ -22,9 +22,10 @@
 // column cut to it, are its own too. A server that starts and finds a job of its own
 // there was stopped in the middle of it: the tick carries it out again
 // before it takes a new one, as a repeat (a receipt asks the register and
-// its notes first and is never registered twice; the kitchen tickets carry
-// the repeat mark). A job that has stopped the server at each of its
-// kMaxJobStarts starts, whose order is gone, or whose order's shift has
+// its notes first and is never registered twice; a bill its printer took,
+// by the server's bill notes (printing/BillNotes.h), is finished without
+// printing; the kitchen tickets carry the repeat mark). A job that has
+// stopped the server at each of its kMaxJobStarts starts, whose order is gone, or whose order's shift has
 // closed meanwhile (its receipt would go into another fiscal day) is left
 // to a person, with an audit line naming the order.
 //
@@ -105,6 +106,11 @@ void ClearTick(TForm_Base& base);
 // The bill job: the serial printer's worker, the template bill's worker, or
 // nothing for direct printing (TForm_Base.StartPrintThread).
 bool StartPrintThread(TForm_Base& base, const Job& job);
+
+// A bill job's whole output was handed to its printer (worker thread): the
+// job is noted (printing/BillNotes.h), so that a server stopped from here on
+// does not print it again.
+void BillHandedOver(const PrintJobOutcome& outcome);
 
 // A worker's end, on the main thread.
 void WorkerCompleted(const PrintJobOutcome& outcome);

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "printing/ComOutput.h"
+#include "printing/PrintServer.h"
 #include "printing/Unit_ThreadPrtToPrn.h"
 
 namespace {
@@ -41,8 +42,10 @@ void ThreadPrtToCom::Execute() {
     for (int copy = 0; copy < std::max(1, Snapshot.copies); ++copy) {
         if (!printing::bills::SendComBill(port, order, lines, Com, printing::bills::ComBillLayout::Worker, pause)) {
             Fail(printing::com_output::kSendFailedText);
-            break;
+            port.close();
+            return;
         }
     }
+    printing::printserver::BillHandedOver(Outcome);
     port.close();
 }

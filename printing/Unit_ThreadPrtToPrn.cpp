@@ -5,6 +5,7 @@
 #include "orders/OrderData.h"
 #include "printing/Bill_Common.h"
 #include "printing/Bill_Print.h"
+#include "printing/PrintServer.h"
 #include "printing/Template_Services.h"
 #include "printing/TemplateEngine.h"
 
@@ -67,4 +68,5 @@ void ThreadPrtToPrn::Execute() {
     fill.amountInWords = [currency](double v) { return core::words::SummaPropis(v, currency); };
     printing::bills::FillBill(*s, doc.get(), form, vars, lines, order, row, fill);
     s->FinishTemplate(doc.get(), form, true, row);
+    printing::printserver::BillHandedOver(Outcome);
 }

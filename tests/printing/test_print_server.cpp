@@ -13,7 +13,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -27,6 +29,7 @@
 #include "core/WorkstationIdentity.h"
 #include "platform/shell/shell.h"
 #include "platform/text/codepage.h"
+#include "printing/BillNotes.h"
 #include "printing/FiscalReceipt.h"
 #include "printing/PrintServer.h"
 #include "printing/Template_Services.h"
@@ -45,6 +48,12 @@
 namespace {
 
 std::string S(std::int64_t v) { return std::to_string(v); }
+
+// A file's bytes; empty when there is none.
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 const char* const kArea = "Сервер печати";
 
@@ -561,6 +570,55 @@ TEST_F(PrintServer, ABillJobPrintsTheDefaultTemplateWithTheTableInTheNumber) {
     EXPECT_EQ(OrderColumn("PRINT"), "11");
     EXPECT_EQ(Log().size(), 1u);
     EXPECT_TRUE(base().Timer_Start.Enabled());
+}
+
+// A bill job the server was stopped in prints again only where its
+// printer never took it: the server's bill notes hold no note of the job (or
+// one of another job, or of its key with another order). A note of it,
+// also among lines the notes do not read, finishes the job without a print
+// or an audit line. The lines the notes do not read stay as they were; the
+// notes go with the job, printed or not.
+TEST_F(PrintServer, ABillJobTheServerWasStoppedInPrintsAgainOnlyWhenItsPrinterNeverTookIt) {
+    std::vector<std::string> log;
+    printing::template_services::set_services(std::make_unique<test::RecordingTemplates>(log));
+    exec("INSERT INTO PRINT_FORMS (KOD, KOD_SPISKA, DEFAUL, NAME_SHABLON, TAIL_YX) VALUES (9101, 3, 1, 'Счёт', 'D5')");
+    Form_VariantsPrint->RadioGroup1.ItemIndex(2);
+    const std::string notes = shell::program_file(printing::bill_notes::kFileName);
+    const std::string order = S(Order());
+    const std::string unread = "счёт 9601 " + order + "\r\nbill 9601\r\nbill 9601 -" + order + "\r\nbill x 1\r\n\xff\x98\r\n";
+    struct Case {
+        const char* what;
+        std::optional<std::string> notes;  // none: no file
+        bool printed;
+        std::string after;
+    };
+    const std::vector<Case> cases = {
+        {"no notes", std::nullopt, true, ""},
+        {"empty notes", "", true, ""},
+        {"its note", "bill 9601 " + order + "\r\n", false, ""},
+        {"its note after lines the notes do not read", unread + "\r\nbill 9601 " + order, false, unread},
+        {"its note among others, on LF lines", "bill 17 3\nbill 9601 " + order + "\nbill 18 4\n", false, ""},
+        {"another job's note", "bill 9602 " + order + "\r\n", true, ""},
+        {"its key with another order", "bill 9601 " + S(Order() + 1) + "\r\n" + unread, true, unread},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.clear();
+        exec("DELETE FROM MY_LOG WHERE KOD > " + S(logMark_));
+        std::filesystem::remove(notes);
+        if (c.notes) std::ofstream(notes, std::ios::binary) << *c.notes;
+        LeaveTaken(9601, 10, Order(), 1);
+        Tick();
+        EXPECT_EQ(TakenJobs(), 0);
+        EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.starts_with("finish "); }),
+                  c.printed ? 1 : 0);
+        EXPECT_EQ(Log(), c.printed ? std::vector<std::string>{std::string(kArea) + "|" +
+                                                              printing::printserver::RepeatJobText(10, "7")}
+                                   : std::vector<std::string>{});
+        EXPECT_EQ(ReadAll(notes), c.after);
+        EXPECT_TRUE(base().Timer_Start.Enabled());
+    }
+    printing::template_services::set_services(nullptr);
 }
 
 TEST_F(PrintServer, TheSnapshotPrintsAtLeastOneCopy) {

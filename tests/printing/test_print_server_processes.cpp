@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +34,7 @@
 #include <random>
 #include <regex>
 #include <set>
+#include <string_view>
 #include <thread>
 
 #include "core/Connection.h"
@@ -51,6 +53,7 @@
 #include "platform/ui/headless.h"
 #include "platform/text/codepage.h"
 #include "platform/text/format.h"
+#include "printing/BillNotes.h"
 #include "printing/PrintServer.h"
 #include "printing/PrintWorker.h"
 #include "printing/Unit_MyPrint.h"
@@ -410,12 +413,26 @@ private:
 // The named points of the server's work where a server is stopped dead, each
 // passed once a job unless said (a point listed twice is chosen twice as often):
 // after the commit that takes a job, before its worker starts; after the
-// commit that takes an unfinished job again; after each kitchen section
-// (five a kitchen job); with a receipt open before CloseCheck; after
-// CloseCheck; after the receipt, before its record commits; at the worker's
-// end, before its record goes.
+// commit that takes an unfinished job again, or once an unfinished bill job
+// is found noted as printed; after each kitchen section (five a kitchen
+// job); with a receipt open before CloseCheck; after CloseCheck; after the
+// receipt, before its record commits; after a bill went to its printer,
+// before its note; at the worker's end, before its record goes.
 const char* const kPoints[] = {"taken", "taken", "taken", "resumed", "section", "closing",
-                               "closed", "registered", "ended", "ended"};
+                               "closed", "registered", "billed", "ended", "ended"};
+
+// The stop right after a bill went to its printer, before the server noted
+// it: the one moment that prints that bill again.
+constexpr std::string_view kHandOver = "billed:";
+
+// How often each order number's bill was printed: no more than once each,
+// but for one more print for each stop at the hand-over.
+std::map<std::string, int> Bills(SerialPrinter& printer) { return printer.Numbers(std::regex(", N(\\d+)")); }
+int PrintedAgain(const std::map<std::string, int>& bills) {
+    int again = 0;
+    for (const auto& [number, n] : bills) again += n - 1;
+    return again;
+}
 
 struct KillRun {
     int clients = 2, ordersEach = 10;
@@ -458,7 +475,7 @@ void RunKills(const KillRun& k) {
     // run (the one taken again), the next run's kill comes later than that.
     std::mt19937 rng(k.seed);
     std::vector<std::string> rules;
-    int kills = 0, serverExit = 0;
+    int kills = 0, serverExit = 0, handOverStops = 0;
     bool mayHitFirst = true;
     load::Process server;
     while (true) {
@@ -485,6 +502,7 @@ void RunKills(const KillRun& k) {
                         " ms)");
         if (serverExit != -SIGKILL || rule.empty()) break;
         ++kills;
+        handOverStops += rule.starts_with(kHandOver);
     }
     waiter.join();
     for (const char* v : {"VORLANTO_PRINTSERVER_STOP", "VORLANTO_PS_KITCHEN_PORT", "VORLANTO_PS_BILL_PORT",
@@ -509,7 +527,11 @@ void RunKills(const KillRun& k) {
     EXPECT_FALSE(load::ReceiptOpen(server.home));
     EXPECT_EQ(test::ReceiptsEndedTwice(server.home + "journal.txt"), std::vector<std::string>{});
 
-    const std::map<std::string, int> billed = bills.Numbers(std::regex(", N(\\d+)"));
+    const std::map<std::string, int> billed = Bills(bills);
+    const int again = PrintedAgain(billed);
+    EXPECT_EQ(again, handOverStops);
+    std::printf("bills of %zu orders: %d printed again, %d after a stop at the hand-over, %d otherwise (%d stops)\n",
+                closed.size(), again, handOverStops, again - handOverStops, kills);
     const std::map<std::string, int> ticketed = kitchen.Numbers(std::regex("(?:^|\\n)N(\\d+) "));
     for (const auto& [kod, total] : closed) {
         const std::string number = r.Number(kod);
@@ -534,14 +556,122 @@ void RunKills(const KillRun& k) {
     if (!::testing::Test::HasFailure()) fs::remove_all(r.root);
 }
 
+// VORLANTO_PS_KILLS (bench/printserver/kills) makes it a measurement of that
+// many stops, with as many orders.
 TEST(PrintServerProcesses, KilledAtRandomMomentsOfItsJobsTheServerFinishesEveryJobExactlyOnce) {
     VORLANTO_SKIP_WITHOUT_SERVER();
-    RunKills({.clients = 2, .ordersEach = 40, .kills = 80, .seed = 20261218});
+    const int kills = Env("VORLANTO_PS_KILLS").empty() ? 80 : std::stoi(Env("VORLANTO_PS_KILLS"));
+    const unsigned seed = Env("VORLANTO_PS_SEED").empty() ? 20261218u : static_cast<unsigned>(std::stoul(Env("VORLANTO_PS_SEED")));
+    RunKills({.clients = 2, .ordersEach = std::max(40, kills / 2), .kills = kills, .seed = seed});
 }
 
 TEST(PrintServerProcesses, KilledWithTheViewerOpenedAndClosedDuringJobsAndASlowRegister) {
     VORLANTO_SKIP_WITHOUT_SERVER();
     RunKills({.clients = 1, .ordersEach = 16, .kills = 20, .viewer = true, .receiptMs = 2000, .seed = 7});
+}
+
+// Each moment of an order's bill job and receipt job where the server is
+// stopped dead, once or twice running, before a server finishes the jobs.
+// The order queues its bill, its kitchen tickets and its receipt, in that
+// order, before any server runs, so the points count as the table says:
+// the bill is the first job each server takes or takes again, the receipt
+// the third it takes. Every receipt is registered once; a bill prints once,
+// and once more for each stop right after it went to its printer (before
+// its note); the server's bill notes are empty at the end.
+struct Moment {
+    const char* what;
+    std::vector<std::string> stops;  // VORLANTO_PRINTSERVER_STOP of each run killed
+};
+
+void StopAtEachMoment(const std::vector<Moment>& moments) {
+    TwoWorkstations r;
+    ASSERT_FALSE(r.root.empty());
+    SerialPrinter kitchen, bills;
+    ::setenv("VORLANTO_PS_KITCHEN_PORT", kitchen.port().c_str(), 1);
+    ::setenv("VORLANTO_PS_BILL_PORT", bills.port().c_str(), 1);
+    ::setenv("VORLANTO_PS_ALL_JOBS", "1", 1);
+    // Every server ends once it finds nothing left: one whose stop never
+    // comes finishes the jobs and says so by its exit.
+    std::ofstream(r.stop) << "stop";
+    load::Process server;
+    int first = 0, allHandOverStops = 0;
+    std::map<std::int64_t, std::string> before;
+    for (const Moment& m : moments) {
+        SCOPED_TRACE(m.what);
+        ::setenv("VORLANTO_PS_FIRST", std::to_string(first++).c_str(), 1);
+        load::Process client = r.Start("printclient", 1);
+        ASSERT_EQ(load::Wait(client), 0) << client.out;
+        // The client's output holds the orders of the moments before too.
+        auto closed = ClosedOrders(client.out);
+        for (const auto& [kod, total] : before) closed.erase(kod);
+        ASSERT_EQ(closed.size(), 1u);
+        const auto [order, total] = *closed.begin();
+        before[order] = total;
+        const std::string number = r.Number(order);
+        int handOverStops = 0;
+        for (const std::string& stop : m.stops) {
+            ::setenv("VORLANTO_PRINTSERVER_STOP", stop.c_str(), 1);
+            server = r.Start("printserver", 0);
+            EXPECT_EQ(load::Wait(server), -SIGKILL) << stop << " never came\n" << server.out;
+            handOverStops += stop.starts_with(kHandOver);
+        }
+        ::unsetenv("VORLANTO_PRINTSERVER_STOP");
+        server = r.Start("printserver", 0);
+        EXPECT_EQ(load::Wait(server), 0) << server.out;
+
+        EXPECT_EQ(r.Receipts(server)[total], 1);
+        EXPECT_FALSE(load::ReceiptOpen(server.home));
+        // The printer's output is read as it comes: wait for the last bill.
+        std::map<std::string, int> billed;
+        for (const auto until = Clock::now() + std::chrono::seconds(10);
+             (billed = Bills(bills))[number] < 1 + handOverStops && Clock::now() < until;)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(billed[number], 1 + handOverStops);
+        allHandOverStops += handOverStops;
+        EXPECT_EQ(PrintedAgain(billed), allHandOverStops);
+        EXPECT_EQ(kitchen.Numbers(std::regex("(?:^|\\n)N(\\d+) ")).count(number), 1u);
+        EXPECT_EQ(r.db.rows("SELECT (SELECT COUNT(*) FROM ACTIONS_TURN) + (SELECT COUNT(*) FROM ACTIONS_TAKEN) FROM "
+                            "RDB$DATABASE"),
+                  (test::Rows{{"0"}}));
+        EXPECT_EQ(r.db.rows("SELECT COUNT(*) FROM MY_LOG WHERE ARM = 'Сервер печати' AND TEXT STARTING WITH 'Не выполнена'"),
+                  (test::Rows{{"0"}}));
+        const fs::path notes = fs::path(server.home) / printing::bill_notes::kFileName;
+        EXPECT_EQ(fs::exists(notes) ? fs::file_size(notes) : 0u, 0u);
+    }
+    for (const char* v : {"VORLANTO_PS_FIRST", "VORLANTO_PS_KITCHEN_PORT", "VORLANTO_PS_BILL_PORT", "VORLANTO_PS_ALL_JOBS"})
+        ::unsetenv(v);
+    if (!::testing::Test::HasFailure()) fs::remove_all(r.root);
+}
+
+TEST(PrintServerProcesses, StoppedAtEachMomentOfABillJobTheServerPrintsItAgainOnlyWhenStoppedAtItsHandOver) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    StopAtEachMoment({
+        {"before the bill's worker", {"taken:1"}},
+        {"after the bill went to its printer, before its note", {"billed:1"}},
+        {"after its worker's end, before its record goes", {"ended:1"}},
+        {"after its record went, before its note goes", {"released:1"}},
+        {"after it was taken again, before its worker", {"taken:1", "resumed:1"}},
+        {"at the hand-over, and again at the hand-over of its repeat", {"billed:1", "billed:1"}},
+        {"at the hand-over, and at the end of its repeat", {"billed:1", "ended:1"}},
+        {"at its end, and when it was taken up again with its note", {"ended:1", "resumed:1"}},
+        {"at its end, and when its note finished it", {"ended:1", "released:1"}},
+        {"at the kitchen tickets' end, after the bill", {"ended:2"}},
+    });
+}
+
+TEST(PrintServerProcesses, StoppedAtEachMomentOfAReceiptJobTheServerRegistersItOnceAndPrintsNoBillAgain) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    StopAtEachMoment({
+        {"before the receipt's worker", {"taken:3"}},
+        {"with the receipt open, before CloseCheck", {"closing:1"}},
+        {"after CloseCheck", {"closed:1"}},
+        {"after the receipt, before its record", {"registered:1"}},
+        {"after its worker's end, before its record goes", {"ended:3"}},
+        {"after its record went", {"released:2"}},
+        {"after it was taken again, before its worker", {"closing:1", "resumed:1"}},
+        {"with the receipt open, twice", {"closing:1", "closing:1"}},
+        {"after the receipt, and at the end of its repeat", {"registered:1", "ended:1"}},
+    });
 }
 
 // ------------------------------------------------------------------ a replaced server
