@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/WorkstationIdentity.h"
+#include "platform/shell/shell.h"
 #include "platform/shell/lsan_suppressions.h"
 #include "tests/orders/workstations/kitchen_printer.h"
 #include "tests/orders/workstations/receipt_mark_world.h"
@@ -175,6 +176,80 @@ std::vector<Case> Cases() {
 
 INSTANTIATE_TEST_SUITE_P(Moments, AWorkstationAloneKilled, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<Case>& i) { return i.param.name; });
+
+// The run file of the killed run made to prove nothing of its end: its note
+// of another boot (a power cut since, or a disk cloned from another
+// computer's), an earlier program's note of the run alone, or a note of a
+// process that runs (a second session from the same folder). On the server
+// the lease's rules hold: the box at the start, the receipt refused, the
+// order left as it was. On an embedded database nothing else can have the
+// file open: its place back at once all the same.
+struct Note {
+    std::string name;
+    Alone alone;
+    bool atOnce;
+};
+
+void PrintTo(const Note& n, std::ostream* os) { *os << n.name; }
+
+class ARunFileThatProvesNothing : public ::testing::TestWithParam<Note> {};
+
+TEST_P(ARunFileThatProvesNothing, LeavesTheLeaseRulesOnTheServer) {
+    const Note& n = GetParam();
+    if (n.alone == Alone::Server) VORLANTO_SKIP_WITHOUT_SERVER();
+    AloneWorkstation a(n.alone);
+    World& w = a.w;
+    ASSERT_FALSE(w.root.empty());
+    load::Process first = a.Run("close", 0, {{"VORLANTO_WS_KILL_AFTER", "CloseCheck"}});
+    const Reaped reaped{first};
+    ASSERT_EQ(load::Wait(first), -SIGKILL) << first.out;
+    fs::rename(first.out, first.out + ".first");
+
+    // "<run> <boot> <pid> <start> <pid namespace>", as the killed run noted it.
+    const fs::path file = fs::path(first.home) / core::fiscal::kRunFileName;
+    std::vector<std::string> note;
+    {
+        std::ifstream in(file);
+        for (std::string word; in >> word;) note.push_back(word);
+    }
+    ASSERT_EQ(note.size(), 5u);
+    const std::string kind = n.name.substr(n.name.find("With") + 4);
+    if (kind == "AnotherBoot") {
+        note[1] = "00000000-0000-4000-8000-000000000000";
+    } else if (kind == "AnEarlierProgramsNote") {
+        note.resize(1);
+    } else {
+        const shell::ProcessStamp self = shell::this_process();
+        note[2] = std::to_string(self.pid);
+        note[3] = std::to_string(self.started);
+    }
+    std::string line;
+    for (const std::string& word : note) line += (line.empty() ? "" : " ") + word;
+    WriteFile(file, line + "\n");
+
+    load::Process back = a.Run("close", 0, {});
+    ASSERT_EQ(load::Wait(back), 0) << back.out;
+    const std::vector<std::string> told = load::Read(back.out).messages;
+    World& checked = a.Checked();
+    EXPECT_EQ(load::ClosedReceipts(first.home), 1);
+    if (n.atOnce) {
+        EXPECT_EQ(told, std::vector<std::string>{}) << back.out;
+        EXPECT_EQ(checked.db.rows("SELECT STATUS FROM ZAKAZ WHERE KOD = " + w.order), (test::Rows{{"3"}}));
+        EXPECT_EQ(checked.Marks(), 0);
+    } else {
+        ASSERT_FALSE(told.empty()) << back.out;
+        EXPECT_EQ(told[0], core::fiscal::IdentityStartText("kassa " + first.home));
+        EXPECT_EQ(checked.db.rows("SELECT STATUS FROM ZAKAZ WHERE KOD = " + w.order), (test::Rows{{"1"}}));
+        EXPECT_EQ(checked.Marks(), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Notes, ARunFileThatProvesNothing,
+                         ::testing::Values(Note{"OnTheServerWithAnotherBoot", Alone::Server, false},
+                                           Note{"OnTheServerWithAnEarlierProgramsNote", Alone::Server, false},
+                                           Note{"OnTheServerWithARunningProcess", Alone::Server, false},
+                                           Note{"OnItsEmbeddedDatabaseWithAnotherBoot", Alone::Embedded, true}),
+                         [](const ::testing::TestParamInfo<Note>& i) { return i.param.name; });
 
 }  // namespace
 
