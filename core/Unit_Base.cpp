@@ -383,6 +383,7 @@ void TForm_Base::StartUp() {
     Form_Main->WriteLog("Система", "Открытие программы \"Vorlanto\"");
     core::run::Begin(MyDB, core::fiscal::WorkstationId(core::fiscal::kIdentityWidth), core::fiscal::WorkstationName());
     core::fiscal::NoteRun(core::run::Current());
+    core::fiscal::ForgetEndedRuns(MyDB);
     TakeWorkstationIdentity();
 
     Q_Protokol.Close();

@@ -1,6 +1,8 @@
 #include "core/WorkstationIdentity.h"
 
 #include <atomic>
+#include <sstream>
+#include <vector>
 
 #include "core/Attachments.h"
 #include "core/WorkstationRun.h"
@@ -19,8 +21,10 @@ namespace {
 // The main thread and the print server's receipt worker both take it.
 std::atomic<std::int64_t> g_attachment{0};
 std::atomic<bool> g_held{true};
-// The run this program folder noted before this one (0: none).
+// The run this program folder noted before this one (0: none), and whether
+// its process is known to have ended on this computer.
 std::atomic<std::int64_t> g_previousRun{0};
+std::atomic<bool> g_previousEnded{false};
 
 // Firebird's codes for a key that another transaction has just written.
 constexpr long kUniqueKeyViolation = 335544665;
@@ -61,16 +65,71 @@ bool IdentityHeld() { return g_held; }
 
 void NoteRun(std::int64_t run) {
     const std::string path = shell::program_file(kRunFileName);
+    const std::string boot = shell::boot_id();
+    g_previousRun = 0;
+    g_previousEnded = false;
     try {
-        g_previousRun = std::stoll(shell::read_file(path));
+        // "<run>", or "<run> <boot> <pid> <start> <pid namespace>".
+        std::istringstream in(shell::read_file(path));
+        std::int64_t previous = 0;
+        std::string noted;
+        shell::ProcessStamp p;
+        if (in >> previous) g_previousRun = previous;
+        if (in >> noted >> p.pid >> p.started >> p.pid_namespace)
+            g_previousEnded = !boot.empty() && noted == boot && shell::process_ended(p);
     } catch (const std::exception&) {
-        g_previousRun = 0;  // none yet, or not a number
+        // None yet, or unreadable: nothing is known of an earlier run.
     }
     if (run == 0) return;
+    std::string line = std::to_string(run);
+    const shell::ProcessStamp self = shell::this_process();
+    if (!boot.empty() && self.started != 0 && !self.pid_namespace.empty())
+        line += " " + boot + " " + std::to_string(self.pid) + " " + std::to_string(self.started) + " " +
+                self.pid_namespace;
     try {
-        shell::write_file_atomic(path, std::to_string(run) + "\n");
+        shell::write_file_atomic(path, line + "\n");
     } catch (const std::exception&) {
         // A folder that takes no file: the identity is taken as before.
+    }
+}
+
+void ForgetEndedRuns(db::Database& database) {
+    const std::int64_t current = core::run::Current();
+    if (current == 0) return;
+    const bool embedded = !db::Database::IsServerName(database.DatabaseName);
+    const std::int64_t ended = g_previousEnded ? g_previousRun.load() : 0;
+    if (!embedded && ended == 0) return;
+    struct Ended {
+        std::int64_t run, attachment;
+    };
+    std::vector<Ended> runs;
+    try {
+        {
+            db::Transaction read(database);
+            read.Params = db::ReadOnlyNoWaitParams();
+            read.StartTransaction();
+            db::Query q(database, read);
+            q.SQL = {std::string("SELECT RUN_ID, ATTACHMENT_ID FROM WORKSTATION_RUNS WHERE WORKSTATION_ID = :I AND "
+                                 "RUN_ID <> :C") +
+                     (embedded ? "" : " AND RUN_ID = :P")};
+            q.ParamByName("I").AsString(WorkstationId(kIdentityWidth));
+            q.ParamByName("C").AsInt64(current);
+            if (!embedded) q.ParamByName("P").AsInt64(ended);
+            q.Open();
+            for (q.First(); !q.Eof(); q.Next())
+                runs.push_back({q.FieldByName("RUN_ID").AsInt64(), q.FieldByName("ATTACHMENT_ID").AsInt64()});
+            q.Close();
+            read.Commit();
+        }
+        // Whatever the server still keeps of it (its connections through a
+        // link that went silent) is ended first, so that it holds no order.
+        for (const Ended& e : runs) {
+            core::run::EndAttachments(database, e.run, e.attachment);
+            core::run::ForgetRun(database, e.run);
+        }
+    } catch (const db::Error&) {
+        // Not forgotten: the earlier run counts as stopped by its lease, as
+        // after a power cut.
     }
 }
 

@@ -34,14 +34,29 @@ inline constexpr std::size_t kIdentityWidth = 250;
 void NoteProgramAttachment(std::int64_t attachment);
 
 // This program's run has begun (core/WorkstationRun.h): noted durably in the
-// program folder (kRunFileName), where the run noted before it is read
-// first. The single-instance marker is held, so that run is not running on
-// this computer: when it still holds the identity after a power cut, only
-// a computer cloned with this disk could be renewing it, and a holder whose
-// lease has gone unrenewed for two renewals is taken over at once instead
-// of after the whole time a stopped run takes.
+// program folder (kRunFileName) with this boot's id and this process (its
+// id, start and namespace, shell::ProcessStamp), where the run noted before
+// it is read first. The single-instance marker is held, so that run is not
+// running on this computer: when it still holds the identity after a power
+// cut, only a computer cloned with this disk could be renewing it, and a
+// holder whose lease has gone unrenewed for two renewals is taken over at
+// once instead of after the whole time a stopped run takes. (A file of an
+// earlier program holds the run alone; an earlier program reads the run
+// from a file of this one.)
 inline constexpr const char* kRunFileName = "WorkstationRun.txt";
 void NoteRun(std::int64_t run);
+
+// Once the run is noted, before the identity is taken: the runs of this
+// workstation that this program knows have ended are forgotten
+// (core::run::ForgetRun, their attachments ended first), so that its
+// identity, its unfinished receipts, its owed kitchen tickets and its print
+// server's jobs are its own again at once instead of after the time a
+// stopped run takes. Known ended: on an embedded database every other run
+// (the engine lets one process open the file, this one); on a server the
+// run noted before, where its note holds this boot's id and its process has
+// ended (a crash, a kill). After a power cut (another boot id) or on a disk
+// cloned from another computer's the lease's rules hold.
+void ForgetEndedRuns(db::Database& database);
 
 // Takes this workstation's identity for the program in a short unit on
 // `database` (the program's attachment or a worker's): its row made, or

@@ -348,3 +348,12 @@ bool EndAttachments(db::Database& database, std::int64_t run, std::optional<std:
 }
 
 }  // namespace core::run
+
+namespace core::run {
+
+void ForgetRun(db::Database& database, std::int64_t run) {
+    Exec(database, {"DELETE FROM WORKSTATION_RUNS WHERE RUN_ID = :R"},
+         [&](db::Query& q) { q.ParamByName("R").AsInt64(run); });
+}
+
+}  // namespace core::run

@@ -104,4 +104,10 @@ bool RunningElsewhere(db::Database& database, std::int64_t run, std::optional<st
 // deleted from MON$ATTACHMENTS; true when none of them is listed any more.
 bool EndAttachments(db::Database& database, std::int64_t run, std::optional<std::int64_t> attachment);
 
+// A run known to have ended whose lease is left (its process died on this
+// computer, or it ran on the embedded database this program now holds
+// alone; core::fiscal::ForgetEndedRuns): its row deleted, so that it counts
+// as ended at once.
+void ForgetRun(db::Database& database, std::int64_t run);
+
 }  // namespace core::run

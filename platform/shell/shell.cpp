@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,6 +70,82 @@ std::string host_name() {
     char host[256] = {};
     if (::gethostname(host, sizeof host - 1) != 0) return {};
     return host;
+}
+
+std::string boot_id() {
+    try {
+        std::string id = read_file("/proc/sys/kernel/random/boot_id", 4096);
+        while (!id.empty() && std::isspace(static_cast<unsigned char>(id.back()))) id.pop_back();
+        return id;
+    } catch (const FileError&) {
+        return {};
+    }
+}
+
+namespace {
+
+struct Stat {
+    bool read = false;
+    char state = 0;
+    unsigned long long started = 0;
+};
+
+// The fields of /proc/PID/stat after the command's name, which may hold any
+// character (the last ')' ends it): the state (field 3) and the start (22).
+Stat read_stat(long long pid) {
+    Stat s;
+    std::string text;
+    try {
+        text = read_file("/proc/" + std::to_string(pid) + "/stat", 4096);
+    } catch (const FileError&) {
+        return s;
+    }
+    const auto close = text.rfind(')');
+    if (close == std::string::npos) return s;
+    std::vector<std::string> fields;
+    std::string field;
+    for (std::size_t i = close + 1; i <= text.size(); ++i) {
+        if (i == text.size() || std::isspace(static_cast<unsigned char>(text[i]))) {
+            if (!field.empty()) fields.push_back(field);
+            field.clear();
+        } else {
+            field += text[i];
+        }
+    }
+    if (fields.size() < 20 || fields[0].size() != 1) return s;
+    try {
+        s.started = std::stoull(fields[19]);
+    } catch (const std::exception&) {
+        return s;
+    }
+    s.state = fields[0][0];
+    s.read = true;
+    return s;
+}
+
+std::string pid_namespace() {
+    char buf[256];
+    const ssize_t n = ::readlink("/proc/self/ns/pid", buf, sizeof buf - 1);
+    return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+}
+
+}  // namespace
+
+ProcessStamp this_process() {
+    ProcessStamp p;
+    p.pid = ::getpid();
+    p.started = read_stat(p.pid).started;
+    p.pid_namespace = pid_namespace();
+    return p;
+}
+
+bool process_ended(const ProcessStamp& p) {
+    if (p.pid <= 0 || p.pid_namespace.empty() || p.pid_namespace != pid_namespace()) return false;
+    if (::kill(static_cast<pid_t>(p.pid), 0) != 0 && errno == ESRCH) return true;
+    const Stat s = read_stat(p.pid);
+    // Unreadable while the id is in use: hidden, or ended just now (asked again).
+    if (!s.read) return ::kill(static_cast<pid_t>(p.pid), 0) != 0 && errno == ESRCH;
+    return s.started != p.started || s.state == 'Z' || s.state == 'X';
 }
 
 // ----- single instance -------------------------------------------------------------

@@ -29,6 +29,24 @@ std::string machine_id();
 // $VORLANTO_HOST_NAME stands for it (tests: a computer renamed).
 std::string host_name();
 
+// This start of the system (/proc/sys/kernel/random/boot_id): another one
+// after every boot, and on every other computer. Empty when unreadable.
+std::string boot_id();
+// A process as it can be told apart from a later one given the same id:
+// its id, the moment it started (clock ticks since the boot, /proc/PID/stat
+// field 22) and the process id namespace its id belongs to.
+struct ProcessStamp {
+    long long pid = 0;
+    unsigned long long started = 0;
+    std::string pid_namespace;  // as /proc/self/ns/pid names it; empty when unknown
+};
+ProcessStamp this_process();
+// True only when the process is known to have ended, within this boot: no
+// process has its id, the one that has it started at another moment, or it
+// has exited and is not yet reaped. False whenever that cannot be told
+// (another namespace's id, a /proc that hides other users' processes).
+bool process_ended(const ProcessStamp& p);
+
 // --- single instance -------------------------------------------------------------
 
 // The marker is a lock on a file named after it, held until the process ends

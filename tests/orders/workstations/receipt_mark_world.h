@@ -62,7 +62,7 @@ struct World {
     std::int64_t cashier = 0, chief = 0;
     std::string order;
 
-    explicit World(bool deferred) {
+    explicit World(bool deferred, test::TempDatabaseOptions where = test::TempDatabaseOptions::Server()) : db(where) {
         db.exec("INSERT INTO PERSON (FIO, LOGIN, STATUS_PERSON) VALUES ('Кассир', 'cashier', 2)");
         cashier = std::stoll(db.rows("SELECT MAX(KOD) FROM PERSON").at(0).at(0));
         db.exec("INSERT INTO PERSON (FIO, LOGIN, STATUS_PERSON) VALUES ('Старший', 'chief1', 1)");

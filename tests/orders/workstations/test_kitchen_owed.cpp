@@ -23,8 +23,8 @@
 #include "core/KitchenDue.h"
 #include "core/ShiftCloseBlocks.h"
 #include "platform/shell/lsan_suppressions.h"
+#include "tests/orders/workstations/kitchen_printer.h"
 #include "tests/orders/workstations/receipt_mark_world.h"
-#include "tests/platform/serial/test_support.h"
 #include "tests/support/firebird_env.h"
 
 namespace {
@@ -62,19 +62,6 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 load::StartOptions With(load::StartOptions o, std::vector<std::pair<std::string, std::string>> more) {
     o.env.insert(o.env.end(), more.begin(), more.end());
     return o;
-}
-
-// Everything the kitchen printer has got so far.
-std::string Drain(PtyPair& pty) {
-    std::string bytes;
-    for (std::string part; !(part = pty.read(4096, std::chrono::milliseconds(300))).empty();) bytes += part;
-    return bytes;
-}
-
-int Count(const std::string& bytes, const std::string& s) {
-    int n = 0;
-    for (auto at = bytes.find(s); at != std::string::npos; at = bytes.find(s, at + 1)) ++n;
-    return n;
 }
 
 class OwedKitchenTickets : public ::testing::TestWithParam<Case> {};

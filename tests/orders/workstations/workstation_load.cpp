@@ -327,7 +327,8 @@ struct Workstation {
         DataReady = true;
         Form_Base->ArmPrintServer(true);
         out << "serving" << std::endl;
-        for (const auto until = Clock::now() + std::chrono::seconds(60); Clock::now() < until;) {
+        const auto from = Clock::now();
+        for (const auto until = from + std::chrono::seconds(60); Clock::now() < until;) {
             host.advance(2000);
             WaitForPrintWorkers();
             host.advance(0);
@@ -336,7 +337,11 @@ struct Workstation {
                                                       "FROM ACTIONS_TAKEN) FROM RDB$DATABASE"});
                 const bool empty = q.Fields(0).AsInteger() == 0;
                 q.Close();
-                if (empty) return;
+                if (empty) {
+                    out << "served " << std::chrono::duration<double, std::milli>(Clock::now() - from).count()
+                        << std::endl;
+                    return;
+                }
             }
             Sleep(20);
         }

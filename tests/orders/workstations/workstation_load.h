@@ -11,6 +11,8 @@
 //   line K / moved K    an order line written / deleted into the basket
 //   to-close K          the close of order K begins (before the click)
 //   closed K MS         order K closed, the close took MS milliseconds
+//   served MS           the print server found the queue empty MS
+//                       milliseconds after it began serving
 //   msg TEXT            a message box the user would have seen
 // A waiter started with VORLANTO_WS_KILL_AFTER=<driver member> kills itself
 // the moment its register has carried out that member, with

@@ -62,6 +62,70 @@ TEST(MachineId, ReadFromTheFileTheSettingNames) {
     EXPECT_EQ(shell::machine_id(), "");
 }
 
+// A process is known to have ended only when it has: the id of a child that
+// has exited (reaped, or not yet), or the id given to another process since;
+// never a process that runs, one whose start cannot be read, or an id of
+// another process id namespace.
+TEST(ProcessEnded, OnlyWhenItHasForSure) {
+    EXPECT_FALSE(shell::boot_id().empty());
+    EXPECT_EQ(shell::boot_id(), shell::boot_id());
+    const shell::ProcessStamp self = shell::this_process();
+    ASSERT_EQ(self.pid, ::getpid());
+    ASSERT_NE(self.started, 0u);
+    ASSERT_FALSE(self.pid_namespace.empty());
+    EXPECT_FALSE(shell::process_ended(self));
+
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ready[1]);
+        char c = 0;
+        (void)::read(ready[0], &c, 1);  // runs until told to end
+        ::_exit(0);
+    }
+    ::close(ready[0]);
+    // Its start as the program notes it (field 22), read from outside the child.
+    shell::ProcessStamp running{child, 0, self.pid_namespace};
+    {
+        std::FILE* f = std::fopen(("/proc/" + std::to_string(child) + "/stat").c_str(), "r");
+        ASSERT_NE(f, nullptr);
+        char buf[4096] = {};
+        const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+        std::fclose(f);
+        const std::string text(buf, n);
+        std::size_t at = text.rfind(')') + 2;
+        for (int field = 3; field < 22; ++field) at = text.find(' ', at) + 1;
+        running.started = std::stoull(text.substr(at));
+    }
+    EXPECT_FALSE(shell::process_ended(running));
+    struct Case {
+        const char* what;
+        shell::ProcessStamp stamp;
+        bool ended;
+    };
+    const Case others[] = {
+        {"the same id, started at another moment", {child, running.started + 1, self.pid_namespace}, true},
+        {"an id of another namespace", {child, running.started + 1, "pid:[1]"}, false},
+        {"a namespace not known", {child, running.started + 1, ""}, false},
+        {"no id", {0, running.started, self.pid_namespace}, false},
+    };
+    for (const Case& c : others) EXPECT_EQ(shell::process_ended(c.stamp), c.ended) << c.what;
+
+    // Exited, not yet reaped (a zombie): ended; reaped: ended.
+    ::close(ready[1]);
+    bool zombie = false;
+    for (int i = 0; i < 500 && !zombie; ++i) {
+        siginfo_t info{};
+        zombie = ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == child;
+        if (!zombie) ::usleep(10000);
+    }
+    ASSERT_TRUE(zombie);
+    EXPECT_TRUE(shell::process_ended(running));
+    ::waitpid(child, nullptr, 0);
+    EXPECT_TRUE(shell::process_ended(running));
+}
+
 TEST(ProgramDir, HomeVariableOrExecutableFolder) {
     EnvVar home("VORLANTO_HOME");
     home.set("/srv/vorlanto");
