@@ -353,6 +353,8 @@ void TForm_Base::StartUp() {
     core::writer::StartWrite(TransactionWrite);
     Form_Main->WriteLog("Система", "Открытие программы \"Vorlanto\"");
     core::run::Begin(MyDB, core::fiscal::WorkstationId(core::fiscal::kIdentityWidth), core::fiscal::WorkstationName());
+    // The database's intervals, read by Begin.
+    db::SetSilenceLimit(core::run::SilenceLimit());
     core::fiscal::NoteRun(core::run::Current());
     TakeWorkstationIdentity();
 

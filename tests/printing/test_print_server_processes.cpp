@@ -550,7 +550,8 @@ TEST(PrintServerProcesses, KilledWithTheViewerOpenedAndClosedDuringJobsAndASlowR
 // it, before its worker), then another order's receipt queued.
 struct Abandoned {
     explicit Abandoned(const char* killAt = "taken:1", const load::StartOptions& oldServer = {})
-        : lease("VORLANTO_LEASE_MS", load::kQuickLease), r(3) {
+        : r(3) {
+        load::SetLease(r.db, load::kQuickLease);
         client = r.Start("printclient", 1, 0);
         EXPECT_EQ(load::Wait(client), 0) << client.out;
         ::setenv("VORLANTO_PRINTSERVER_STOP", killAt, 1);
@@ -587,7 +588,6 @@ struct Abandoned {
         return r.db.rows("SELECT COUNT(*) FROM MY_LOG WHERE ARM = 'Сервер печати' AND TEXT = '" + text + "'").at(0).at(0);
     }
 
-    test::ScopedEnv lease;
     TwoWorkstations r;
     load::Process client, old, later;
     std::int64_t order = 0;
