@@ -248,6 +248,8 @@ void Renew(Lease& l) {
                 "  SEEN = '';",
                 "  FOR SELECT RUN_ID, RENEWALS FROM WORKSTATION_RUNS INTO :RUN, :N DO",
                 "    IF (CHAR_LENGTH(SEEN) < 7950) THEN SEEN = SEEN || RUN || ':' || N || ' ';",
+                // A block with outputs is a select: without SUSPEND it gives no row.
+                "  SUSPEND;",
                 "END"};
         }
         if (!l.tr->InTransaction()) l.tr->StartTransaction();
