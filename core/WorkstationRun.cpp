@@ -21,11 +21,21 @@
 
 namespace core::run {
 
-long long BootMs() {
+namespace {
+
+long long KernelBootMs() {
     timespec ts{};
     ::clock_gettime(CLOCK_BOOTTIME, &ts);
     return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
+
+std::atomic<BootClock> g_bootClock{&KernelBootMs};
+
+}  // namespace
+
+long long BootMs() { return g_bootClock.load()(); }
+
+void UseBootClock(BootClock clock) { g_bootClock = clock ? clock : &KernelBootMs; }
 
 namespace {
 
@@ -205,7 +215,7 @@ void NewRun(Lease& l) {
 }
 
 // Every run's renewals as this program sees them now ("RUN:RENEWALS ...").
-void Watch(const std::string& seen) {
+void WatchAll(const std::string& seen) {
     const long long now = NowMs();
     std::istringstream in(seen);
     for (std::string item; in >> item;) {
@@ -259,7 +269,7 @@ void Renew(Lease& l) {
         const std::string seen = l.renewal->FieldByName("SEEN").AsString();
         l.renewal->Close();
         l.tr->CommitRetaining();
-        Watch(seen);
+        WatchAll(seen);
         if (held) {
             l.renewedMs = sent;
             Publish(l);

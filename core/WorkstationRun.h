@@ -129,5 +129,9 @@ bool EndAttachments(db::Database& database, std::int64_t run, std::optional<std:
 // The clocks the lease reads, in milliseconds: the boot clock
 // (CLOCK_BOOTTIME, which counts the time the computer slept).
 long long BootMs();
+// Where BootMs reads it: CLOCK_BOOTTIME, or (tests only, in their own
+// process, to make a computer sleep) `clock`; nullptr: CLOCK_BOOTTIME again.
+using BootClock = long long (*)();
+void UseBootClock(BootClock clock);
 
 }  // namespace core::run

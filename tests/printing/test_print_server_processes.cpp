@@ -242,7 +242,11 @@ int RunRole() {
     DataReady = true;
     try {
         const std::string role = Env("VORLANTO_WS_ROLE");
-        if (role == "printviewer") return Viewer(out);
+        if (role == "printviewer") {
+            // As a viewer open for a while: it has seen the killed server stop.
+            load::WatchLeases();
+            return Viewer(out);
+        }
         return role == "printserver" ? Server(host, out) : Client(host, out);
     } catch (const std::exception& e) {
         out << "msg failed: " << e.what() << std::endl;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <time.h>
 
 #include <atomic>
 #include <chrono>
@@ -194,6 +195,52 @@ TEST(ANewRunOnADatabaseWithKeptLeaseRows, TakesAnIdOfItsOwn) {
     ASSERT_NE(core::run::Current(), 0);
     EXPECT_EQ(r.db.rows("SELECT COUNT(*) FROM WORKSTATION_RUNS WHERE RUN_ID = " + r.Run()), (test::Rows{{"1"}}));
     EXPECT_EQ(r.db.rows("SELECT COUNT(*) FROM WORKSTATION_RUNS WHERE WORKSTATION_ID = 'ws-own'"), (test::Rows{{"1"}}));
+}
+
+// The computer sleeps: its boot clock goes on by the time it slept, its
+// steady clock stands still, its renewals stop.
+std::atomic<long long> g_sleptMs{0};
+long long SleepingBootMs() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_BOOTTIME, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000 + g_sleptMs.load();
+}
+struct SleepingComputer {
+    SleepingComputer() { core::run::UseBootClock(&SleepingBootMs); }
+    ~SleepingComputer() {
+        core::run::End();
+        core::run::UseBootClock(nullptr);
+        g_sleptMs = 0;
+    }
+    void Sleep(std::chrono::milliseconds slept) { g_sleptMs += slept.count(); }
+};
+
+// Two minutes asleep with an order window open: at the wake the program asks
+// its register for no receipt (others may have counted it as stopped and
+// settled its work), and its next renewal begins a new run instead of
+// renewing the one others may have settled. (The renewal every 30 s, so
+// that none comes between the wake and the close.)
+TEST(AComputerThatSlept, AsksItsRegisterForNoReceiptAtTheWake) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    OwnRun r;
+    SleepingComputer computer;
+    load::SetLease(r.db, "30000,100000,90000,60000");
+    r.Begin();
+    const std::int64_t first = core::run::Current();
+    ASSERT_NE(first, 0);
+    EXPECT_FALSE(core::run::Fenced());
+    const test::Rows renewals =
+        r.db.rows("SELECT RENEWALS FROM WORKSTATION_RUNS WHERE RUN_ID = " + std::to_string(first));
+
+    computer.Sleep(std::chrono::minutes(2));
+    EXPECT_TRUE(core::run::Fenced()) << "the close pressed at the wake would ask the register";
+    EXPECT_EQ(core::run::Current(), first);
+
+    // The lease thread's next turn (its steady clock stood still).
+    ASSERT_TRUE(Eventually([&] { return core::run::Current() != first; }));
+    EXPECT_FALSE(core::run::Fenced());
+    EXPECT_EQ(r.db.rows("SELECT RENEWALS FROM WORKSTATION_RUNS WHERE RUN_ID = " + std::to_string(first)), renewals)
+        << "the run others may have settled was renewed after the wake";
 }
 
 }  // namespace

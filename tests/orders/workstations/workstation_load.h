@@ -138,6 +138,10 @@ bool IsWorkstationProcess();
 int TestMain(int argc, char** argv);
 // The process's whole life; returns its exit code.
 int RunWorkstationProcess();
+// In a program just started (its data module connected): waits, bounded,
+// until its own clock has watched the leases the server's clock calls long
+// stopped for as long as a running program would have (core/WorkstationRun.h).
+void WatchLeases();
 
 struct Seen {
     std::set<std::int64_t> lines, moved;
