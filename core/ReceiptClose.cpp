@@ -49,6 +49,7 @@ ReceiptCloseResult CloseWithReceipt(db::Transaction& write, db::Query& q, std::i
             // not name this program, TakeIdentity decides in a unit of its
             // own and the mark's unit runs again without the read.
             bool checkIdentity = true, identityUnsure = false;
+            try {
             for (int attempt = 0; attempt < 2 && !marked; ++attempt) {
                 core::writer::RunWriteUnit(write, [&] {
                     identityUnsure = false;
@@ -78,6 +79,14 @@ ReceiptCloseResult CloseWithReceipt(db::Transaction& write, db::Query& q, std::i
                     return r;
                 }
                 checkIdentity = false;
+            }
+            } catch (const core::receipt_mark::LeaseNotFresh& e) {
+                // Others may count this program as stopped: no mark, no receipt.
+                r = {};
+                r.result = ReceiptCloseResult::Failed;
+                r.failure = e.what();
+                ForgetMark(token);
+                return r;
             }
             if (!marked) {
                 ForgetMark(token);

@@ -1,5 +1,7 @@
 #include "core/ReceiptMark.h"
 
+#include <algorithm>
+
 #include "core/WorkstationRun.h"
 #include "platform/text/codepage.h"
 
@@ -214,39 +216,60 @@ void BindMark(db::Query& q, std::int64_t kod, const Workstation& me, std::int64_
 
 }  // namespace
 
-void Put(db::Query& q, std::int64_t kod, const Workstation& me, std::int64_t person, const std::string& token) {
-    Run(q, {kPutMark});
-    BindMark(q, kod, me, person, token);
-    q.ExecSQL();
-    q.Close();
-}
+namespace {
 
-bool PutWhileHeld(db::Query& q, std::int64_t kod, const Workstation& me, std::int64_t person, const HeldIdentity& held,
-                  const std::string& token) {
-    Run(q, {"EXECUTE BLOCK (K BIGINT = :K, I TYPE OF COLUMN RECEIPT_MARK.WORKSTATION_ID = :I,",
+// The mark's block: the mark made (MADE 1) only where `held` (a condition on
+// the block's inputs, or empty) holds, and only while the server holds this
+// program's lease (:R) fresh by the rule others judge it by, renewed within
+// :F ("in the future" included); MADE 2 when it does not. `inputs` are more
+// of the block's inputs.
+db::StringList PutBlock(const std::string& inputs, const std::string& held) {
+    return {"EXECUTE BLOCK (K BIGINT = :K, I TYPE OF COLUMN RECEIPT_MARK.WORKSTATION_ID = :I,",
             "N TYPE OF COLUMN RECEIPT_MARK.WORKSTATION_NAME = :N, P BIGINT = :P, R BIGINT = :R,",
-            "T TYPE OF COLUMN RECEIPT_MARK.NOTES_TOKEN = :T,",
-            "HI TYPE OF COLUMN WORKSTATION_IDENTITY.WORKSTATION_ID = :HI, HA BIGINT = :HA, HR BIGINT = :HR)",
+            "T TYPE OF COLUMN RECEIPT_MARK.NOTES_TOKEN = :T, F INTEGER = :F" + inputs + ")",
             "RETURNS (MADE SMALLINT)",
             "AS",
             "BEGIN",
             "  MADE = 0;",
-            "  IF (EXISTS(SELECT 1 FROM WORKSTATION_IDENTITY WHERE WORKSTATION_ID = :HI AND ATTACHMENT_ID = :HA",
-            "      AND COALESCE(RUN_ID, 0) = :HR)) THEN",
+            "  IF (:R IS NOT NULL AND NOT EXISTS(SELECT 1 FROM WORKSTATION_RUNS WHERE RUN_ID = :R",
+            "      AND DATEDIFF(MILLISECOND FROM RENEWED TO CURRENT_TIMESTAMP) < :F)) THEN",
+            "    MADE = 2;",
+            "  ELSE IF (" + (held.empty() ? std::string("1 = 1") : held) + ") THEN",
             "  BEGIN",
             "    " + kPutMark + ";",
             "    MADE = 1;",
             "  END",
             "  SUSPEND;",
-            "END"});
+            "END"};
+}
+
+bool RunPut(db::Query& q) {
+    q.ParamByName("F").AsInt64(core::run::Times().fresh);
+    q.Open();
+    const int made = q.IsEmpty() ? 0 : q.FieldByName("MADE").AsInteger();
+    q.Close();
+    if (made == 2) throw LeaseNotFresh(core::run::FencedText());
+    return made == 1;
+}
+
+}  // namespace
+
+void Put(db::Query& q, std::int64_t kod, const Workstation& me, std::int64_t person, const std::string& token) {
+    Run(q, PutBlock("", ""));
+    BindMark(q, kod, me, person, token);
+    RunPut(q);
+}
+
+bool PutWhileHeld(db::Query& q, std::int64_t kod, const Workstation& me, std::int64_t person, const HeldIdentity& held,
+                  const std::string& token) {
+    Run(q, PutBlock(", HI TYPE OF COLUMN WORKSTATION_IDENTITY.WORKSTATION_ID = :HI, HA BIGINT = :HA, HR BIGINT = :HR",
+                    "EXISTS(SELECT 1 FROM WORKSTATION_IDENTITY WHERE WORKSTATION_ID = :HI AND ATTACHMENT_ID = :HA\n"
+                    "      AND COALESCE(RUN_ID, 0) = :HR)"));
     BindMark(q, kod, me, person, token);
     q.ParamByName("HI").AsString(held.id);
     q.ParamByName("HA").AsInt64(held.attachment);
     q.ParamByName("HR").AsInt64(held.run);
-    q.Open();
-    const bool made = !q.IsEmpty() && q.FieldByName("MADE").AsInteger() != 0;
-    q.Close();
-    return made;
+    return RunPut(q);
 }
 
 namespace {
@@ -311,7 +334,10 @@ bool MarkerRunning(db::Database& database, const Mark& m) {
 }
 
 bool EndMarker(db::Database& database, const Mark& m) {
-    return !m.attachment || core::run::EndAttachments(database, m.run, m.attachment);
+    // The mark's attachment only if it began before the mark was made: after
+    // a restore the server gives its number to another.
+    return !m.attachment || core::run::EndAttachments(database, m.run, m.attachment,
+                                                     m.started.days > 0 ? std::optional(m.started) : std::nullopt);
 }
 
 std::string InProgressText(const std::string& orderNumber, const Mark& m) {
@@ -331,7 +357,8 @@ std::string BusyText(db::Database& database, const std::string& orderNumber, con
     // connections were all dropped connects again): only a silent one is
     // said not to answer.
     const core::run::Standing s = core::run::StandOf(database, m.run, m.attachment);
-    return s.stand == core::run::Stand::Stopping && s.silentMs >= core::run::Times().fresh
+    return s.stand == core::run::Stand::Stopping &&
+                   std::max(s.silentMs, s.observedMs) >= core::run::Times().fresh
                ? SilentText(orderNumber, m, s.waitSeconds)
                : InProgressText(orderNumber, m);
 }

@@ -34,6 +34,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -130,8 +131,16 @@ std::optional<Mark> FindMark(db::Query& q, std::int64_t orderKod);
 // they are read whole.
 std::vector<std::int64_t> MarkedOrders(db::Query& q);
 
+// What Put and PutWhileHeld throw, writing nothing, when the server does not
+// hold this program's lease fresh: others may count it as stopped. Its text
+// is core::run::FencedText().
+struct LeaseNotFresh : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 // In a unit that has locked the order: this workstation's mark, made (or
-// made again: its attachment, person, time and token are the unit's).
+// made again: its attachment, person, time and token are the unit's), in
+// one statement with the check of this program's lease (LeaseNotFresh).
 // `token`: noted in this workstation's notes before the unit commits.
 void Put(db::Query& q, std::int64_t orderKod, const Workstation& me, std::int64_t person,
          const std::string& token = {});

@@ -382,6 +382,10 @@ void TForm_Base::StartUp() {
     core::writer::StartWrite(TransactionWrite);
     Form_Main->WriteLog("Система", "Открытие программы \"Vorlanto\"");
     core::run::Begin(MyDB, core::fiscal::WorkstationId(core::fiscal::kIdentityWidth), core::fiscal::WorkstationName());
+    // The database's intervals, read by Begin: the attachments made before
+    // (the data module's, the lease's) bounded by them too.
+    db::SetSilenceLimit(core::run::SilenceLimit());
+    db::BoundSilence(MyDB.DatabaseName);
     core::fiscal::NoteRun(core::run::Current());
     core::fiscal::ForgetEndedRuns(MyDB);
     TakeWorkstationIdentity();

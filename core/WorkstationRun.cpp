@@ -9,6 +9,10 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <map>
+#include <random>
+#include <set>
+#include <time.h>
 
 #include "core/Attachments.h"
 #include "core/RecordWriter.h"
@@ -16,13 +20,26 @@
 #include "platform/db/query.h"
 
 namespace core::run {
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-long long NowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+long long KernelBootMs() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_BOOTTIME, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
+
+std::atomic<BootClock> g_bootClock{&KernelBootMs};
+
+}  // namespace
+
+long long BootMs() { return g_bootClock.load()(); }
+
+void UseBootClock(BootClock clock) { g_bootClock = clock ? clock : &KernelBootMs; }
+
+namespace {
+
+long long NowMs() { return BootMs(); }
 
 // `body` on a query of a short transaction of its own on `database`.
 template <class Body>
@@ -57,30 +74,89 @@ std::int64_t ReadOne(db::Database& database, const db::StringList& sql, const st
     });
 }
 
-void Tag(db::Database& database, std::int64_t run) {
-    ReadOne(database, {"SELECT RDB$SET_CONTEXT('USER_SESSION', 'VORLANTO_RUN', :R) FROM RDB$DATABASE"},
-            [&](db::Query& q) { q.ParamByName("R").AsString(std::to_string(run)); }, 0);
+std::mutex g_stateMutex;             // what follows
+Timing g_times;                      // read at Begin
+std::set<std::int64_t> g_joined;     // attachments this program joined to its runs
+// What this program saw of other runs' renewals: the count, and when (its
+// own boot clock) it first saw that count.
+struct Watch {
+    std::int64_t renewals = -1;
+    long long since = 0, last = 0;
+};
+std::map<std::int64_t, Watch> g_watched;
+
+// Since when this program has seen `run`'s lease with `renewals` renewals.
+long long Observed(std::int64_t run, std::int64_t renewals, long long now) {
+    std::lock_guard guard(g_stateMutex);
+    Watch& w = g_watched[run];
+    if (w.renewals != renewals) w = {renewals, now, now};
+    w.last = now;
+    // Runs not seen for an hour are forgotten, so that the map stays small.
+    for (auto i = g_watched.begin(); i != g_watched.end();)
+        i = now - i->second.last > 3600 * 1000 ? g_watched.erase(i) : std::next(i);
+    return now - w.since;
+}
+
+// The run as the session variable of the attachment; the attachment's number.
+std::int64_t Tag(db::Database& database, std::int64_t run) {
+    const std::int64_t attachment = ReadOne(
+        database, {"SELECT CURRENT_CONNECTION FROM RDB$DATABASE WHERE RDB$SET_CONTEXT('USER_SESSION', 'VORLANTO_RUN', :R) >= 0"},
+        [&](db::Query& q) { q.ParamByName("R").AsString(std::to_string(run)); }, 0);
+    std::lock_guard guard(g_stateMutex);
+    g_joined.insert(attachment);
+    return attachment;
+}
+
+std::int64_t NewRunId() {
+    static std::mutex m;
+    static std::mt19937_64 random{[] {
+        std::random_device device;
+        std::seed_seq seed{device(), device(), device(), device(), static_cast<unsigned>(BootMs())};
+        return std::mt19937_64(seed);
+    }()};
+    std::lock_guard guard(m);
+    std::int64_t id = 0;
+    while (id == 0) id = static_cast<std::int64_t>(random() >> 1);
+    return id;
 }
 
 // The renewing thread's state, shared with it: a thread stuck in a call to a
-// server that went silent is left behind at the program's end.
+// server that went silent is left behind at the program's end; it then
+// writes nothing that belongs to a newer run (its generation is old).
 struct Lease {
     std::mutex m;
     std::condition_variable cv;
     bool stop = false;
     bool done = false;
+    std::uint64_t generation = 0;
     std::string databaseName;
     db::StringList params;
     std::string id, name;
-    db::Database* program = nullptr;
+    db::Database* program = nullptr;  // under m
     std::int64_t programAttachment = 0;
+    std::int64_t run = 0;
+    long long renewedMs = 0;  // when the last renewal that held was sent
+    // The lease's attachment, its kept statements and transaction, and the
+    // renewal on them: one execution and one retaining commit a renewal.
     std::unique_ptr<db::Database> own;
+    std::unique_ptr<db::KeptStatementsScope> keep;
+    std::unique_ptr<db::Transaction> tr;
+    std::unique_ptr<db::Query> renewal;
 };
 
+std::atomic<std::uint64_t> g_generation{0};
 std::atomic<std::int64_t> g_run{0};
-std::atomic<long long> g_renewedMs{0};  // when the last renewal that held was sent
-std::mutex g_leaseMutex;                 // Begin and End
+std::atomic<long long> g_renewedMs{0};
+std::mutex g_leaseMutex;  // Begin and End
 std::shared_ptr<Lease> g_lease;
+
+// The lease's run and renewal made this program's, unless a newer run began.
+void Publish(const Lease& l) {
+    std::lock_guard guard(g_stateMutex);
+    if (l.generation != g_generation) return;
+    g_run = l.run;
+    g_renewedMs = l.renewedMs;
+}
 
 std::unique_ptr<db::Database> Attach(const Lease& l) {
     auto d = std::make_unique<db::Database>(l.databaseName);
@@ -89,37 +165,47 @@ std::unique_ptr<db::Database> Attach(const Lease& l) {
     return d;
 }
 
-void Drop(std::unique_ptr<db::Database>& d) {
-    if (!d) return;
+void Drop(Lease& l) {
+    l.renewal.reset();
+    l.tr.reset();
+    l.keep.reset();
+    if (!l.own) return;
     try {
-        d->Close();
+        l.own->Close();
     } catch (const std::exception&) {
     }
-    d.reset();
+    l.own.reset();
+}
+
+void AttachOwn(Lease& l) {
+    Drop(l);
+    l.own = Attach(l);
+    l.keep = std::make_unique<db::KeptStatementsScope>(*l.own);
 }
 
 // A new run on a new attachment of the lease: its row made, the program's
 // attachment joined to it.
 void NewRun(Lease& l) {
-    Drop(l.own);
-    l.own = Attach(l);
+    AttachOwn(l);
     const long long sent = NowMs();
-    const std::int64_t run = core::attachment::Current(*l.own);
+    const std::int64_t run = NewRunId();
     Tag(*l.own, run);
     Exec(*l.own,
-         {"INSERT INTO WORKSTATION_RUNS (RUN_ID, WORKSTATION_ID, WORKSTATION_NAME, ATTACHMENT_ID, STARTED, RENEWED)",
-          "VALUES (:R, :I, :N, :A, CURRENT_TIMESTAMP, CURRENT_TIMESTAMP)"},
+         {"INSERT INTO WORKSTATION_RUNS (RUN_ID, WORKSTATION_ID, WORKSTATION_NAME, ATTACHMENT_ID, STARTED, RENEWED,",
+          "RENEWALS) VALUES (:R, :I, :N, :A, CURRENT_TIMESTAMP, CURRENT_TIMESTAMP, 0)"},
          [&](db::Query& q) {
              q.ParamByName("R").AsInt64(run);
              q.ParamByName("I").AsString(l.id);
              q.ParamByName("N").AsString(l.name);
              q.ParamByName("A").AsInt64(l.programAttachment);
          });
-    g_run = run;
-    g_renewedMs = sent;
+    l.run = run;
+    l.renewedMs = sent;
+    Publish(l);
     // A broken program attachment is the program's to make again, on its
     // own thread; it joins the run then.
-    if (l.program && !l.program->Broken()) {
+    std::lock_guard guard(l.m);
+    if (l.program && !l.program->Broken() && l.generation == g_generation) {
         try {
             Tag(*l.program, run);
         } catch (const db::Error&) {
@@ -128,33 +214,71 @@ void NewRun(Lease& l) {
     }
 }
 
-void Renew(Lease& l) {
-    if (!l.own) {
+// Every run's renewals as this program sees them now ("RUN:RENEWALS ...").
+void WatchAll(const std::string& seen) {
+    const long long now = NowMs();
+    std::istringstream in(seen);
+    for (std::string item; in >> item;) {
+        const std::size_t colon = item.find(':');
+        if (colon == std::string::npos) continue;
         try {
-            l.own = Attach(l);
-            Tag(*l.own, g_run);
-        } catch (const db::Error&) {
-            Drop(l.own);
-            return;
+            Observed(std::stoll(item.substr(0, colon)), std::stoll(item.substr(colon + 1)), now);
+        } catch (const std::exception&) {
         }
     }
+}
+
+void Renew(Lease& l) {
     const long long sent = NowMs();
     try {
-        // Only a lease still fresh is renewed: a run that has counted as
-        // stopped may have had its work taken over, and never comes back.
-        const int rows = Exec(*l.own,
-             {"UPDATE WORKSTATION_RUNS SET RENEWED = CURRENT_TIMESTAMP WHERE RUN_ID = :R",
-              "AND DATEDIFF(MILLISECOND FROM RENEWED TO CURRENT_TIMESTAMP) < :F"},
-             [&](db::Query& q) {
-                 q.ParamByName("R").AsInt64(g_run);
-                 q.ParamByName("F").AsInt64(Times().fresh);
-             });
-        if (rows > 0)
-            g_renewedMs = sent;
-        else
+        // Not renewed for longer than `fresh` by this computer's clock (it
+        // slept, or the server was out of reach): others may count the run
+        // as stopped and have taken its work over; it never comes back.
+        if (sent - l.renewedMs > Times().fresh) {
             NewRun(l);
+            return;
+        }
+        if (!l.own) {
+            AttachOwn(l);
+            Tag(*l.own, l.run);
+        }
+        if (!l.renewal) {
+            l.tr = std::make_unique<db::Transaction>(*l.own);
+            l.tr->Params = core::writer::NoWaitTransactionParams();
+            l.renewal = std::make_unique<db::Query>(*l.own, *l.tr);
+            l.renewal->KeepPrepared = true;
+            // The renewal, and every run's count as seen now, in one
+            // execution: what others are judged by.
+            l.renewal->SQL = {
+                "EXECUTE BLOCK (R BIGINT = :R) RETURNS (MINE INTEGER, SEEN VARCHAR(8000)) AS",
+                "DECLARE RUN BIGINT; DECLARE N BIGINT;",
+                "BEGIN",
+                "  UPDATE WORKSTATION_RUNS SET RENEWED = CURRENT_TIMESTAMP, RENEWALS = RENEWALS + 1 WHERE RUN_ID = :R;",
+                "  MINE = ROW_COUNT;",
+                "  SEEN = '';",
+                "  FOR SELECT RUN_ID, RENEWALS FROM WORKSTATION_RUNS INTO :RUN, :N DO",
+                "    IF (CHAR_LENGTH(SEEN) < 7950) THEN SEEN = SEEN || RUN || ':' || N || ' ';",
+                // A block with outputs is a select: without SUSPEND it gives no row.
+                "  SUSPEND;",
+                "END"};
+        }
+        if (!l.tr->InTransaction()) l.tr->StartTransaction();
+        l.renewal->ParamByName("R").AsInt64(l.run);
+        l.renewal->Open();
+        const bool held = l.renewal->FieldByName("MINE").AsInteger() > 0;
+        const std::string seen = l.renewal->FieldByName("SEEN").AsString();
+        l.renewal->Close();
+        l.tr->CommitRetaining();
+        WatchAll(seen);
+        if (held) {
+            l.renewedMs = sent;
+            Publish(l);
+        } else {
+            // Its row was removed (a day old, or forgotten): a new run.
+            NewRun(l);
+        }
     } catch (const db::Error&) {
-        Drop(l.own);
+        Drop(l);
     }
 }
 
@@ -170,42 +294,60 @@ void Loop(std::shared_ptr<Lease> l) {
     }
     lock.unlock();
     // The run ends: its lease goes, so it counts as ended at once.
-    if (l->own) {
-        try {
-            Exec(*l->own, {"DELETE FROM WORKSTATION_RUNS WHERE RUN_ID = :R"},
-                 [&](db::Query& q) { q.ParamByName("R").AsInt64(g_run); });
-        } catch (const db::Error&) {
-        }
+    try {
+        if (l->renewal) l->renewal->Close();
+        if (l->tr && l->tr->InTransaction()) l->tr->Commit();
+        if (l->own && l->run) ForgetRun(*l->own, l->run);
+    } catch (const db::Error&) {
     }
-    Drop(l->own);
+    Drop(*l);
     lock.lock();
     l->done = true;
     l->cv.notify_all();
 }
 
-Timing ReadTimes() {
+// The intervals of the database's WORKSTATION_LEASE row, when sound.
+Timing ReadTimes(db::Database& database) {
     Timing t;
-    if (const char* v = std::getenv("VORLANTO_LEASE_MS"); v && *v) {
-        std::istringstream in(v);
-        char comma = 0;
-        in >> t.renew >> comma >> t.fresh >> comma >> t.fence >> comma >> t.receipt;
+    try {
+        InTransaction(database, db::ReadOnlyNoWaitParams(), [&](db::Query& q) {
+            q.SQL = {"SELECT FIRST 1 RENEW_MS, FRESH_MS, FENCE_MS, RECEIPT_MS FROM WORKSTATION_LEASE"};
+            q.Open();
+            if (q.IsEmpty()) return 0;
+            const Timing read{static_cast<int>(q.Fields(0).AsInt64()), static_cast<int>(q.Fields(1).AsInt64()),
+                              static_cast<int>(q.Fields(2).AsInt64()), static_cast<int>(q.Fields(3).AsInt64())};
+            // A renewal within the fence, the fence within `fresh`.
+            if (read.renew > 0 && read.renew < read.fence && read.fence <= read.fresh && read.receipt > 0) t = read;
+            return 0;
+        });
+    } catch (const db::Error&) {
+        // A database without the table: the defaults.
     }
     return t;
 }
 
 }  // namespace
 
-const Timing& Times() {
-    static const Timing t = ReadTimes();
-    return t;
+Timing Times() {
+    std::lock_guard guard(g_stateMutex);
+    return g_times;
 }
 
-std::chrono::milliseconds SilenceLimit() { return std::chrono::milliseconds(Times().fresh - Times().renew); }
+std::chrono::milliseconds SilenceLimit() {
+    const Timing t = Times();
+    return std::chrono::milliseconds(t.fresh - t.renew);
+}
 
 void Begin(db::Database& program, const std::string& id, const std::string& name) {
     End();
+    const Timing times = ReadTimes(program);
+    {
+        std::lock_guard guard(g_stateMutex);
+        g_times = times;
+    }
     std::lock_guard guard(g_leaseMutex);
     auto l = std::make_shared<Lease>();
+    l->generation = g_generation;
     l->databaseName = program.DatabaseName;
     l->params = program.Params;
     l->id = id;
@@ -218,8 +360,11 @@ void Begin(db::Database& program, const std::string& id, const std::string& name
         // ask for them any more.
         Exec(*l->own, {"DELETE FROM WORKSTATION_RUNS WHERE DATEDIFF(HOUR FROM RENEWED TO CURRENT_TIMESTAMP) > 24"},
              nullptr);
+        // Every run's count seen from the start, so that this program's own
+        // clock judges them from now on.
+        Renew(*l);
     } catch (const db::Error&) {
-        Drop(l->own);
+        Drop(*l);
         g_run = 0;
         return;
     }
@@ -232,20 +377,29 @@ void End() {
     if (!g_lease) return;
     std::shared_ptr<Lease> l = std::move(g_lease);
     {
-        std::unique_lock lock(l->m);
-        l->stop = true;
-        l->program = nullptr;
-        l->cv.notify_all();
-        // A renewal stuck on a silent server is not waited for.
-        l->cv.wait_for(lock, std::chrono::seconds(2), [&] { return l->done; });
+        std::lock_guard state(g_stateMutex);
+        ++g_generation;  // a thread left behind writes nothing of ours
+        g_run = 0;
     }
-    g_run = 0;
+    std::unique_lock lock(l->m);
+    l->stop = true;
+    l->program = nullptr;
+    l->cv.notify_all();
+    // A renewal stuck on a silent server is not waited for.
+    l->cv.wait_for(lock, std::chrono::seconds(2), [&] { return l->done; });
 }
 
 std::int64_t Current() { return g_run; }
 
-void Join(db::Database& database) {
-    if (const std::int64_t run = g_run) Tag(database, run);
+std::int64_t Join(db::Database& database) {
+    const std::int64_t run = g_run;
+    if (run) Tag(database, run);
+    return run;
+}
+
+void ForgetRun(db::Database& database, std::int64_t run) {
+    Exec(database, {"DELETE FROM WORKSTATION_RUNS WHERE RUN_ID = :R"},
+         [&](db::Query& q) { q.ParamByName("R").AsInt64(run); });
 }
 
 bool Fenced() { return g_run != 0 && NowMs() - g_renewedMs > Times().fence; }
@@ -268,7 +422,8 @@ Standing StandOf(db::Database& database, std::int64_t run, std::optional<std::in
         return s;
     }
     struct Seen {
-        std::int64_t age = -1;
+        bool found = false;
+        std::int64_t age = 0, renewals = 0;
         bool gone = false;
     };
     // A run none of whose attachments is listed, while the server has run
@@ -277,7 +432,7 @@ Standing StandOf(db::Database& database, std::int64_t run, std::optional<std::in
     // administrator deleted them while it runs on and prints. (A server
     // restart ends every attachment, the old ones too.)
     const Seen seen = InTransaction(database, db::ReadOnlyNoWaitParams(), [&](db::Query& q) {
-        q.SQL = {"SELECT DATEDIFF(MILLISECOND FROM R.RENEWED TO CURRENT_TIMESTAMP),",
+        q.SQL = {"SELECT DATEDIFF(MILLISECOND FROM R.RENEWED TO CURRENT_TIMESTAMP), R.RENEWALS,",
                  "(SELECT COUNT(*) FROM MON$CONTEXT_VARIABLES V WHERE V.MON$VARIABLE_NAME = 'VORLANTO_RUN'",
                  "AND V.MON$VARIABLE_VALUE = :S),",
                  "(SELECT COUNT(*) FROM MON$ATTACHMENTS A WHERE A.MON$TIMESTAMP < R.RENEWED)",
@@ -286,26 +441,33 @@ Standing StandOf(db::Database& database, std::int64_t run, std::optional<std::in
         q.ParamByName("S").AsString(std::to_string(run));
         q.Open();
         Seen v;
-        if (!q.IsEmpty()) v = {q.Fields(0).AsInt64(), q.Fields(1).AsInt64() == 0 && q.Fields(2).AsInt64() > 0};
+        if (!q.IsEmpty())
+            v = {true, q.Fields(0).AsInt64(), q.Fields(1).AsInt64(), q.Fields(2).AsInt64() == 0 && q.Fields(3).AsInt64() > 0};
         return v;
     });
-    const std::int64_t age = seen.age;
-    const bool gone = seen.gone;
+    if (!seen.found) return s;  // ended
+    const Timing t = Times();
+    // The server's clock may have been set back (a lease renewed "in the
+    // future") or forward: it only ever makes a run wait longer. Only this
+    // program's own clock, which neither stops nor steps, says that no
+    // renewal came for a receipt's time.
+    const std::int64_t age = std::max<std::int64_t>(seen.age, 0);
+    const std::int64_t observed = Observed(run, seen.renewals, NowMs());
+    const std::int64_t settled = static_cast<std::int64_t>(t.fresh) + t.receipt;
     s.silentMs = age;
-    if (age < 0) return s;  // ended
-    const Timing& t = Times();
+    s.observedMs = observed;
     // A run that lost its attachments is no longer taken for running (its
     // identity and its kitchen orders may be taken at once), but a receipt
     // it began may still be printing, and a live one connects again and
-    // renews: it counts as stopping as long as a silent one would. A receipt
-    // asked for within `fence` of its last renewal is over by fresh +
-    // receipt (fence <= fresh); one bound for every stopped run, however it
-    // was seen to stop.
-    if (age < t.fresh && !gone) {
+    // renews. A receipt asked for within `fence` of its last renewal is over
+    // by fresh + receipt (fence <= fresh) after this program first saw that
+    // renewal's count: one bound for every stopped run, however it was seen
+    // to stop.
+    if (age < t.fresh && observed < t.fresh && !seen.gone) {
         s.stand = Stand::Running;
-    } else if (age < static_cast<std::int64_t>(t.fresh) + t.receipt) {
+    } else if (observed < settled) {
         s.stand = Stand::Stopping;
-        s.waitSeconds = static_cast<int>((static_cast<std::int64_t>(t.fresh) + t.receipt - age + 999) / 1000);
+        s.waitSeconds = static_cast<int>((settled - observed + 999) / 1000);
     }
     return s;
 }
@@ -320,18 +482,35 @@ bool RunningElsewhere(db::Database& database, std::int64_t run, std::optional<st
     return StandOf(database, run, attachment).stand == Stand::Running;
 }
 
-bool EndAttachments(db::Database& database, std::int64_t run, std::optional<std::int64_t> attachment) {
+bool EndAttachments(db::Database& database, std::int64_t run, std::optional<std::int64_t> attachment,
+                    std::optional<text::DateTime> madeAt) {
+    std::string own = "CURRENT_CONNECTION";
+    {
+        std::lock_guard guard(g_stateMutex);
+        for (const std::int64_t a : g_joined) own += ", " + std::to_string(a);
+    }
     // The run's own attachments by their session variable; the row's own one
-    // unless it belongs to another run now (this program's, made again).
+    // unless it belongs to another run now (this program's, made again) or
+    // began after the row was made (a number given again after a restore).
+    // Never one of this program's: those of its current run, and every one
+    // it joined to a run of its own.
     const std::string which =
-        "FROM MON$ATTACHMENTS A WHERE A.MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND ("
+        "FROM MON$ATTACHMENTS A WHERE A.MON$ATTACHMENT_ID NOT IN (" + own + ") AND NOT EXISTS (SELECT 1"
+        " FROM MON$CONTEXT_VARIABLES C WHERE C.MON$ATTACHMENT_ID = A.MON$ATTACHMENT_ID"
+        " AND C.MON$VARIABLE_NAME = 'VORLANTO_RUN' AND C.MON$VARIABLE_VALUE = :C) AND ("
         " A.MON$ATTACHMENT_ID IN (SELECT V.MON$ATTACHMENT_ID FROM MON$CONTEXT_VARIABLES V"
         " WHERE V.MON$VARIABLE_NAME = 'VORLANTO_RUN' AND V.MON$VARIABLE_VALUE = :R)"
-        " OR (A.MON$ATTACHMENT_ID = :A AND NOT EXISTS (SELECT 1 FROM MON$CONTEXT_VARIABLES W"
+        " OR (A.MON$ATTACHMENT_ID = :A AND (CAST(:T AS TIMESTAMP) IS NULL OR A.MON$TIMESTAMP <= :T)"
+        " AND NOT EXISTS (SELECT 1 FROM MON$CONTEXT_VARIABLES W"
         " WHERE W.MON$ATTACHMENT_ID = :A AND W.MON$VARIABLE_NAME = 'VORLANTO_RUN' AND W.MON$VARIABLE_VALUE <> :R)))";
     auto bind = [&](db::Query& q) {
         q.ParamByName("R").AsString(run ? std::to_string(run) : std::string("-"));
+        q.ParamByName("C").AsString(g_run ? std::to_string(g_run) : std::string("-"));
         q.ParamByName("A").AsInt64(attachment.value_or(-1));
+        if (madeAt)
+            q.ParamByName("T").AsDateTime(*madeAt);
+        else
+            q.ParamByName("T").Clear();
     };
     const db::StringList del = {"DELETE " + which}, count = {"SELECT COUNT(*) " + which};
     try {
@@ -345,15 +524,6 @@ bool EndAttachments(db::Database& database, std::int64_t run, std::optional<std:
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
-}
-
-}  // namespace core::run
-
-namespace core::run {
-
-void ForgetRun(db::Database& database, std::int64_t run) {
-    Exec(database, {"DELETE FROM WORKSTATION_RUNS WHERE RUN_ID = :R"},
-         [&](db::Query& q) { q.ParamByName("R").AsInt64(run); });
 }
 
 }  // namespace core::run

@@ -8,26 +8,34 @@
 // drops the attachment of a program that runs on. So each run of the program
 // (one connection of its data module) holds a lease, a row of
 // WORKSTATION_RUNS that a thread of its own, on an attachment of its own,
-// renews every few seconds with the server's CURRENT_TIMESTAMP and connects
-// again when its attachment breaks. A run whose lease was renewed within
-// `fresh` runs; one whose lease is older has stopped. So has one none of
+// renews every few seconds (RENEWED on the server's clock, and RENEWALS, a
+// count of renewals) and connects again when its attachment breaks.
+//
+// No clock that stops or steps decides: the holder counts its time on the
+// computer's boot clock, which goes on while the computer sleeps, and asks
+// its register for no receipt unless a renewal it sent within `fence` held
+// (fence <= fresh); its mark is committed only while the server holds its
+// lease fresh in the mark's own statement. Another program counts a run as
+// not running once it has itself seen no renewal (RENEWALS unchanged) for
+// `fresh` on its own boot clock, or the server's clock says the lease is
+// older than `fresh` (a lease renewed "in the future" is fresh); and as
+// stopped, its unfinished work (a receipt above all) open to others, only
+// once its own clock has seen no renewal for fresh + receipt: a server
+// clock set forward makes a live run wait, never stopped. A run none of
 // whose attachments is listed while the server has run since its last
-// renewal (its program died on a computer that runs, and its connections
-// closed; or an administrator deleted them, and the program connects again
-// and renews, running again); a server restart ends every attachment and
-// proves nothing.
+// renewal is not running either (its program died and its connections
+// closed, or an administrator deleted them: a live one connects again and
+// renews); a server restart ends every attachment and proves nothing.
 //
-// Nothing acts on a stopped run's unfinished work (a receipt above all) until
-// fresh + receipt after its last renewal, however it was seen to stop, and
-// until its attachments are ended on the server (every attachment of a run
-// carries its run in the session variable VORLANTO_RUN): a program asks its
-// register for no receipt unless it renewed its lease within `fence` by its
-// own monotonic clock (fence <= fresh), so by then its last receipt is over,
-// and with its attachments ended it commits nothing.
+// Before others act on a stopped run's work they end its attachments on the
+// server (every attachment of a run carries its run in the session variable
+// VORLANTO_RUN), so that it commits nothing afterwards; never those of their
+// own program.
 //
-// The run's id is the CURRENT_CONNECTION of the lease's first attachment:
-// never given twice in the database's life. Rows of earlier programs carry
-// no run; they are judged by their attachment as before (core/Attachments.h).
+// A run's id is a random 63-bit number: never given twice in the
+// database's life, a backup and restore included (CURRENT_CONNECTION starts
+// again after one). Rows of earlier programs carry no run; they are judged
+// by their attachment as before (core/Attachments.h).
 
 #include <chrono>
 #include <cstdint>
@@ -35,18 +43,20 @@
 #include <string>
 
 #include "platform/db/database.h"
+#include "platform/text/datetime.h"
 
 namespace core::run {
 
-// The lease's intervals in milliseconds. The environment variable
-// VORLANTO_LEASE_MS ("renew,fresh,fence,receipt") sets them for tests.
+// The lease's intervals in milliseconds, the same for every workstation of
+// a database: the row of WORKSTATION_LEASE when it holds a sound set (only
+// tests write one, on their own databases), else these. Read at Begin.
 struct Timing {
     int renew = 5000;     // how often the lease is renewed
-    int fresh = 25000;    // renewed within this on the server's clock: running
+    int fresh = 25000;    // renewed within this: running
     int fence = 15000;    // no receipt asked unless renewed within this (own clock)
     int receipt = 60000;  // the longest a receipt may take
 };
-const Timing& Times();
+Timing Times();
 // How long a statement waits for a server that answers nothing before its
 // connection counts as broken (db::SetSilenceLimit): fresh - renew. A
 // renewal sent just before the network went silent then fails by the time
@@ -70,8 +80,11 @@ void End();
 // This program's run; 0 when it has none.
 std::int64_t Current();
 // An attachment of a worker of this program (its own connection) joined to
-// the run, so that ending the run ends it too.
-void Join(db::Database& database);
+// the run, so that ending the run ends it too; the run it was tagged with.
+// A connection kept across uses is joined again when Current() has changed
+// (a new run begun after its lease went stale). The way out never ends an
+// attachment this program joined.
+std::int64_t Join(db::Database& database);
 
 // The lease was not renewed within `fence` by this computer's clock: the
 // program asks its register for no receipt.
@@ -89,7 +102,11 @@ enum class Stand {
 struct Standing {
     Stand stand = Stand::Stopped;
     int waitSeconds = 0;  // Stopping: until it counts as Stopped
-    std::int64_t silentMs = -1;  // since its lease was last renewed (-1: no lease)
+    // Since its lease was last renewed by the server's clock, 0 for a lease
+    // renewed "in the future" (-1: no lease). Only for what the user is told.
+    std::int64_t silentMs = -1;
+    // Since this program last saw its lease renewed, by its own boot clock.
+    std::int64_t observedMs = -1;
 };
 // `run` 0 (a row of an earlier program): by `attachment`, as before.
 Standing StandOf(db::Database& database, std::int64_t run, std::optional<std::int64_t> attachment);
@@ -100,9 +117,20 @@ bool MayBeWorking(db::Database& database, std::int64_t run, std::optional<std::i
 bool RunningElsewhere(db::Database& database, std::int64_t run, std::optional<std::int64_t> attachment);
 
 // Before acting on a stopped run's unfinished work: its attachments (and
-// `attachment`, the one that made the row, unless it has joined another run)
-// deleted from MON$ATTACHMENTS; true when none of them is listed any more.
-bool EndAttachments(db::Database& database, std::int64_t run, std::optional<std::int64_t> attachment);
+// `attachment`, the one that made the row, unless it has joined another run
+// or began after `madeAt`, the row's time: after a restore the server gives
+// the old numbers again) deleted from MON$ATTACHMENTS, never this program's
+// own; true when none of them is listed any more.
+bool EndAttachments(db::Database& database, std::int64_t run, std::optional<std::int64_t> attachment,
+                    std::optional<text::DateTime> madeAt = std::nullopt);
+
+// The clocks the lease reads, in milliseconds: the boot clock
+// (CLOCK_BOOTTIME, which counts the time the computer slept).
+long long BootMs();
+// Where BootMs reads it: CLOCK_BOOTTIME, or (tests only, in their own
+// process, to make a computer sleep) `clock`; nullptr: CLOCK_BOOTTIME again.
+using BootClock = long long (*)();
+void UseBootClock(BootClock clock);
 
 // A run known to have ended whose lease is left (its process died on this
 // computer, or it ran on the embedded database this program now holds

@@ -26,6 +26,7 @@ struct PrintWorker::Connection {
     std::uint64_t generation = 0;  // of keptConnections, when it was opened
     // While kept: when the life of a statement it keeps ends.
     std::chrono::steady_clock::time_point statementsDue = std::chrono::steady_clock::time_point::max();
+    std::int64_t run = 0;          // the program's run it was joined to
 
     void Close() noexcept {
         try {
@@ -108,7 +109,18 @@ db::Database& PrintWorker::Database() {
             break;
         }
     }
-    if (kept_) return *conn_->db;
+    if (kept_) {
+        // A new run began while it was kept (the lease went stale): it
+        // joins that one, so that nobody ending the old run ends it.
+        if (conn_->run != core::run::Current()) {
+            try {
+                conn_->run = core::run::Join(*conn_->db);
+            } catch (const db::Error&) {
+                // Broken while kept: Begin finds it and connects again.
+            }
+        }
+        return *conn_->db;
+    }
     auto c = std::make_unique<Connection>();
     {
         std::lock_guard lock(keptMutex);
@@ -121,8 +133,8 @@ db::Database& PrintWorker::Database() {
     c->keep = std::make_unique<db::KeptStatementsScope>(*c->db);
     // Ended with the program's run, should it stop without ending it; made
     // again after a break, it joins the run again, as the program's does.
-    core::run::Join(*c->db);
-    c->db->OnReconnect = [](db::Database& d) { core::run::Join(d); };
+    c->run = core::run::Join(*c->db);
+    c->db->OnReconnect = [raw = c.get()](db::Database& d) { raw->run = core::run::Join(d); };
     conn_ = std::move(c);
     return *conn_->db;
 }

@@ -98,8 +98,8 @@ CREATE TABLE KITCHEN_DUE (
    seconds on the server's clock, so a run whose lease is fresh is running
    and one whose lease is old has stopped, whatever its connection does (a
    computer without power leaves its attachment listed for hours; a server
-   restart drops that of a program that runs on).  The run's id is the
-   CURRENT_CONNECTION of its lease's first attachment, never given twice;
+   restart drops that of a program that runs on).  The run's id is a
+   random 63-bit number, never given twice (a restore included);
    the workstation as the program tells it apart and as people know it;
    the data module's attachment; when the run began.  A run removes its row
    at its end; a row a day old is removed by the next run to begin. */
@@ -133,3 +133,19 @@ ALTER TABLE KITCHEN_DUE ADD RUN_ID BIGINT;
    disk image) leaves the receipt to a shift chief.  Empty in a mark of an
    earlier program, judged by its workstation alone. */
 ALTER TABLE RECEIPT_MARK ADD NOTES_TOKEN VARCHAR(32);
+
+/* How many times the run's lease was renewed: another program counts the
+   run as stopped only once it has seen this unchanged for long enough by
+   its own clock, which neither stops nor steps as the server's may. */
+ALTER TABLE WORKSTATION_RUNS ADD RENEWALS BIGINT DEFAULT 0 NOT NULL;
+
+/* The lease's intervals in milliseconds (core/WorkstationRun.h), one row
+   or none (the program's own), so that every workstation of the database
+   judges every other by the same ones.  Only tests write a row, on their
+   own databases, to shorten them. */
+CREATE TABLE WORKSTATION_LEASE (
+  RENEW_MS   INTEGER NOT NULL,
+  FRESH_MS   INTEGER NOT NULL,
+  FENCE_MS   INTEGER NOT NULL,
+  RECEIPT_MS INTEGER NOT NULL
+);

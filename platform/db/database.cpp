@@ -386,6 +386,17 @@ void TransactionImpl::end(bool commit, bool retaining) {
         return;
     }
     if (!handle) throw Error("транзакция не активна");
+    if (!commit && db() && db()->Broken()) {
+        // Rolled back by the server as the attachment went; asked over the
+        // broken connection, the client would wait out the silence limit.
+        if (!retaining) {
+            for (TransactionClient* c : snapshot<TransactionClient>(*this))
+                if (still_there(*this, c)) c->transactionEnding(false);
+        }
+        handle = 0;
+        wrote = false;
+        return;
+    }
     if (!retaining) {
         for (TransactionClient* c : snapshot<TransactionClient>(*this))
             if (still_there(*this, c)) c->transactionEnding(false);

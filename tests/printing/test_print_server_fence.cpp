@@ -114,8 +114,8 @@ TEST_P(APrintServerWhoseLeaseLapsed, AsksItsRegisterForNothingUntilItHasRenewedI
     World w(false);
     ASSERT_FALSE(w.root.empty());
     const std::string hold = w.root + "/taken";
+    load::SetLease(w.db, kLease);
     load::StartOptions o{{}, Machine(w.root, "ps01", "server")};
-    o.env.emplace_back("VORLANTO_LEASE_MS", kLease);
     if (c.lapse == Lapse::AfterTheTake) o.env.emplace_back("VORLANTO_PRINTSERVER_HOLD", "taken:" + hold);
     load::Process server = w.Task("serve", 0, w.waiter, 2, o);
     const Reaped reaped{server};

@@ -245,7 +245,11 @@ int RunRole() {
     DataReady = true;
     try {
         const std::string role = Env("VORLANTO_WS_ROLE");
-        if (role == "printviewer") return Viewer(out);
+        if (role == "printviewer") {
+            // As a viewer open for a while: it has seen the killed server stop.
+            load::WatchLeases();
+            return Viewer(out);
+        }
         return role == "printserver" ? Server(host, out) : Client(host, out);
     } catch (const std::exception& e) {
         out << "msg failed: " << e.what() << std::endl;
@@ -680,7 +684,8 @@ TEST(PrintServerProcesses, StoppedAtEachMomentOfAReceiptJobTheServerRegistersItO
 // it, before its worker), then another order's receipt queued.
 struct Abandoned {
     explicit Abandoned(const char* killAt = "taken:1", const load::StartOptions& oldServer = {})
-        : lease("VORLANTO_LEASE_MS", load::kQuickLease), r(3) {
+        : r(3) {
+        load::SetLease(r.db, load::kQuickLease);
         client = r.Start("printclient", 1, 0);
         EXPECT_EQ(load::Wait(client), 0) << client.out;
         ::setenv("VORLANTO_PRINTSERVER_STOP", killAt, 1);
@@ -717,7 +722,6 @@ struct Abandoned {
         return r.db.rows("SELECT COUNT(*) FROM MY_LOG WHERE ARM = 'Сервер печати' AND TEXT = '" + text + "'").at(0).at(0);
     }
 
-    test::ScopedEnv lease;
     TwoWorkstations r;
     load::Process client, old, later;
     std::int64_t order = 0;

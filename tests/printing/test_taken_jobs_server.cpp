@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/RecordWriter.h"
+#include "core/WorkstationRun.h"
 #include "platform/db/db.h"
 #include "printing/PrintServer.h"
 #include "tests/support/temp_database.h"
@@ -71,29 +72,43 @@ TEST_F(TakenJobsOnServer, AJobItsServerHoldsIsRefusedAtOnceAndFoundGoneOnceFinis
 
 // A server whose attachment the database server dropped (a restart, an
 // administrator) lost its lock on the job, but may run on in it: its lease
-// tells. While it is fresh, and for a receipt's time after it went stale, a
+// tells. While it is fresh, and while the viewer's own clock has not yet seen
+// it unrenewed for a receipt's time (whatever the server's clock says), a
 // person is refused; then the server's attachments are ended first and the
 // job is settled.
 TEST_F(TakenJobsOnServer, AJobIsSettledByItsServersLeaseNotOnlyByItsLock) {
+    // The viewer's program judges by the database's intervals: stopped 2.5 s
+    // after the last renewal, settled 1.5 s (a receipt) after that.
+    t().exec("INSERT INTO WORKSTATION_LEASE (RENEW_MS, FRESH_MS, FENCE_MS, RECEIPT_MS) VALUES (250, 2500, 2000, 1500)");
     std::unique_ptr<db::Database> server = t().attach(), viewer = t().attach();
+    core::run::Begin(*viewer, "viewer /opt/v/", "просмотр");
+    struct EndRun {
+        ~EndRun() { core::run::End(); }
+    } endRun;
     test::TempDatabase::rows(*server, "SELECT RDB$SET_CONTEXT('USER_SESSION', 'VORLANTO_RUN', '77') FROM RDB$DATABASE");
     const std::string attachment =
         test::TempDatabase::rows(*server, "SELECT CURRENT_CONNECTION FROM RDB$DATABASE").at(0).at(0);
     t().exec("INSERT INTO WORKSTATION_RUNS (RUN_ID, WORKSTATION_ID, WORKSTATION_NAME, ATTACHMENT_ID, STARTED, RENEWED) "
              "VALUES (77, 'ab /opt/v/', 'касса /opt/v/', " + attachment + ", CURRENT_TIMESTAMP, CURRENT_TIMESTAMP)");
     Take(3);
-    const struct {
-        int silentSeconds;  // since the lease was renewed (fresh 25 s, a receipt 60 s)
-        ps::Settle said;
-    } cases[] = {{0, ps::Settle::Running}, {30, ps::Settle::Running}, {90, ps::Settle::Settled}};
-    for (const auto& c : cases) {
-        t().exec("UPDATE WORKSTATION_RUNS SET RENEWED = DATEADD(" + std::to_string(-c.silentSeconds) +
+    auto attached = [&] { return Rows("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = " + attachment); };
+    // Renewed now, and a server clock saying it has been silent for 90 s:
+    // refused either way, its attachment left.
+    for (const int silentSeconds : {0, 90}) {
+        t().exec("UPDATE WORKSTATION_RUNS SET RENEWED = DATEADD(" + std::to_string(-silentSeconds) +
                  " SECOND TO CURRENT_TIMESTAMP)");
-        EXPECT_EQ(ps::SettleTaken(*viewer, 3, Text(3)), c.said) << c.silentSeconds << " s";
-        EXPECT_EQ(Rows("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = " + attachment),
-                  c.said == ps::Settle::Running ? 1 : 0)
-            << c.silentSeconds << " s";
+        EXPECT_EQ(ps::SettleTaken(*viewer, 3, Text(3)), ps::Settle::Running) << silentSeconds << " s";
+        EXPECT_EQ(attached(), 1) << silentSeconds << " s";
     }
+    // No renewal seen for fresh + receipt on the viewer's clock: settled.
+    const auto start = Clock::now();
+    ps::Settle said = ps::Settle::Running;
+    while (said == ps::Settle::Running && Clock::now() - start < std::chrono::seconds(20)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        said = ps::SettleTaken(*viewer, 3, Text(3));
+    }
+    EXPECT_EQ(said, ps::Settle::Settled);
+    EXPECT_EQ(attached(), 0);
     EXPECT_EQ(Settled(3), 1);
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM ACTIONS_TAKEN"), 0);
 }

@@ -186,7 +186,12 @@ std::map<std::string, Columns> expected_columns() {
         // The program's own: each run of the program and its lease.
         {"WORKSTATION_RUNS",
          {"RUN_ID BIGINT NOT NULL", "WORKSTATION_ID VARCHAR(250) NOT NULL", "WORKSTATION_NAME VARCHAR(1000) NOT NULL",
-          "ATTACHMENT_ID BIGINT", "STARTED TIMESTAMP NOT NULL", "RENEWED TIMESTAMP NOT NULL"}},
+          "ATTACHMENT_ID BIGINT", "STARTED TIMESTAMP NOT NULL", "RENEWED TIMESTAMP NOT NULL",
+          "RENEWALS BIGINT DEFAULT 0 NOT NULL"}},
+        // The program's own: the lease's intervals, where tests shorten them.
+        {"WORKSTATION_LEASE",
+         {"RENEW_MS INTEGER NOT NULL", "FRESH_MS INTEGER NOT NULL", "FENCE_MS INTEGER NOT NULL",
+          "RECEIPT_MS INTEGER NOT NULL"}},
         {"PRINT_SPISOK", {"KOD BIGINT NOT NULL", "KOD_SPISOK INTEGER", "NAME_SPISOK VARCHAR(100)"}},
         {"PRINT_FORMS",
          {"KOD BIGINT NOT NULL", "OBRAZ SMALLINT", "KOD_SPISKA BIGINT", "NAME_SHABLON VARCHAR(100)",

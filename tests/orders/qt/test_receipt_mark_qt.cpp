@@ -89,6 +89,8 @@ protected:
         host = std::make_unique<uiqt::QtHost>(qttest::g_argc, qttest::g_argv);
         app = std::make_unique<ui::Application>(*host);
         ASSERT_EQ(core::startup::StartProgram(*app), core::startup::Start::Started);
+        // As a chief's program that has run a while: it has seen A stop.
+        load::WatchLeases();
         ASSERT_TRUE(DataReady);
         DataReady = false;
         Form_MyPrint->RG_FR.ItemIndex(1);

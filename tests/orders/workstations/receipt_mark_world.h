@@ -53,8 +53,6 @@ inline void WriteFile(const fs::path& path, const std::string& text) {
 }
 
 struct World {
-    // The workstation processes inherit it, unless a test sets its own.
-    test::ScopedEnv lease{"VORLANTO_LEASE_MS", load::kQuickLease};
     test::TempDatabase db{test::TempDatabaseOptions::Server()};
     load::Setup setup = load::Prepare(db, 1);
     std::string root = TempRoot();
@@ -63,6 +61,8 @@ struct World {
     std::string order;
 
     explicit World(bool deferred, test::TempDatabaseOptions where = test::TempDatabaseOptions::Server()) : db(where) {
+        // Every workstation's lease, unless a test sets its own (load::SetLease).
+        load::SetLease(db, load::kQuickLease);
         db.exec("INSERT INTO PERSON (FIO, LOGIN, STATUS_PERSON) VALUES ('Кассир', 'cashier', 2)");
         cashier = std::stoll(db.rows("SELECT MAX(KOD) FROM PERSON").at(0).at(0));
         db.exec("INSERT INTO PERSON (FIO, LOGIN, STATUS_PERSON) VALUES ('Старший', 'chief1', 1)");

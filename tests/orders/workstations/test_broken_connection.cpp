@@ -155,8 +155,9 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 // second try).
 load::StartOptions Closing(World& w, Moment moment, const char* lease, const std::string& hold,
                            const std::string& again) {
+    load::SetLease(w.db, lease);
     load::StartOptions a{{}, Machine(w.root, "aaaa", "kassa-a")};
-    a.env.insert(a.env.end(), {{"VORLANTO_LEASE_MS", lease}, {"VORLANTO_WS_AGAIN", again}});
+    a.env.emplace_back("VORLANTO_WS_AGAIN", again);
     if (moment == Moment::AfterCloseCheck)
         a.env.emplace_back("VORLANTO_WS_HOLD_AFTER", "CloseCheck:" + hold);
     else
@@ -215,7 +216,7 @@ TEST_P(ABrokenConnection, IsToldInRussianAndTheWorkstationFinishesItsOwnReceiptO
     int index = 2;
     for (const char* answer : {"done", "not-done"}) {
         load::StartOptions o{{}, Machine(w.root, "cc" + std::to_string(index), "kassa-c")};
-        o.env.insert(o.env.end(), {{"VORLANTO_WS_ANSWER", answer}, {"VORLANTO_LEASE_MS", lease}});
+        o.env.emplace_back("VORLANTO_WS_ANSWER", answer);
         load::Process p = w.Task("way-out", index++, w.chief, 0, o);
         EXPECT_EQ(load::Wait(p), 0) << p.out;
         EXPECT_TRUE(Saw(p, "outcome 3")) << answer << "\n" << p.out;
@@ -348,8 +349,7 @@ TEST_P(EveryAttachmentDeleted, AChiefIsRefusedWhileItsReceiptMayPrintAndOneRecei
     int index = 2;
     auto chief = [&](const char* answer, bool& shown, std::string& outcome) {
         load::StartOptions o{{}, Machine(w.root, "cc" + std::to_string(index), "kassa-c")};
-        o.env.insert(o.env.end(),
-                     {{"VORLANTO_WS_ANSWER", answer}, {"VORLANTO_LEASE_MS", killed ? kKilledLease : kLease}});
+        o.env.emplace_back("VORLANTO_WS_ANSWER", answer);
         load::Process p = w.Task("way-out", index++, w.chief, 0, o);
         EXPECT_EQ(load::Wait(p), 0) << p.out;
         homes.push_back(p.home);

@@ -61,12 +61,12 @@ TEST_P(ACloneStartedAfterTheOtherDied, RefusesTheOrderAndAChiefSettlesItOnce) {
     const bool stopped = d.end != End::Killed;
     World w(false);
     ASSERT_FALSE(w.root.empty());
+    if (stopped) load::SetLease(w.db, kLease);
     // One folder path, machine id and computer name on both disks.
     const std::string home = w.root + "/image/vorlanto/";
     const std::vector<std::pair<std::string, std::string>> machine = Machine(w.root, "aaaa", "kassa");
     auto on = [&](std::vector<std::pair<std::string, std::string>> more) {
         load::StartOptions o{home, machine};
-        if (stopped) o.env.emplace_back("VORLANTO_LEASE_MS", kLease);
         o.env.insert(o.env.end(), more.begin(), more.end());
         return o;
     };

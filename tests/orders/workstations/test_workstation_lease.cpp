@@ -57,8 +57,8 @@ TEST_P(APowerCut, StopsTheWorkstationWithinSecondsAndItsReceiptIsSettledOnce) {
 
     // A closes the order through the relay and is held at the moment.
     const std::string hold = w.root + "/a-hold";
+    load::SetLease(w.db, kLease);
     std::vector<std::pair<std::string, std::string>> env = Machine(w.root, "aaaa", "kassa-a");
-    env.emplace_back("VORLANTO_LEASE_MS", kLease);
     env.emplace_back(c.afterCloseCheck ? "VORLANTO_WS_HOLD_AFTER" : "VORLANTO_RECEIPT_HOLD",
                      c.afterCloseCheck ? "CloseCheck:" + hold : hold);
     load::StartOptions a{{}, env};
@@ -81,7 +81,7 @@ TEST_P(APowerCut, StopsTheWorkstationWithinSecondsAndItsReceiptIsSettledOnce) {
 
     auto chief = [&](int index, const char* answer) {
         load::StartOptions o{{}, Machine(w.root, "cc" + std::to_string(index), "kassa-c")};
-        o.env.insert(o.env.end(), {{"VORLANTO_WS_ANSWER", answer}, {"VORLANTO_LEASE_MS", kLease}});
+        o.env.emplace_back("VORLANTO_WS_ANSWER", answer);
         load::Process p = w.Task("way-out", index, w.chief, 0, o);
         EXPECT_EQ(load::Wait(p), 0) << p.out;
         return p;
@@ -156,11 +156,12 @@ TEST(APowerCutThenTheSameWorkstation, TakesItsIdentityBackAtOnceAndFinishesItsRe
     const char* const lease = "200,20000,10000,20000";
     World w(false);
     ASSERT_FALSE(w.root.empty());
+    load::SetLease(w.db, lease);
     Relay relay;
     const std::string viaRelay = relay.To(w.db.connectionString());
     const std::string hold = w.root + "/a-hold";
     load::StartOptions a{{}, Machine(w.root, "aaaa", "kassa-a")};
-    a.env.insert(a.env.end(), {{"VORLANTO_LEASE_MS", lease}, {"VORLANTO_WS_TASK", "close"},
+    a.env.insert(a.env.end(), {{"VORLANTO_WS_TASK", "close"},
                                {"VORLANTO_WS_ORDER", w.order}, {"VORLANTO_WS_PRINT_MODE", "0"}});
     load::StartOptions held = a;
     held.env.emplace_back("VORLANTO_WS_HOLD_AFTER", "CloseCheck:" + hold);
@@ -192,8 +193,8 @@ TEST(AWorkstationWhoseConnectionIsDropped, StillRunsAndFinishesItsOwnReceipt) {
     World w(false);
     ASSERT_FALSE(w.root.empty());
     const std::string hold = w.root + "/a-hold";
+    load::SetLease(w.db, kLease);
     load::StartOptions a{{}, Machine(w.root, "aaaa", "kassa-a")};
-    a.env.emplace_back("VORLANTO_LEASE_MS", kLease);
     load::StartOptions held = a;
     held.env.emplace_back("VORLANTO_WS_HOLD_AFTER", "CloseCheck:" + hold);
     load::Process procA = w.Task("close", 0, w.waiter, 0, held);
@@ -205,7 +206,7 @@ TEST(AWorkstationWhoseConnectionIsDropped, StillRunsAndFinishesItsOwnReceipt) {
 
     auto chief = [&](int index) {
         load::StartOptions o{{}, Machine(w.root, "cc" + std::to_string(index), "kassa-c")};
-        o.env.insert(o.env.end(), {{"VORLANTO_WS_ANSWER", "not-done"}, {"VORLANTO_LEASE_MS", kLease}});
+        o.env.emplace_back("VORLANTO_WS_ANSWER", "not-done");
         load::Process p = w.Task("way-out", index, w.chief, 0, o);
         EXPECT_EQ(load::Wait(p), 0) << p.out;
         EXPECT_TRUE(Saw(p, "outcome 3")) << p.out;
@@ -239,8 +240,9 @@ struct LinkedWorkstation {
 
     explicit LinkedWorkstation(const char* lease) {
         if (w.root.empty() || !link.Failure().empty()) return;
+        load::SetLease(w.db, lease);
         load::StartOptions a{{}, Machine(w.root, "aaaa", "kassa-a")};
-        a.env.insert(a.env.end(), {{"VORLANTO_LEASE_MS", lease}, {"VORLANTO_WS_NETNS", link.Namespace()},
+        a.env.insert(a.env.end(), {{"VORLANTO_WS_NETNS", link.Namespace()},
                                    {"VORLANTO_WS_OPENED", go}, {"VORLANTO_WS_AGAIN", again},
                                    {"VORLANTO_WS_TASK", "line"}, {"VORLANTO_WS_ORDER", w.order},
                                    {"VORLANTO_WS_PRINT_MODE", "0"}});

@@ -76,6 +76,7 @@ std::string After(const load::Process& p, const std::string& word) {
 struct AloneWorkstation {
     explicit AloneWorkstation(Alone alone)
         : w(false, alone == Alone::Embedded ? test::TempDatabaseOptions{} : test::TempDatabaseOptions::Server()) {
+        load::SetLease(w.db, kLongLease);
         w.db.db().Close();
     }
     World w;
@@ -84,7 +85,7 @@ struct AloneWorkstation {
     load::Process Run(const std::string& task, int printMode, std::vector<std::pair<std::string, std::string>> more) {
         load::StartOptions o{{}, Machine(w.root, "aaaa", "kassa")};
         // The test's own engine and the program's share their locks.
-        o.env.insert(o.env.end(), {{"VORLANTO_LEASE_MS", kLongLease}, {"FIREBIRD_LOCK", Env("FIREBIRD_LOCK")}});
+        o.env.insert(o.env.end(), {{"FIREBIRD_LOCK", Env("FIREBIRD_LOCK")}});
         // The print server's kill points count its jobs: its receipt's alone.
         if (printMode != 2) o.env.emplace_back("VORLANTO_WS_KITCHEN_PORT", pty.slave());
         o.env.insert(o.env.end(), more.begin(), more.end());

@@ -229,7 +229,7 @@ TEST(Workstations, ACloseKilledAfterItsReceiptIsFinishedOnlyWhereItBegan) {
 
     // Workstation A: killed the moment its register has closed the receipt;
     // B comes once A counts as stopped.
-    const test::ScopedEnv lease("VORLANTO_LEASE_MS", load::kQuickLease);
+    load::SetLease(db, load::kQuickLease);
     ::setenv("VORLANTO_WS_KILL_AFTER", "CloseCheck", 1);
     load::Process a = load::Start(Self(), kChild, root, "waiter", 0, setup.waiters[0], db.connectionString(), 0);
     ::unsetenv("VORLANTO_WS_KILL_AFTER");

@@ -19,6 +19,7 @@
 #include <functional>
 #include <random>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 #include "accounts/Unit_LSSmena.h"
@@ -27,6 +28,7 @@
 #include "core/Startup.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
+#include "core/WorkstationRun.h"
 #include "core/Unit_NewSmena.h"
 #include "orders/OrderData.h"
 #include "orders/Unit_Kolvo.h"
@@ -486,7 +488,14 @@ struct Workstation {
             (Env("VORLANTO_WS_ANSWER") == "done" ? f.Btn_Done : f.Btn_NotDone).Click();
             if (f.ModalResult() == ui::mrNone) f.ModalResult(ui::mrCancel);
         });
-        const TForm_ReceiptMark::Outcome outcome = Form_ReceiptMark->Settle(kod);
+        // With $VORLANTO_WS_TRIES the chief tries again every half second
+        // while he is refused, that many times in all.
+        const int tries = Env("VORLANTO_WS_TRIES").empty() ? 1 : std::stoi(Env("VORLANTO_WS_TRIES"));
+        TForm_ReceiptMark::Outcome outcome = TForm_ReceiptMark::Outcome::Refused;
+        for (int i = 0; i < tries && outcome == TForm_ReceiptMark::Outcome::Refused; ++i) {
+            if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            outcome = Form_ReceiptMark->Settle(kod);
+        }
         out << "outcome " << static_cast<int>(outcome) << std::endl;
     }
 
@@ -688,6 +697,30 @@ struct Workstation {
 
 }  // namespace
 
+// A program that has run for a while has watched every lease by its own
+// clock for longer than a receipt takes; one just started counts a run whose
+// lease the server's clock calls long stopped as stopping until its own
+// clock has seen no renewal for that long (core/WorkstationRun.h). The
+// workstations of the tests are such programs: they wait for that first.
+void WatchLeases() {
+    const core::run::Timing t = core::run::Times();
+    const auto until = Clock::now() + std::chrono::milliseconds(t.fresh + t.receipt + 1000);
+    std::vector<std::int64_t> runs;
+    {
+        db::Query& q = orders::ReadStatement({"SELECT RUN_ID FROM WORKSTATION_RUNS WHERE RUN_ID <> :R"},
+                                             [](db::Query& r) { r.ParamByName("R").AsInt64(core::run::Current()); });
+        for (q.First(); !q.Eof(); q.Next()) runs.push_back(q.Fields(0).AsInt64());
+        q.Close();
+    }
+    for (const std::int64_t run : runs) {
+        while (Clock::now() < until) {
+            const core::run::Standing s = core::run::StandOf(Form_Base->MyDB, run, std::nullopt);
+            if (s.stand != core::run::Stand::Stopping || s.silentMs < t.fresh + t.receipt) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+}
+
 int RunWorkstationProcess() {
     Workstation w;
     w.out.open(Env("VORLANTO_WS_OUT"), std::ios::app);
@@ -724,6 +757,7 @@ int RunWorkstationProcess() {
         w.out << "msg not connected" << std::endl;
         return 3;
     }
+    WatchLeases();
     db::Query& me = orders::ReadStatement({"SELECT FIO, STATUS_PERSON FROM PERSON WHERE KOD = :K"},
                                           [&](db::Query& r) { r.ParamByName("K").AsInt64(w.person); });
     CurrentUserKod = w.person;
@@ -813,6 +847,16 @@ bool ReceiptOpen(const std::string& home) {
     for (std::string l; std::getline(in, l);)
         if (l == "receipt_open=1") return true;
     return false;
+}
+
+void SetLease(test::TempDatabase& db, const std::string& lease) {
+    std::istringstream in(lease);
+    int v[4] = {0, 0, 0, 0};
+    char comma = 0;
+    in >> v[0] >> comma >> v[1] >> comma >> v[2] >> comma >> v[3];
+    db.exec("DELETE FROM WORKSTATION_LEASE");
+    db.exec("INSERT INTO WORKSTATION_LEASE (RENEW_MS, FRESH_MS, FENCE_MS, RECEIPT_MS) VALUES (" + std::to_string(v[0]) +
+            ", " + std::to_string(v[1]) + ", " + std::to_string(v[2]) + ", " + std::to_string(v[3]) + ")");
 }
 
 bool RunsStopped(test::TempDatabase& db, const std::string& runs) {

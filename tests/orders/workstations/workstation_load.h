@@ -140,6 +140,10 @@ bool IsWorkstationProcess();
 int TestMain(int argc, char** argv);
 // The process's whole life; returns its exit code.
 int RunWorkstationProcess();
+// In a program just started (its data module connected): waits, bounded,
+// until its own clock has watched the leases the server's clock calls long
+// stopped for as long as a running program would have (core/WorkstationRun.h).
+void WatchLeases();
 
 struct Seen {
     std::set<std::int64_t> lines, moved;
@@ -161,8 +165,12 @@ bool ReceiptOpen(const std::string& home);
 // The invariants of the database after the load; empty when all hold.
 std::vector<std::string> Violations(test::TempDatabase& db, const Setup& setup);
 
+// The lease's intervals of every workstation on the test's database, as
+// "renew,fresh,fence,receipt" (ms): its WORKSTATION_LEASE row.
+void SetLease(test::TempDatabase& db, const std::string& lease);
+
 // renew, fresh, fence, receipt (ms) for workstations a test kills in the
-// middle of a receipt (VORLANTO_LEASE_MS): one counts as stopped for longer
+// middle of a receipt (SetLease): one counts as stopped for longer
 // than a receipt takes kQuickStoppedMs after its last renewal, instead of
 // the defaults' 85 s.
 inline const char* const kQuickLease = "250,2500,2000,1500";

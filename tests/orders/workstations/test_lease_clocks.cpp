@@ -1,0 +1,250 @@
+// The lease (core/WorkstationRun.h) against what no workstation controls:
+// the server's clock set back or forward while a workstation is in the
+// middle of a receipt, a shortened lease setting left on one workstation,
+// and the program's own connections under the way out. A live
+// workstation's receipt is never settled elsewhere; once it is really
+// stopped, it is settled once. One receipt in all the journals.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <time.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/WorkstationRun.h"
+#include "platform/shell/lsan_suppressions.h"
+#include "tests/orders/workstations/receipt_mark_world.h"
+#include "tests/support/firebird_env.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace marktest;
+
+// A chief at another workstation tries the way out every half second.
+load::Process Chief(World& w, int index, const char* answer, int tries,
+                    std::vector<std::pair<std::string, std::string>> more = {}) {
+    load::StartOptions o{{}, Machine(w.root, "cc" + std::to_string(index), "kassa-c")};
+    o.env.insert(o.env.end(), {{"VORLANTO_WS_ANSWER", answer}, {"VORLANTO_WS_TRIES", std::to_string(tries)}});
+    o.env.insert(o.env.end(), more.begin(), more.end());
+    load::Process p = w.Task("way-out", index, w.chief, 0, o);
+    EXPECT_EQ(load::Wait(p), 0) << p.out;
+    return p;
+}
+
+// A closes the order and is held with its mark committed, before its
+// register is asked: alive, its lease renewed.
+load::Process HeldAfterTheMark(World& w, const std::string& hold) {
+    load::StartOptions a{{}, Machine(w.root, "aaaa", "kassa-a")};
+    a.env.emplace_back("VORLANTO_RECEIPT_HOLD", hold);
+    load::Process p = w.Task("close", 0, w.waiter, 0, a);
+    EXPECT_TRUE(Eventually([&] { return fs::exists(hold + ".held"); })) << p.out;
+    EXPECT_EQ(w.Marks(), 1);
+    return p;
+}
+
+struct Step {
+    const char* name;
+    long long ms;  // RENEWED against the server's time
+};
+void PrintTo(const Step& s, std::ostream* os) { *os << s.name; }
+
+class AServerClockStep : public ::testing::TestWithParam<Step> {};
+
+// The server's clock steps (every renewal lands that far off, as the test
+// keeps the row so): a live workstation in the middle of its receipt is
+// never settled elsewhere; killed, it is settled once it has really stopped.
+TEST_P(AServerClockStep, NeverLetsALiveWorkstationsReceiptBeSettled) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    World w(false);
+    ASSERT_FALSE(w.root.empty());
+    const std::string hold = w.root + "/a-hold";
+    load::Process a = HeldAfterTheMark(w, hold);
+    Reaped reaped(a);
+
+    std::atomic<bool> stepping{true};
+    std::thread step([&] {
+        auto conn = w.db.attach();
+        const std::string sql = "UPDATE WORKSTATION_RUNS SET RENEWED = DATEADD(" + std::to_string(GetParam().ms) +
+                                " MILLISECOND TO CURRENT_TIMESTAMP)";
+        while (stepping) {
+            try {
+                db::Transaction t(*conn);
+                t.Params = {"write", "read_committed", "rec_version", "nowait"};
+                t.StartTransaction();
+                db::Query q(*conn, t);
+                q.SQL.SetText(sql);
+                q.ExecSQL();
+                t.Commit();
+            } catch (const db::Error&) {
+                // A renewal of A held the row: again.
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    // A chief tries for longer than a stopped run would take to be settled.
+    load::Process early = Chief(w, 2, "not-done", 12);
+    stepping = false;
+    step.join();
+    EXPECT_TRUE(Saw(early, "outcome 3")) << early.out;
+    EXPECT_FALSE(Saw(early, "shown")) << early.out;
+    EXPECT_EQ(w.Marks(), 1);
+
+    // A really stops: settled once the chief's own clock has seen no renewal
+    // for longer than a receipt takes; then another closes the order.
+    ::kill(a.pid, SIGKILL);
+    load::Wait(a);
+    load::Process late = Chief(w, 3, "not-done", 60);
+    EXPECT_TRUE(Saw(late, "outcome 2")) << late.out;
+    EXPECT_EQ(w.Marks(), 0);
+    load::Process b = w.Task("close", 1, w.cashier, 0, {{}, Machine(w.root, "bbbb", "kassa-b")});
+    ASSERT_EQ(load::Wait(b), 0) << b.out;
+    EXPECT_EQ(w.db.rows("SELECT STATUS FROM ZAKAZ WHERE KOD = " + w.order), (test::Rows{{"3"}}));
+    EXPECT_EQ(Receipts({a.home, early.home, late.home, b.home}).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, AServerClockStep,
+                         ::testing::Values(Step{"BackBy1s", 1000}, Step{"BackBy1h", 3600 * 1000},
+                                           Step{"ForwardBy2min", -120 * 1000}),
+                         [](const ::testing::TestParamInfo<Step>& i) { return std::string(i.param.name); });
+
+// The tests' shortened lease in the environment of one workstation of two
+// (a shell profile left so): its chief still judges the other by the
+// database's intervals and never settles its live receipt.
+TEST(AShortLeaseSettingOnOneWorkstation, CannotSettleAnotherLiveWorkstationsReceipt) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    World w(false);
+    ASSERT_FALSE(w.root.empty());
+    const std::string hold = w.root + "/a-hold";
+    load::Process a = HeldAfterTheMark(w, hold);
+    Reaped reaped(a);
+    load::Process chief = Chief(w, 2, "not-done", 10, {{"VORLANTO_LEASE_MS", "10,20,15,20"}});
+    EXPECT_TRUE(Saw(chief, "outcome 3")) << chief.out;
+    EXPECT_FALSE(Saw(chief, "shown")) << chief.out;
+    EXPECT_EQ(w.Marks(), 1);
+    Touch(hold);
+    ASSERT_EQ(load::Wait(a), 0) << a.out;
+    EXPECT_EQ(w.db.rows("SELECT STATUS FROM ZAKAZ WHERE KOD = " + w.order), (test::Rows{{"3"}}));
+    EXPECT_EQ(Receipts({a.home, chief.home}).size(), 1u);
+}
+
+// This program's run on a test database, with a worker's connection joined.
+struct OwnRun {
+    test::TempDatabase db{test::TempDatabaseOptions::Server()};
+    std::unique_ptr<db::Database> program, worker;
+
+    void Begin() {
+        program = db.attach();
+        worker = db.attach();
+        core::run::Begin(*program, "ws-own", "kassa-own");
+        core::run::Join(*worker);
+    }
+    ~OwnRun() { core::run::End(); }
+    bool Works(db::Database& d) {
+        try {
+            return test::TempDatabase::rows(d, "SELECT 1 FROM RDB$DATABASE") == test::Rows{{"1"}};
+        } catch (const db::Error&) {
+            return false;
+        }
+    }
+    std::string Run() { return std::to_string(core::run::Current()); }
+    test::Rows Tagged() {
+        return db.rows("SELECT COUNT(*) FROM MON$CONTEXT_VARIABLES WHERE MON$VARIABLE_NAME = 'VORLANTO_RUN'");
+    }
+};
+
+// The way out on a mark of this program's own run, and on the run it had
+// before its lease went stale (its row gone, a new run begun; the worker's
+// connection kept from before): none of its connections is ended.
+TEST(TheWayOutOnThisProgramsOwnRuns, EndsNoneOfItsConnections) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    OwnRun r;
+    load::SetLease(r.db, "200,2000,1500,2000");
+    r.Begin();
+    const std::int64_t first = core::run::Current();
+    ASSERT_NE(first, 0);
+    const test::Rows tagged = r.Tagged();
+    const std::int64_t mine = std::stoll(test::TempDatabase::rows(*r.program, "SELECT CURRENT_CONNECTION FROM RDB$DATABASE").at(0).at(0));
+    EXPECT_TRUE(core::run::EndAttachments(*r.program, first, mine));
+    EXPECT_TRUE(r.Works(*r.worker));
+    EXPECT_EQ(r.Tagged(), tagged) << "the lease's own attachment was ended";
+
+    r.db.exec("DELETE FROM WORKSTATION_RUNS WHERE RUN_ID = " + std::to_string(first));
+    ASSERT_TRUE(Eventually([&] { return core::run::Current() != 0 && core::run::Current() != first; }));
+    EXPECT_TRUE(core::run::EndAttachments(*r.program, first, std::nullopt));
+    EXPECT_TRUE(r.Works(*r.worker));
+    EXPECT_TRUE(r.Works(*r.program));
+}
+
+// A database whose lease rows outlived the numbering of its attachments (a
+// backup and restore starts CURRENT_CONNECTION again): a new run's id is
+// none of theirs, and the program runs with a lease.
+TEST(ANewRunOnADatabaseWithKeptLeaseRows, TakesAnIdOfItsOwn) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    OwnRun r;
+    r.db.exec("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 2000) DO BEGIN "
+              "INSERT INTO WORKSTATION_RUNS (RUN_ID, WORKSTATION_ID, WORKSTATION_NAME, STARTED, RENEWED) "
+              "VALUES (:I, 'old', 'old', CURRENT_TIMESTAMP, CURRENT_TIMESTAMP); I = I + 1; END END");
+    r.Begin();
+    ASSERT_NE(core::run::Current(), 0);
+    EXPECT_EQ(r.db.rows("SELECT COUNT(*) FROM WORKSTATION_RUNS WHERE RUN_ID = " + r.Run()), (test::Rows{{"1"}}));
+    EXPECT_EQ(r.db.rows("SELECT COUNT(*) FROM WORKSTATION_RUNS WHERE WORKSTATION_ID = 'ws-own'"), (test::Rows{{"1"}}));
+}
+
+// The computer sleeps: its boot clock goes on by the time it slept, its
+// steady clock stands still, its renewals stop.
+std::atomic<long long> g_sleptMs{0};
+long long SleepingBootMs() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_BOOTTIME, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000 + g_sleptMs.load();
+}
+struct SleepingComputer {
+    SleepingComputer() { core::run::UseBootClock(&SleepingBootMs); }
+    ~SleepingComputer() {
+        core::run::End();
+        core::run::UseBootClock(nullptr);
+        g_sleptMs = 0;
+    }
+    void Sleep(std::chrono::milliseconds slept) { g_sleptMs += slept.count(); }
+};
+
+// Two minutes asleep with an order window open: at the wake the program asks
+// its register for no receipt (others may have counted it as stopped and
+// settled its work), and its next renewal begins a new run instead of
+// renewing the one others may have settled. (The renewal every 30 s, so
+// that none comes between the wake and the close.)
+TEST(AComputerThatSlept, AsksItsRegisterForNoReceiptAtTheWake) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    OwnRun r;
+    SleepingComputer computer;
+    load::SetLease(r.db, "30000,100000,90000,60000");
+    r.Begin();
+    const std::int64_t first = core::run::Current();
+    ASSERT_NE(first, 0);
+    EXPECT_FALSE(core::run::Fenced());
+    const test::Rows renewals =
+        r.db.rows("SELECT RENEWALS FROM WORKSTATION_RUNS WHERE RUN_ID = " + std::to_string(first));
+
+    computer.Sleep(std::chrono::minutes(2));
+    EXPECT_TRUE(core::run::Fenced()) << "the close pressed at the wake would ask the register";
+    EXPECT_EQ(core::run::Current(), first);
+
+    // The lease thread's next turn (its steady clock stood still).
+    ASSERT_TRUE(Eventually([&] { return core::run::Current() != first; }));
+    EXPECT_FALSE(core::run::Fenced());
+    EXPECT_EQ(r.db.rows("SELECT RENEWALS FROM WORKSTATION_RUNS WHERE RUN_ID = " + std::to_string(first)), renewals)
+        << "the run others may have settled was renewed after the wake";
+}
+
+}  // namespace
+
+VORLANTO_LSAN_SUPPRESSIONS()
+
+int main(int argc, char** argv) { return load::TestMain(argc, argv); }
