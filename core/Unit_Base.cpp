@@ -385,7 +385,7 @@ void TForm_Base::StartUp() {
     // The database's intervals, read by Begin: the attachments made before
     // (the data module's, the lease's) bounded by them too.
     db::SetSilenceLimit(core::run::SilenceLimit());
-    db::BoundSilence(MyDB.DatabaseName);
+    db::BoundAgain();
     core::fiscal::NoteRun(core::run::Current());
     core::fiscal::ForgetEndedRuns(MyDB);
     TakeWorkstationIdentity();

@@ -254,6 +254,9 @@ private:
     std::string name_;                   // empty: nothing to bound
     std::vector<unsigned long> before_;  // the sockets' inode numbers, sorted
 };
+// The sockets that attaches bounded and that are still open bounded again by
+// the limit now set (SetSilenceLimit); how many.
+int BoundAgain();
 
 // The parameters of a transaction that only reads the last committed rows
 // and never waits for another's lock.

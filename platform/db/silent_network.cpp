@@ -33,6 +33,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <set>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -101,7 +103,13 @@ bool SameHost(const sockaddr_storage& a, const sockaddr_storage& b) {
 struct Client {
     int fd;
     sockaddr_storage peer;
+    unsigned long inode = 0;
 };
+
+// The sockets the attaches bounded, by inode, so that a later limit reaches
+// them too.
+std::mutex g_boundMutex;
+std::set<unsigned long> g_bound;
 
 bool Established(int fd) {
     tcp_info info{};
@@ -206,17 +214,17 @@ int SilenceBound::Apply() {
     if (name_.empty()) return 0;
     const int saved = errno;
     std::vector<sockaddr_storage> listening;
-    std::vector<int> fresh;
+    std::vector<std::pair<int, unsigned long>> fresh;
     ForEachSocket([&](int fd, unsigned long inode) {
         sockaddr_storage local{};
         if (IntOption(fd, SOL_SOCKET, SO_ACCEPTCONN) == 1 && Address(fd, false, local))
             listening.push_back(local);
         else if (!std::binary_search(before_.begin(), before_.end(), inode))
-            fresh.push_back(fd);
+            fresh.emplace_back(fd, inode);
     });
     std::vector<Client> clients;
-    for (int fd : fresh) {
-        Client c{fd, {}};
+    for (const auto& [fd, inode] : fresh) {
+        Client c{fd, {}, inode};
         sockaddr_storage local{};
         if (!IsTcp(fd) || !Established(fd) || !Address(fd, true, c.peer) || !Address(fd, false, local)) continue;
         const bool accepted = std::any_of(listening.begin(), listening.end(), [&](const sockaddr_storage& l) {
@@ -230,11 +238,29 @@ int SilenceBound::Apply() {
         clients.size() > 1 ? AddressesOf(ServerOf(name_)) : std::vector<sockaddr_storage>{};
     const bool toServer = std::any_of(clients.begin(), clients.end(), [&](const Client& c) { return Reaches(c.peer, server); });
     int bound = 0;
+    std::lock_guard guard(g_boundMutex);
     for (const Client& c : clients)
         if (!toServer || Reaches(c.peer, server)) {
             Bound(c.fd, g_limitMs);
+            g_bound.insert(c.inode);
             ++bound;
         }
+    errno = saved;
+    return bound;
+}
+
+int BoundAgain() {
+    const int saved = errno;
+    std::lock_guard guard(g_boundMutex);
+    std::set<unsigned long> open;
+    int bound = 0;
+    ForEachSocket([&](int fd, unsigned long inode) {
+        if (!g_bound.count(inode)) return;
+        open.insert(inode);
+        Bound(fd, g_limitMs);
+        ++bound;
+    });
+    g_bound = std::move(open);  // closed sockets are forgotten
     errno = saved;
     return bound;
 }
