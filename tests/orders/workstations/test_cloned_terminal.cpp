@@ -115,10 +115,11 @@ TEST_P(ACloneStartedAfterTheOtherDied, RefusesTheOrderAndAChiefSettlesItOnce) {
 
     if (stopped) {
         ::kill(first.pid, SIGSTOP);
-        // Stopped for longer than a receipt takes, by the server's clock;
+        // Its run is the first begun (run ids tell no order). Stopped for
+        // longer than a receipt takes, by the server's clock;
         // the server still lists its attachment, which holds the order.
         const test::Rows runs = w.db.rows("SELECT RUN_ID FROM WORKSTATION_RUNS WHERE WORKSTATION_NAME = 'kassa " +
-                                          home + "' ORDER BY RUN_ID");
+                                          home + "' ORDER BY STARTED, RUN_ID");
         ASSERT_FALSE(runs.empty());
         const std::string run = runs[0][0];
         ASSERT_TRUE(Eventually([&] {
