@@ -1,6 +1,5 @@
 #include "core/FiscalRegister.h"
 
-#include <charconv>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -42,19 +41,14 @@ std::mutex notesMutex;
 
 std::string NotesPath() { return shell::program_file(kNotesFileName); }
 
-// A key as the notes write it: a positive number, nothing else.
-bool ReadKey(std::string_view text, std::int64_t& kod) {
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, kod);
-    return error == std::errc() && stop == end && kod > 0;
-}
-
 // One line into the notes; false when it is not one of theirs.
 bool ReadLine(std::string_view line, Notes& n) {
     std::istringstream in{std::string(line)};
     std::string word, key, rest;
-    std::int64_t kod = 0;
-    if (!(in >> word >> key) || (in >> rest) || !ReadKey(key, kod)) return false;
+    if (!(in >> word >> key) || (in >> rest)) return false;
+    const std::optional<std::int64_t> read = shell::read_key(key);
+    if (!read) return false;
+    const std::int64_t kod = *read;
     if (word == "done") n.done.insert(kod);
     else if (word == "closing") n.closing = kod;
     else if (word.starts_with(kMarkWord) && word.size() > kMarkWord.size()) n.marks[word.substr(kMarkWord.size())] = kod;

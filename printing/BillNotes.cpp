@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <charconv>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -27,19 +26,12 @@ std::mutex notesMutex;
 
 std::string Path() { return shell::program_file(kFileName); }
 
-std::optional<std::int64_t> Key(std::string_view s) {
-    std::int64_t v = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc{} || end != s.data() + s.size() || v <= 0) return std::nullopt;
-    return v;
-}
-
 std::optional<Note> Parse(std::string_view line) {
     if (!line.starts_with(kWord)) return std::nullopt;
     line.remove_prefix(kWord.size());
     const auto space = line.find(' ');
     if (space == std::string_view::npos) return std::nullopt;
-    const auto job = Key(line.substr(0, space)), order = Key(line.substr(space + 1));
+    const auto job = shell::read_key(line.substr(0, space)), order = shell::read_key(line.substr(space + 1));
     if (!job || !order) return std::nullopt;
     return Note{*job, *order};
 }

@@ -3,6 +3,7 @@
 #include "platform/text/codepage.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <random>
 
@@ -179,6 +180,13 @@ std::vector<std::string> split_lines(std::string_view text) {
         text.remove_prefix(lf + 1);
     }
     return lines;
+}
+
+std::optional<std::int64_t> read_key(std::string_view text) {
+    std::int64_t v = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (error != std::errc{} || end != text.data() + text.size() || v <= 0) return std::nullopt;
+    return v;
 }
 
 std::vector<std::string> read_text_lines(const std::filesystem::path& path, std::size_t max_bytes) {

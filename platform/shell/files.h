@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -81,6 +82,9 @@ void ensure_private_dir(const std::filesystem::path& dir);
 std::vector<std::string> read_text_lines(const std::filesystem::path& path,
                                          std::size_t max_bytes = kMaxSettingsFileBytes);
 std::vector<std::string> split_lines(std::string_view text);
+// A key as the program's note files write it: a positive whole number with
+// nothing before or after it; none otherwise.
+std::optional<std::int64_t> read_key(std::string_view text);
 // Writes the lines in CP1251, each one followed by CR LF. A character with no
 // CP1251 code fails the write before the file is touched.
 // True when `line` reads back as written from one line of such a file: every
