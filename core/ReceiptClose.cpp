@@ -93,7 +93,7 @@ ReceiptCloseResult CloseWithReceipt(db::Transaction& write, db::Query& q, std::i
                 return r;
             }
             // Where a test holds a close, its mark committed and its register not yet asked.
-            core::test_hold::At("VORLANTO_RECEIPT_HOLD");
+            core::test_hold::At("receipt marked");
         }
         core::writer::RunWriteUnit(write, [&] {
             bool own = false;

@@ -204,7 +204,7 @@ bool TForm_ReceiptMark::Decide(bool wentThrough) {
                 return;
             }
             // Where a test holds an answer, the order's row locked.
-            core::test_hold::At("VORLANTO_WAYOUT_HOLD");
+            core::test_hold::At("way out");
             if (wentThrough) {
                 // The shift's row, as every close takes it: the order's own
                 // shift for an open order, the open one for a settlement.

@@ -4,6 +4,7 @@
 
 #include "core/FiscalRegister.h"
 #include "core/Globals.h"
+#include "core/TestHold.h"
 #include "core/Unit_Base.h"
 #include "printing/PrintServer.h"
 #include "printing/Printing_Services.h"
@@ -142,9 +143,9 @@ struct Steps {
         }
         d.put("TypeClose", 0);
         core::fiscal::NoteClosing(kod);
-        printing::printserver::StopPoint("closing");
+        core::test_hold::At("closing");
         if (!ok(d.call("CloseCheck"))) return false;
-        printing::printserver::StopPoint("closed");
+        core::test_hold::At("closed");
         d.put("DeviceEnabled", false);
         return true;
     }

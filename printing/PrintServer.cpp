@@ -1,18 +1,9 @@
 #include "printing/PrintServer.h"
 
-#include <signal.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <chrono>
-#include <cstdlib>
 #include <exception>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <stdexcept>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -21,6 +12,7 @@
 #include "core/Globals.h"
 #include "core/RecordWriter.h"
 #include "core/ShiftRules.h"
+#include "core/TestHold.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Net.h"
 #include "core/WorkstationIdentity.h"
@@ -227,7 +219,7 @@ void FinishJob(TForm_Base& b, std::int64_t jobKod, const std::string& auditText 
         Rollback(t);
         return;
     }
-    StopPoint("released");
+    core::test_hold::At("released");
     // A bill's note goes with its record (one that a stop right here leaves
     // goes with the next job's).
     bill_notes::Finished();
@@ -305,7 +297,7 @@ bool ResumeUnfinished(TForm_Base& b, bool& started) {
     // A bill its printer took before the server stopped is done, whatever
     // has become of its order or shift since: it is not printed again.
     if (job.kind == 10 && bill_notes::Handed(job.kod, job.orderKod)) {
-        StopPoint("resumed");
+        core::test_hold::At("resumed");
         FinishJob(b, job.kod);
         return true;
     }
@@ -359,7 +351,7 @@ bool ResumeUnfinished(TForm_Base& b, bool& started) {
         throw;
     }
     if (!HoldTaken(b.TransactionTaken, b.QWTaken, job.kod)) return true;
-    StopPoint("resumed");
+    core::test_hold::At("resumed");
     started = (*start)(b, job);
     if (!started) FinishJob(b, job.kod);
     return true;
@@ -507,35 +499,11 @@ Settle SettleTaken(db::Database& database, std::int64_t jobKod, const std::strin
     }
 }
 
-void StopPoint(const char* name) {
-    // "<point>:<rest>" of the variable, or nothing.
-    auto rule = [](const char* variable) {
-        std::pair<std::string, std::string> r;
-        const char* v = std::getenv(variable);
-        const std::string s = v ? v : "";
-        if (const auto colon = s.find(':'); colon != std::string::npos) r = {s.substr(0, colon), s.substr(colon + 1)};
-        return r;
-    };
-    static const std::pair<std::string, std::string> stop = rule("VORLANTO_PRINTSERVER_STOP"),
-                                                     hold = rule("VORLANTO_PRINTSERVER_HOLD");
-    static std::atomic<int> seen{0};
-    static std::atomic<bool> held{false};
-    if (!hold.first.empty() && hold.first == name && !held.exchange(true)) {
-        std::ofstream(hold.second + ".held") << "held\n";
-        for (const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-             !std::filesystem::exists(hold.second) && std::chrono::steady_clock::now() < until;)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    const int at = std::atoi(stop.second.c_str());
-    if (at <= 0 || stop.first != name) return;
-    if (seen.fetch_add(1) + 1 == at) ::kill(::getpid(), SIGKILL);
-}
-
 bool WorkerRunning() { return g_busy; }
 
 void BillHandedOver(const PrintJobOutcome& o) {
     if (o.jobKod <= 0) return;
-    StopPoint("billed");
+    core::test_hold::At("billed");
     bill_notes::NoteHanded(o.jobKod, o.orderKod);
 }
 
@@ -631,7 +599,7 @@ bool TakeNextJob(TForm_Base& b, const Probe& probe) {
         TakeJob(b, job, UnknownJobText(job.kind, job.orderNumber), false);
     } else if (TakeJob(b, job, kind->second.auditText + amounts, true) &&
                HoldTaken(b.TransactionTaken, b.QWTaken, job.kod)) {
-        StopPoint("taken");
+        core::test_hold::At("taken");
         started = kind->second.start(b, job);
         if (!started) FinishJob(b, job.kod);
     }
@@ -792,7 +760,7 @@ void WorkerCompleted(const PrintJobOutcome& o) {
     // A routine action: its statements are kept for the attachment.
     const db::KeptStatementsScope keep(b->MyDB);
     if (o.fromServer) g_busy = false;
-    StopPoint("ended");
+    core::test_hold::At("ended");
     // Re-armed first: a log that cannot be written does not stop the server.
     // Not while the queue viewer or the network settings show: they re-arm
     // when they close.

@@ -169,11 +169,4 @@ enum class Settle {
 // Any other database failure is thrown.
 Settle SettleTaken(db::Database& database, std::int64_t jobKod, const std::string& auditText);
 
-// A named point of the server's work where a test may have the process
-// stopped dead (VORLANTO_PRINTSERVER_STOP="name:n" kills it the n-th time
-// the point is passed) or held (VORLANTO_PRINTSERVER_HOLD="name:file" makes
-// "<file>.held" the first time and goes on once "<file>" exists, two
-// minutes at most); nothing otherwise.
-void StopPoint(const char* name);
-
 }  // namespace printing::printserver

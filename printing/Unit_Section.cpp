@@ -302,7 +302,7 @@ bool SendOwed(std::int64_t order, std::vector<std::string>* failures) {
     }
     if (claim != core::kitchen_due::Claim::Taken) return false;
     // Where a test holds the sending, taken and its tickets not yet printed.
-    core::test_hold::At("VORLANTO_KITCHEN_HOLD");
+    core::test_hold::At("kitchen owed");
     // The dialog's boxes as the automatic printing at close ticks them.
     Form_Section->PrepareSections();
     return Form_Section->SendTickets(order, ReadHeader(Form_Base->QRead1, order), true, failures);

@@ -2,6 +2,7 @@
 
 #include "core/FiscalRegister.h"
 #include "core/RecordWriter.h"
+#include "core/TestHold.h"
 #include "core/WorkstationIdentity.h"
 #include "core/WorkstationRun.h"
 #include "platform/automation/classes.h"
@@ -108,7 +109,7 @@ void ThreadECR::Execute() {
             Fail(failure);
             return;
         }
-        printing::printserver::StopPoint("registered");
+        core::test_hold::At("registered");
         w.SQL = {kWriteLogLine1, kWriteLogLine2};
         w.ParamByName("KL").AsString(std::to_string(s.serverUserKod));
         w.ParamByName("NP").AsString(text::utf8_prefix(s.serverUserFio, kLogPersonWidth));

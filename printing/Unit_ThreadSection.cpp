@@ -1,5 +1,6 @@
 #include "printing/Unit_ThreadSection.h"
 
+#include "core/TestHold.h"
 #include "printing/PrintServer.h"
 
 ThreadSection::ThreadSection(std::string requester, std::int64_t orderKod, int kind, std::int64_t personKod)
@@ -26,7 +27,7 @@ void ThreadSection::Execute() {
     job.oo = &oo;
     job.now = text::now();
     const printing::kitchen::JobResult r =
-        printing::kitchen::RunJob(job, [](int) { printing::printserver::StopPoint("section"); });
+        printing::kitchen::RunJob(job, [](int) { core::test_hold::At("section"); });
     Outcome.kitchenLines = r.sent;
     std::string failures;
     for (const printing::kitchen::Failure& f : r.failures) failures += (failures.empty() ? "" : "; ") + f;

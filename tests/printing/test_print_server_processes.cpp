@@ -219,6 +219,7 @@ int Viewer(std::ofstream& out) {
 }
 
 int RunRole() {
+    load::InstallMomentHolds();
     std::ofstream out(Env("VORLANTO_WS_OUT"), std::ios::app);
     // The computer renamed: a name of its own for this process alone.
     if (const std::string name = Env("VORLANTO_PS_HOSTNAME"); !name.empty()) {

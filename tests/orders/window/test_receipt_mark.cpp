@@ -171,6 +171,23 @@ TEST_F(ReceiptMarkHere, ThisWorkstationsOwnMarkBlocksOnlyAReceiptThatMayHaveGone
     EXPECT_EQ(Marks(), 0);
 }
 
+// The variables the tests' workstation processes are held or stopped by,
+// left in a workstation's environment: the program reads none of them.
+TEST_F(ReceiptMarkHere, TheTestsHoldSettingsLeftInTheEnvironmentDoNothing) {
+    const test::RemovedAtEnd dir(test::TestTmp() / ("holds-" + std::to_string(::getpid())));
+    std::filesystem::create_directories(dir.path());
+    const std::string file = (dir.path() / "go").string();
+    const test::ScopedEnv receipt("VORLANTO_RECEIPT_HOLD", file), wayOut("VORLANTO_WAYOUT_HOLD", file),
+        kitchen("VORLANTO_KITCHEN_HOLD", file), hold("VORLANTO_PRINTSERVER_HOLD", "closing:" + file),
+        stop("VORLANTO_PRINTSERVER_STOP", "closing:1");
+    Close();
+    EXPECT_EQ(Messages(), (std::vector<std::string>{kCloseQuestion}));
+    EXPECT_EQ(OrderColumn("STATUS"), "3");
+    EXPECT_EQ(Closed(), 1);
+    EXPECT_EQ(Marks(), 0);
+    EXPECT_FALSE(std::filesystem::exists(file + ".held")) << "the close was held";
+}
+
 TEST_F(ReceiptMarkHere, TheWayOutIsAShiftChiefsAndChecksTheMarkAgain) {
     const std::string where = "kassa-2 /opt/vorlanto/";
     TForm_ReceiptMark& f = *Form_ReceiptMark;

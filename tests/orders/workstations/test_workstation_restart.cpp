@@ -162,7 +162,7 @@ std::vector<Case> Cases() {
         {"BeforeCloseCheck", {"VORLANTO_WS_KILL_BEFORE", "CloseCheck"}},
         {"AfterCloseCheck", {"VORLANTO_WS_KILL_AFTER", "CloseCheck"}},
         {"AfterTheCommitBeforeItsKitchenTickets", {"VORLANTO_KITCHEN_HOLD", ""}, 0, true},
-        // The print server's named points of its receipt job (printserver::StopPoint).
+        // The print server's named moments of its receipt job (core::test_hold::At).
         {"AsThePrintServerOnceItTookTheJob", {"VORLANTO_PRINTSERVER_STOP", "taken:1"}, 2},
         {"AsThePrintServerBeforeCloseCheck", {"VORLANTO_PRINTSERVER_STOP", "closing:1"}, 2},
         {"AsThePrintServerAfterCloseCheck", {"VORLANTO_PRINTSERVER_STOP", "closed:1"}, 2},

@@ -722,6 +722,7 @@ void WatchLeases() {
 }
 
 int RunWorkstationProcess() {
+    InstallMomentHolds();
     Workstation w;
     w.out.open(Env("VORLANTO_WS_OUT"), std::ios::app);
     // A network of the test's own (tests/support/tcp_relay.h), whose link

@@ -140,6 +140,9 @@ bool IsWorkstationProcess();
 int TestMain(int argc, char** argv);
 // The process's whole life; returns its exit code.
 int RunWorkstationProcess();
+// Holds or stops this process at the program's named moments as its
+// environment asks (tests/orders/workstations/moment_holds.cpp).
+void InstallMomentHolds();
 // In a program just started (its data module connected): waits, bounded,
 // until its own clock has watched the leases the server's clock calls long
 // stopped for as long as a running program would have (core/WorkstationRun.h).
