@@ -27,6 +27,7 @@
 #include "tests/orders/workstations/receipt_mark_world.h"
 #include "tests/support/command.h"
 #include "tests/support/firebird_env.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/test_tmp.h"
 
 namespace {
@@ -47,12 +48,13 @@ std::string Quoted(const std::string& word) {
 }
 
 // gbak `what` (-b, -c) from one file to the other, run by the test server's
-// service manager as SYSDBA; what it said when it failed.
+// service manager as SYSDBA (the password in gbak's environment, never on a
+// command line); what it said when it failed.
 std::string Gbak(const std::string& what, const std::string& from, const std::string& to) {
-    const test::CommandRun r =
-        test::RunCommand("ISC_USER=SYSDBA ISC_PASSWORD=" + Quoted(Env("VORLANTO_TEST_SERVER_PASSWORD")) + " gbak " +
-                         what + " -se " + Quoted(Env("VORLANTO_TEST_SERVER") + ":service_mgr") + " " + Quoted(from) +
-                         " " + Quoted(to) + " 2>&1");
+    const test::ScopedEnv user("ISC_USER", "SYSDBA"), password("ISC_PASSWORD", Env("VORLANTO_TEST_SERVER_PASSWORD"));
+    const test::CommandRun r = test::RunCommand("gbak " + what + " -se " +
+                                                Quoted(Env("VORLANTO_TEST_SERVER") + ":service_mgr") + " " +
+                                                Quoted(from) + " " + Quoted(to) + " 2>&1");
     return r.status == 0 ? std::string() : "gbak " + what + " " + std::to_string(r.status) + ": " + r.output;
 }
 
@@ -165,6 +167,8 @@ test::Rows AttachmentsOf(Restored& r, const load::Process& p) {
                   " ORDER BY 1");
 }
 
+// A database in use for a while has given many attachment numbers; a
+// restored one starts again at a dozen or so.
 inline constexpr std::int64_t kServedFor = 60;
 
 TEST(ARestoredDatabase, GivesNoNewAttachmentToTheKeptRunsAndMark) {
@@ -201,6 +205,7 @@ TEST(ARestoredDatabase, GivesNoNewAttachmentToTheKeptRunsAndMark) {
     ASSERT_EQ(load::Wait(procC), -SIGKILL) << procC.out;
     const test::Rows runs = w.db.rows("SELECT RUN_ID, ATTACHMENT_ID, WORKSTATION_NAME FROM WORKSTATION_RUNS ORDER BY 3");
     ASSERT_EQ(runs.size(), 2u);
+    ASSERT_EQ(runs[0][2], "kassa-a " + procA.home);
     const std::set<std::string> kept{runs[0][0], runs[1][0]};
     ASSERT_EQ(kept.count(mark[0][1]), 1u) << "the mark names a kept run";
     ASSERT_EQ(runs[1][2], "kassa-c " + procC.home);
