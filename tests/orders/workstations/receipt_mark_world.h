@@ -95,10 +95,15 @@ struct World {
     // A task of load::RunWorkstationProcess on the order, with more of its environment.
     load::Process Task(const std::string& task, int index, std::int64_t person, int printMode,
                        load::StartOptions more = {}) {
+        return TaskOn(db.connectionString(), task, index, person, printMode, std::move(more));
+    }
+    // The same on another database that holds the order (a copy of this one).
+    load::Process TaskOn(const std::string& database, const std::string& task, int index, std::int64_t person,
+                         int printMode, load::StartOptions more = {}) {
         more.env.insert(more.env.end(), {{"VORLANTO_WS_TASK", task},
                                          {"VORLANTO_WS_ORDER", order},
                                          {"VORLANTO_WS_PRINT_MODE", std::to_string(printMode)}});
-        return load::Start(Self(), kChild, root, "task", index, person, db.connectionString(), 0, more);
+        return load::Start(Self(), kChild, root, "task", index, person, database, 0, more);
     }
 
     // What a path may change of the order.
