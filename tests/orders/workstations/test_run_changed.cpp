@@ -11,8 +11,11 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/db/database.h"
@@ -45,6 +48,13 @@ test::Rows TaggedWith(World& w, const std::string& run) {
     return w.db.rows("SELECT A.MON$ATTACHMENT_ID FROM MON$ATTACHMENTS A JOIN MON$CONTEXT_VARIABLES V ON "
                      "V.MON$ATTACHMENT_ID = A.MON$ATTACHMENT_ID WHERE V.MON$VARIABLE_NAME = 'VORLANTO_RUN' AND "
                      "V.MON$VARIABLE_VALUE = '" + run + "' ORDER BY 1");
+}
+
+bool Within(std::chrono::steady_clock::duration bound, const std::function<bool()>& done) {
+    for (const auto until = std::chrono::steady_clock::now() + bound; !done();
+         std::this_thread::sleep_for(std::chrono::milliseconds(20)))
+        if (std::chrono::steady_clock::now() >= until) return false;
+    return true;
 }
 
 bool Listed(World& w, const std::string& attachment) {
@@ -84,8 +94,10 @@ TEST(ARunChangedUnderAWorkstation, LosesNoneOfItsConnectionsToTheWayOutOnItsOldR
     const bool stopped = w.MarkersStopped();
     ASSERT_EQ(::kill(pa.pid, SIGCONT), 0);
     ASSERT_TRUE(stopped);
+    // Within a renewal or two; bounded well below the minute the close is
+    // held for, so that the chief still finds it held.
     std::string newRun;
-    EXPECT_TRUE(Eventually([&] {
+    EXPECT_TRUE(Within(std::chrono::seconds(20), [&] {
         const test::Rows r = w.db.rows("SELECT RUN_ID FROM WORKSTATION_RUNS WHERE ATTACHMENT_ID = " + program +
                                        " AND RUN_ID <> " + oldRun);
         if (r.empty()) return false;
