@@ -381,6 +381,7 @@ void TForm_Base::StartUp() {
 
     core::writer::StartWrite(TransactionWrite);
     Form_Main->WriteLog("Система", "Открытие программы \"Vorlanto\"");
+    core::run::WhenRunBegins(&RejoinKeptPrintWorkerConnections);
     core::run::Begin(MyDB, core::fiscal::WorkstationId(core::fiscal::kIdentityWidth), core::fiscal::WorkstationName());
     // The database's intervals, read by Begin: the attachments made before
     // (the data module's, the lease's) bounded by them too.

@@ -145,6 +145,7 @@ struct Lease {
 };
 
 std::atomic<std::uint64_t> g_generation{0};
+std::atomic<void (*)()> g_whenRunBegins{nullptr};
 std::atomic<std::int64_t> g_run{0};
 std::atomic<long long> g_renewedMs{0};
 std::mutex g_leaseMutex;  // Begin and End
@@ -202,16 +203,20 @@ void NewRun(Lease& l) {
     l.run = run;
     l.renewedMs = sent;
     Publish(l);
-    // A broken program attachment is the program's to make again, on its
-    // own thread; it joins the run then.
-    std::lock_guard guard(l.m);
-    if (l.program && !l.program->Broken() && l.generation == g_generation) {
-        try {
-            Tag(*l.program, run);
-        } catch (const db::Error&) {
-            // Its connection is broken: the program connects again itself.
+    {
+        // The program's attachment is its main thread's, which may be using
+        // it now: tagged from here only as it is. A broken or outdated one is
+        // the main thread's to make again; it joins the run then.
+        std::lock_guard guard(l.m);
+        if (l.program && l.generation == g_generation) {
+            try {
+                l.program->UseAsIs([&] { Tag(*l.program, run); });
+            } catch (const db::Error&) {
+                // Broken meanwhile: the same.
+            }
         }
     }
+    if (const auto rejoin = g_whenRunBegins.load(); rejoin && l.generation == g_generation) rejoin();
 }
 
 // Every run's renewals as this program sees them now ("RUN:RENEWALS ...").
@@ -396,6 +401,8 @@ std::int64_t Join(db::Database& database) {
     if (run) Tag(database, run);
     return run;
 }
+
+void WhenRunBegins(void (*rejoin)()) { g_whenRunBegins = rejoin; }
 
 void ForgetRun(db::Database& database, std::int64_t run) {
     Exec(database, {"DELETE FROM WORKSTATION_RUNS WHERE RUN_ID = :R"},

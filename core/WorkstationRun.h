@@ -85,6 +85,11 @@ std::int64_t Current();
 // (a new run begun after its lease went stale). The way out never ends an
 // attachment this program joined.
 std::int64_t Join(db::Database& database);
+// What the program keeps idle (the print workers' kept connections) joins a
+// new run its lease's thread began through `rejoin`, called on that thread
+// once the run is Current(): joined only when taken for a job, a kept
+// connection would carry the stale run that others may end meanwhile.
+void WhenRunBegins(void (*rejoin)());
 
 // The lease was not renewed within `fence` by this computer's clock: the
 // program asks its register for no receipt.

@@ -1,5 +1,6 @@
 #include "printing/PrintWorker.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -39,6 +40,17 @@ struct PrintWorker::Connection {
 };
 
 namespace {
+
+// A new run began (the lease went stale): the connection joins it, so that
+// nobody ending the old run ends it. Only as it is: a broken one is found by
+// the next job's Begin, which connects again and joins then.
+void Rejoin(PrintWorker::Connection& c) {
+    try {
+        c.db->UseAsIs([&] { c.run = core::run::Join(*c.db); });
+    } catch (const db::Error&) {
+        // Broken meanwhile: the same.
+    }
+}
 
 std::mutex runningMutex;
 std::condition_variable runningDone;
@@ -110,15 +122,9 @@ db::Database& PrintWorker::Database() {
         }
     }
     if (kept_) {
-        // A new run began while it was kept (the lease went stale): it
-        // joins that one, so that nobody ending the old run ends it.
-        if (conn_->run != core::run::Current()) {
-            try {
-                conn_->run = core::run::Join(*conn_->db);
-            } catch (const db::Error&) {
-                // Broken while kept: Begin finds it and connects again.
-            }
-        }
+        // A new run began while it was kept and the lease's thread could not
+        // join it then.
+        if (conn_->run != core::run::Current()) Rejoin(*conn_);
         return *conn_->db;
     }
     auto c = std::make_unique<Connection>();
@@ -163,6 +169,28 @@ db::Transaction& PrintWorker::ReadTransaction() {
     return *read_;
 }
 
+void RejoinKeptPrintWorkerConnections() {
+    std::vector<std::unique_ptr<PrintWorker::Connection>> taken;
+    {
+        // Taken out, so that the statements go without the lock: a worker
+        // meanwhile opens a connection of its own.
+        std::lock_guard lock(keptMutex);
+        taken.swap(keptConnections);
+    }
+    for (auto& c : taken) {
+        Rejoin(*c);
+        c->statementsDue = std::min(c->statementsDue, c->db->FreeExpiredStatements());
+    }
+    {
+        std::lock_guard lock(keptMutex);
+        for (auto& c : taken)
+            if (c->generation == keptGeneration && keptConnections.size() < kKeptConnections)
+                keptConnections.push_back(std::move(c));
+    }
+    for (auto& c : taken)
+        if (c) c->Close();
+}
+
 void ClosePrintWorkerConnections() {
     std::vector<std::unique_ptr<PrintWorker::Connection>> closing;
     {
@@ -201,11 +229,15 @@ void PrintWorker::Run() {
     // goes now; what is kept for the next job goes at its time on the main
     // thread (FreeExpiredPrintWorkerStatements).
     conn_->statementsDue = conn_->db->FreeExpiredStatements();
+    // A run begun during the job joined the kept connections, not this one.
+    if (conn_->run != core::run::Current()) Rejoin(*conn_);
     bool keep = false;
     {
         std::lock_guard lock(keptMutex);
+        // Still of the current run: one begun since is joined by whoever
+        // finds this connection kept (WhenRunBegins after it, or the next job).
         keep = conn_->generation == keptGeneration && conn_->db->Connected() && !conn_->db->Broken() &&
-               keptConnections.size() < kKeptConnections;
+               conn_->run == core::run::Current() && keptConnections.size() < kKeptConnections;
         if (keep) keptConnections.push_back(std::move(conn_));
     }
     if (!keep) conn_->Close();

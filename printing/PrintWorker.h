@@ -108,6 +108,9 @@ void StartPrintWorker(std::unique_ptr<PrintWorker> worker);
 // called is closed at its worker's end. Where the program's own connection
 // goes (a new start, the program's end).
 void ClosePrintWorkerConnections();
+// The kept connections joined to the program's run begun now
+// (core::run::WhenRunBegins); on the lease's thread.
+void RejoinKeptPrintWorkerConnections();
 
 // Frees the statements whose life ended on the connections kept for the
 // next workers (db::Database::FreeExpiredStatements); main thread, at the

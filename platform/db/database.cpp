@@ -305,9 +305,18 @@ std::vector<std::string> inactive_indices(Database& db) {
 }
 }  // namespace
 
+namespace {
+// The attachment this thread uses as it is (Database::UseAsIs).
+thread_local const Database* t_asIs = nullptr;
+}  // namespace
+
 void reattach_if_broken(Database& db) {
     DatabaseImpl& impl = *db.impl_;
     if (!impl.broken && !impl.outdated) return;
+    if (t_asIs == &db)
+        throw impl.broken ? lost_error(Database::ConnectionLostText) : Error(Database::OutdatedAttachmentText);
+    std::unique_lock remaking(impl.remaking);
+    if (!impl.broken && !impl.outdated) return;  // made again meanwhile
     const bool outdated = impl.outdated;
     if (impl.handle) {
         // An outdated attachment is there still: its transactions are
@@ -354,6 +363,7 @@ void reattach_if_broken(Database& db) {
         }
         impl.inactiveRead = std::chrono::steady_clock::now();
     }
+    remaking.unlock();
     if (!db.OnReconnect) return;
     try {
         db.OnReconnect(db);
@@ -521,6 +531,19 @@ void Database::Close() {
 }
 
 bool Database::Broken() const { return impl_->broken; }
+
+bool Database::UseAsIs(const std::function<void()>& use) {
+    detail::DatabaseImpl& i = *impl_;
+    const std::lock_guard remaking(i.remaking);
+    if (!i.handle || i.broken || i.outdated) return false;
+    struct AsIs {
+        const Database* outer = detail::t_asIs;
+        explicit AsIs(const Database* db) { detail::t_asIs = db; }
+        ~AsIs() { detail::t_asIs = outer; }
+    } asIs(this);
+    use();
+    return true;
+}
 
 void Database::CatchUpWithIndices() {
     detail::DatabaseImpl& i = *impl_;

@@ -12,7 +12,8 @@
 // that met it with ConnectionLostText before the engine's words, and the
 // Database is made again at the next statement or transaction begun on it,
 // on the thread that begins it (so a Database used by one thread at a time
-// only): its datasets closed, its transactions ended, OnReconnect run. A
+// only, or by others through UseAsIs): its datasets closed, its
+// transactions ended, OnReconnect run. A
 // transaction that had written before the break stays lost until it is
 // ended or begun anew: its work is gone, and nothing after the break is
 // committed as if it were the rest of that work.
@@ -145,6 +146,12 @@ public:
 
     // The attachment broke and is not made again yet.
     bool Broken() const;
+    // Runs `use` on the attachment as it is, for a thread other than the one
+    // that makes it again: false, `use` not run, when it is closed, broken
+    // or outdated. A statement of `use` never makes it again (a break it
+    // meets fails it, and the attachment's own thread makes it again), and
+    // no other thread makes it again while `use` runs.
+    bool UseAsIs(const std::function<void()>& use);
     // Run on the attachment made again after a break, before the statement
     // that made it: what the program keeps on its attachment (a session
     // variable) is set again there. A failure of it fails that statement.

@@ -122,6 +122,7 @@ struct DatabaseImpl {
     int connectTimeout = 0;                // seconds an Open waits for the server (0: the client's own)
     std::mutex mutex;                      // guards clients
     std::set<DatabaseClient*> clients;
+    std::mutex remaking;                   // held while it is made again, and by UseAsIs
     StatementCache statements;
 };
 

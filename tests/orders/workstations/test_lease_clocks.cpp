@@ -182,6 +182,73 @@ TEST(TheWayOutOnThisProgramsOwnRuns, EndsNoneOfItsConnections) {
     EXPECT_TRUE(r.Works(*r.program));
 }
 
+// A new run begun late, while the program's own attachment is outdated (an
+// index another workstation made inactive) in the middle of a unit of its
+// main thread: the lease's thread leaves that attachment to its own thread,
+// which makes it again at its next statement and joins the new run then;
+// the unit keeps its work.
+TEST(ANewRunBegunLate, LeavesTheProgramsOutdatedAttachmentToItsOwnThread) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    OwnRun r;
+    load::SetLease(r.db, "200,2000,1500,2000");
+    r.db.exec("CREATE TABLE P (KOD BIGINT NOT NULL PRIMARY KEY, FIO VARCHAR(50), SUMMA INTEGER)");
+    r.db.exec("CREATE INDEX P_FIO ON P (FIO)");
+    r.db.exec("CREATE PROCEDURE BUMP (F VARCHAR(50)) AS BEGIN UPDATE P SET SUMMA = SUMMA + 1 WHERE FIO = :F; END");
+    r.db.exec("INSERT INTO P VALUES (1, 'a', 0)");
+    r.Begin();
+    const std::int64_t first = core::run::Current();
+    ASSERT_NE(first, 0);
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::atomic<int> remade{0}, remadeElsewhere{0};
+    r.program->OnReconnect = [&](db::Database& d) {
+        ++(std::this_thread::get_id() == mainThread ? remade : remadeElsewhere);
+        core::run::Join(d);
+    };
+    auto bump = [&] {
+        db::Transaction t(*r.program);
+        t.StartTransaction();
+        db::Query q(*r.program, t);
+        q.SQL = {"EXECUTE PROCEDURE BUMP('a')"};
+        q.ExecSQL();
+        t.Commit();
+    };
+    bump();  // compiled on the index
+    r.db.exec("ALTER INDEX P_FIO INACTIVE");
+    db::Transaction unit(*r.program);
+    unit.StartTransaction();
+    db::Query w(*r.program, unit);
+    w.SQL = {"INSERT INTO P VALUES (2, 'b', 0)"};
+    w.ExecSQL();
+    try {
+        bump();
+        ADD_FAILURE() << "the procedure ran on the outdated attachment";
+    } catch (const db::Error& e) {
+        ASSERT_TRUE(e.AttachmentOutdated()) << e.what();
+    }
+
+    r.db.exec("DELETE FROM WORKSTATION_RUNS WHERE RUN_ID = " + std::to_string(first));
+    ASSERT_TRUE(Eventually([&] { return core::run::Current() != 0 && core::run::Current() != first; }));
+    // A renewal of the new run: its beginning, the program's tag included, is over.
+    ASSERT_TRUE(Eventually([&] {
+        return r.db.rows("SELECT COUNT(*) FROM WORKSTATION_RUNS WHERE RENEWALS > 0 AND RUN_ID = " + r.Run()) ==
+               test::Rows{{"1"}};
+    }));
+    EXPECT_EQ(remadeElsewhere, 0) << "made again on the lease's thread";
+    EXPECT_EQ(remade, 0);
+    w.Close();
+    EXPECT_NO_THROW(unit.Commit()) << "the unit's work was rolled back from the lease's thread";
+    EXPECT_EQ(r.db.rows("SELECT KOD FROM P ORDER BY KOD"), (test::Rows{{"1"}, {"2"}}));
+
+    // Its next statement makes it again, on the new run.
+    EXPECT_EQ(test::TempDatabase::rows(*r.program, "SELECT RDB$GET_CONTEXT('USER_SESSION', 'VORLANTO_RUN') FROM "
+                                                   "RDB$DATABASE"),
+              (test::Rows{{r.Run()}}));
+    EXPECT_EQ(remade, 1);
+    EXPECT_EQ(remadeElsewhere, 0);
+    r.program->OnReconnect = nullptr;
+    r.db.exec("ALTER INDEX P_FIO ACTIVE");
+}
+
 // A database whose lease rows outlived the numbering of its attachments (a
 // backup and restore starts CURRENT_CONNECTION again): a new run's id is
 // none of theirs, and the program runs with a lease.

@@ -405,6 +405,25 @@ struct Workstation {
                 if (mode == 2) Serve(host, [] { return true; });
             });
         }
+        if (task == "steps") {
+            std::istringstream steps(Env("VORLANTO_WS_STEPS"));
+            int n = 0;
+            for (std::string step; std::getline(steps, step, ',');) {
+                const std::size_t colon = step.find(':');
+                const bool serve = step.substr(0, colon) == "serve";
+                DataReady = false;
+                Form_VariantsPrint->RG_KS.ItemIndex(serve ? 2 : 0);
+                DataReady = true;
+                if (!OpenOrder(std::stoll(step.substr(colon + 1)))) {
+                    out << "msg the order is not in the list" << std::endl;
+                    return;
+                }
+                CloseCurrent(*Form_Zakaz);
+                if (serve) Serve(host, [] { return true; });
+                out << "step " << ++n << std::endl;
+            }
+            return;
+        }
         if (!OpenOrder(kod)) {
             out << "msg the order is not in the list" << std::endl;
             return;

@@ -48,6 +48,10 @@
 //            loop, which runs what the start left for it
 //   close-shift  "Закрыть" of "Начальник смены" on the open shift, every
 //            box answered yes; writes "shift open" or "shift closed"
+//   steps    VORLANTO_WS_STEPS in turn, comma-separated: "serve:K" closes
+//            order K in server print mode and serves the queue until it is
+//            empty, "close:K" closes it in local print mode; writes "step N"
+//            after the Nth
 // The role "paths" does the routine paths besides the close in turn until
 // its time is up, each between "begin NAME" and "end NAME" in the output:
 // "refresh" (the shift sheet), "line-add", "line-change" and "line-delete"
