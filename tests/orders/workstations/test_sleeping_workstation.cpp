@@ -45,25 +45,33 @@ struct Moment {
     // The hold let go only once A's lease thread has begun a new run after
     // the wake; else with the wake itself.
     bool newRunFirst;
+    // What A's first try may tell: F the fence's refusal, S that its
+    // receipt was settled elsewhere, C that its connection was ended (once
+    // its register is done: the order was closed elsewhere meanwhile).
+    const char* told;
+    bool mustTell;
 };
 void PrintTo(const Moment& m, std::ostream* os) { *os << m.name; }
 
-// What a process wrote before its first try ended ("waiting").
-struct FirstTry {
-    std::vector<std::string> messages;
-    bool closed = false;
-};
-FirstTry First(const load::Process& p) {
-    FirstTry f;
+bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+
+// The boxes a process showed before its first try ended ("waiting").
+std::vector<std::string> FirstTold(const load::Process& p) {
+    std::vector<std::string> told;
     std::ifstream in(p.out);
-    for (std::string l; std::getline(in, l) && l != "waiting";) {
-        if (l.rfind("msg ", 0) == 0) f.messages.push_back(l.substr(4));
-        if (l.rfind("closed ", 0) == 0) f.closed = true;
-    }
-    return f;
+    for (std::string l; std::getline(in, l) && l != "waiting";)
+        if (StartsWith(l, "msg ")) told.push_back(l.substr(4));
+    return told;
 }
 
-bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+// Which of A's answers a box is (Moment::told), '?' for none of them.
+char Kind(const std::string& m) {
+    // The lease's fence of the test's intervals (load::kQuickLease: 2 s).
+    if (StartsWith(m, "Чек не пробит: рабочее место 2 с и дольше не может подтвердить серверу базы данных")) return 'F';
+    if (m == core::receipt_mark::SettledMeanwhileText("1")) return 'S';
+    if (StartsWith(m, db::Database::ConnectionLostText)) return 'C';
+    return '?';
+}
 
 // What the chief may be told besides the window: A's receipt may still be
 // going through, and after it is settled or finished there is none.
@@ -132,7 +140,7 @@ TEST_P(AComputerAsleep, PrintsNoReceiptSettledElsewhereAtTheWake) {
         Touch(hold);
     }
     ASSERT_TRUE(Eventually([&] { return Saw(a, "waiting"); })) << a.out;
-    const FirstTry first = First(a);
+    const std::vector<std::string> told = FirstTold(a);
     const int printedFirst = load::ClosedReceipts(a.home);
     // A second try, as the user makes one after a refusal.
     Touch(again);
@@ -151,19 +159,16 @@ TEST_P(AComputerAsleep, PrintsNoReceiptSettledElsewhereAtTheWake) {
     EXPECT_EQ(w.Marks(), 0);
 
     // Never both: a mark settled by the chief is one A printed nothing for.
-    const bool released = Saw(chief, "outcome 2"), closedByChief = Saw(chief, "outcome 1");
-    EXPECT_FALSE(released && printedFirst > 0) << a.out << chief.out;
-    EXPECT_FALSE(closedByChief && first.closed) << a.out << chief.out;
+    EXPECT_FALSE(Saw(chief, "outcome 2") && printedFirst > 0) << a.out << chief.out;
     for (const std::string& said : load::Read(chief.out).messages) EXPECT_TRUE(ChiefMessageSensible(said)) << said;
     if (beforeTheClose) {
         EXPECT_FALSE(Saw(chief, "shown")) << chief.out;
     }
     // A is refused, told its receipt was settled, or goes through.
-    for (const std::string& said : first.messages)
-        EXPECT_TRUE(StartsWith(said, "Чек не пробит: рабочее место 2 с и дольше не может подтвердить") ||
-                    said == core::receipt_mark::SettledMeanwhileText("1") ||
-                    StartsWith(said, db::Database::ConnectionLostText))
-            << said;
+    if (m.mustTell) {
+        EXPECT_FALSE(told.empty()) << a.out;
+    }
+    for (const std::string& said : told) EXPECT_NE(std::string(m.told).find(Kind(said)), std::string::npos) << said;
     if (m.wake == Wake::Reclosed) {
         EXPECT_EQ(printedFirst, 0) << a.out;
     }
@@ -171,12 +176,14 @@ TEST_P(AComputerAsleep, PrintsNoReceiptSettledElsewhereAtTheWake) {
 
 INSTANTIATE_TEST_SUITE_P(
     Moments, AComputerAsleep,
-    ::testing::Values(Moment{"BeforeTheClose", "VORLANTO_WS_BEFORE", "", "not-done", Wake::Stopped, false},
-                      Moment{"AfterTheMark", "VORLANTO_RECEIPT_HOLD", "", "not-done", Wake::Stopped, true},
-                      Moment{"TheOrderClaimed", "VORLANTO_RECEIPT_CLAIMED_HOLD", "", "not-done", Wake::Reclosed, true},
-                      Moment{"InCloseCheck", "VORLANTO_WS_HOLD_BEFORE", "CloseCheck:", "done", Wake::Settled, false},
-                      Moment{"AfterCloseCheck", "VORLANTO_WS_HOLD_AFTER", "CloseCheck:", "done", Wake::Settled,
-                             false}),
+    ::testing::Values(
+        Moment{"BeforeTheClose", "VORLANTO_WS_BEFORE", "", "not-done", Wake::Stopped, false, "F", false},
+        Moment{"AfterTheMark", "VORLANTO_RECEIPT_HOLD", "", "not-done", Wake::Stopped, true, "FSC", false},
+        Moment{"TheOrderClaimed", "VORLANTO_RECEIPT_CLAIMED_HOLD", "", "not-done", Wake::Reclosed, true, "F", true},
+        // The simulator is stopped with A: its tape shows the receipt only
+        // once A goes on, as a register does that A's computer had asked.
+        Moment{"InCloseCheck", "VORLANTO_WS_HOLD_BEFORE", "CloseCheck:", "done", Wake::Settled, false, "C", true},
+        Moment{"AfterCloseCheck", "VORLANTO_WS_HOLD_AFTER", "CloseCheck:", "done", Wake::Settled, false, "C", true}),
     [](const ::testing::TestParamInfo<Moment>& i) { return std::string(i.param.name); });
 
 }  // namespace
