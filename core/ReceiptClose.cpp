@@ -32,6 +32,9 @@ ReceiptCloseResult CloseWithReceipt(db::Transaction& write, db::Query& q, std::i
     bool marked = false;     // this workstation's mark of the order is committed
     bool asked = false;      // the register was asked and did not say it failed
     bool receipted = false;  // and it answered that the receipt went through
+    // The run the mark was made under; -1 when a new run began during its
+    // unit, so that which one the mark names is not known.
+    std::int64_t markRun = 0;
     // The claim of each unit; the unit is rolled back when it refuses.
     auto claim = [&](bool& own) {
         own = false;
@@ -59,6 +62,7 @@ ReceiptCloseResult CloseWithReceipt(db::Transaction& write, db::Query& q, std::i
                         core::writer::RollbackQuietly(&write);
                         return;
                     }
+                    const std::int64_t run = core::run::Current();
                     q.SetTransaction(write);
                     if (!checkIdentity) {
                         core::receipt_mark::Put(q, kod, ThisWorkstation(), person, token);
@@ -69,6 +73,7 @@ ReceiptCloseResult CloseWithReceipt(db::Transaction& write, db::Query& q, std::i
                     }
                     write.Commit();
                     marked = true;
+                    markRun = run == core::run::Current() ? run : -1;
                 });
                 if (!identityUnsure) break;
                 if (const std::optional<std::string> holder = TakeIdentity(*write.DefaultDatabase())) {
@@ -105,10 +110,13 @@ ReceiptCloseResult CloseWithReceipt(db::Transaction& write, db::Query& q, std::i
             }
             if (steps.claimed) steps.claimed();
             if (onRegister && !receipted) {
+                // Where a test holds a close, the order claimed for its receipt, its register not yet asked.
+                core::test_hold::At("receipt claimed");
                 // A program that could not tell the server lately that it
-                // runs may already count as stopped there, and its receipt be
-                // settled elsewhere: it asks its register for none.
-                if (core::run::Fenced()) {
+                // runs, or runs under another run than the one its mark
+                // names, may already count as stopped there, and its receipt
+                // be settled elsewhere: it asks its register for none.
+                if (core::run::FencedSince(markRun)) {
                     r.result = ReceiptCloseResult::Failed;
                     r.failure = core::run::FencedText();
                     write.Rollback();

@@ -411,6 +411,8 @@ void ForgetRun(db::Database& database, std::int64_t run) {
 
 bool Fenced() { return g_run != 0 && NowMs() - g_renewedMs > Times().fence; }
 
+bool FencedSince(std::int64_t run) { return g_run != run || Fenced(); }
+
 std::string FencedReason() {
     return "рабочее место " + std::to_string((Times().fence + 999) / 1000) +
            " с и дольше не может подтвердить серверу базы данных, что оно работает (нет связи с сервером)";

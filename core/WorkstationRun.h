@@ -94,6 +94,12 @@ void WhenRunBegins(void (*rejoin)());
 // The lease was not renewed within `fence` by this computer's clock: the
 // program asks its register for no receipt.
 bool Fenced();
+// The same for work begun under `run` (a receipt's mark): also when this
+// program's run is no longer that one. A computer that slept, or lost the
+// server for longer than `fresh`, wakes under a new run that its thread may
+// begin before the work goes on, while others may have counted `run` as
+// stopped and settled that work.
+bool FencedSince(std::int64_t run);
 // What the user is told then, and its reason alone (for the print server).
 std::string FencedText();
 std::string FencedReason();

@@ -177,7 +177,8 @@ TEST_F(ReceiptMarkHere, TheTestsHoldSettingsLeftInTheEnvironmentDoNothing) {
     const test::RemovedAtEnd dir(test::TestTmp() / ("holds-" + std::to_string(::getpid())));
     std::filesystem::create_directories(dir.path());
     const std::string file = (dir.path() / "go").string();
-    const test::ScopedEnv receipt("VORLANTO_RECEIPT_HOLD", file), wayOut("VORLANTO_WAYOUT_HOLD", file),
+    const test::ScopedEnv receipt("VORLANTO_RECEIPT_HOLD", file), claimed("VORLANTO_RECEIPT_CLAIMED_HOLD", file),
+        wayOut("VORLANTO_WAYOUT_HOLD", file),
         kitchen("VORLANTO_KITCHEN_HOLD", file), hold("VORLANTO_PRINTSERVER_HOLD", "closing:" + file),
         stop("VORLANTO_PRINTSERVER_STOP", "closing:1");
     Close();

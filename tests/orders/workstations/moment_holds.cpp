@@ -1,6 +1,8 @@
 // The moments a workstation process of a test is held or stopped at
 // (core/TestHold.h), by its environment, which only a test sets:
 //   VORLANTO_RECEIPT_HOLD=<file>   once a receipt's mark is committed
+//   VORLANTO_RECEIPT_CLAIMED_HOLD=<file>  once the order is claimed for its
+//                                  receipt, its register not yet asked
 //   VORLANTO_WAYOUT_HOLD=<file>    once the way out holds the order's row
 //   VORLANTO_KITCHEN_HOLD=<file>   once an order's owed tickets are taken
 //     each makes "<file>.held" and goes on once <file> exists (a minute at
@@ -59,6 +61,7 @@ void AtMoment(const char* moment) {
         const char* moment;
         const char* variable;
     } named[] = {{"receipt marked", "VORLANTO_RECEIPT_HOLD"},
+                 {"receipt claimed", "VORLANTO_RECEIPT_CLAIMED_HOLD"},
                  {"way out", "VORLANTO_WAYOUT_HOLD"},
                  {"kitchen owed", "VORLANTO_KITCHEN_HOLD"}};
     for (const auto& n : named)

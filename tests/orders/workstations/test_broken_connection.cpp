@@ -238,8 +238,10 @@ TEST_P(ABrokenConnection, IsToldInRussianAndTheWorkstationFinishesItsOwnReceiptO
     // with the connection, said in Russian; the second try connects again
     // and finishes the receipt by the notes. After a long stop, A's lease
     // begins a new run and may find the program's connection broken first:
-    // a close that held no transaction across the stop then connects again
-    // and goes through at its first try.
+    // a close that held no transaction across the stop then connects again,
+    // and is refused by the fence, since its mark names the run of before
+    // the stop, which others may count as stopped; the second try marks the
+    // order under the new run and goes through.
     ASSERT_TRUE(Eventually([&] {
         return w.db.rows("SELECT COUNT(*) FROM WORKSTATION_RUNS WHERE WORKSTATION_NAME = 'kassa-a " + procA.home +
                          "' AND DATEDIFF(MILLISECOND FROM RENEWED TO CURRENT_TIMESTAMP) < 1000") != test::Rows{{"0"}};
@@ -252,7 +254,9 @@ TEST_P(ABrokenConnection, IsToldInRussianAndTheWorkstationFinishesItsOwnReceiptO
         EXPECT_TRUE(down && c.moment == Moment::BeforeTheRegister) << procA.out;
     }
     for (const std::string& m : told)
-        EXPECT_NE(m.find(db::Database::ConnectionLostText), std::string::npos) << m;
+        EXPECT_TRUE(m.find(db::Database::ConnectionLostText) != std::string::npos ||
+                    (down && c.moment == Moment::BeforeTheRegister && m.rfind("Чек не пробит: рабочее место ", 0) == 0))
+            << m;
     Touch(again);
     ASSERT_EQ(load::Wait(procA), 0) << procA.out;
     if (atFirst) {

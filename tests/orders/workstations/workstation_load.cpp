@@ -209,27 +209,32 @@ private:
 };
 
 // The register driver of a workstation held after one of the driver's
-// members has returned ($VORLANTO_WS_HOLD_AFTER is "<member>:<file>"): it
-// makes "<file>.held" and goes on once the test has made "<file>".
+// members has returned ($VORLANTO_WS_HOLD_AFTER is "<member>:<file>"), or in
+// its call before the register is asked ($VORLANTO_WS_HOLD_BEFORE): it makes
+// "<file>.held" and goes on once the test has made "<file>".
 class HeldDriver : public automation::Object {
 public:
-    HeldDriver(automation::ObjectPtr inner, std::string member, std::string file)
-        : inner_(std::move(inner)), member_(std::move(member)), file_(std::move(file)) {}
+    HeldDriver(automation::ObjectPtr inner, std::string member, std::string file, bool before)
+        : inner_(std::move(inner)), member_(std::move(member)), file_(std::move(file)), before_(before) {}
 
 protected:
     automation::DispId do_id_of_name(std::string_view name) override { return inner_->id_of_name(name); }
     automation::Variant do_invoke(automation::DispId id, unsigned flags, automation::Args& args) override {
+        const bool named = id == inner_->id_of_name(member_);
+        if (named && before_) Hold();
         automation::Variant result = inner_->invoke(id, flags, args.span());
-        if (id == inner_->id_of_name(member_)) {
-            Touch(file_ + ".held");
-            WaitForFile(file_);
-        }
+        if (named && !before_) Hold();
         return result;
     }
 
 private:
+    void Hold() {
+        Touch(file_ + ".held");
+        WaitForFile(file_);
+    }
     automation::ObjectPtr inner_;
     std::string member_, file_;
+    bool before_;
 };
 
 // A dish's row by its key, as the dish list hands it to the line's write.
@@ -798,10 +803,13 @@ int RunWorkstationProcess() {
     if (!chief) {
         automation::ObjectPtr driver = automation::create_object("AddIn.FiscalPrinter");
         // Held first, then killed: a workstation held after CloseCheck may die there.
-        if (const std::string hold = Env("VORLANTO_WS_HOLD_AFTER"); !hold.empty()) {
-            const auto colon = hold.find(':');
-            driver = automation::make_object<HeldDriver>(driver, hold.substr(0, colon), hold.substr(colon + 1));
-        }
+        for (const bool before : {false, true})
+            if (const std::string hold = Env(before ? "VORLANTO_WS_HOLD_BEFORE" : "VORLANTO_WS_HOLD_AFTER");
+                !hold.empty()) {
+                const auto colon = hold.find(':');
+                driver = automation::make_object<HeldDriver>(driver, hold.substr(0, colon), hold.substr(colon + 1),
+                                                             before);
+            }
         if (const std::string member = Env("VORLANTO_WS_KILL_AFTER"); !member.empty())
             driver = automation::make_object<DyingDriver>(driver, member, false);
         if (const std::string member = Env("VORLANTO_WS_KILL_BEFORE"); !member.empty())

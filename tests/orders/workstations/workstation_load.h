@@ -19,7 +19,9 @@
 // VORLANTO_WS_KILL_BEFORE=<member> the moment it is about to ask for it.
 // With VORLANTO_WS_HOLD_AFTER=<member>:<file> it is held once its register
 // has carried out that member: it makes <file>.held and goes on (or is
-// killed, with VORLANTO_WS_KILL_AFTER on the same member) once <file> exists.
+// killed, with VORLANTO_WS_KILL_AFTER on the same member) once <file> exists;
+// with VORLANTO_WS_HOLD_BEFORE=<member>:<file> the same in its call of that
+// member, before the register is asked.
 //
 // The role "task" does one thing to the order VORLANTO_WS_ORDER, as a user
 // of the windows does it, in print mode VORLANTO_WS_PRINT_MODE (0 local,
