@@ -51,6 +51,11 @@ std::int64_t g_kitchenJob = 0;
 
 // A worker of the server has started and its end is not yet handled.
 bool g_busy = false;
+// The program's run as the tick began to take or resume a job: a receipt
+// of it is asked of the register only while that run is still the
+// program's and fresh (another run since, and others may have settled the
+// job as that of a stopped one).
+std::int64_t g_takingUnder = 0;
 
 const char* KindText(int kind) {
     return kind == 10 ? "печать бланка" : kind == 20 ? "печать чека" : kind == 30 ? "печать секций" : "задание";
@@ -512,6 +517,7 @@ void Launch(std::unique_ptr<PrintWorker> w, const Job& job) {
     w->Outcome.orderNumber = job.orderNumber;
     w->Outcome.jobKod = job.kod;
     w->Outcome.fromServer = true;
+    w->Outcome.takenUnder = g_takingUnder;
     w->Repeat = job.repeat;
     g_busy = true;
     StartPrintWorker(std::move(w));
@@ -584,6 +590,7 @@ Probe ReadProbe(TForm_Base& b) {
 }
 
 bool TakeNextJob(TForm_Base& b, const Probe& probe) {
+    g_takingUnder = core::run::Current();
     bool started = false;
     MarkKitchenLines(b);
     if (probe.ownTaken && ResumeUnfinished(b, started)) return !started;

@@ -54,6 +54,7 @@ struct PrintJobOutcome {
     std::vector<std::int64_t> kitchenLines;  // the lines its tickets sent: only these are marked
     std::int64_t jobKod = 0;   // the job's key in ACTIONS_TAKEN (0: none)
     bool fromServer = false;   // started by the server (printserver::Launch)
+    std::int64_t takenUnder = 0;  // the program's run as the server took or resumed the job
 };
 
 class PrintWorker {

@@ -97,9 +97,10 @@ void ThreadECR::Execute() {
         // transaction of their own to start and end.
         db::Query read(db, write);
         std::string failure;
-        // Its lease lapsed since the job was taken: the job may be settled
-        // elsewhere meanwhile, so the register is not asked.
-        if (core::run::Fenced()) {
+        // Its lease lapsed since the job was taken, or a new run began since
+        // (the computer slept): the job may be settled elsewhere meanwhile,
+        // so the register is not asked.
+        if (core::run::FencedSince(Outcome.takenUnder)) {
             write.Rollback();
             Fail(core::run::FencedText());
             return;

@@ -99,7 +99,10 @@ void QueueReceipt(World& w) {
               std::to_string(w.cashier) + ")");
 }
 
-enum class Lapse { BeforeTheTake, AfterTheTake };
+// AfterTheTake: its renewals fail after it took the job. ANewRunAfterTheTake:
+// its run's row goes after it took the job (as when others counted it
+// stopped), and its next renewal begins a new run before the job goes on.
+enum class Lapse { BeforeTheTake, AfterTheTake, ANewRunAfterTheTake };
 struct Case {
     const char* name;
     Lapse lapse;
@@ -116,7 +119,7 @@ TEST_P(APrintServerWhoseLeaseLapsed, AsksItsRegisterForNothingUntilItHasRenewedI
     const std::string hold = w.root + "/taken";
     load::SetLease(w.db, kLease);
     load::StartOptions o{{}, Machine(w.root, "ps01", "server")};
-    if (c.lapse == Lapse::AfterTheTake) o.env.emplace_back("VORLANTO_PRINTSERVER_HOLD", "taken:" + hold);
+    if (c.lapse != Lapse::BeforeTheTake) o.env.emplace_back("VORLANTO_PRINTSERVER_HOLD", "taken:" + hold);
     load::Process server = w.Task("serve", 0, w.waiter, 2, o);
     const Reaped reaped{server};
     ASSERT_TRUE(Eventually([&] { return Saw(server, "serving"); })) << server.out;
@@ -145,7 +148,12 @@ TEST_P(APrintServerWhoseLeaseLapsed, AsksItsRegisterForNothingUntilItHasRenewedI
         QueueReceipt(w);
         ASSERT_TRUE(Eventually([&] { return fs::exists(hold + ".held"); })) << server.out;
         EXPECT_EQ(Count(w.db, "ACTIONS_TAKEN"), 1);
-        lapse();
+        if (c.lapse == Lapse::AfterTheTake) {
+            lapse();
+        } else {
+            w.db.exec("DELETE FROM WORKSTATION_RUNS WHERE RUN_ID = " + runs[0][0]);
+            ASSERT_TRUE(Eventually([&] { return Count(w.db, "WORKSTATION_RUNS") == 1; })) << server.out;
+        }
         Touch(hold);
         // The worker fails the job before its register is asked (the next
         // ticks, fenced too, may say so before or after its line).
@@ -157,7 +165,7 @@ TEST_P(APrintServerWhoseLeaseLapsed, AsksItsRegisterForNothingUntilItHasRenewedI
     EXPECT_EQ(JournalLines(server.home), 0) << "the register was asked";
 
     // Renewed again (its lease still fresh on the server's clock).
-    lease->Release();
+    if (lease) lease->Release();
     fs::path pause = w.root + "/pause";
     WriteFile(pause, "stop");
     ASSERT_EQ(load::Wait(server), 0) << server.out;
@@ -180,7 +188,8 @@ TEST_P(APrintServerWhoseLeaseLapsed, AsksItsRegisterForNothingUntilItHasRenewedI
 
 INSTANTIATE_TEST_SUITE_P(Moments, APrintServerWhoseLeaseLapsed,
                          ::testing::Values(Case{"BeforeTheTake", Lapse::BeforeTheTake},
-                                           Case{"AfterTheTake", Lapse::AfterTheTake}),
+                                           Case{"AfterTheTake", Lapse::AfterTheTake},
+                                           Case{"ANewRunAfterTheTake", Lapse::ANewRunAfterTheTake}),
                          [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
 
 // Another program with this identity runs (a terminal cloned from the
