@@ -151,7 +151,15 @@ Process Start(const std::string& self, const std::string& filter, const std::str
     std::vector<char*> envp, argv{const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()), nullptr};
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    if (::posix_spawn(&p.pid, self.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) p.pid = 0;
+    // A process group of its own: a workstation a test stops (SIGSTOP, a
+    // computer asleep) is never sent the hang-up the kernel sends a stopped
+    // group that its shell left behind (a test run started in the background).
+    posix_spawnattr_t attr;
+    ::posix_spawnattr_init(&attr);
+    ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    ::posix_spawnattr_setpgroup(&attr, 0);
+    if (::posix_spawn(&p.pid, self.c_str(), nullptr, &attr, argv.data(), envp.data()) != 0) p.pid = 0;
+    ::posix_spawnattr_destroy(&attr);
     return p;
 }
 
