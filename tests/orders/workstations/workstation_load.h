@@ -20,6 +20,8 @@
 // With VORLANTO_WS_HOLD_AFTER=<member>:<file> it is held once its register
 // has carried out that member: it makes <file>.held and goes on (or is
 // killed, with VORLANTO_WS_KILL_AFTER on the same member) once <file> exists.
+// A waiter started with VORLANTO_WS_WAY takes its new orders another way
+// than "Новый" (waiter_ways.h).
 //
 // The role "task" does one thing to the order VORLANTO_WS_ORDER, as a user
 // of the windows does it, in print mode VORLANTO_WS_PRINT_MODE (0 local,
