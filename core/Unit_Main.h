@@ -396,6 +396,10 @@ public:
     void Btn_ChangeNameClick(ui::Object& Sender);
     void Btn_LimitClick(ui::Object& Sender);
     void Btn_NewZakClick(ui::Object& Sender);
+    // The shift sheet's list at an order just made in the open shift: a list
+    // that still shows a shift another workstation has closed since it was
+    // read follows the order into the open shift. False when it is not listed.
+    bool ListNewOrder(std::int64_t kod);
     void Btn_OpenZakazClick(ui::Object& Sender);
     void Btn_LSClick(ui::Object& Sender);
     void Grid_ZakazySmenyDblClick(ui::Object& Sender);

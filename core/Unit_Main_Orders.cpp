@@ -365,18 +365,18 @@ void TForm_Main::Btn_NewZakClick(ui::Object&) {
     }
     const std::int64_t kod = made.order.kod;
 
-    // The list may still show a shift that another workstation has closed
-    // since it was read: then the order is in the open shift, and the sheet
-    // follows it there. The window opens only the order just made.
-    if (!ReloadOrders(kod)) {
-        Sheet_SmenaShow(Sheet_Smena);
-        LocateKod(Zakaz(), kod);
-    }
-    if (HasRow(Zakaz()) && ZakazKod() == kod) Btn_OpenZakaz.Click();
+    // The window opens only the order just made.
+    if (ListNewOrder(kod)) Btn_OpenZakaz.Click();
 
     person.Close();
     person.SQL = {"SELECT * FROM PERSON ORDER BY FIO"};
     person.Open();
+}
+
+bool TForm_Main::ListNewOrder(std::int64_t kod) {
+    if (ReloadOrders(kod)) return true;
+    Sheet_SmenaShow(Sheet_Smena);
+    return LocateKod(Zakaz(), kod);
 }
 
 // ------------------------------------------------------------------ opening and deleting

@@ -465,7 +465,10 @@ void TForm_Prg2::Btn_OpenClick(ui::Object&) {
         Btn_Percent.Caption("%");
         Form_Zakaz->OrderGone = 0;
         db::Query& open = Form_Base->QSmenaOpen;
-        if (!open.Active() || open.IsEmpty()) {
+        // Read now: the panel stays open from one order to the next while
+        // the shift is closed and opened on other workstations.
+        orders::Reopen(open);
+        if (open.IsEmpty()) {
             ui::ShowMessage("Необходимо сначала открыть смену !!!");
             return;
         }
@@ -506,9 +509,8 @@ void TForm_Prg2::Btn_OpenClick(ui::Object&) {
         }
         const std::int64_t kod = made.order.kod;
         const std::int64_t number = made.order.number;
-        orders.Close();
-        orders.Open();
-        orders.Locate("KOD", db::Value(kod));
+        // The dishes and "Чек" go to the list's current order.
+        Form_Main->ListNewOrder(kod);
         OrderOpen = true;
         QZS.Close();
         QZS.SetTransaction(Form_Base->TransactionRead);

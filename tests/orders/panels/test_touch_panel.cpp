@@ -156,6 +156,30 @@ TEST_F(TouchPanel, NoOpenShiftNoNewOrder) {
     EXPECT_EQ(Messages(), std::vector<std::string>{"Необходимо сначала открыть смену !!!"});
 }
 
+// The panel stays open from one order to the next while other workstations
+// close the shift and open the next: its "Новый" reads which shift is open
+// when pressed, and its order is the one the order list stands on (the list
+// still showed the closed shift).
+TEST_F(TouchPanel, ANewOrderFollowsTheShiftClosedAndOpenedElsewhere) {
+    OpenShiftOrders();
+    Form_Main->Visible(false);
+    WithPanel([&](TForm_Prg2& p) {
+        exec("UPDATE SMENA SET STATUS = 11");
+        p.Btn_Open.Click();
+        p.Btn_Open.Click();
+        EXPECT_FALSE(p.OrderOpen);
+        const std::int64_t next = AddShift(1, "2024-03-16", menu);
+        p.Btn_Open.Click();
+        ASSERT_TRUE(p.OrderOpen);
+        EXPECT_EQ(p.L_NZakaz.Caption(), "N 1");
+        const std::string made = one("SELECT KOD FROM ZAKAZ WHERE KOD_SMENA = " + std::to_string(next));
+        ASSERT_TRUE(Form_Base->QZakaz.Active());
+        EXPECT_EQ(Form_Base->QZakaz.FieldByName("KOD").AsString(), made);
+    });
+    Form_Main->Visible(true);
+    EXPECT_EQ(Messages(), std::vector<std::string>(2, "Необходимо сначала открыть смену !!!"));
+}
+
 TEST_F(TouchPanel, InThePickerRoleTheOrderButtonsStayOff) {
     Form_Main->Visible(true);
     WithPanel([](TForm_Prg2& p) {

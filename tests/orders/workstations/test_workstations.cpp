@@ -16,7 +16,9 @@
 #include <random>
 #include <thread>
 
+#include "core/Globals.h"
 #include "platform/shell/lsan_suppressions.h"
+#include "tests/orders/workstations/waiter_ways.h"
 #include "tests/orders/workstations/workstation_load.h"
 #include "tests/support/firebird_env.h"
 #include "tests/support/fiscal_journal.h"
@@ -113,34 +115,48 @@ TEST(Workstations, EightWaitersAndAChiefWhoTurnsTheShift) {
 }
 
 // A chief who closes the shift and opens the next at random moments 30 to
-// 250 ms apart while the waiters go on: an order is made only in a shift
-// that is open when its unit commits, and closed only into it; a closed
-// shift keeps the sums and the counter its close left.
-TEST(Workstations, AShiftClosedAndOpenedAtAnyMomentTakesNoOrderAfterItsClose) {
-    VORLANTO_SKIP_WITHOUT_SERVER();
+// 250 ms apart while six waiters go on, waiter i taking its new orders the
+// way ways[i % ways.size()] names ("" the shift sheet's "Новый", else
+// VORLANTO_WS_WAY): an order is made only in a shift that is open when its
+// unit commits, and closed only into it; a closed shift keeps the sums and
+// the counter its close left.
+void RaceTheChief(const std::vector<std::string>& ways) {
     test::TempDatabase db(test::TempDatabaseOptions::Server());
     const int waiters = 6;
     const load::Setup setup = load::Prepare(db, waiters);
+    load::PrepareTouchPanel(db, setup);
     const std::string root = TempRoot();
     ASSERT_FALSE(root.empty());
     const int seconds = LoadSeconds();
-    load::StartOptions racing;
-    racing.env = {{"VORLANTO_WS_CHIEF_PACE", "30-250"}, {"VORLANTO_WS_IDLE_MS", "250"}};
+    auto racing = [](const std::string& way) {
+        load::StartOptions o;
+        o.env = {{"VORLANTO_WS_CHIEF_PACE", "30-250"}, {"VORLANTO_WS_IDLE_MS", "250"}, {"VORLANTO_WS_WAY", way}};
+        return o;
+    };
     std::vector<load::Process> procs;
-    for (int i = 0; i < waiters; ++i)
+    for (int i = 0; i < waiters; ++i) {
+        const std::string& way = ways[static_cast<std::size_t>(i) % ways.size()];
+        // The touch panel in place of the main window is a cashier's.
+        if (way == "fast-food")
+            db.exec("UPDATE PERSON SET STATUS_PERSON = " + std::to_string(kStatusCashier) + " WHERE KOD = " +
+                    std::to_string(setup.waiters[i]));
         procs.push_back(load::Start(Self(), kChild, root, "waiter", i, setup.waiters[i], db.connectionString(), seconds,
-                                    racing));
-    procs.push_back(
-        load::Start(Self(), kChild, root, "chief", 0, setup.waiters.back(), db.connectionString(), seconds, racing));
+                                    racing(way)));
+    }
+    procs.push_back(load::Start(Self(), kChild, root, "chief", 0, setup.waiters.back(), db.connectionString(), seconds,
+                                racing("")));
     for (auto& p : procs) ASSERT_NE(p.pid, 0);
     for (auto& p : procs) EXPECT_EQ(load::Wait(p), 0) << p.out;
 
     EXPECT_EQ(Join(load::Violations(db, setup)), "");
     int closes = 0;
     for (int i = 0; i < waiters; ++i) {
+        SCOPED_TRACE(procs[i].out);
         const load::Seen seen = load::Read(procs[i].out);
         closes += static_cast<int>(seen.closes.size());
-        EXPECT_EQ(load::ClosedReceipts(procs[i].home), ClosedWithLines(db, setup.waiters[i])) << procs[i].out;
+        // Every way took orders and closed them.
+        EXPECT_GE(seen.closes.size(), 1u);
+        EXPECT_EQ(load::ClosedReceipts(procs[i].home), ClosedWithLines(db, setup.waiters[i]));
     }
     const load::Seen chief = load::Read(procs.back().out);
     for (const load::Seen::ClosedShift& c : chief.closedShifts) {
@@ -160,6 +176,31 @@ TEST(Workstations, AShiftClosedAndOpenedAtAnyMomentTakesNoOrderAfterItsClose) {
     EXPECT_GE(chief.closedShifts.size(), 2u);
     if (!::testing::Test::HasFailure()) fs::remove_all(root);
 }
+
+TEST(Workstations, AShiftClosedAndOpenedAtAnyMomentTakesNoOrderAfterItsClose) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    RaceTheChief({""});
+}
+
+// The same through the other ways to a new order, one way at a time and all at once.
+struct Ways {
+    const char* name;
+    std::vector<std::string> ways;
+};
+
+void PrintTo(const Ways& w, std::ostream* os) { *os << w.name; }
+
+class RacingChief : public ::testing::TestWithParam<Ways> {};
+
+TEST_P(RacingChief, TakesNoOrderAfterTheShiftsClose) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    RaceTheChief(GetParam().ways);
+}
+
+INSTANTIATE_TEST_SUITE_P(Workstations, RacingChief,
+                         ::testing::Values(Ways{"FastFoodPanel", {"fast-food"}}, Ways{"PreOrderTakenIn", {"pre-order"}},
+                                           Ways{"EveryWayAtOnce", {"", "fast-food", "pre-order"}}),
+                         [](const ::testing::TestParamInfo<Ways>& i) { return std::string(i.param.name); });
 
 TEST(Workstations, KilledDuringClosesNoHalfCloseNoSecondReceipt) {
     VORLANTO_SKIP_WITHOUT_SERVER();

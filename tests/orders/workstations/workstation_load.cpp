@@ -46,6 +46,7 @@
 #include "printing/Unit_Section.h"
 #include "printing/Unit_VariantsPrint.h"
 #include "printing/Unit_White.h"
+#include "tests/orders/workstations/waiter_ways.h"
 #include "tests/support/firebird_env.h"
 #include "tests/support/fiscal_journal.h"
 #include "tests/support/tcp_relay.h"
@@ -638,6 +639,12 @@ struct Workstation {
             if (OpenOrder(kod)) CloseCurrent(*Form_Zakaz);
     }
 
+    // Whether another order is begun: the time is not up; waits out the chief's pause.
+    bool Working() {
+        while (fs::exists(pause) && Clock::now() < deadline) Sleep(20);
+        return Clock::now() < deadline;
+    }
+
     void Waiter(ui::HeadlessHost& host) {
         std::vector<std::int64_t> dishes;
         db::Query& q = orders::ReadStatement({"SELECT KOD FROM MENU_STR ORDER BY KOD"});
@@ -645,6 +652,13 @@ struct Workstation {
         q.Close();
         host.onModal<TForm_Zakaz>([&](TForm_Zakaz& z) { TakeOrder(z, dishes); });
         FinishLeftovers();
+        if (const std::string way = Env("VORLANTO_WS_WAY"); !way.empty()) {
+            const WaiterLife life{out, rnd, [&] { return Working(); },
+                                  [&] { Sleep(static_cast<int>(rnd() % static_cast<unsigned>(idleMs))); },
+                                  [&](TForm_Zakaz& z) { TakeOrder(z, dishes); }};
+            if (!TakeOrdersBy(way, host, life)) out << "msg no such way: " << way << std::endl;
+            return;
+        }
         while (Clock::now() < deadline) {
             if (fs::exists(pause)) {
                 Sleep(20);

@@ -22,6 +22,8 @@
 // killed, with VORLANTO_WS_KILL_AFTER on the same member) once <file> exists;
 // with VORLANTO_WS_HOLD_BEFORE=<member>:<file> the same in its call of that
 // member, before the register is asked.
+// A waiter started with VORLANTO_WS_WAY takes its new orders another way
+// than "Новый" (waiter_ways.h).
 //
 // The role "task" does one thing to the order VORLANTO_WS_ORDER, as a user
 // of the windows does it, in print mode VORLANTO_WS_PRINT_MODE (0 local,
