@@ -498,22 +498,20 @@ bool EndAttachments(db::Database& database, std::int64_t run, std::optional<std:
         std::lock_guard guard(g_stateMutex);
         for (const std::int64_t a : g_joined) own += ", " + std::to_string(a);
     }
-    // The run's own attachments by their session variable. A row of an
-    // earlier program (no run) names only its attachment's number: that one
-    // unless it belongs to a run now or began after the row was made (a
-    // number given again after a restore). A row with a run is never judged
-    // by number and time, which a server clock set back would turn. Never
-    // one of this program's: those of its current run, and every one it
-    // joined to a run of its own.
+    // The run's own attachments by their session variable; the row's own one
+    // unless it belongs to another run now (this program's, made again) or
+    // began after the row was made (a number given again after a restore).
+    // Never one of this program's: those of its current run, and every one
+    // it joined to a run of its own.
     const std::string which =
         "FROM MON$ATTACHMENTS A WHERE A.MON$ATTACHMENT_ID NOT IN (" + own + ") AND NOT EXISTS (SELECT 1"
         " FROM MON$CONTEXT_VARIABLES C WHERE C.MON$ATTACHMENT_ID = A.MON$ATTACHMENT_ID"
         " AND C.MON$VARIABLE_NAME = 'VORLANTO_RUN' AND C.MON$VARIABLE_VALUE = :C) AND ("
         " A.MON$ATTACHMENT_ID IN (SELECT V.MON$ATTACHMENT_ID FROM MON$CONTEXT_VARIABLES V"
         " WHERE V.MON$VARIABLE_NAME = 'VORLANTO_RUN' AND V.MON$VARIABLE_VALUE = :R)"
-        " OR (CAST(:R AS VARCHAR(32)) = '-' AND A.MON$ATTACHMENT_ID = :A AND (CAST(:T AS TIMESTAMP) IS NULL OR A.MON$TIMESTAMP <= :T)"
+        " OR (A.MON$ATTACHMENT_ID = :A AND (CAST(:T AS TIMESTAMP) IS NULL OR A.MON$TIMESTAMP <= :T)"
         " AND NOT EXISTS (SELECT 1 FROM MON$CONTEXT_VARIABLES W"
-        " WHERE W.MON$ATTACHMENT_ID = :A AND W.MON$VARIABLE_NAME = 'VORLANTO_RUN')))";
+        " WHERE W.MON$ATTACHMENT_ID = :A AND W.MON$VARIABLE_NAME = 'VORLANTO_RUN' AND W.MON$VARIABLE_VALUE <> :R)))";
     auto bind = [&](db::Query& q) {
         q.ParamByName("R").AsString(run ? std::to_string(run) : std::string("-"));
         q.ParamByName("C").AsString(g_run ? std::to_string(g_run) : std::string("-"));
