@@ -4,11 +4,14 @@
 #include <tuple>
 
 #include "core/Amounts.h"
+#include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
 #include "core/words/words.h"
 #include "orders/OrderWindows.h"
 #include "orders/Unit_Prg2.h"
 #include "orders/Unit_Zakaz.h"
+#include "platform/db/error.h"
+#include "platform/db/query.h"
 
 TForm_Sdacha* Form_Sdacha = nullptr;
 
@@ -161,6 +164,8 @@ void TForm_Sdacha::Btn_CloseClick(ui::Object&) {
             return;
         }
     }
+    db::Query& order = Form_Base->QZakaz;
+    const std::int64_t kod = order.Active() && !order.IsEmpty() ? order.FieldByName("KOD").AsInt64() : 0;
     if (orders::IsShowing(Form_Prg2)) {
         Form_Zakaz->CanEdit = true;
         Form_Zakaz->BtnCloseClick(Form_Zakaz->BtnClose);
@@ -168,5 +173,23 @@ void TForm_Sdacha::Btn_CloseClick(ui::Object&) {
     } else {
         Form_Zakaz->BtnClose.ClickIfEnabled();
     }
-    ModalResult(ui::mrOk);
+    // A close refused or failed (it said why) leaves the order open: the
+    // panel keeps it for the cashier instead of clearing it as paid.
+    ModalResult(OrderEnded(kod) ? ui::mrOk : ui::mrCancel);
+}
+
+bool TForm_Sdacha::OrderEnded(std::int64_t kod) {
+    if (kod == 0) return true;
+    try {
+        db::Query q(Form_Base->MyDB, Form_Base->TransactionRead);
+        q.SQL = {"SELECT STATUS FROM ZAKAZ WHERE KOD = :K"};
+        q.ParamByName("K").AsInt64(kod);
+        q.Open();
+        const bool ended = q.IsEmpty() || q.Fields(0).AsInteger() >= 3;
+        q.Close();
+        return ended;
+    } catch (const db::Error&) {
+        // Not known: the order stays on the panel, where the cashier sees it.
+        return false;
+    }
 }

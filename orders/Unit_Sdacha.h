@@ -52,6 +52,8 @@ public:
     void Btn_BackClick(ui::Object& Sender);
     void Btn_OneKeyDown(ui::Object& Sender, int& Key, ui::ShiftState Shift);
     void Btn_CloseClick(ui::Object& Sender);
+    // The order `kod` is closed (or gone) in the database: the close went through.
+    static bool OrderEnded(std::int64_t kod);
 
 private:
     void Layout();

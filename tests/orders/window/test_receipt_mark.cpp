@@ -29,6 +29,7 @@
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
 #include "orders/Unit_ReceiptMark.h"
+#include "orders/Unit_Sdacha.h"
 #include "orders/Unit_Vibor.h"
 #include "orders/Unit_Zakaz.h"
 #include "platform/shell/shell.h"
@@ -187,6 +188,30 @@ TEST_F(ReceiptMarkHere, TheTestsHoldSettingsLeftInTheEnvironmentDoNothing) {
     EXPECT_EQ(Closed(), 1);
     EXPECT_EQ(Marks(), 0);
     EXPECT_FALSE(std::filesystem::exists(file + ".held")) << "the close was held";
+}
+
+// "Закрыть заказ" of the change dialog answers OK (the fast-food panel then
+// clears the order as paid) only when the order did close: refused by
+// another workstation's unfinished receipt, it answers Cancel, and the
+// order stays open where the cashier took it.
+TEST_F(ReceiptMarkHere, TheChangeDialogSaysTheOrderClosedOnlyWhenItDid) {
+    Mark("kassa-2-id", "kassa-2 /opt/vorlanto/");
+    for (const bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "refused" : "closed");
+        if (!refused) exec("DELETE FROM RECEIPT_MARK");
+        host().clearMessageBoxes();
+        host().answerMessageBox(ui::IDOK, kCloseQuestion);
+        int answer = -1;
+        host().expectModal<TForm_Sdacha>([&](TForm_Sdacha& s) {
+            s.Btn_Close.Click();
+            answer = s.ModalResult();
+            if (answer == 0) s.ModalResult(ui::mrCancel);
+        });
+        Form_Zakaz->Btn_Sdacha.Click();
+        EXPECT_EQ(answer, refused ? ui::mrCancel : ui::mrOk);
+        EXPECT_EQ(OrderColumn("STATUS"), refused ? "1" : "3");
+        EXPECT_EQ(Closed(), refused ? 0 : 1);
+    }
 }
 
 TEST_F(ReceiptMarkHere, TheWayOutIsAShiftChiefsAndChecksTheMarkAgain) {
