@@ -7,6 +7,7 @@
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
 #include "core/words/words.h"
+#include "orders/OrderData.h"
 #include "orders/OrderWindows.h"
 #include "orders/Unit_Prg2.h"
 #include "orders/Unit_Zakaz.h"
@@ -165,7 +166,7 @@ void TForm_Sdacha::Btn_CloseClick(ui::Object&) {
         }
     }
     db::Query& order = Form_Base->QZakaz;
-    const std::int64_t kod = order.Active() && !order.IsEmpty() ? order.FieldByName("KOD").AsInt64() : 0;
+    const std::int64_t kod = db::HasRow(order) ? order.FieldByName("KOD").AsInt64() : 0;
     if (orders::IsShowing(Form_Prg2)) {
         Form_Zakaz->CanEdit = true;
         Form_Zakaz->BtnCloseClick(Form_Zakaz->BtnClose);
@@ -181,10 +182,8 @@ void TForm_Sdacha::Btn_CloseClick(ui::Object&) {
 bool TForm_Sdacha::OrderEnded(std::int64_t kod) {
     if (kod == 0) return true;
     try {
-        db::Query q(Form_Base->MyDB, Form_Base->TransactionRead);
-        q.SQL = {"SELECT STATUS FROM ZAKAZ WHERE KOD = :K"};
-        q.ParamByName("K").AsInt64(kod);
-        q.Open();
+        db::Query& q = orders::ReadStatement({"SELECT STATUS FROM ZAKAZ WHERE KOD = :K"},
+                                             [&](db::Query& r) { r.ParamByName("K").AsInt64(kod); });
         const bool ended = q.IsEmpty() || q.Fields(0).AsInteger() >= 3;
         q.Close();
         return ended;
