@@ -149,6 +149,7 @@ std::atomic<void (*)()> g_whenRunBegins{nullptr};
 std::atomic<std::int64_t> g_run{0};
 std::atomic<long long> g_renewedMs{0};
 std::mutex g_leaseMutex;  // Begin and End
+std::atomic<std::uint64_t> g_statusReads{0};
 std::shared_ptr<Lease> g_lease;
 
 // The lease's run and renewal made this program's, unless a newer run began.
@@ -396,6 +397,8 @@ void End() {
 
 std::int64_t Current() { return g_run; }
 
+std::uint64_t StatusReads() { return g_statusReads.load(std::memory_order_relaxed); }
+
 std::int64_t Join(db::Database& database) {
     const std::int64_t run = g_run;
     if (run) Tag(database, run);
@@ -440,7 +443,12 @@ Standing StandOf(db::Database& database, std::int64_t run, std::optional<std::in
     // lost them all: its program died and its connections closed, or an
     // administrator deleted them while it runs on and prints. (A server
     // restart ends every attachment, the old ones too.)
+    // Asked again and again (each owed kitchen order, each tick of a print
+    // server with a taken job): prepared once for the attachment.
+    const db::KeptStatementsScope keep(database);
+    g_statusReads.fetch_add(1, std::memory_order_relaxed);
     const Seen seen = InTransaction(database, db::ReadOnlyNoWaitParams(), [&](db::Query& q) {
+        q.KeepPrepared = true;
         q.SQL = {"SELECT DATEDIFF(MILLISECOND FROM R.RENEWED TO CURRENT_TIMESTAMP), R.RENEWALS,",
                  "(SELECT COUNT(*) FROM MON$CONTEXT_VARIABLES V WHERE V.MON$VARIABLE_NAME = 'VORLANTO_RUN'",
                  "AND V.MON$VARIABLE_VALUE = :S),",

@@ -121,6 +121,10 @@ struct Standing {
 };
 // `run` 0 (a row of an earlier program): by `attachment`, as before.
 Standing StandOf(db::Database& database, std::int64_t run, std::optional<std::int64_t> attachment);
+// How many times this program has asked the server how a run stands (one
+// read of the leases and the monitoring tables each): what judging others
+// costs the server, which a start must not spend in a loop.
+std::uint64_t StatusReads();
 // Running or Stopping, and not this program's own run.
 bool MayBeWorking(db::Database& database, std::int64_t run, std::optional<std::int64_t> attachment);
 // The lease is fresh and not this program's own: the role

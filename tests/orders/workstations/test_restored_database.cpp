@@ -13,15 +13,20 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/shell/lsan_suppressions.h"
 #include "tests/orders/workstations/receipt_mark_world.h"
@@ -255,6 +260,76 @@ TEST(ARestoredDatabase, GivesNoNewAttachmentToTheKeptRunsAndMark) {
     ASSERT_EQ(load::Wait(procB), 0) << procB.out;
     EXPECT_EQ(restored.rows("SELECT STATUS FROM ZAKAZ WHERE KOD = " + w.order), (test::Rows{{"3"}}));
     EXPECT_EQ(Receipts({procA.home, procC.home, procB.home, procD.home}).size(), 1u);
+}
+
+// `done` within `seconds` (polled).
+bool Within(double seconds, const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (; !done(); std::this_thread::sleep_for(std::chrono::milliseconds(20)))
+        if (std::chrono::steady_clock::now() >= until) return false;
+    return true;
+}
+
+// What a process's output line that begins with `word` says next.
+std::string After(const load::Process& p, const std::string& word) {
+    std::ifstream in(p.out);
+    for (std::string l; std::getline(in, l);)
+        if (l.rfind(word + " ", 0) == 0) return l.substr(word.size() + 1);
+    return {};
+}
+
+// A backup taken while a workstation ran, restored an hour later with its
+// lease's row: three programs started together on the copy each reach
+// their first window within seconds, having asked the server how that
+// run stands no more than twice, as on a copy without the row.
+TEST(ARestoredDatabaseWithALiveWorkstationsLease, LetsThreeProgramsReachTheirFirstWindowAtOnce) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    World w(false);
+    ASSERT_FALSE(w.root.empty());
+    // A shop's intervals: a renewal every 5 s.
+    w.db.exec("DELETE FROM WORKSTATION_LEASE");
+    load::StartOptions a{{}, Machine(w.root, "aaaa", "kassa-a")};
+    a.env.emplace_back("VORLANTO_WS_GO", w.root + "/a-go");
+    load::Process procA = w.Task("hold", 0, w.waiter, 0, a);
+    Reaped reapedA(procA);
+    ASSERT_TRUE(Eventually([&] { return Saw(procA, "running"); })) << procA.out;
+    Restored restored(w);
+    ASSERT_EQ(restored.error(), "");
+    Touch(w.root + "/a-go");
+    ASSERT_EQ(load::Wait(procA), 0) << procA.out;
+    ASSERT_EQ(restored.rows("SELECT COUNT(*) FROM WORKSTATION_RUNS"), (test::Rows{{"1"}}));
+    {
+        // Restored an hour after the backup.
+        const auto d = restored.numbering().Attach();
+        db::Transaction t(*d);
+        t.StartTransaction();
+        db::Query q(*d, t);
+        q.SQL.SetText("UPDATE WORKSTATION_RUNS SET RENEWED = DATEADD(-1 HOUR TO RENEWED)");
+        q.ExecSQL();
+        q.Close();
+        t.Commit();
+    }
+
+    std::vector<load::Process> programs(3);
+    std::vector<std::unique_ptr<Reaped>> reaped;
+    for (int i = 0; i < 3; ++i) {
+        const std::string id = "b" + std::to_string(i);
+        load::StartOptions b{{}, Machine(w.root, id, "kassa-" + id)};
+        b.env.emplace_back("VORLANTO_WS_BEFORE", w.root + "/go");
+        programs[i] = w.TaskOn(restored.name(), "start", 1 + i, w.cashier, 0, b);
+        reaped.push_back(std::make_unique<Reaped>(programs[i]));
+    }
+    for (load::Process& p : programs) {
+        EXPECT_TRUE(Within(5, [&] { return Saw(p, "ready"); })) << p.out;
+        const std::string reads = After(p, "status-reads");
+        ASSERT_FALSE(reads.empty()) << p.out;
+        EXPECT_LE(std::stoi(reads), 2) << p.out;
+    }
+    Touch(w.root + "/go");
+    for (load::Process& p : programs) {
+        ASSERT_EQ(load::Wait(p), 0) << p.out;
+        EXPECT_EQ(load::Read(p.out).messages, std::vector<std::string>{}) << p.out;
+    }
 }
 
 }  // namespace

@@ -372,6 +372,8 @@ struct Workstation {
         host.onModal<TForm_White>([](TForm_White& f) { f.ModalResult(ui::mrOk); });
         // Started, and then held until the test lets the task go.
         if (const std::string before = Env("VORLANTO_WS_BEFORE"); !before.empty()) {
+            // What judging other runs cost the server so far.
+            out << "status-reads " << core::run::StatusReads() << std::endl;
             out << "ready" << std::endl;
             if (!WaitForFile(before)) out << "msg the test did not go on" << std::endl;
         }
@@ -750,21 +752,31 @@ struct Workstation {
 // workstations of the tests are such programs: they wait for that first.
 void WatchLeases() {
     const core::run::Timing t = core::run::Times();
-    const auto until = Clock::now() + std::chrono::milliseconds(t.fresh + t.receipt + 1000);
+    const std::int64_t settled = static_cast<std::int64_t>(t.fresh) + t.receipt;
+    // Only the runs whose work this program may act on: a receipt's mark,
+    // owed kitchen tickets, a print job its workstation took. A lease left
+    // alone (a restored copy's, a run that ended mid-start) is no business
+    // of a test's program, which starts as a shop's would.
     std::vector<std::int64_t> runs;
     {
-        db::Query& q = orders::ReadStatement({"SELECT RUN_ID FROM WORKSTATION_RUNS WHERE RUN_ID <> :R"},
-                                             [](db::Query& r) { r.ParamByName("R").AsInt64(core::run::Current()); });
+        db::Query& q = orders::ReadStatement(
+            {"SELECT R.RUN_ID FROM WORKSTATION_RUNS R WHERE R.RUN_ID <> :R AND (",
+             "EXISTS (SELECT 1 FROM RECEIPT_MARK M WHERE M.RUN_ID = R.RUN_ID) OR",
+             "EXISTS (SELECT 1 FROM KITCHEN_DUE K WHERE K.RUN_ID = R.RUN_ID) OR",
+             "EXISTS (SELECT 1 FROM ACTIONS_TAKEN J WHERE J.PRINT_SERVER = R.WORKSTATION_ID))"},
+            [](db::Query& r) { r.ParamByName("R").AsInt64(core::run::Current()); });
         for (q.First(); !q.Eof(); q.Next()) runs.push_back(q.Fields(0).AsInt64());
         q.Close();
     }
+    // Each seen once: this program's clock counts from that sight, so one
+    // wait for the longest of them does the rest.
+    std::int64_t wait = 0;
     for (const std::int64_t run : runs) {
-        while (Clock::now() < until) {
-            const core::run::Standing s = core::run::StandOf(Form_Base->MyDB, run, std::nullopt);
-            if (s.stand != core::run::Stand::Stopping || s.silentMs < t.fresh + t.receipt) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+        const core::run::Standing s = core::run::StandOf(Form_Base->MyDB, run, std::nullopt);
+        if (s.stand == core::run::Stand::Stopping && s.silentMs >= settled)
+            wait = std::max(wait, settled - s.observedMs + 100);
     }
+    if (wait > 0) std::this_thread::sleep_for(std::chrono::milliseconds(std::min<std::int64_t>(wait, settled + 1000)));
 }
 
 int RunWorkstationProcess() {
