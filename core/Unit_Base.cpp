@@ -447,7 +447,9 @@ void TForm_Base::TakeWorkstationIdentity() {
         // this start): each receipt tries again and says why it cannot.
         return;
     }
-    if (holder) ui::ShowMessage(core::fiscal::IdentityStartText(*holder));
+    // This folder's run of before this computer started, still watched: no
+    // box, since after a power cut the identity is this program's in seconds.
+    if (holder && core::fiscal::EarlierRunWatchLeftMs() == 0) ui::ShowMessage(core::fiscal::IdentityStartText(*holder));
 }
 
 bool TForm_Base::ReadConnectionFiles() {

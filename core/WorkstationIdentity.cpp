@@ -1,7 +1,9 @@
 #include "core/WorkstationIdentity.h"
 
 #include <atomic>
+#include <chrono>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "core/Attachments.h"
@@ -21,10 +23,19 @@ namespace {
 // The main thread and the print server's receipt worker both take it.
 std::atomic<std::int64_t> g_attachment{0};
 std::atomic<bool> g_held{true};
-// The run this program folder noted before this one (0: none), and whether
-// its process is known to have ended on this computer.
+// The run this program folder noted before this one (0: none), and what its
+// note says of it.
 std::atomic<std::int64_t> g_previousRun{0};
+// Its process has ended on this computer (this boot's id beside it).
 std::atomic<bool> g_previousEnded{false};
+// Noted before this computer last started (another boot's id, or none): a
+// power cut, or a disk copied from a terminal that may still run it.
+std::atomic<bool> g_previousElsewhere{false};
+// While that run holds the identity and this program has not yet watched it
+// unrenewed for long enough: since when (its own boot clock) the run has
+// shown the count it shows, as first seen, and what is left to watch.
+std::atomic<long long> g_earlierSince{-1};
+std::atomic<long long> g_watchLeftMs{0};
 
 // Firebird's codes for a key that another transaction has just written.
 constexpr long kUniqueKeyViolation = 335544665;
@@ -68,6 +79,9 @@ void NoteRun(std::int64_t run) {
     const std::string boot = shell::boot_id();
     g_previousRun = 0;
     g_previousEnded = false;
+    g_previousElsewhere = false;
+    g_earlierSince = -1;
+    g_watchLeftMs = 0;
     try {
         // "<run>", or "<run> <boot> <pid> <start> <pid namespace>".
         std::istringstream in(shell::read_file(path));
@@ -75,8 +89,12 @@ void NoteRun(std::int64_t run) {
         std::string noted;
         shell::ProcessStamp p;
         if (in >> previous) g_previousRun = previous;
-        if (in >> noted >> p.pid >> p.started >> p.pid_namespace)
-            g_previousEnded = !boot.empty() && noted == boot && shell::process_ended(p);
+        const bool stamped = static_cast<bool>(in >> noted >> p.pid >> p.started >> p.pid_namespace);
+        const bool thisBoot = stamped && !boot.empty() && noted == boot;
+        g_previousEnded = thisBoot && shell::process_ended(p);
+        // An earlier program's note, or one of another boot, tells nothing
+        // of the process.
+        g_previousElsewhere = previous != 0 && !thisBoot;
     } catch (const std::exception&) {
         // None yet, or unreadable: nothing is known of an earlier run.
     }
@@ -92,6 +110,30 @@ void NoteRun(std::int64_t run) {
         // A folder that takes no file: the identity is taken as before.
     }
 }
+
+namespace {
+
+// No connection tagged with `run` is listed, within a second.
+bool AttachmentsGone(db::Database& database, std::int64_t run) {
+    for (int i = 0; i < 20; ++i) {
+        if (i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        db::Transaction read(database);
+        read.Params = db::ReadOnlyNoWaitParams();
+        read.StartTransaction();
+        db::Query q(database, read);
+        q.SQL = {"SELECT COUNT(*) FROM MON$CONTEXT_VARIABLES WHERE MON$VARIABLE_NAME = 'VORLANTO_RUN' AND "
+                 "MON$VARIABLE_VALUE = :R"};
+        q.ParamByName("R").AsString(std::to_string(run));
+        q.Open();
+        const bool gone = q.Fields(0).AsInt64() == 0;
+        q.Close();
+        read.Commit();
+        if (gone) return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 void ForgetEndedRuns(db::Database& database) {
     const std::int64_t current = core::run::Current();
@@ -121,8 +163,16 @@ void ForgetEndedRuns(db::Database& database) {
             q.Close();
             read.Commit();
         }
-        // Whatever the server still keeps of it (its connections through a
-        // link that went silent) is ended first, so that it holds no order.
+        // A process that ended on this computer has had its connections
+        // closed by the kernel: a connection of that run the server still
+        // lists (after a moment for it to read the close) belongs to a
+        // program that runs, on another computer, whatever the note says.
+        if (!embedded && !runs.empty() && !AttachmentsGone(database, ended)) {
+            g_previousEnded = false;
+            return;
+        }
+        // Whatever the server still keeps of it is ended first, so that it
+        // holds no order.
         for (const Ended& e : runs) {
             core::run::EndAttachments(database, e.run, e.attachment);
             core::run::ForgetRun(database, e.run);
@@ -148,6 +198,7 @@ bool NamesThisProgram(db::Query& q, std::int64_t mine) {
 }
 
 std::optional<std::string> TakeOver(db::Database& database, std::int64_t mine);
+bool EarlierRunMayRun(const core::run::Standing& s);
 
 }  // namespace
 
@@ -185,6 +236,26 @@ std::optional<std::string> TakeIdentity(db::Database& database, const SeenIdenti
 
 namespace {
 
+// This folder's run noted before this computer started, holding the
+// identity: after a power cut it has stopped, but on a disk copied from a
+// terminal that still runs it, it is that terminal's. Neither the server's
+// clock (stepped, or a renewal merely late) nor the note tells them apart;
+// only this program's own watch does: no renewal seen for `fresh`, the
+// lease's bound for a run that runs. Until then the take waits, and says
+// how long; a run seen renewing meanwhile is another computer's.
+bool EarlierRunMayRun(const core::run::Standing& s) {
+    if (s.stand == core::run::Stand::Stopped) return false;
+    const long long fresh = core::run::Times().fresh;
+    if (s.observedMs >= fresh) return false;
+    const long long since = core::run::BootMs() - s.observedMs;
+    long long first = g_earlierSince.load();
+    if (first < 0) g_earlierSince = first = since;
+    // Seen at a new count since (a few milliseconds between the clock's
+    // reads aside): it renews.
+    if (since <= first + 50) g_watchLeftMs = fresh - s.observedMs;
+    return true;
+}
+
 std::optional<std::string> TakeOver(db::Database& database, std::int64_t mine) {
     const std::int64_t run = core::run::Current();
     auto ours = [&](const Row& r) { return Ours(r, mine); };
@@ -195,6 +266,7 @@ std::optional<std::string> TakeOver(db::Database& database, std::int64_t mine) {
     db::Query q(database, t);
     core::writer::RunWriteUnit(t, [&] {
         holder.reset();
+        g_watchLeftMs = 0;
         const Row r = Read(q, id, true);
         if (r.found && !ours(r)) {
             const bool otherRun = r.run != 0 && r.run != run;
@@ -202,10 +274,7 @@ std::optional<std::string> TakeOver(db::Database& database, std::int64_t mine) {
             if (otherRun) {
                 const core::run::Standing s = core::run::StandOf(database, r.run, r.attachment);
                 runs = s.stand == core::run::Stand::Running;
-                // This folder's own previous run, silent for two renewals:
-                // this computer lost its power or its network (the marker of a
-                // running copy is this program's now).
-                if (runs && r.run == g_previousRun && s.silentMs > 2 * core::run::Times().renew) runs = false;
+                if (r.run == g_previousRun && g_previousElsewhere) runs = EarlierRunMayRun(s);
             }
             // A holder that has stopped: whatever of it the server still keeps
             // is ended, so that it commits nothing under this identity.
@@ -259,11 +328,22 @@ bool PutMarkWhileIdentityHeld(db::Query& q, std::int64_t orderKod, std::int64_t 
     return true;
 }
 
+long long EarlierRunWatchLeftMs() { return g_held ? 0 : g_watchLeftMs.load(); }
+
+std::string EarlierRunWatchText(const std::string& holder, long long leftMs) {
+    return "Чек не пробит: прежний запуск программы этого рабочего места («" + holder +
+           "») ещё не признан остановленным. Если этот компьютер только что выключили или он потерял сеть, повторите "
+           "через " + std::to_string((leftMs + 999) / 1000) +
+           " с; идентификатор машины (/etc/machine-id) не меняйте, иначе незавершённый чек этого рабочего места станет "
+           "чужим.";
+}
+
 std::string IdentityTakenText(const std::string& holder) {
     return "с этой базой данных работает другая программа с идентификатором этого рабочего места («" + holder + "»)";
 }
 
 std::string IdentityRefusalText(const std::string& holder) {
+    if (const long long left = EarlierRunWatchLeftMs(); left > 0) return EarlierRunWatchText(holder, left);
     return "Чек не пробит: " + IdentityTakenText(holder) +
            ". Если та программа запущена на этом компьютере, закройте её; если она работает на другом компьютере с тем же "
            "идентификатором машины (/etc/machine-id), дайте одному из них свой идентификатор. Затем повторите.";

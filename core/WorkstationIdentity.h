@@ -36,13 +36,18 @@ void NoteProgramAttachment(std::int64_t attachment);
 // This program's run has begun (core/WorkstationRun.h): noted durably in the
 // program folder (kRunFileName) with this boot's id and this process (its
 // id, start and namespace, shell::ProcessStamp), where the run noted before
-// it is read first. The single-instance marker is held, so that run is not
-// running on this computer: when it still holds the identity after a power
-// cut, only a computer cloned with this disk could be renewing it, and a
-// holder whose lease has gone unrenewed for two renewals is taken over at
-// once instead of after the whole time a stopped run takes. (A file of an
-// earlier program holds the run alone; an earlier program reads the run
-// from a file of this one.)
+// it is read first. The note is believed only about the run it names, and
+// never about one that is seen alive. Noted in this boot by a process that
+// has ended, with none of its connections left on the server: a crash, and
+// ForgetEndedRuns forgets it. Noted before this computer started (or by an
+// earlier program): a power cut, or a disk copied from a terminal that
+// still runs it; the note cannot tell which, nor can the server's clock (a
+// renewal may be late, the clock stepped), so the identity that run holds
+// is taken over only once this program has itself seen the run's lease go
+// unrenewed for `fresh` (core::run::Standing::observedMs); a renewal seen
+// meanwhile makes it another computer's. (A file of an earlier program
+// holds the run alone; an earlier program reads the run from a file of
+// this one.)
 inline constexpr const char* kRunFileName = "WorkstationRun.txt";
 void NoteRun(std::int64_t run);
 
@@ -54,8 +59,11 @@ void NoteRun(std::int64_t run);
 // stopped run takes. Known ended: on an embedded database every other run
 // (the engine lets one process open the file, this one); on a server the
 // run noted before, where its note holds this boot's id and its process has
-// ended (a crash, a kill). After a power cut (another boot id) or on a disk
-// cloned from another computer's the lease's rules hold.
+// ended (a crash, a kill), and the server lists none of that run's
+// connections (those of a process that ended here are closed; one listed is
+// a live program's elsewhere, a hand-written or copied note's). After a
+// power cut (another boot id) or on a disk cloned from another computer's
+// the lease's rules hold.
 void ForgetEndedRuns(db::Database& database);
 
 // Takes this workstation's identity for the program in a short unit on
@@ -93,6 +101,15 @@ bool PutMarkWhileIdentityHeld(db::Query& q, std::int64_t orderKod, std::int64_t 
 // take). A program that does not takes no mark of it for its own.
 bool IdentityHeld();
 
+// After a take that left the identity with this folder's run noted before
+// this computer started, not yet watched long enough and not seen renewed:
+// how long this program has yet to watch it (ms); 0 otherwise. No box is
+// shown at start-up then: after a power cut the identity is this program's
+// once the watch ends.
+long long EarlierRunWatchLeftMs();
+// The refusal of a receipt meanwhile.
+std::string EarlierRunWatchText(const std::string& holder, long long leftMs);
+
 // Before a receipt on this workstation's register (the close, the
 // settlement): true, with the user told why, when another running program
 // holds the identity.
@@ -101,7 +118,8 @@ bool RefusedWithoutIdentity(db::Database& database);
 // Where another running program holds the identity: a part of a sentence
 // (the print server's job failure names it).
 std::string IdentityTakenText(const std::string& holder);
-// The refusal of a receipt for that reason.
+// The refusal of a receipt for that reason (EarlierRunWatchText while the
+// last take was watching this folder's earlier run).
 std::string IdentityRefusalText(const std::string& holder);
 // What the program says at start-up then, once.
 std::string IdentityStartText(const std::string& holder);

@@ -12,6 +12,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -191,6 +192,43 @@ struct Reaped {
         ::kill(p.pid, SIGKILL);
         load::Wait(p);
     }
+};
+
+// While it lives, every lease's RENEWED is kept `ms` off the server's clock
+// (negative: behind), rewritten every 20 ms on an attachment of its own: every
+// renewal then lands as a server clock stepped the other way shows it.
+class ServerClockStep {
+public:
+    ServerClockStep(World& w, long long ms)
+        : thread_([this, conn = w.db.attach(), ms] {
+              const std::string sql = "UPDATE WORKSTATION_RUNS SET RENEWED = DATEADD(" + std::to_string(ms) +
+                                      " MILLISECOND TO CURRENT_TIMESTAMP)";
+              while (on_) {
+                  try {
+                      db::Transaction t(*conn);
+                      t.Params = {"write", "read_committed", "rec_version", "nowait"};
+                      t.StartTransaction();
+                      db::Query q(*conn, t);
+                      q.SQL.SetText(sql);
+                      q.ExecSQL();
+                      t.Commit();
+                  } catch (const db::Error&) {
+                      // A renewal held the row: again.
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+              }
+          }) {}
+    ~ServerClockStep() { Stop(); }
+    ServerClockStep(const ServerClockStep&) = delete;
+    ServerClockStep& operator=(const ServerClockStep&) = delete;
+    void Stop() {
+        on_ = false;
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    std::atomic<bool> on_{true};
+    std::thread thread_;
 };
 
 inline std::vector<std::pair<std::string, std::string>> Machine(const std::string& root, const std::string& id,

@@ -68,30 +68,10 @@ TEST_P(AServerClockStep, NeverLetsALiveWorkstationsReceiptBeSettled) {
     load::Process a = HeldAfterTheMark(w, hold);
     Reaped reaped(a);
 
-    std::atomic<bool> stepping{true};
-    std::thread step([&] {
-        auto conn = w.db.attach();
-        const std::string sql = "UPDATE WORKSTATION_RUNS SET RENEWED = DATEADD(" + std::to_string(GetParam().ms) +
-                                " MILLISECOND TO CURRENT_TIMESTAMP)";
-        while (stepping) {
-            try {
-                db::Transaction t(*conn);
-                t.Params = {"write", "read_committed", "rec_version", "nowait"};
-                t.StartTransaction();
-                db::Query q(*conn, t);
-                q.SQL.SetText(sql);
-                q.ExecSQL();
-                t.Commit();
-            } catch (const db::Error&) {
-                // A renewal of A held the row: again.
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    });
+    ServerClockStep step(w, GetParam().ms);
     // A chief tries for longer than a stopped run would take to be settled.
     load::Process early = Chief(w, 2, "not-done", 12);
-    stepping = false;
-    step.join();
+    step.Stop();
     EXPECT_TRUE(Saw(early, "outcome 3")) << early.out;
     EXPECT_FALSE(Saw(early, "shown")) << early.out;
     EXPECT_EQ(w.Marks(), 1);
