@@ -183,9 +183,9 @@ INSTANTIATE_TEST_SUITE_P(Moments, AWorkstationAloneKilled, ::testing::ValuesIn(C
 // computer's), an earlier program's note of the run alone, or a note of a
 // process that runs (a second session from the same folder). On the server
 // the lease's rules hold: the receipt refused, the order left as it was;
-// the box at the start for a process that runs, and for a note of before
-// this computer started (or of an earlier program) the refusal that says
-// when to try again. On an embedded database nothing else can have the
+// the box at the start for a process that runs, none for a note of before
+// this computer started (or of an earlier program), whose run's mark is
+// then still taken for one being printed. On an embedded database nothing else can have the
 // file open: its place back at once all the same.
 struct Note {
     std::string name;
@@ -247,13 +247,8 @@ TEST_P(ARunFileThatProvesNothing, LeavesTheLeaseRulesOnTheServer) {
     } else {
         // Noted before this computer started: no box, since after a power
         // cut the place is this program's once it has watched the run for
-        // `fresh`; the receipt refused until then.
-        ASSERT_EQ(told.size(), 1u) << back.out;
-        EXPECT_EQ(told[0].rfind("Чек не пробит: прежний запуск программы этого рабочего места («kassa " + first.home +
-                                    "») ещё не признан остановленным. ",
-                                0),
-                  0u)
-            << told[0];
+        // `fresh`; until then that run's mark may be being printed.
+        EXPECT_EQ(told, std::vector<std::string>{InProgress("kassa " + first.home)}) << back.out;
         EXPECT_EQ(checked.db.rows("SELECT STATUS FROM ZAKAZ WHERE KOD = " + w.order), (test::Rows{{"1"}}));
         EXPECT_EQ(checked.Marks(), 1);
     }
