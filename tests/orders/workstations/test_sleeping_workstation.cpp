@@ -128,15 +128,14 @@ TEST_P(AComputerAsleep, PrintsNoReceiptSettledElsewhereAtTheWake) {
     }
 
     // The wake; where the close was not yet pressed, it is pressed then.
-    const std::string renewals = "SELECT RUN_ID, RENEWALS FROM WORKSTATION_RUNS WHERE WORKSTATION_NAME STARTING WITH "
-                                 "'kassa-a ' ORDER BY RUN_ID";
-    const test::Rows asleep = w.db.rows(renewals);
+    const std::string newRun = runsOfA + " AND RUN_ID <> " + run;
     if (!m.newRunFirst) Touch(hold);
     ASSERT_EQ(::kill(a.pid, SIGCONT), 0);
     if (m.newRunFirst) {
-        // Its lease thread's first turn after the wake.
-        ASSERT_TRUE(Eventually([&] { return w.db.rows(renewals) != asleep; })) << load::Output(a);
-        EXPECT_EQ(w.db.rows(runsOfA + " AND RUN_ID <> " + run).size(), 1u) << "no new run at the wake";
+        // Its lease thread's turn after the wake begins the new run; the old
+        // run's count may move first, by a renewal the sleep caught on its way.
+        ASSERT_TRUE(Eventually([&] { return w.db.rows(newRun).size() == 1; }))
+            << "no new run at the wake\n" << load::Output(a);
         Touch(hold);
     }
     ASSERT_TRUE(Eventually([&] { return Saw(a, "waiting"); })) << load::Output(a);
@@ -145,9 +144,7 @@ TEST_P(AComputerAsleep, PrintsNoReceiptSettledElsewhereAtTheWake) {
     // A second try, as the user makes one after a refusal, once A's lease
     // holds again: the wake begins a new run, and a try before that run's
     // first renewal is fenced like the first.
-    ASSERT_TRUE(Eventually([&] {
-        return w.db.rows(runsOfA + " AND RUN_ID <> " + run + " AND RENEWALS > 0").size() == 1;
-    })) << load::Output(a);
+    ASSERT_TRUE(Eventually([&] { return w.db.rows(newRun + " AND RENEWALS > 0").size() == 1; })) << load::Output(a);
     Touch(again);
     ASSERT_EQ(load::Wait(a), 0) << load::Output(a);
     ASSERT_EQ(load::Wait(chief), 0) << load::Output(chief);
