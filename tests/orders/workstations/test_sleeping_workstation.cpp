@@ -99,7 +99,7 @@ TEST_P(AComputerAsleep, PrintsNoReceiptSettledElsewhereAtTheWake) {
                                {"VORLANTO_FISCAL_DELAY_MS", "300"}});
     load::Process a = w.Task("close", 0, w.waiter, 0, o);
     Reaped reapedA(a);
-    ASSERT_TRUE(Eventually([&] { return beforeTheClose ? Saw(a, "ready") : fs::exists(hold + ".held"); })) << a.out;
+    ASSERT_TRUE(Eventually([&] { return beforeTheClose ? Saw(a, "ready") : fs::exists(hold + ".held"); })) << load::Output(a);
     const std::string runsOfA = "SELECT RUN_ID FROM WORKSTATION_RUNS WHERE WORKSTATION_NAME STARTING WITH 'kassa-a '";
     const test::Rows before = w.db.rows(runsOfA);
     ASSERT_EQ(before.size(), 1u);
@@ -117,38 +117,40 @@ TEST_P(AComputerAsleep, PrintsNoReceiptSettledElsewhereAtTheWake) {
         ASSERT_TRUE(load::RunsStopped(w.db, run));
     } else {
         const std::string settled = std::string("outcome ") + (std::string(m.answer) == "done" ? "1" : "2");
-        ASSERT_TRUE(Eventually([&] { return Saw(chief, settled); })) << chief.out;
+        ASSERT_TRUE(Eventually([&] { return Saw(chief, settled); })) << load::Output(chief);
         EXPECT_EQ(w.Marks(), 0);
     }
     if (m.wake == Wake::Reclosed) {
         load::Process b = w.Task("close", 1, w.cashier, 0, {{}, Machine(w.root, "bbbb", "kassa-b")});
-        ASSERT_EQ(load::Wait(b), 0) << b.out;
+        ASSERT_EQ(load::Wait(b), 0) << load::Output(b);
         EXPECT_EQ(load::ClosedReceipts(b.home), 1);
         homes.push_back(b.home);
     }
 
     // The wake; where the close was not yet pressed, it is pressed then.
-    const std::string renewals = "SELECT RUN_ID, RENEWALS FROM WORKSTATION_RUNS WHERE WORKSTATION_NAME STARTING WITH "
-                                 "'kassa-a ' ORDER BY RUN_ID";
-    const test::Rows asleep = w.db.rows(renewals);
+    const std::string newRun = runsOfA + " AND RUN_ID <> " + run;
     if (!m.newRunFirst) Touch(hold);
     ASSERT_EQ(::kill(a.pid, SIGCONT), 0);
     if (m.newRunFirst) {
-        // Its lease thread's first turn after the wake.
-        ASSERT_TRUE(Eventually([&] { return w.db.rows(renewals) != asleep; })) << a.out;
-        EXPECT_EQ(w.db.rows(runsOfA + " AND RUN_ID <> " + run).size(), 1u) << "no new run at the wake";
+        // Its lease thread's turn after the wake begins the new run; the old
+        // run's count may move first, by a renewal the sleep caught on its way.
+        ASSERT_TRUE(Eventually([&] { return w.db.rows(newRun).size() == 1; }))
+            << "no new run at the wake\n" << load::Output(a);
         Touch(hold);
     }
-    ASSERT_TRUE(Eventually([&] { return Saw(a, "waiting"); })) << a.out;
+    ASSERT_TRUE(Eventually([&] { return Saw(a, "waiting"); })) << load::Output(a);
     const std::vector<std::string> told = FirstTold(a);
     const int printedFirst = load::ClosedReceipts(a.home);
-    // A second try, as the user makes one after a refusal.
+    // A second try, as the user makes one after a refusal, once A's lease
+    // holds again: the wake begins a new run, and a try before that run's
+    // first renewal is fenced like the first.
+    ASSERT_TRUE(Eventually([&] { return w.db.rows(newRun + " AND RENEWALS > 0").size() == 1; })) << load::Output(a);
     Touch(again);
-    ASSERT_EQ(load::Wait(a), 0) << a.out;
-    ASSERT_EQ(load::Wait(chief), 0) << chief.out;
+    ASSERT_EQ(load::Wait(a), 0) << load::Output(a);
+    ASSERT_EQ(load::Wait(chief), 0) << load::Output(chief);
 
     const std::vector<test::KeptReceipt> receipts = Receipts(homes);
-    ASSERT_EQ(receipts.size(), 1u) << a.out << chief.out;
+    ASSERT_EQ(receipts.size(), 1u) << load::Output(a) << load::Output(chief);
     const test::KeptReceipt expected = w.AsReceipt();
     EXPECT_EQ(receipts[0].items, expected.items);
     EXPECT_EQ(receipts[0].total, expected.total);
@@ -159,18 +161,18 @@ TEST_P(AComputerAsleep, PrintsNoReceiptSettledElsewhereAtTheWake) {
     EXPECT_EQ(w.Marks(), 0);
 
     // Never both: a mark settled by the chief is one A printed nothing for.
-    EXPECT_FALSE(Saw(chief, "outcome 2") && printedFirst > 0) << a.out << chief.out;
+    EXPECT_FALSE(Saw(chief, "outcome 2") && printedFirst > 0) << load::Output(a) << load::Output(chief);
     for (const std::string& said : load::Read(chief.out).messages) EXPECT_TRUE(ChiefMessageSensible(said)) << said;
     if (beforeTheClose) {
-        EXPECT_FALSE(Saw(chief, "shown")) << chief.out;
+        EXPECT_FALSE(Saw(chief, "shown")) << load::Output(chief);
     }
     // A is refused, told its receipt was settled, or goes through.
     if (m.mustTell) {
-        EXPECT_FALSE(told.empty()) << a.out;
+        EXPECT_FALSE(told.empty()) << load::Output(a);
     }
     for (const std::string& said : told) EXPECT_NE(std::string(m.told).find(Kind(said)), std::string::npos) << said;
     if (m.wake == Wake::Reclosed) {
-        EXPECT_EQ(printedFirst, 0) << a.out;
+        EXPECT_EQ(printedFirst, 0) << load::Output(a);
     }
 }
 

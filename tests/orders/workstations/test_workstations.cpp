@@ -115,7 +115,9 @@ TEST(Workstations, EightWaitersAndAChiefWhoTurnsTheShift) {
 }
 
 // A chief who closes the shift and opens the next at random moments 30 to
-// 250 ms apart while six waiters go on, waiter i taking its new orders the
+// 250 ms apart (asking the waiters to pause when refused many times in a
+// row, and going on until at least two closes went through, the waiters
+// with it) while six waiters go on, waiter i taking its new orders the
 // way ways[i % ways.size()] names ("" the shift sheet's "Новый", else
 // VORLANTO_WS_WAY): an order is made only in a shift that is open when its
 // unit commits, and closed only into it; a closed shift keeps the sums and
@@ -128,9 +130,12 @@ void RaceTheChief(const std::vector<std::string>& ways) {
     const std::string root = TempRoot();
     ASSERT_FALSE(root.empty());
     const int seconds = LoadSeconds();
-    auto racing = [](const std::string& way) {
+    auto racing = [&](const std::string& way) {
         load::StartOptions o;
-        o.env = {{"VORLANTO_WS_CHIEF_PACE", "30-250"}, {"VORLANTO_WS_IDLE_MS", "250"}, {"VORLANTO_WS_WAY", way}};
+        o.env = {{"VORLANTO_WS_CHIEF_PACE", "30-250"},
+                 {"VORLANTO_WS_IDLE_MS", "250"},
+                 {"VORLANTO_WS_WAY", way},
+                 {"VORLANTO_WS_CHIEF_DONE", root + "/chief-done"}};
         return o;
     };
     std::vector<load::Process> procs;
@@ -146,12 +151,12 @@ void RaceTheChief(const std::vector<std::string>& ways) {
     procs.push_back(load::Start(Self(), kChild, root, "chief", 0, setup.waiters.back(), db.connectionString(), seconds,
                                 racing("")));
     for (auto& p : procs) ASSERT_NE(p.pid, 0);
-    for (auto& p : procs) EXPECT_EQ(load::Wait(p), 0) << p.out;
+    for (auto& p : procs) EXPECT_EQ(load::Wait(p), 0) << load::Output(p);
 
     EXPECT_EQ(Join(load::Violations(db, setup)), "");
     int closes = 0;
     for (int i = 0; i < waiters; ++i) {
-        SCOPED_TRACE(procs[i].out);
+        SCOPED_TRACE(load::Output(procs[i]));
         const load::Seen seen = load::Read(procs[i].out);
         closes += static_cast<int>(seen.closes.size());
         // Every way took orders and closed them.
@@ -173,7 +178,7 @@ void RaceTheChief(const std::vector<std::string>& ways) {
     std::printf("%d waiters: %d orders closed in %d s, %zu shift closes\n", waiters, closes, seconds,
                 chief.closedShifts.size());
     EXPECT_GT(closes, waiters);
-    EXPECT_GE(chief.closedShifts.size(), 2u);
+    EXPECT_GE(chief.closedShifts.size(), 2u) << load::Output(procs.back());
     if (!::testing::Test::HasFailure()) fs::remove_all(root);
 }
 

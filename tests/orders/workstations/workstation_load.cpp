@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
+#include <iterator>
 #include <functional>
 #include <random>
 #include <regex>
@@ -67,6 +68,13 @@ std::string Env(const char* name) {
 std::int64_t One(test::TempDatabase& db, const std::string& sql) { return std::stoll(db.rows(sql).at(0).at(0)); }
 
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// A racing chief's refusals in a row before it asks the waiters to pause.
+constexpr int kRefusalsBeforePause = 8;
+// The closes a racing chief makes at the least, past its time if need be,
+// and how long past it at most (its waiters go on with it).
+constexpr int kChiefLeastCloses = 2;
+constexpr auto kChiefOvertime = std::chrono::minutes(2);
 
 // Waits until the file exists, two minutes at most; false when it never came.
 bool WaitForFile(const std::string& path) {
@@ -186,7 +194,13 @@ void Say(std::ostream& out, const std::string& text) {
 
 int AnsweringHost::messageBox(const std::string& text, const std::string&, unsigned) {
     Say(out_, text);
+    if (onBox) onBox(text);
     return ui::IDOK;
+}
+
+std::string Output(const Process& p) {
+    std::ifstream in(p.out);
+    return p.out + ":\n" + std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 bool IsWorkstationProcess() { return !Env("VORLANTO_WS_ROLE").empty(); }
@@ -266,6 +280,8 @@ struct Workstation {
     std::int64_t person = 0;
     Clock::time_point deadline;
     std::string pause;
+    // Made by a racing chief once it is done; its waiters go on till then.
+    std::string chiefDone;
     int idleMs = 30;  // a waiter's pause between two orders is below this
     std::mt19937 rnd{std::random_device{}()};
 
@@ -641,10 +657,18 @@ struct Workstation {
             if (OpenOrder(kod)) CloseCurrent(*Form_Zakaz);
     }
 
+    // The waiter's time: until its deadline and, racing a chief, for as
+    // long as the chief goes on (kChiefOvertime more at most).
+    bool TimeLeft() const {
+        const auto now = Clock::now();
+        if (now < deadline) return true;
+        return !chiefDone.empty() && !fs::exists(chiefDone) && now < deadline + kChiefOvertime;
+    }
+
     // Whether another order is begun: the time is not up; waits out the chief's pause.
     bool Working() {
-        while (fs::exists(pause) && Clock::now() < deadline) Sleep(20);
-        return Clock::now() < deadline;
+        while (fs::exists(pause) && TimeLeft()) Sleep(20);
+        return TimeLeft();
     }
 
     void Waiter(ui::HeadlessHost& host) {
@@ -661,7 +685,7 @@ struct Workstation {
             if (!TakeOrdersBy(way, host, life)) out << "msg no such way: " << way << std::endl;
             return;
         }
-        while (Clock::now() < deadline) {
+        while (TimeLeft()) {
             if (fs::exists(pause)) {
                 Sleep(20);
                 continue;
@@ -692,26 +716,59 @@ struct Workstation {
 
     // The shift closed and opened again at random moments of the waiters'
     // work, without waiting for them: a close goes through whenever no order
-    // happens to be open. Each close that went through is written with what
-    // the shift held right after it ("closed-shift KOD SUMMA COUNTER").
-    void RacingChief(ui::HeadlessHost& host, int fromMs, int toMs) {
+    // happens to be open. Several cashiers at the touch panel nearly always
+    // have one open, so after kRefusalsBeforePause refusals in a row the
+    // chief asks the waiters to pause after the orders they have; the pause
+    // ends the moment a close, having found none open, asks its question,
+    // so that new orders race the close's own check behind the shift's lock.
+    // The chief goes on until its time is up and kChiefLeastCloses closes
+    // went through (kChiefOvertime more at most), then makes `chiefDone`.
+    // Each close that went through is written with what the shift held right
+    // after it ("closed-shift KOD SUMMA COUNTER").
+    void RacingChief(AnsweringHost& host, int fromMs, int toMs) {
+        struct Done {
+            Workstation& w;
+            AnsweringHost& host;
+            ~Done() {
+                host.onBox = nullptr;
+                std::error_code ec;
+                fs::remove(w.pause, ec);
+                if (!w.chiefDone.empty()) Touch(w.chiefDone);
+            }
+        } done{*this, host};
+        host.onBox = [&](const std::string& text) {
+            std::error_code ec;
+            if (text.find("Подтвердите закрытие смены !") != std::string::npos) fs::remove(pause, ec);
+        };
         auto pace = [&] { Sleep(fromMs + static_cast<int>(rnd() % static_cast<unsigned>(toMs - fromMs + 1))); };
-        while (Clock::now() + std::chrono::seconds(2) < deadline) {
+        int closes = 0, refusals = 0;
+        auto going = [&] {
+            const auto soon = Clock::now() + std::chrono::seconds(2);
+            return soon < deadline || (closes < kChiefLeastCloses && soon < deadline + kChiefOvertime);
+        };
+        while (going()) {
             pace();
             db::Query& q = orders::ReadStatement({"SELECT KOD FROM SMENA WHERE STATUS < 10"});
             const std::int64_t kod = q.IsEmpty() ? 0 : q.FieldByName("KOD").AsInt64();
             q.Close();
             if (kod != 0) {
+                if (refusals >= kRefusalsBeforePause) shell::write_text_lines(pause, {"pause"});
                 CloseOpenShift();
                 db::Query& after = orders::ReadStatement(
                     {"SELECT STATUS, SUMMA_ZAKAZOV, NUMBER_ZAKAZ FROM SMENA WHERE KOD = :K"},
                     [&](db::Query& r) { r.ParamByName("K").AsInt64(kod); });
-                if (after.FieldByName("STATUS").AsInteger() >= 10)
+                if (after.FieldByName("STATUS").AsInteger() >= 10) {
                     out << "closed-shift " << kod << " " << std::fixed << std::setprecision(2)
                         << after.FieldByName("SUMMA_ZAKAZOV").AsFloat() << " "
                         << after.FieldByName("NUMBER_ZAKAZ").AsInt64() << std::endl;
+                    ++closes;
+                    refusals = 0;
+                }
                 after.Close();
-                if (ShiftOpen()) continue;
+                if (ShiftOpen()) {
+                    ++refusals;
+                    continue;
+                }
                 pace();
             }
             host.expectModal<TForm_NewSmena>([](TForm_NewSmena& f) { f.BitBtn1.Click(); });
@@ -719,7 +776,7 @@ struct Workstation {
         }
     }
 
-    void Chief(ui::HeadlessHost& host) {
+    void Chief(AnsweringHost& host) {
         if (const std::string pace = Env("VORLANTO_WS_CHIEF_PACE"); !pace.empty()) {
             const std::size_t dash = pace.find('-');
             return RacingChief(host, std::stoi(pace.substr(0, dash)), std::stoi(pace.substr(dash + 1)));
@@ -800,6 +857,7 @@ int RunWorkstationProcess() {
     w.person = std::stoll(Env("VORLANTO_WS_PERSON"));
     w.deadline = Clock::now() + std::chrono::seconds(std::stoi(Env("VORLANTO_WS_SECONDS")));
     w.pause = Env("VORLANTO_WS_PAUSE");
+    w.chiefDone = Env("VORLANTO_WS_CHIEF_DONE");
     if (const std::string idle = Env("VORLANTO_WS_IDLE_MS"); !idle.empty()) w.idleMs = std::max(1, std::stoi(idle));
     const bool chief = Env("VORLANTO_WS_ROLE") == "chief";
     const bool task = Env("VORLANTO_WS_ROLE") == "task";

@@ -24,6 +24,12 @@
 // member, before the register is asked.
 // A waiter started with VORLANTO_WS_WAY takes its new orders another way
 // than "Новый" (waiter_ways.h).
+// A chief started with VORLANTO_WS_CHIEF_PACE=FROM-TO closes and opens the
+// shift at random moments FROM to TO ms apart, asking the waiters to pause
+// only when it has been refused many times in a row; with
+// VORLANTO_WS_CHIEF_DONE=<file> it goes on past its time until it has closed
+// a few shifts, makes <file> when done, and the waiters started with the
+// same variable go on until <file> exists (both bounded).
 //
 // The role "task" does one thing to the order VORLANTO_WS_ORDER, as a user
 // of the windows does it, in print mode VORLANTO_WS_PRINT_MODE (0 local,
@@ -84,6 +90,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -129,6 +136,9 @@ Process Start(const std::string& self, const std::string& filter, const std::str
               const StartOptions& more = {});
 // Waits for the process; its exit status (-signal when killed).
 int Wait(Process& p);
+// What the process wrote to its output, after the file's name: for a
+// test's failure message.
+std::string Output(const Process& p);
 
 // Records every box in the output ("msg TEXT") and answers it as a user who
 // says yes to everything.
@@ -136,6 +146,8 @@ class AnsweringHost : public ui::HeadlessHost {
 public:
     explicit AnsweringHost(std::ofstream& out) : out_(out) {}
     int messageBox(const std::string& text, const std::string&, unsigned) override;
+    // Told of every box once it is recorded, before it is answered.
+    std::function<void(const std::string&)> onBox;
 
 private:
     std::ofstream& out_;
