@@ -468,7 +468,7 @@ namespace {
 // to renew (the first moments after the computer woke).
 bool Confirming() {
     const long long sending = g_sendingMs;
-    return !g_failed && (sending == 0 || NowMs() - sending < kConfirmBound.count() * 1000);
+    return Fenced() && !g_failed && (sending == 0 || NowMs() - sending < kConfirmBound.count() * 1000);
 }
 
 }  // namespace
