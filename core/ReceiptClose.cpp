@@ -48,6 +48,9 @@ ReceiptCloseResult CloseWithReceipt(db::Transaction& write, db::Query& q, std::i
     const std::string token = onRegister ? NoteMark(kod) : std::string();
     try {
         if (onRegister) {
+            // Right after a wake the lease confirms its connection first (a
+            // moment), rather than the mark being refused as not fresh.
+            if (core::run::Fenced()) core::run::Confirm();
             // The identity is read with the mark's write; where its row does
             // not name this program, TakeIdentity decides in a unit of its
             // own and the mark's unit runs again without the read.

@@ -355,9 +355,11 @@ std::string SilentText(const std::string& orderNumber, const Mark& m, int second
 std::string BusyText(db::Database& database, const std::string& orderNumber, const Mark& m) {
     // Its lease still fresh, the workstation may well be printing (one whose
     // connections were all dropped connects again): only a silent one is
-    // said not to answer.
+    // said not to answer. One this program saw renew a moment ago is not
+    // silent, however old the server's clock calls its lease (a clock set
+    // forward).
     const core::run::Standing s = core::run::StandOf(database, m.run, m.attachment);
-    return s.stand == core::run::Stand::Stopping &&
+    return s.stand == core::run::Stand::Stopping && !s.seenRenewing &&
                    std::max(s.silentMs, s.observedMs) >= core::run::Times().fresh
                ? SilentText(orderNumber, m, s.waitSeconds)
                : InProgressText(orderNumber, m);

@@ -1,5 +1,6 @@
 #include "core/WorkstationRun.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -82,19 +83,25 @@ std::set<std::int64_t> g_joined;     // attachments this program joined to its r
 struct Watch {
     std::int64_t renewals = -1;
     long long since = 0, last = 0;
+    bool moved = false;  // `since` is when this program saw the count change
 };
 std::map<std::int64_t, Watch> g_watched;
 
+struct Observation {
+    long long ms = 0;     // since this program first saw the count it has now
+    bool moved = false;   // and it saw the count change then (a renewal)
+};
+
 // Since when this program has seen `run`'s lease with `renewals` renewals.
-long long Observed(std::int64_t run, std::int64_t renewals, long long now) {
+Observation Observed(std::int64_t run, std::int64_t renewals, long long now) {
     std::lock_guard guard(g_stateMutex);
     Watch& w = g_watched[run];
-    if (w.renewals != renewals) w = {renewals, now, now};
+    if (w.renewals != renewals) w = {renewals, now, now, w.renewals != -1};
     w.last = now;
     // Runs not seen for an hour are forgotten, so that the map stays small.
     for (auto i = g_watched.begin(); i != g_watched.end();)
         i = now - i->second.last > 3600 * 1000 ? g_watched.erase(i) : std::next(i);
-    return now - w.since;
+    return {now - w.since, w.moved};
 }
 
 // The run as the session variable of the attachment; the attachment's number.
@@ -128,6 +135,7 @@ struct Lease {
     std::condition_variable cv;
     bool stop = false;
     bool done = false;
+    bool renewNow = false;  // a close waits for the lease to be confirmed
     std::uint64_t generation = 0;
     std::string databaseName;
     db::StringList params;
@@ -136,8 +144,12 @@ struct Lease {
     std::int64_t programAttachment = 0;
     std::int64_t run = 0;
     long long renewedMs = 0;  // when the last renewal that held was sent
-    // The lease's attachment, its kept statements and transaction, and the
-    // renewal on them: one execution and one retaining commit a renewal.
+    // The lease's attachment, its kept statements and the renewal's
+    // transaction object: each renewal a transaction of its own, started,
+    // run on the kept statement and committed, so that between renewals the
+    // lease holds no transaction (an open one, even retained, holds its
+    // table's lock against an administrator's validation and CREATE INDEX,
+    // and the database's oldest snapshot at its start).
     std::unique_ptr<db::Database> own;
     std::unique_ptr<db::KeptStatementsScope> keep;
     std::unique_ptr<db::Transaction> tr;
@@ -148,9 +160,21 @@ std::atomic<std::uint64_t> g_generation{0};
 std::atomic<void (*)()> g_whenRunBegins{nullptr};
 std::atomic<std::int64_t> g_run{0};
 std::atomic<long long> g_renewedMs{0};
+// When the renewal under way was sent (0: none under way), and whether one
+// failed since the last that held: what the fence's text says.
+std::atomic<long long> g_sendingMs{0};
+std::atomic<bool> g_failed{false};
 std::mutex g_leaseMutex;  // Begin and End
 std::atomic<std::uint64_t> g_statusReads{0};
 std::shared_ptr<Lease> g_lease;
+// Each renewal's end (held or failed), counted, for a close that waits.
+std::mutex g_turnMutex;
+std::condition_variable g_turnDone;
+std::uint64_t g_turns = 0;  // under g_turnMutex
+
+// How long a close waits for the lease to be confirmed (Confirm): a
+// renewal or two on a network that answers, and no window held up longer.
+constexpr auto kConfirmBound = std::chrono::seconds(2);
 
 // The lease's run and renewal made this program's, unless a newer run began.
 void Publish(const Lease& l) {
@@ -158,11 +182,32 @@ void Publish(const Lease& l) {
     if (l.generation != g_generation) return;
     g_run = l.run;
     g_renewedMs = l.renewedMs;
+    g_failed = false;
+}
+
+// A renewal sent at `sent` begins (`ended` false) or ends, as it `held`.
+void Turn(const Lease& l, long long sent, bool ended, bool held) {
+    {
+        std::lock_guard guard(g_stateMutex);
+        if (l.generation != g_generation) return;
+        g_sendingMs = ended ? 0 : sent;
+        if (ended && !held) g_failed = true;
+    }
+    if (!ended) return;
+    {
+        std::lock_guard guard(g_turnMutex);
+        ++g_turns;
+    }
+    g_turnDone.notify_all();
 }
 
 std::unique_ptr<db::Database> Attach(const Lease& l) {
     auto d = std::make_unique<db::Database>(l.databaseName);
     d->Params = l.params;
+    // Tried again at the next renewal: a connect that waits for the kernel's
+    // retries would keep the program fenced for minutes after the network
+    // came back.
+    d->ConnectTimeout = std::max(1, (Times().renew + 999) / 1000);
     d->Open();
     return d;
 }
@@ -236,12 +281,14 @@ void WatchAll(const std::string& seen) {
 
 void Renew(Lease& l) {
     const long long sent = NowMs();
+    Turn(l, sent, false, false);
     try {
         // Not renewed for longer than `fresh` by this computer's clock (it
         // slept, or the server was out of reach): others may count the run
         // as stopped and have taken its work over; it never comes back.
         if (sent - l.renewedMs > Times().fresh) {
             NewRun(l);
+            Turn(l, sent, true, true);
             return;
         }
         if (!l.own) {
@@ -268,13 +315,13 @@ void Renew(Lease& l) {
                 "  SUSPEND;",
                 "END"};
         }
-        if (!l.tr->InTransaction()) l.tr->StartTransaction();
+        l.tr->StartTransaction();
         l.renewal->ParamByName("R").AsInt64(l.run);
         l.renewal->Open();
         const bool held = l.renewal->FieldByName("MINE").AsInteger() > 0;
         const std::string seen = l.renewal->FieldByName("SEEN").AsString();
         l.renewal->Close();
-        l.tr->CommitRetaining();
+        l.tr->Commit();
         WatchAll(seen);
         if (held) {
             l.renewedMs = sent;
@@ -283,16 +330,19 @@ void Renew(Lease& l) {
             // Its row was removed (a day old, or forgotten): a new run.
             NewRun(l);
         }
+        Turn(l, sent, true, true);
     } catch (const db::Error&) {
         Drop(l);
+        Turn(l, sent, true, false);
     }
 }
 
 void Loop(std::shared_ptr<Lease> l) {
     std::unique_lock lock(l->m);
     while (!l->stop) {
-        l->cv.wait_for(lock, std::chrono::milliseconds(Times().renew), [&] { return l->stop; });
+        l->cv.wait_for(lock, std::chrono::milliseconds(Times().renew), [&] { return l->stop || l->renewNow; });
         if (l->stop) break;
+        l->renewNow = false;
         lock.unlock();
         Renew(*l);
         if (l->own) l->own->FreeExpiredStatements();  // this thread's attachment, idle till the next renewal
@@ -301,8 +351,6 @@ void Loop(std::shared_ptr<Lease> l) {
     lock.unlock();
     // The run ends: its lease goes, so it counts as ended at once.
     try {
-        if (l->renewal) l->renewal->Close();
-        if (l->tr && l->tr->InTransaction()) l->tr->Commit();
         if (l->own && l->run) ForgetRun(*l->own, l->run);
     } catch (const db::Error&) {
     }
@@ -416,14 +464,56 @@ bool Fenced() { return g_run != 0 && NowMs() - g_renewedMs > Times().fence; }
 
 bool FencedSince(std::int64_t run) { return g_run != run || Fenced(); }
 
+namespace {
+
+// Fenced, though no renewal failed since the last that held and none has
+// waited for the server's answer long: the lease thread has only just come
+// to renew (the first moments after the computer woke).
+bool Confirming() {
+    const long long sending = g_sendingMs;
+    return Fenced() && !g_failed && (sending == 0 || NowMs() - sending < kConfirmBound.count() * 1000);
+}
+
+}  // namespace
+
+bool Confirm() {
+    std::shared_ptr<Lease> l;
+    {
+        std::lock_guard guard(g_leaseMutex);
+        l = g_lease;
+    }
+    const auto until = std::chrono::steady_clock::now() + kConfirmBound;
+    // A renewal asked for now, and once more when it failed (a connection
+    // that broke during the sleep is made again by the next one).
+    for (int turn = 0; turn < 2 && l && Fenced() && std::chrono::steady_clock::now() < until; ++turn) {
+        std::uint64_t before = 0;
+        {
+            std::lock_guard guard(g_turnMutex);
+            before = g_turns;
+        }
+        {
+            std::lock_guard guard(l->m);
+            l->renewNow = true;
+        }
+        l->cv.notify_all();
+        std::unique_lock lock(g_turnMutex);
+        g_turnDone.wait_until(lock, until, [&] { return g_turns != before; });
+    }
+    return !Fenced();
+}
+
 std::string FencedReason() {
-    return "рабочее место " + std::to_string((Times().fence + 999) / 1000) +
+    if (Confirming())
+        return "рабочее место ещё подтверждает серверу базы данных, что оно работает (так бывает в первые секунды "
+               "после сна компьютера)";
+    return "рабочее место " + std::to_string((static_cast<long long>(Times().fence) + 999) / 1000) +
            " с и дольше не может подтвердить серверу базы данных, что оно работает (нет связи с сервером)";
 }
 
 std::string FencedText() {
     return "Чек не пробит: " + FencedReason() +
-           ". Проверьте сеть и сервер и повторите закрытие, когда связь вернётся.";
+           (Confirming() ? ". Повторите закрытие через несколько секунд."
+                         : ". Проверьте сеть и сервер и повторите закрытие, когда связь вернётся.");
 }
 
 Standing StandOf(db::Database& database, std::int64_t run, std::optional<std::int64_t> attachment) {
@@ -469,10 +559,12 @@ Standing StandOf(db::Database& database, std::int64_t run, std::optional<std::in
     // program's own clock, which neither stops nor steps, says that no
     // renewal came for a receipt's time.
     const std::int64_t age = std::max<std::int64_t>(seen.age, 0);
-    const std::int64_t observed = Observed(run, seen.renewals, NowMs());
+    const Observation watched = Observed(run, seen.renewals, NowMs());
+    const std::int64_t observed = watched.ms;
     const std::int64_t settled = static_cast<std::int64_t>(t.fresh) + t.receipt;
     s.silentMs = age;
     s.observedMs = observed;
+    s.seenRenewing = watched.moved && observed < t.fresh;
     // A run that lost its attachments is no longer taken for running (its
     // identity and its kitchen orders may be taken at once), but a receipt
     // it began may still be printing, and a live one connects again and

@@ -100,7 +100,14 @@ bool Fenced();
 // begin before the work goes on, while others may have counted `run` as
 // stopped and settled that work.
 bool FencedSince(std::int64_t run);
-// What the user is told then, and its reason alone (for the print server).
+// Fenced, a close first asks the lease thread to renew now and waits for
+// it a moment (a renewal or two, 2 s at most): right after the computer
+// woke the lease is only confirming its connection, and the close goes
+// through as soon as it has. False when still fenced then.
+bool Confirm();
+// What the user is told when fenced, and its reason alone (for the print
+// server): that the workstation is still confirming its connection while
+// no renewal failed nor waits long for its answer, else that it has none.
 std::string FencedText();
 std::string FencedReason();
 
@@ -118,6 +125,9 @@ struct Standing {
     std::int64_t silentMs = -1;
     // Since this program last saw its lease renewed, by its own boot clock.
     std::int64_t observedMs = -1;
+    // This program saw a renewal of it (its count change) within `fresh` by
+    // its own clock: it runs, whatever the server's clock says.
+    bool seenRenewing = false;
 };
 // `run` 0 (a row of an earlier program): by `attachment`, as before.
 Standing StandOf(db::Database& database, std::int64_t run, std::optional<std::int64_t> attachment);

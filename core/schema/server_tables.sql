@@ -94,11 +94,14 @@ CREATE TABLE KITCHEN_DUE (
 );
 
 /* Each run of the program (one connection of its data module) and its
-   lease (core/WorkstationRun.h): the run's thread renews RENEWED every few
-   seconds on the server's clock, so a run whose lease is fresh is running
-   and one whose lease is old has stopped, whatever its connection does (a
-   computer without power leaves its attachment listed for hours; a server
-   restart drops that of a program that runs on).  The run's id is a
+   lease (core/WorkstationRun.h): the run's thread renews it every few
+   seconds, each renewal a short transaction of its own (none is kept open
+   between them), whatever its connection does (a computer without power
+   leaves its attachment listed for hours; a server restart drops that of a
+   program that runs on).  Each program judges another's run by its own
+   boot clock watching RENEWALS, from the renewal it last saw move or from
+   its own start; RENEWED, on the server's clock, only ever makes a run
+   wait longer (a clock set forward or back).  The run's id is a
    random 63-bit number, never given twice (a restore included);
    the workstation as the program tells it apart and as people know it;
    the data module's attachment; when the run began.  A run removes its row
@@ -136,7 +139,9 @@ ALTER TABLE RECEIPT_MARK ADD NOTES_TOKEN VARCHAR(32);
 
 /* How many times the run's lease was renewed: another program counts the
    run as stopped only once it has seen this unchanged for long enough by
-   its own clock, which neither stops nor steps as the server's may. */
+   its own clock, which neither stops nor steps as the server's may,
+   counted from when it first saw the count (its own start, for a run that
+   went silent before it started). */
 ALTER TABLE WORKSTATION_RUNS ADD RENEWALS BIGINT DEFAULT 0 NOT NULL;
 
 /* The lease's intervals in milliseconds (core/WorkstationRun.h), one row

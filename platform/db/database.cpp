@@ -474,7 +474,8 @@ void Database::Open() {
     if (impl_->handle) return;
     if (DatabaseName.empty()) throw Error("не указано имя базы данных");
     auto dpb = detail::make_dpb(DatabaseName, detail::parse_connection_params(Params));
-    if (impl_->connectTimeout > 0) detail::put_int(dpb, isc_dpb_connect_timeout, impl_->connectTimeout);
+    if (const int timeout = impl_->connectTimeout > 0 ? impl_->connectTimeout : ConnectTimeout; timeout > 0)
+        detail::put_int(dpb, isc_dpb_connect_timeout, timeout);
     ISC_STATUS_ARRAY st;
     isc_db_handle h = 0;
     SilenceBound silence(DatabaseName);

@@ -73,6 +73,11 @@ public:
     // lc_ctype (only WIN1251: the layer converts all text to and from it).
     StringList Params;
 
+    // Seconds an Open waits for the server to take the connection
+    // (isc_dpb_connect_timeout); 0: the client's own, which on a network
+    // that has just come back may be the kernel's connect retries, minutes.
+    int ConnectTimeout = 0;
+
     // True while a KeptStatementsScope of this attachment lives.
     bool KeepsStatements() const;
     // How long a kept statement (and a procedure's parameter list) serves

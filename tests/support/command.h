@@ -14,6 +14,13 @@ struct CommandRun {
     std::string output;
 };
 
+// `word` as one word of a shell command.
+inline std::string Quoted(const std::string& word) {
+    std::string q = "'";
+    for (const char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
 inline CommandRun RunCommand(const std::string& command) {
     CommandRun r;
     FILE* p = ::popen(command.c_str(), "r");

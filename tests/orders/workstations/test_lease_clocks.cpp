@@ -75,6 +75,12 @@ TEST_P(AServerClockStep, NeverLetsALiveWorkstationsReceiptBeSettled) {
     EXPECT_TRUE(Saw(early, "outcome 3")) << early.out;
     EXPECT_FALSE(Saw(early, "shown")) << early.out;
     EXPECT_EQ(w.Marks(), 1);
+    // The chief has watched A renew all along: told that A is printing, never
+    // that it is switched off, whatever the server's clock says.
+    const std::vector<std::string> told = load::Read(early.out).messages;
+    EXPECT_FALSE(told.empty()) << early.out;
+    for (const std::string& m : told)
+        EXPECT_EQ(m.rfind("Чек заказа № 1 сейчас пробивается на рабочем месте «kassa-a ", 0), 0u) << m;
 
     // A really stops: settled once the chief's own clock has seen no renewal
     // for longer than a receipt takes; then another closes the order.
@@ -282,12 +288,37 @@ TEST(AComputerThatSlept, AsksItsRegisterForNoReceiptAtTheWake) {
     computer.Sleep(std::chrono::minutes(2));
     EXPECT_TRUE(core::run::Fenced()) << "the close pressed at the wake would ask the register";
     EXPECT_EQ(core::run::Current(), first);
+    // A close refused now says what is known: no renewal failed, it is only
+    // under way.
+    EXPECT_EQ(core::run::FencedText(),
+              "Чек не пробит: рабочее место ещё подтверждает серверу базы данных, что оно работает (так бывает в "
+              "первые секунды после сна компьютера). Повторите закрытие через несколько секунд.");
 
     // The lease thread's next turn (its steady clock stood still).
     ASSERT_TRUE(Eventually([&] { return core::run::Current() != first; }));
     EXPECT_FALSE(core::run::Fenced());
     EXPECT_EQ(r.db.rows("SELECT RENEWALS FROM WORKSTATION_RUNS WHERE RUN_ID = " + std::to_string(first)), renewals)
         << "the run others may have settled was renewed after the wake";
+}
+
+// The close pressed the moment the computer wakes from a sleep longer than
+// `fresh` with the order window open: the program confirms its connection
+// with the server first (a new run), and the receipt goes through at the
+// first try instead of the user being told there is no connection.
+TEST(AComputerThatSlept, ClosesTheOrderPressedAtTheWake) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    World w(false);
+    ASSERT_FALSE(w.root.empty());
+    // No renewal of its own comes between the wake and the close.
+    load::SetLease(w.db, "30000,100000,90000,60000");
+    load::StartOptions o{{}, Machine(w.root, "aaaa", "kassa-a")};
+    o.env.emplace_back("VORLANTO_WS_SLEPT_MS", "120000");
+    load::Process a = w.Task("close", 0, w.waiter, 0, o);
+    ASSERT_EQ(load::Wait(a), 0) << a.out;
+    EXPECT_EQ(load::Read(a.out).messages, std::vector<std::string>{}) << a.out;
+    EXPECT_EQ(load::ClosedReceipts(a.home), 1);
+    EXPECT_EQ(w.db.rows("SELECT STATUS FROM ZAKAZ WHERE KOD = " + w.order), (test::Rows{{"3"}}));
+    EXPECT_EQ(w.Marks(), 0);
 }
 
 }  // namespace

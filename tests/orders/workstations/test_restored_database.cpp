@@ -45,21 +45,14 @@ std::string Env(const char* name) {
     return v ? v : "";
 }
 
-// A word for the shell.
-std::string Quoted(const std::string& word) {
-    std::string q = "'";
-    for (const char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
 // gbak `what` (-b, -c) from one file to the other, run by the test server's
 // service manager as SYSDBA (the password in gbak's environment, never on a
 // command line); what it said when it failed.
 std::string Gbak(const std::string& what, const std::string& from, const std::string& to) {
     const test::ScopedEnv user("ISC_USER", "SYSDBA"), password("ISC_PASSWORD", Env("VORLANTO_TEST_SERVER_PASSWORD"));
     const test::CommandRun r = test::RunCommand("gbak " + what + " -se " +
-                                                Quoted(Env("VORLANTO_TEST_SERVER") + ":service_mgr") + " " +
-                                                Quoted(from) + " " + Quoted(to) + " 2>&1");
+                                                test::Quoted(Env("VORLANTO_TEST_SERVER") + ":service_mgr") + " " +
+                                                test::Quoted(from) + " " + test::Quoted(to) + " 2>&1");
     return r.status == 0 ? std::string() : "gbak " + what + " " + std::to_string(r.status) + ": " + r.output;
 }
 

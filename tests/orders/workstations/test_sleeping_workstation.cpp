@@ -68,6 +68,8 @@ std::vector<std::string> FirstTold(const load::Process& p) {
 char Kind(const std::string& m) {
     // The lease's fence of the test's intervals (load::kQuickLease: 2 s).
     if (StartsWith(m, "Чек не пробит: рабочее место 2 с и дольше не может подтвердить серверу базы данных")) return 'F';
+    // The same while its first renewal after the wake is under way.
+    if (StartsWith(m, "Чек не пробит: рабочее место ещё подтверждает серверу базы данных")) return 'F';
     if (m == core::receipt_mark::SettledMeanwhileText("1")) return 'S';
     if (StartsWith(m, db::Database::ConnectionLostText)) return 'C';
     return '?';

@@ -7,9 +7,11 @@
 #include <sched.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -84,6 +86,15 @@ bool WaitForFile(const std::string& path) {
 }
 
 void Touch(const std::string& path) { std::ofstream(path) << "1\n"; }
+
+// The boot clock of a computer that slept (VORLANTO_WS_SLEPT_MS): ahead of
+// the kernel's by the time slept, while its steady clock stood still.
+std::atomic<long long> g_sleptMs{0};
+long long SleptBootMs() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_BOOTTIME, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000 + g_sleptMs.load();
+}
 
 }  // namespace
 
@@ -433,6 +444,12 @@ struct Workstation {
                     out << "msg the order is not in the list" << std::endl;
                     return;
                 }
+                // The computer slept with the order window open; the close is
+                // pressed the moment it wakes.
+                if (const std::string slept = Env("VORLANTO_WS_SLEPT_MS"); !slept.empty() && g_sleptMs == 0) {
+                    g_sleptMs = std::stoll(slept);
+                    core::run::UseBootClock(&SleptBootMs);
+                }
                 CloseCurrent(*Form_Zakaz);
                 if (mode == 2) Serve(host, [] { return true; });
             });
@@ -458,6 +475,15 @@ struct Workstation {
         }
         if (!OpenOrder(kod)) {
             out << "msg the order is not in the list" << std::endl;
+            return;
+        }
+        if (task == "idle") {
+            // A user who leaves the order window open: the program's loop
+            // turns and its timers run, until the test lets it end.
+            out << "idle" << std::endl;
+            for (const auto until = Clock::now() + std::chrono::minutes(2);
+                 !fs::exists(Env("VORLANTO_WS_GO")) && Clock::now() < until; Sleep(250))
+                host.advance(250);
             return;
         }
         // The order window open, and then held until the test lets the task go.

@@ -54,6 +54,8 @@
 //            writes "shown" when the window showed and "outcome N"
 //   hold     nothing: the program runs ("running") until VORLANTO_WS_GO
 //            names a file that exists
+//   idle     the order window open on the order ("idle"), the program's
+//            loop turning, until VORLANTO_WS_GO names a file that exists
 //   start    nothing but the program's start and the first turn of its
 //            loop, which runs what the start left for it
 //   close-shift  "Закрыть" of "Начальник смены" on the open shift, every
@@ -81,6 +83,9 @@
 // With VORLANTO_WS_OPENED=<file> a task on the order window (not "close")
 // writes "opened" once the window shows the order and goes on once <file>
 // exists.
+// With VORLANTO_WS_SLEPT_MS=<ms> "close" is pressed the moment the computer
+// wakes from a sleep that long (its boot clock moved on by it, its steady
+// clock not) with the order window open.
 // "close", "settle" and "line" run once more with VORLANTO_WS_AGAIN=<file>: they
 // write "waiting" and go again once <file> exists (a failure of the first
 // try is shown in the error box, as the host shows it). The waits are
