@@ -141,7 +141,9 @@ void FillDatabase(test::TempDatabase& db) {
     db.exec("INSERT INTO ACTIONS_TURN (STATUS, KOD_ACTION, KOD_ZAKAZ, KOD_PERSON) VALUES (0, 30, " + S(deferred) +
             ", " + S(waiter) + ")");
     for (const char* text : {"Открыта смена", "Заказ № 1 Обслуживает: Иванова Анна, добавлено блюдо < Борщ >",
-                             "Заказ № 4 отложен на лицевой счёт ООО Ромашка"})
+                             "Заказ № 4 отложен на лицевой счёт ООО Ромашка",
+                             "Закрыта смена Н/Смены Сидорова Ольга Петровна, Сумма 1101,5, Скидка 0, С Л/счетов 0, "
+                             "На Л/Счета 0, Касса 1001,5, Скидка суммой 100, Наличные 901,5"})
         db.exec("INSERT INTO MY_LOG (K_LOGIN, NAME_PERSON, ARM, TEXT) VALUES (" + S(admin) +
                 ", 'Администратор', 'Смена', '" + text + "')");
 }

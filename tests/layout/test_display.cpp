@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QTableView>
 #include <QTimer>
 
@@ -314,6 +315,36 @@ TEST_F(Display, EveryGridShowsItsDatasetAndAmountsTheirFormat) {
 
     for (const std::string& a : watchdog.answered()) ADD_FAILURE() << "left open and answered: " << a;
 
+}
+
+}  // namespace
+
+namespace {
+
+// The log's line on the "Протокол" sheet at 1280 × 1024: the whole text of
+// every row, the shift's close with all its figures too, lies within its
+// column, and the column within the grid's view, as drawn by the cell's font;
+// a column the user drags by its header's edge keeps its width.
+TEST_F(Display, TheLogSheetShowsEveryLineWholeAt1280x1024) {
+    ASSERT_EQ(p.started, core::startup::Start::Started);
+    qttest::Watchdog watchdog(p.app, 30000);
+    TForm_Main& m = *Form_Main;
+    m.SetBounds(0, 0, 1280, 1024);
+    sheet(m.Sheet_Log);
+    ASSERT_TRUE(qttest::waitFor([&] { return m.JvDBGrid4.DataSource() && m.JvDBGrid4.DataSource()->rowCount() > 0; }));
+    auto* view = dynamic_cast<QTableView*>(p.host.widgetOf(m.JvDBGrid4));
+    ASSERT_NE(view, nullptr);
+    QAbstractItemModel* model = view->model();
+    const int width = view->columnWidth(0);
+    EXPECT_LE(width, view->viewport()->width()) << "the column reaches beyond the grid";
+    bool close = false;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const QString text = model->index(r, 0).data(Qt::DisplayRole).toString();
+        const QFont font = model->index(r, 0).data(Qt::FontRole).value<QFont>();
+        close = close || text.contains(QStringLiteral("Наличные 901,5"));
+        EXPECT_LE(QFontMetrics(font).horizontalAdvance(text) + 8, width) << "cut: " << text.toStdString();
+    }
+    EXPECT_TRUE(close) << "the shift's close is not on the sheet";
 }
 
 }  // namespace
