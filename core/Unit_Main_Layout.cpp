@@ -204,12 +204,9 @@ void TForm_Main::Layout() {
     JvDBGrid4.Height(110);
     JvDBGrid4.Align(ui::Align::Bottom);
     // The whole line of the log (a shift's close names all its figures):
-    // the one column takes the grid's width, less a scroll bar's, as the
-    // window widens; a width the user drags stays until the window grows.
-    JvDBGrid4.OnResize = [this](ui::Object&) {
-        ui::GridColumn& text = JvDBGrid4.Columns()[0];
-        text.Width(std::max(text.Width(), JvDBGrid4.ClientWidth() - 24));
-    };
+    // the one column takes the grid's width, less a scroll bar's, whenever
+    // the grid is sized; a width the user drags stays until then.
+    JvDBGrid4.OnResize = [this](ui::Object&) { JvDBGrid4.Columns()[0].Width(std::max(1, JvDBGrid4.ClientWidth() - 24)); };
     JvDBGrid3.Align(ui::Align::Client);
 }
 

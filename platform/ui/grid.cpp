@@ -432,11 +432,12 @@ bool DataGrid::defaultMouseWheel(int delta, ShiftState) {
 }
 
 void DataGrid::changeScale(int m, int d) {
+    // The columns first: the new bounds run OnResize, which may size them.
+    for (auto& c : columns_.cols_) c->width_ = MulDiv(c->width_, m, d);
+    for (auto& [field, w] : fieldWidths_) w = MulDiv(w, m, d);
     Control::changeScale(m, d);
     rowHeight_ = std::max(1, MulDiv(rowHeight_, m, d));
     titleHeight_ = std::max(1, MulDiv(titleHeight_, m, d));
-    for (auto& c : columns_.cols_) c->width_ = MulDiv(c->width_, m, d);
-    for (auto& [field, w] : fieldWidths_) w = MulDiv(w, m, d);
     changed(Prop::RowHeight);
     changed(Prop::Columns);
 }
