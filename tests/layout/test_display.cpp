@@ -386,7 +386,7 @@ TEST_F(Display, TheFastFoodPanelShowsWholePrices) {
                 // The field's frame and margins: 4 pixels a side.
                 fits(e, e.Text(), e.Width() - 8);
             }
-            for (const std::string total : {f.Panel999.Caption(), std::string("250руб. 50коп."),
+            for (const std::string& total : {f.Panel999.Caption(), std::string("250руб. 50коп."),
                                              std::string("12500руб. 50коп.")}) {
                 f.ShowTotal(total);
                 QApplication::processEvents();
