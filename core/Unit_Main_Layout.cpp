@@ -203,6 +203,10 @@ void TForm_Main::Layout() {
     ButtonRow(Panel_LogButtons, {&BitBtn1, &BitBtn2, &BitBtn3, &BitBtn5, &BitBtn7, &BitBtn4});
     JvDBGrid4.Height(110);
     JvDBGrid4.Align(ui::Align::Bottom);
+    // The whole line of the log (a shift's close names all its figures):
+    // the one column takes the grid's width, less a scroll bar's, whenever
+    // the grid is sized; a width the user drags stays until then.
+    JvDBGrid4.OnResize = [this](ui::Object&) { JvDBGrid4.Columns()[0].Width(std::max(1, JvDBGrid4.ClientWidth() - 24)); };
     JvDBGrid3.Align(ui::Align::Client);
 }
 

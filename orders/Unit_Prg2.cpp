@@ -1,6 +1,8 @@
 #include "orders/Unit_Prg2.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "core/Amounts.h"
 #include "core/Globals.h"
@@ -94,7 +96,7 @@ TForm_Prg2::TForm_Prg2() : ui::Form("Form_Prg2") {
     Btn_Exit.Cancel(true);
     QZS.SQL = {"SELECT * FROM ZAKAZ_STR WHERE KOD_ZAKAZ = :KZ ORDER BY KOD"};
     PageControl1.Font().Name("Arial");
-    PageControl1.Font().Height(-19);
+    PageControl1.Font().Height(-16);
     tabs_ = {&TabSheet1, &TabSheet2, &TabSheet3, &TabSheet4, &TabSheet5, &TabSheet6, &TabSheet7, &TabSheet8, &TabSheet9};
     cells_.reserve(CellCount);
     state_.resize(CellCount);
@@ -168,8 +170,9 @@ void TForm_Prg2::Layout() {
     L_NZakaz.SetBounds(324, 2, 63, 16);
     JvDBGrid1.SetBounds(392, 0, 393, 72);
     PageControl1.SetBounds(0, 72, 787, 443);
-    // Tabs high enough for their large font; six rows of cells still fit.
-    PageControl1.TabHeight(28);
+    // Tabs high enough for their large font (its whole height and the tab's
+    // frame); six rows of cells still fit.
+    PageControl1.TabHeight(30);
     // The touch bar: the set-up captions are the longest.
     L::Cells({{&Btn_Setup, 124},
               {&Btn_Name, 104},
@@ -229,6 +232,33 @@ std::string TForm_Prg2::PriceTextOf(double price) {
            Form_Main->E_Kop.Text();
 }
 
+int TForm_Prg2::FittingHeight(const std::string& text, int width, int most) {
+    // By the widest of the sans-serif faces a workstation may draw Arial
+    // with (DejaVu Sans where Arial is missing), bold too: a digit or a
+    // letter takes at most 0.72 of the height, the broad Cyrillic letters
+    // a whole one, a space or a stop 0.38.
+    static const std::string broad = "ЖШЩЮЫМДФжшщюымдф";
+    double ems = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char ch = static_cast<unsigned char>(text[i]);
+        const std::size_t length = ch < 0x80 ? 1 : (ch >> 5) == 0x6 ? 2 : (ch >> 4) == 0xE ? 3 : 4;
+        const std::string glyph = text.substr(i, length);
+        i += length;
+        if (glyph == " " || glyph == "." || glyph == ",") ems += 0.38;
+        else if (length == 2 && broad.find(glyph) != std::string::npos) ems += 1.0;
+        else ems += 0.72;
+    }
+    int h = std::max(1, most);
+    while (h > 6 && ems * h > width) --h;
+    return h;
+}
+
+void TForm_Prg2::ShowTotal(const std::string& text) {
+    // Left of the order's number, within the display's frame.
+    Panel999.Font().Height(-FittingHeight(text, L_NZakaz.Left() - 8, 53));
+    Panel999.Caption(text);
+}
+
 void TForm_Prg2::PlaceText(int n, bool withImage) {
     const Cell& c = CellAt(n);
     if (withImage) {
@@ -239,6 +269,16 @@ void TForm_Prg2::PlaceText(int n, bool withImage) {
         c.memo->SetBounds(5, c.memo->Top(), c.panel->Width() - 10, c.memo->Height());
         c.edit->Left(5);
     }
+    FitPrice(n);
+}
+
+void TForm_Prg2::FitPrice(int n) {
+    // The price whole: the field reaches the counter, and its font (the one
+    // chosen for the cells at most) shrinks until the price fits.
+    const Cell& c = CellAt(n);
+    c.edit->Width(std::max(1, c.counter->Left() - 2 - c.edit->Left()));
+    const int chosen = std::abs(CellAt(1).panel->Font().Height());
+    c.edit->Font().Height(-FittingHeight(c.edit->Text(), c.edit->Width() - 8, chosen > 0 ? chosen : 13));
 }
 
 void TForm_Prg2::LoadPanels() {
@@ -654,6 +694,7 @@ void TForm_Prg2::ApplyFont(const ui::Font& f) {
     for (int n = 1; n <= CellCount; ++n)
         for (ui::Control* c : std::initializer_list<ui::Control*>{CellAt(n).memo, CellAt(n).edit, CellAt(n).counter})
             c->Font().Assign(f);
+    for (int n = 1; n <= CellCount; ++n) FitPrice(n);
 }
 
 void TForm_Prg2::Btn_FontClick(ui::Object&) {

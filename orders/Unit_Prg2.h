@@ -104,6 +104,11 @@ public:
     // "<rubles> <major> <kopecks, two digits> <minor>" with the main window's
     // currency names.
     static std::string PriceTextOf(double price);
+    // The customer's total on the display, in a font that fits it whole.
+    void ShowTotal(const std::string& text);
+    // The largest font height, at most `most` pixels, in which `text` fits
+    // `width` pixels.
+    static int FittingHeight(const std::string& text, int width, int most);
 
 private:
     // Places the display, the grid, the page control and the bar.
@@ -115,6 +120,7 @@ private:
     bool OrderPress(int n);
     bool SetupPress(int n);
     void PlaceText(int n, bool withImage);
+    void FitPrice(int n);
     void ApplyFont(const ui::Font& f);
     void EndOrder();
     CellState& state(int n) { return state_.at(static_cast<std::size_t>(n - 1)); }

@@ -124,9 +124,9 @@ void TForm_Zakaz::ShowSumma() {
     // The customer display shows what the guest pays, as the window's total does.
     if (Form_Prg2) {
         const long long hundredths = std::llround(toPay * 100.0);
-        Form_Prg2->Panel999.Caption(std::to_string(hundredths / 100) + Form_Main->E_Rub.Text() + " " +
-                                    text::format_float("00", static_cast<double>(hundredths % 100)) +
-                                    Form_Main->E_Kop.Text());
+        Form_Prg2->ShowTotal(std::to_string(hundredths / 100) + Form_Main->E_Rub.Text() + " " +
+                             text::format_float("00", static_cast<double>(hundredths % 100)) +
+                             Form_Main->E_Kop.Text());
         if (Form_Prg2->Showing() && (Form_Prg2->Active() || (Form_SKod && Form_SKod->Active()))) {
             Reopen(Form_Prg2->QZS);
             Form_Prg2->QZS.Last();

@@ -222,7 +222,22 @@ std::string DataGrid::columnTitle(int col) const {
     return columnField(col);
 }
 
-int DataGrid::columnWidth(int col) const { return columns_.Count() > 0 ? columns_[col].Width() : 64; }
+int DataGrid::columnWidth(int col) const {
+    if (columns_.Count() > 0) return columns_[col].Width();
+    const auto it = fieldWidths_.find(columnField(col));
+    return it != fieldWidths_.end() ? it->second : 64;
+}
+
+bool DataGrid::userResizeColumn(int col, int width) {
+    if (col < 0 || col >= columnCount() || width < 1) return false;
+    if (columns_.Count() > 0) {
+        columns_[col].Width(width);
+    } else if (int& w = fieldWidths_.try_emplace(columnField(col), 64).first->second; w != width) {
+        w = width;
+        changed(Prop::Columns);
+    }
+    return true;
+}
 
 bool DataGrid::columnVisible(int col) const { return columns_.Count() > 0 ? columns_[col].Visible() : true; }
 
@@ -417,10 +432,12 @@ bool DataGrid::defaultMouseWheel(int delta, ShiftState) {
 }
 
 void DataGrid::changeScale(int m, int d) {
+    // The columns first: the new bounds run OnResize, which may size them.
+    for (auto& c : columns_.cols_) c->width_ = MulDiv(c->width_, m, d);
+    for (auto& [field, w] : fieldWidths_) w = MulDiv(w, m, d);
     Control::changeScale(m, d);
     rowHeight_ = std::max(1, MulDiv(rowHeight_, m, d));
     titleHeight_ = std::max(1, MulDiv(titleHeight_, m, d));
-    for (auto& c : columns_.cols_) c->width_ = MulDiv(c->width_, m, d);
     changed(Prop::RowHeight);
     changed(Prop::Columns);
 }

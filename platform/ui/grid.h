@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,9 @@ public:
     bool userClickCell(int row, int col, ShiftState s = 0);
     bool userDblClickCell(int row, int col);
     bool userClickTitle(int col);
+    // The user dragged a column's header edge: the column keeps the width,
+    // also a column of the dataset's fields, which has no GridColumn.
+    bool userResizeColumn(int col, int width);
     // The renderer scrolled the view (no move of the dataset).
     bool userScrollTo(int topRow);
     // A right click: the row under the mouse becomes the current one before
@@ -202,6 +206,8 @@ private:
     bool multiSelect_ = false, rowSelect_ = false, readOnly_ = true, titles_ = true;
     int rowHeight_ = 18, titleHeight_ = 18, topRow_ = 0, selectedCol_ = 0;
     int anchorRow_ = -1;
+    // Widths the user gave the field columns (no Columns defined), by field.
+    std::map<std::string, int> fieldWidths_;
 };
 
 }  // namespace ui

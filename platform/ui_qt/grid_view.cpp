@@ -6,6 +6,7 @@
 
 #include <QAbstractTableModel>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -50,7 +51,8 @@ public:
             case Qt::FontRole:
             case Qt::ForegroundRole:
             case Qt::BackgroundRole:
-            case CurrentRowRole: break;
+            case CurrentRowRole:
+            case Qt::ToolTipRole: break;
             case Qt::TextAlignmentRole: return QVariant::fromValue(alignment(i.column()) | Qt::AlignVCenter);
             default: return {};
         }
@@ -62,6 +64,7 @@ public:
             case Qt::ForegroundRole: return QBrush(qcolor(v->highlight ? ui::clHighlightText : v->font.color));
             case Qt::BackgroundRole: return QBrush(qcolor(v->highlight ? ui::clHighlight : v->background));
             case CurrentRowRole: return v->current && !v->highlight;
+            case Qt::ToolTipRole: return cut(i.column(), *v) ? qs(v->text) : QVariant();
             default: return {};
         }
     }
@@ -91,6 +94,13 @@ public:
     void clearCache() { cache_.clear(); }
 
 private:
+    // Whether the cell's text is wider than its column shows it: its whole
+    // text is then the cell's hint.
+    bool cut(int col, const ui::CellView& v) const {
+        constexpr int kMargins = 8;  // the delegate's padding on both sides
+        return QFontMetrics(qfont(v.font)).horizontalAdvance(qs(v.text)) + kMargins > grid_.columnWidth(col);
+    }
+
     Qt::Alignment alignment(int col) const {
         if (col < 0 || col >= grid_.Columns().Count()) return Qt::AlignLeft;
         return qalignment(grid_.Columns()[col].Alignment());
@@ -182,9 +192,9 @@ protected:
         h->setSectionResizeMode(QHeaderView::Interactive);
         // A column the user widened keeps its width in the model.
         connect(h, &QHeaderView::sectionResized, this, [this](int col, int, int size) {
-            if (syncing_ || col >= model().Columns().Count()) return;
+            if (syncing_) return;
             resizing_ = true;
-            input([&] { model().Columns()[col].Width(size); });
+            input([&] { model().userResizeColumn(col, size); });
             resizing_ = false;
         });
         connect(h, &QHeaderView::sectionClicked, this, [this](int col) {

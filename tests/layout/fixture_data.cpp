@@ -46,6 +46,8 @@ void FillDatabase(test::TempDatabase& db) {
             " 'Обеденное меню', CURRENT_DATE, 1)");
     const long long menu = last("SPISOK_MENU");
     std::vector<long long> dishKeys;
+    // Each dish a code of its own, as the panel's cells name their dishes.
+    const auto dishCode = [](const Dish& d) { return 901 + static_cast<long long>(&d - kDishes); };
     std::map<std::string, long long> groups;
     for (const Dish& d : kDishes) {
         long long& group = groups[d.group];
@@ -56,8 +58,13 @@ void FillDatabase(test::TempDatabase& db) {
         }
         db.exec("INSERT INTO MENU_STR (KOD, KOD_MENU, KOD_MENU_GROUP, KOD_BLUDO_MEROV_PROGRAM, NAME, CENA, MAX_PERCENT,"
                 " STATUS, SECTION, MY_TIME, MY_ALARM, LIMIT) VALUES (GEN_ID(MY_GEN, 1), " +
-                S(menu) + ", " + S(group) + ", 900, '" + d.name + "', " + d.price + ", 100, '1', 1, 15, 3, 20)");
+                S(menu) + ", " + S(group) + ", " + S(dishCode(d)) + ", '" + d.name + "', " + d.price +
+                ", 100, '1', 1, 15, 3, 20)");
         dishKeys.push_back(last("MENU_STR"));
+        // A cell of the fast-food panel each, in the menu's order.
+        db.exec("INSERT INTO MY_PARAM (NAME_PARAM, STRING_PARAM, INTEGER_PARAM, FLOAT_PARAM) VALUES ('2anel" +
+                S(static_cast<long long>(dishKeys.size())) + "', '" + S(dishCode(d)) + "', " +
+                S(static_cast<long long>(dishKeys.size())) + ", 0)");
     }
 
     // Accounts, each with a deferred payment (below).
@@ -141,7 +148,9 @@ void FillDatabase(test::TempDatabase& db) {
     db.exec("INSERT INTO ACTIONS_TURN (STATUS, KOD_ACTION, KOD_ZAKAZ, KOD_PERSON) VALUES (0, 30, " + S(deferred) +
             ", " + S(waiter) + ")");
     for (const char* text : {"Открыта смена", "Заказ № 1 Обслуживает: Иванова Анна, добавлено блюдо < Борщ >",
-                             "Заказ № 4 отложен на лицевой счёт ООО Ромашка"})
+                             "Заказ № 4 отложен на лицевой счёт ООО Ромашка",
+                             "Закрыта смена Н/Смены Сидорова Ольга Петровна, Сумма 1101,5, Скидка 0, С Л/счетов 0, "
+                             "На Л/Счета 0, Касса 1001,5, Скидка суммой 100, Наличные 901,5"})
         db.exec("INSERT INTO MY_LOG (K_LOGIN, NAME_PERSON, ARM, TEXT) VALUES (" + S(admin) +
                 ", 'Администратор', 'Смена', '" + text + "')");
 }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QTableView>
 #include <QTimer>
 
@@ -37,6 +38,7 @@
 #include "orders/Unit_Limit.h"
 #include "orders/Unit_Menu.h"
 #include "orders/Unit_NewZakaz.h"
+#include "orders/Unit_Prg2.h"
 #include "orders/Unit_Sdacha.h"
 #include "orders/Unit_Time.h"
 #include "orders/Unit_Vibor.h"
@@ -314,6 +316,85 @@ TEST_F(Display, EveryGridShowsItsDatasetAndAmountsTheirFormat) {
 
     for (const std::string& a : watchdog.answered()) ADD_FAILURE() << "left open and answered: " << a;
 
+}
+
+}  // namespace
+
+namespace {
+
+// The log's line on the "Протокол" sheet at 1280 × 1024: the whole text of
+// every row, the shift's close with all its figures too, lies within its
+// column, and the column within the grid's view, as drawn by the cell's font;
+// a column the user drags by its header's edge keeps its width.
+TEST_F(Display, TheLogSheetShowsEveryLineWholeAt1280x1024) {
+    ASSERT_EQ(p.started, core::startup::Start::Started);
+    qttest::Watchdog watchdog(p.app, 30000);
+    TForm_Main& m = *Form_Main;
+    m.SetBounds(0, 0, 1280, 1024);
+    sheet(m.Sheet_Log);
+    ASSERT_TRUE(qttest::waitFor([&] { return m.JvDBGrid4.DataSource() && m.JvDBGrid4.DataSource()->rowCount() > 0; }));
+    auto* view = dynamic_cast<QTableView*>(p.host.widgetOf(m.JvDBGrid4));
+    ASSERT_NE(view, nullptr);
+    QAbstractItemModel* model = view->model();
+    const int width = view->columnWidth(0);
+    EXPECT_LE(width, view->viewport()->width()) << "the column reaches beyond the grid";
+    bool close = false;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const QString text = model->index(r, 0).data(Qt::DisplayRole).toString();
+        const QFont font = model->index(r, 0).data(Qt::FontRole).value<QFont>();
+        close = close || text.contains(QStringLiteral("Наличные 901,5"));
+        EXPECT_LE(QFontMetrics(font).horizontalAdvance(text) + 8, width) << "cut: " << text.toStdString();
+    }
+    EXPECT_TRUE(close) << "the shift's close is not on the sheet";
+}
+
+}  // namespace
+
+namespace {
+
+// The fast-food panel at its own size, over a menu with a dish of 250,50:
+// every cell's price lies whole within its field, and the customer's total,
+// the longest a shift may show among them, within the display left of the
+// order's number, as drawn by the widgets' fonts.
+TEST_F(Display, TheFastFoodPanelShowsWholePrices) {
+    ASSERT_EQ(p.started, core::startup::Start::Started);
+    qttest::Watchdog watchdog(p.app, 30000);
+    TForm_Main& m = *Form_Main;
+    m.CB_FastFood.Checked(true);
+    m.CB_FF2.Checked(true);
+    // The first open order of the shift sheet, opened with its button.
+    sheet(m.Sheet_Smena);
+    db::Query& orders = Form_Base->QZakaz;
+    ASSERT_TRUE(orders.Active());
+    orders.First();
+    while (!orders.Eof() && orders.FieldByName("STATUS").AsInteger() != 1) orders.Next();
+    ASSERT_FALSE(orders.Eof()) << "no open order in the list";
+    const auto fits = [&](const ui::Control& c, const std::string& text, int room) {
+        QWidget* w = p.host.widgetOf(c);
+        if (!w) return fail(c, "has no widget");
+        const int width = QFontMetrics(w->font()).horizontalAdvance(QString::fromStdString(text));
+        if (width > room) fail(c, "\"" + text + "\" takes " + std::to_string(width) + " of " + std::to_string(room));
+    };
+    bool shown = false;
+    inModal(*Form_Zakaz, [&] { m.Btn_OpenZakaz.Click(); }, [&] {
+        inModal(*Form_Prg2, [&] { Form_Zakaz->Btn_Vibor.Click(); }, [&] {
+            TForm_Prg2& f = *Form_Prg2;
+            for (int n = 1; n <= TForm_Prg2::CellCount; ++n) {
+                const ui::Edit& e = *f.CellAt(n).edit;
+                if (e.Text().empty()) continue;
+                shown = shown || e.Text() == "250руб. 50коп.";
+                // The field's frame and margins: 4 pixels a side.
+                fits(e, e.Text(), e.Width() - 8);
+            }
+            for (const std::string& total : {f.Panel999.Caption(), std::string("250руб. 50коп."),
+                                             std::string("12500руб. 50коп.")}) {
+                f.ShowTotal(total);
+                QApplication::processEvents();
+                fits(f.Panel999, total, f.L_NZakaz.Left() - 4);
+            }
+        });
+    });
+    EXPECT_TRUE(shown) << "no cell shows 250руб. 50коп.";
 }
 
 }  // namespace

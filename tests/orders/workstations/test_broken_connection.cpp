@@ -115,7 +115,7 @@ public:
 
 private:
     void Stop() {
-        if (!state_.empty()) Script("bench_server_state=" + state_ + "; bench_server_stop");
+        if (!state_.empty()) Script("bench_server_state=" + state_ + "; bench_server_remove");
     }
     // The script's record of each start that did not listen in time, taken.
     void KeepFailures() {

@@ -12,6 +12,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -33,7 +34,6 @@
 #include "tests/support/command.h"
 #include "tests/support/firebird_env.h"
 #include "tests/support/scoped_env.h"
-#include "tests/support/test_tmp.h"
 
 namespace {
 
@@ -117,14 +117,20 @@ private:
 class Restored {
 public:
     explicit Restored(World& w) {
-        std::string folder = (test::TestTmp() / "restore-XXXXXX").string();
+        // Beside the server's databases: the server's process writes there,
+        // as another user as a rule, who may not reach the test's own folders.
+        std::string folder = Env("VORLANTO_TEST_SERVER_DIR") + "/restore-XXXXXX";
         if (!::mkdtemp(folder.data())) {
             error_ = "no folder for the backup";
             return;
         }
         folder_ = folder;
-        // The server's process writes there, as another user as a rule.
-        ::chmod(folder_.c_str(), 0733);
+        struct stat server_dir{};
+        if (::stat(Env("VORLANTO_TEST_SERVER_DIR").c_str(), &server_dir) != 0 ||
+            ::chown(folder_.c_str(), server_dir.st_uid, server_dir.st_gid) != 0) {
+            error_ = "the backup's folder cannot be given to the server's user";
+            return;
+        }
         const std::string backup = folder_ + "/kept.fbk", path = folder_ + "/restored.fdb";
         error_ = Gbak("-b", w.db.path(), backup);
         if (error_.empty()) error_ = Gbak("-c", backup, path);

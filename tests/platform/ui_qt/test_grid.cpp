@@ -36,6 +36,9 @@ public:
         };
         Data.Open();
         Grid.DataSource(&Data);
+        // A grid of the dataset's own fields, without columns of its own.
+        Fields.SetBounds(10, 215, 460, 70);
+        Fields.DataSource(&Data);
     }
     ui::TableDataSet Data{{"NAME", "SUM", "STATE", "HIDDEN"},
                           {{"Борщ", "85.00", "", "x"},
@@ -44,6 +47,7 @@ public:
                            {"Квас", "30.00", "", "x"},
                            {"Уха", "140.00", "", "x"}}};
     ui::DataGrid Grid{this, "Grid"};
+    ui::DataGrid Fields{this, "Fields"};
 };
 
 struct GridTest : QtTest {
@@ -80,6 +84,10 @@ TEST_F(GridTest, CellsShowTheDatasetAndTheCallbacksLook) {
     EXPECT_EQ(background(1), QColor(255, 255, 0));
     EXPECT_FALSE(cell(2, 0, Qt::FontRole).value<QFont>().bold());
     EXPECT_EQ(background(2), uiqt::qcolor(ui::clWindow));
+    // A text its column cuts has the whole text as its hint; a whole one none.
+    EXPECT_FALSE(cell(0, 1, Qt::ToolTipRole).isValid());
+    f->Grid.Columns()[1].Width(20);
+    EXPECT_EQ(cell(0, 1, Qt::ToolTipRole).toString(), QStringLiteral("85.00"));
     // Row height from code reaches the view at once.
     f->Grid.RowHeight(30);
     EXPECT_EQ(view->verticalHeader()->sectionSize(0), 30);
@@ -123,6 +131,42 @@ TEST_F(GridTest, NewDataAndClosingReachTheView) {
 }  // namespace
 
 namespace {
+
+// The pointer drags the right edge of column `col`'s header by `by` pixels:
+// a press on the edge, moves with the button held, a release.
+void DragHeaderEdge(QTableView* view, int col, int by) {
+    QHeaderView* h = view->horizontalHeader();
+    const int edge = h->sectionViewportPosition(col) + h->sectionSize(col) - 1, y = h->height() / 2;
+    QTest::mousePress(h->viewport(), Qt::LeftButton, {}, QPoint(edge, y));
+    for (int step = 1; step <= 4; ++step) QTest::mouseMove(h->viewport(), QPoint(edge + by * step / 4, y));
+    QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, QPoint(edge + by, y));
+}
+
+TEST_F(GridTest, AColumnDraggedWiderByItsHeadersEdgeStaysWiderWhenTheGridIsRedrawn) {
+    // A grid with columns of its own, and one that shows the dataset's fields.
+    auto* fieldsView = dynamic_cast<QTableView*>(widget(f->Fields));
+    ASSERT_NE(fieldsView, nullptr);
+    struct Case {
+        ui::DataGrid& grid;
+        QTableView* view;
+        int col;
+    };
+    for (const Case& c : {Case{f->Grid, view, 1}, Case{f->Fields, fieldsView, 0}}) {
+        SCOPED_TRACE(c.grid.Name());
+        const int before = c.grid.columnWidth(c.col);
+        ASSERT_EQ(c.view->columnWidth(c.col), before);
+        DragHeaderEdge(c.view, c.col, 80);
+        EXPECT_EQ(c.grid.columnWidth(c.col), before + 80);
+        EXPECT_EQ(c.view->columnWidth(c.col), before + 80);
+        // Redrawn with new rows, and again bound anew: the width stays.
+        f->Data.setRows({{"Солянка", "110.00", "", ""}});
+        EXPECT_EQ(c.view->columnWidth(c.col), before + 80);
+        c.grid.DataSource(nullptr);
+        c.grid.DataSource(&f->Data);
+        EXPECT_EQ(c.view->columnWidth(c.col), before + 80);
+    }
+}
+
 TEST_F(GridTest, AColumnTheUserWidensKeepsItsWidthInTheModel) {
     view->horizontalHeader()->resizeSection(0, 150);
     EXPECT_EQ(f->Grid.Columns()[0].Width(), 150);
