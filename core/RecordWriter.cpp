@@ -237,12 +237,21 @@ void LogLineInBlock(std::vector<std::string>& head, std::vector<std::string>& th
 }
 
 void BindLogLine(const WriteContext& ctx, db::Query& q, std::string_view area, std::string_view text) {
-    const std::int64_t kod = ctx.CurrentUserKod ? *ctx.CurrentUserKod : 0;
-    const std::string fio = ctx.CurrentUserFio ? *ctx.CurrentUserFio : std::string();
-    q.ParamByName("KL").AsString(std::to_string(kod));
-    q.ParamByName("NP").AsString(text::utf8_prefix(fio, kLogPersonWidth));
-    q.ParamByName("AR").AsString(text::utf8_prefix(area, kLogAreaWidth));
-    q.ParamByName("TX").AsString(text::utf8_prefix(text, kLogTextWidth));
+    BindLogLine(q, ctx.CurrentUserKod ? *ctx.CurrentUserKod : 0,
+                ctx.CurrentUserFio ? *ctx.CurrentUserFio : std::string(), area, text);
+}
+
+void BindLogLine(db::Query& q, std::int64_t personKod, std::string_view fio, std::string_view area,
+                 std::string_view text) {
+    // A line of the log is read on one row of the "Протокол" sheet: a line
+    // break, an escape sequence or a byte no code page holds (an engine's or
+    // a device's message, a computer's name) would garble the row or fail
+    // the insert.
+    auto column = [](std::string_view s, std::size_t width) { return text::printable(text::utf8_prefix(s, width)); };
+    q.ParamByName("KL").AsString(std::to_string(personKod));
+    q.ParamByName("NP").AsString(column(fio, kLogPersonWidth));
+    q.ParamByName("AR").AsString(column(area, kLogAreaWidth));
+    q.ParamByName("TX").AsString(column(text, kLogTextWidth));
 }
 
 KeptStatements::KeptStatements(const WriteContext& ctx) : ctx_(ctx) {

@@ -114,6 +114,10 @@ std::vector<std::string> BlockHead(const std::vector<std::string>& params);
 // in the block's `bind` as AppendLog sets its own.
 void LogLineInBlock(std::vector<std::string>& head, std::vector<std::string>& then);
 void BindLogLine(const WriteContext& ctx, db::Query& q, std::string_view area, std::string_view text);
+// The audit insert's parameters for the given person: every text cut to its
+// column and made printable on one line (text::printable), whoever writes it.
+void BindLogLine(db::Query& q, std::int64_t personKod, std::string_view fio, std::string_view area,
+                 std::string_view text);
 // One audit line for the current user, then the commit of the write
 // transaction. Texts longer than their columns are cut to the column width
 // (in characters), so a long text never makes the user's action fail.

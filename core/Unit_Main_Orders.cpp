@@ -310,10 +310,7 @@ void TForm_Main::Btn_NewZakClick(ui::Object&) {
     Reopen(open);
     if (open.IsEmpty()) return Inform(kNoShiftText);
     db::Query& person = Form_Base->QPerson;
-    if (!person.Active()) person.Open();
-    person.First();
-    // A user added since the list was read (on another workstation) is found after a reload.
-    if (!LocateKod(person, CurrentUserKod)) ReopenAt(person, CurrentUserKod);
+    if (!orders::LocateCurrentUser(person)) return Inform(orders::NoCurrentUserText());
 
     if (CB_FastFood.Checked()) {
         Form_NewZakaz->DateOpen.DateTime(text::today());

@@ -30,21 +30,16 @@ bool OpenShiftMissing() {
     return true;
 }
 
-// QPerson on the current user, for the name the audit lines carry.
-db::Query& PersonOfCurrentUser() {
+// The staff list on the logged-in user's row; null (after the message)
+// when the database holds no such person.
+db::Query* PersonOfCurrentUser() {
     db::Query& person = Form_Base->QPerson;
-    if (!person.Active()) person.Open();
-    if (!person.Locate("KOD", db::Value(CurrentUserKod))) {
-        person.Close();
-        person.Open();
-        person.Locate("KOD", db::Value(CurrentUserKod));
-    }
-    return person;
+    if (orders::LocateCurrentUser(person)) return &person;
+    ui::ShowMessage(orders::NoCurrentUserText());
+    return nullptr;
 }
 
-std::string PersonName(db::Query& person) {
-    return person.IsEmpty() ? CurrentUserFio : person.FieldByName("FIO").AsString();
-}
+std::string PersonName(db::Query& person) { return person.FieldByName("FIO").AsString(); }
 
 R_Field& Field(R_Record& r, int i, const char* name, int type) {
     R_Field& f = r.Fields[static_cast<std::size_t>(i)];
@@ -181,7 +176,9 @@ void TForm_Main::NewPZClick(ui::Object&) {
     if (Form_PZ->ShowModal() != ui::mrOk) return;
     Form_Zakaz->OrderGone = 0;
     if (OpenShiftMissing()) return;
-    db::Query& person = PersonOfCurrentUser();
+    db::Query* const found = PersonOfCurrentUser();
+    if (!found) return;
+    db::Query& person = *found;
     db::Query& open = Form_Base->QSmenaOpen;
     const text::DateTime date = Form_PZ->DateTimePicker1.DateTime();
     const text::DateTime time = Form_PZ->DateTimePicker2.DateTime();
@@ -260,7 +257,9 @@ void TForm_Main::Accept_PZClick(ui::Object&) {
                                                "Предварительный заказ", ui::MB_OKCANCEL) != ui::IDOK)
         return;
     const std::int64_t kod = orders.FieldByName("KOD").AsInt64();
-    db::Query& person = PersonOfCurrentUser();
+    db::Query* const found = PersonOfCurrentUser();
+    if (!found) return;
+    db::Query& person = *found;
     db::Query& open = Form_Base->QSmenaOpen;
     const orders::NewOrderResult made = orders::CreateOrder(
         open.FieldByName("KOD").AsInt64(),

@@ -37,6 +37,8 @@ bool EndsWithDatabaseName(const std::string& path) {
 
 std::filesystem::path NetFile() { return std::filesystem::path(shell::program_dir()) / core::connection::kNetFileName; }
 
+constexpr const char* kDefaultPort = "3050";
+
 std::string Upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
@@ -63,6 +65,14 @@ bool CheckAddressGroups(const std::array<ui::Edit*, 4>& groups) {
         }
     }
     return true;
+}
+
+bool ValidServerPort(const std::string& port) {
+    if (port.empty() || port.size() > 5) return false;
+    for (char c : port)
+        if (c < '0' || c > '9') return false;
+    const int n = std::stoi(port);
+    return n >= 1 && n <= 65535;
 }
 
 std::string JoinAddress(const std::array<ui::Edit*, 4>& groups) {
@@ -101,8 +111,11 @@ TForm_Net::TForm_Net() : ui::Form("Form_Net") {
     for (ui::Edit* e : {&E_IP1, &E_IP2, &E_IP3, &E_IP4}) {
         e->SetBounds(x, 268, 50, 24);
         e->MaxLength(3);
+        e->OnChange = ui::method(this, &TForm_Net::E_IPChange);
         x += 60;
     }
+    L_Port.SetBounds(x, 272, 536 - x, 18);
+    L_Port.AutoSize(false);
     BtnOK.Kind(ui::BitBtnKind::OK);
     BtnOK.ModalResult(ui::mrNone);  // closes only once the file is written
     BtnOK.Caption("OK");
@@ -135,6 +148,9 @@ void TForm_Net::FormShow(ui::Object&) {
     // No queued job may run against a connection that is changing.
     if (Form_Base) Form_Base->ArmPrintServer(false);
 
+    // A port read at an earlier showing belongs to no line of this one.
+    ServerPort.clear();
+    PortAddress.clear();
     const std::vector<std::string> lines = shell::read_text_lines(NetFile());
     const std::string mode = lines.empty() ? std::string() : Upper(lines[0]);
     const std::string path = lines.size() > 1 ? lines[1] : std::string();
@@ -147,7 +163,7 @@ void TForm_Net::FormShow(ui::Object&) {
         const std::size_t colon = path.find(':');
         std::string server = path.substr(0, colon);
         const std::size_t slash = server.find('/');
-        ServerPort = slash == std::string::npos ? std::string() : server.substr(slash + 1);
+        const std::string port = slash == std::string::npos ? std::string() : server.substr(slash + 1);
         server = server.substr(0, slash);
         std::size_t at = 0;
         auto upTo = [&](char sep) {
@@ -161,6 +177,9 @@ void TForm_Net::FormShow(ui::Object&) {
         E_IP3.Text(upTo('.'));
         E_IP4.Text(server.substr(at));
         E_Path.Text(colon == std::string::npos ? std::string() : path.substr(colon + 1));
+        // After the fields: their change clears the port.
+        ServerPort = port;
+        PortAddress = JoinAddress({&E_IP1, &E_IP2, &E_IP3, &E_IP4});
         RadioGroup1.ItemIndex(1);
     }
     // The address fields follow the mode even when it did not change.
@@ -178,6 +197,27 @@ void TForm_Net::RadioGroup1Click(ui::Object&) {
         e->Enabled(network);
         e->Color(network ? ui::clWindow : ui::clBtnFace);
     }
+    L_Port.Enabled(network);
+    ShowPort();
+}
+
+void TForm_Net::E_IPChange(ui::Object&) {
+    if (!ServerPort.empty() && JoinAddress({&E_IP1, &E_IP2, &E_IP3, &E_IP4}) != PortAddress) {
+        // Another server: the port read was that of the old one.
+        ServerPort.clear();
+        PortAddress.clear();
+    }
+    ShowPort();
+}
+
+void TForm_Net::ShowPort() {
+    if (ServerPort.empty())
+        L_Port.Caption(std::string("Порт: ") + kDefaultPort + " (по умолчанию)");
+    else if (ValidServerPort(ServerPort))
+        L_Port.Caption("Порт: " + ServerPort);
+    else
+        L_Port.Caption("Порт «" + text::printable(ServerPort) + "» неверен");
+    L_Port.Font().Color(ServerPort.empty() || ValidServerPort(ServerPort) ? ui::clWindowText : ui::clRed);
 }
 
 void TForm_Net::Btn_DefaultClick(ui::Object&) {
@@ -221,6 +261,13 @@ bool TForm_Net::WriteNetwork() {
         !EndsWithDatabaseName(path)) {
         ui::ShowMessage("Путь к базе данных указан неверно !");
         FocusControl(E_Path);
+        return false;
+    }
+    if (!ServerPort.empty() && !ValidServerPort(ServerPort)) {
+        ui::ShowMessage("Порт сервера «" + text::printable(ServerPort) +
+                        "» в файле Net.txt указан неверно: допустим номер от 1 до 65535 ! Исправьте файл или "
+                        "введите адрес сервера заново, тогда будет записан порт по умолчанию " + kDefaultPort + ".");
+        FocusControl(E_IP1);
         return false;
     }
     const std::string port = ServerPort.empty() ? std::string() : "/" + ServerPort;

@@ -25,6 +25,8 @@ public:
     ui::Edit E_IP2{this, "E_IP2"};
     ui::Edit E_IP3{this, "E_IP3"};
     ui::Edit E_IP4{this, "E_IP4"};
+    // The server's port the window writes with the address.
+    ui::Label L_Port{this, "L_Port"};
     ui::BitBtn BtnOK{this, "BtnOK"};
     ui::BitBtn BitBtn1{this, "BitBtn1"};
     ui::BitBtn Btn_Default{this, "Btn_Default"};
@@ -39,6 +41,7 @@ public:
     void BtnOKClick(ui::Object& Sender);
     void BitBtn2Click(ui::Object& Sender);
     void BitBtn3Click(ui::Object& Sender);
+    void E_IPChange(ui::Object& Sender);
 
     // The database path of a new installation: the program folder's file.
     static std::string DefaultDatabasePath();
@@ -49,11 +52,20 @@ private:
     bool WriteLocal();
     bool WriteNetwork();
 
+    // Shows in L_Port the port the window would write with the address.
+    void ShowPort();
+
     // The server's port of the network line read ("host/port:path"; empty
-    // for the default 3050): the window has no field for it, and saving
-    // the address again keeps it.
+    // for the default 3050), as the line has it, and the address it was
+    // read with: the window has no field for it, so it belongs to that
+    // address alone. Cleared at each showing and once the address changes,
+    // so that no port goes to another server than its own.
     std::string ServerPort;
+    std::string PortAddress;
 };
+
+// The server's port as a network line may name it: digits only, 1 to 65535.
+bool ValidServerPort(const std::string& port);
 
 extern TForm_Net* Form_Net;
 

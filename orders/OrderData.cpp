@@ -34,6 +34,17 @@ bool ReopenAt(db::Query& q, std::int64_t kod) {
     return LocateKod(q, kod);
 }
 
+bool LocateCurrentUser(db::Query& person) {
+    if (person.Active() && LocateKod(person, CurrentUserKod)) return true;
+    return ReopenAt(person, CurrentUserKod);
+}
+
+std::string NoCurrentUserText() {
+    return "Пользователь < " + CurrentUserFio +
+           " > не найден среди сотрудников: возможно, его удалили на другом рабочем месте. Заказ не создан. "
+           "Войдите в программу заново.";
+}
+
 db::Query& WriteStatement(std::initializer_list<std::string> lines) { return core::writer::Statement(Form_Main->Writer, lines); }
 
 void StartWrite() {

@@ -21,6 +21,13 @@ void Reopen(db::Query& q);
 // Reopens and puts the cursor on the row whose KOD is `kod`; false when gone.
 bool ReopenAt(db::Query& q, std::int64_t kod);
 bool LocateKod(db::Query& q, std::int64_t kod);
+// The staff list (QPerson) on the logged-in user's row, read anew when the
+// list as read does not hold them (added on another workstation since);
+// false when the database has no such person: a new order then goes to
+// nobody, never to the list's current row.
+bool LocateCurrentUser(db::Query& person);
+// What a new order refused so says.
+std::string NoCurrentUserText();
 
 // QWrite1 on the write transaction with the given text (closed, unbound).
 db::Query& WriteStatement(std::initializer_list<std::string> lines);

@@ -62,12 +62,12 @@ void AddRow(const Table& t, db::Query& list) {
     d.Label2.Caption(t.label2);
     d.Tag(t.kind);
     if (d.ShowModal() != ui::mrOk) return;
-    const std::string name = d.Edit1.Text(), value = d.Edit2.Text();
+    const std::string name = d.Edit1.Text(), value = std::to_string(d.Value);
     core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
         db::Query& q = core::writer::Statement(Form_Main->Writer, {"INSERT INTO MY_PARAM (NAME_PARAM, STRING_PARAM, INTEGER_PARAM) VALUES (:N, :S, :I)"});
         q.ParamByName("N").AsString(t.param);
         q.ParamByName("S").AsString(name);
-        q.ParamByName("I").AsString(value);
+        q.ParamByName("I").AsInteger(d.Value);
         q.ExecSQL();
         Form_Main->WriteLog(kSettingsArea, t.added + name + " >> " + value + Unit(t));
     });

@@ -1,5 +1,9 @@
 #include "orders/Unit_NewNacenka.h"
 
+#include <algorithm>
+#include <limits>
+#include <string>
+
 #include "core/Unit_Main.h"
 #include "orders/OrderWindows.h"
 
@@ -32,18 +36,39 @@ void TForm_NewNacenka::FormCreate(ui::Object&) { CommonFormPrologue(*this); }
 
 void TForm_NewNacenka::BitBtn1Click(ui::Object&) {
     const bool markup = Tag() != kNewSumDiscount;
-    auto refuse = [](ui::Edit& e, const char* text) {
+    auto refuse = [](ui::Edit& e, const std::string& text) {
         ui::ShowMessage(text);
         if (e.CanFocus()) e.SetFocus();
     };
     if (Edit1.Text().empty()) return refuse(Edit1, markup ? "Нет названия новой наценки !" : "Нет названия новой скидки !");
     const std::string& n = Edit2.Text();
     if (n.empty()) return refuse(Edit2, markup ? "Нет процента наценки !" : "Нет суммы скидки !");
-    for (std::size_t i = 0; i < n.size(); ++i) {
-        if ((n[i] >= '0' && n[i] <= '9') || (i == 0 && n[i] == '-')) continue;
+    // The table's column is an INTEGER; a discount by sum takes money off,
+    // so it is at least 1 (the table's own row "no discount" holds the 0).
+    const std::int64_t low = markup ? std::numeric_limits<std::int32_t>::min() : 1;
+    const std::int64_t high = std::numeric_limits<std::int32_t>::max();
+    const std::string wrong = markup ? "В поле \"Процент\" должно быть записано целое число !"
+                                     : "В поле \"Сумма\" должно быть записано целое число от 1 до " +
+                                           std::to_string(high) + " !";
+    const bool negative = markup && n[0] == '-';
+    const std::string digits = n.substr(negative ? 1 : 0);
+    bool whole = !digits.empty();
+    for (char c : digits) whole = whole && c >= '0' && c <= '9';
+    if (!whole) {
         Edit2.Text("");
-        return refuse(Edit2, markup ? "В поле \"Процент\" должно быть записано целое число !"
-                                    : "В поле \"Сумма\" должно быть записано целое число !");
+        return refuse(Edit2, wrong);
     }
+    // Leading zeros aside, more than ten digits are out of range anyway.
+    const std::size_t first = std::min(digits.find_first_not_of('0'), digits.size());
+    const std::string significant = digits.substr(first);
+    const std::int64_t v = significant.size() > 10 ? high + 1 : significant.empty() ? 0 : std::stoll(significant);
+    const std::int64_t value = negative ? -v : v;
+    if (value < low || value > high) {
+        Edit2.Text("");
+        return refuse(Edit2, markup ? "В поле \"Процент\" должно быть записано целое число от " + std::to_string(low) +
+                                          " до " + std::to_string(high) + " !"
+                                    : wrong);
+    }
+    Value = static_cast<std::int32_t>(value);
     ModalResult(ui::mrOk);
 }

@@ -2,6 +2,8 @@
 // One new row of the markup or sum-discount table; its Tag is the kind:
 // 10 a markup, 20 a discount by sum.
 
+#include <cstdint>
+
 #include "platform/ui/ui.h"
 
 class TForm_NewNacenka : public ui::Form {
@@ -17,6 +19,9 @@ public:
 
     void FormCreate(ui::Object& Sender);
     void BitBtn1Click(ui::Object& Sender);
+
+    // Edit2's number once OK has accepted it.
+    std::int32_t Value = 0;
 };
 
 inline constexpr int kNewMarkup = 10;

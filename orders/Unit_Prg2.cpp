@@ -513,12 +513,14 @@ void TForm_Prg2::Btn_OpenClick(ui::Object&) {
             return;
         }
         db::Query& person = Form_Base->QPerson;
-        if (!person.Active()) person.Open();
-        person.Locate("KOD", db::Value(CurrentUserKod));
+        if (!orders::LocateCurrentUser(person)) {
+            ui::ShowMessage(orders::NoCurrentUserText());
+            return;
+        }
         Form_NewZakaz->DateOpen.DateTime(text::today());
         Form_NewZakaz->TimeOpen.DateTime(text::now());
 
-        const std::string fio = person.IsEmpty() ? std::string() : person.FieldByName("FIO").AsString();
+        const std::string fio = person.FieldByName("FIO").AsString();
         const orders::NewOrderResult made = orders::CreateOrder(
             open.FieldByName("KOD").AsInt64(),
             [&](std::int64_t n) {
@@ -533,8 +535,7 @@ void TForm_Prg2::Btn_OpenClick(ui::Object&) {
                 };
                 field(0, "KOD_SMENA", 2).IntValue = open.FieldByName("KOD").AsInt64();
                 field(1, "KOD_MENU", 2).IntValue = open.FieldByName("KOD_MENU").AsInt64();
-                field(2, "KOD_PERSON", 2).IntValue =
-                    person.IsEmpty() ? CurrentUserKod : person.FieldByName("KOD").AsInt64();
+                field(2, "KOD_PERSON", 2).IntValue = person.FieldByName("KOD").AsInt64();
                 field(3, "NUMBER_ZAKAZ", 2).IntValue = n;
                 field(4, "INFO_ZAKAZ", 1).StrValue = Form_NewZakaz->CB_Names.Text();
                 field(5, "DATE_OPEN", 4).DateValue = Form_NewZakaz->DateOpen.DateTime();
@@ -549,8 +550,9 @@ void TForm_Prg2::Btn_OpenClick(ui::Object&) {
         }
         const std::int64_t kod = made.order.kod;
         const std::int64_t number = made.order.number;
-        // The dishes and "Чек" go to the list's current order.
-        Form_Main->ListNewOrder(kod);
+        // The dishes and "Чек" go to the list's current order: none opens
+        // unless that is the order just made, as on the shift sheet.
+        if (!Form_Main->ListNewOrder(kod)) return;
         OrderOpen = true;
         QZS.Close();
         QZS.SetTransaction(Form_Base->TransactionRead);

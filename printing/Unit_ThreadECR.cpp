@@ -7,7 +7,6 @@
 #include "core/WorkstationRun.h"
 #include "platform/automation/classes.h"
 #include "platform/automation/object.h"
-#include "platform/text/codepage.h"
 #include "platform/text/datetime.h"
 #include "printing/FiscalReceipt.h"
 #include "printing/PrintServer.h"
@@ -112,10 +111,7 @@ void ThreadECR::Execute() {
         }
         core::test_hold::At("registered");
         w.SQL = {kWriteLogLine1, kWriteLogLine2};
-        w.ParamByName("KL").AsString(std::to_string(s.serverUserKod));
-        w.ParamByName("NP").AsString(text::utf8_prefix(s.serverUserFio, kLogPersonWidth));
-        w.ParamByName("AR").AsString(printing::printserver::kServerArea);
-        w.ParamByName("TX").AsString(text::utf8_prefix(record, kLogTextWidth));
+        core::writer::BindLogLine(w, s.serverUserKod, s.serverUserFio, printing::printserver::kServerArea, record);
         w.ExecSQL();
         write.Commit();
         core::fiscal::Confirmed(kod);

@@ -448,9 +448,10 @@ TEST_F(PrintServer, AnUnknownKindIsDroppedWithATraceAndTheNextJobRuns) {
 class Throwing : public PrintWorker {
 public:
     using PrintWorker::PrintWorker;
+    std::string What = "сбой устройства";
     void Execute() override {
         Database();
-        throw std::runtime_error("сбой устройства");
+        throw std::runtime_error(What);
     }
 };
 
@@ -467,6 +468,21 @@ TEST_F(PrintServer, AWorkerThatThrowsStillEndsAndTheServerGoesOn) {
     Queue(20, Order());
     Tick();
     EXPECT_EQ(Closed(), 1);
+}
+
+// A device's or an engine's message may carry a terminal's escape
+// sequence or line breaks: the audit line keeps it on one row of plain text.
+TEST_F(PrintServer, AFailureTextWithAnEscapeSequenceReachesTheLogCleaned) {
+    base().Timer_Start.Enabled(false);
+    auto w = std::make_unique<Throwing>("Админ", Order(), 20, AdminKod());
+    w->What = "сбой \x1b[2J\x1b[31mустройства\r\nпорт\t/dev/ttyS0\x07";
+    w->Snapshot = TakePrintSettingsSnapshot();
+    w->Outcome.orderNumber = "7";
+    StartPrintWorker(std::move(w));
+    WaitForPrintWorkers();
+    host().advance(0);
+    EXPECT_EQ(Log(), (std::vector<std::string>{std::string(kArea) +
+                                               "|Не выполнена печать чека заказа № 7: сбой ?[2J?[31mустройства??порт?/dev/ttyS0?"}));
 }
 
 TEST_F(PrintServer, AJobThatEndsWhileTheViewerShowsLeavesTheServerPaused) {

@@ -189,13 +189,13 @@ TEST_F(NetTest, AServerPortNamedInTheFileIsKeptWhenTheWindowSavesAgain) {
     } cases[] = {
         {"a port by number", "Net-IP\r\n192.168.1.10/3051:/var/lib/firebird/3.0/data/morvada.fdb\r\n",
          {"192", "168", "1", "10"}, "/var/lib/firebird/3.0/data/morvada.fdb", ""},
-        {"a port by service name", "Net-IP\r\n10.0.0.5/gds_db:/srv/vorlanto/morvada.fdb\r\n", {"10", "0", "0", "5"},
-         "/srv/vorlanto/morvada.fdb", ""},
         {"no port", "Net-IP\r\n10.0.0.5:/srv/vorlanto/morvada.fdb\r\n", {"10", "0", "0", "5"},
          "/srv/vorlanto/morvada.fdb", ""},
         {"the path changed, the port kept", "Net-IP\r\n10.0.0.5/3051:/srv/vorlanto/morvada.fdb\r\n",
          {"10", "0", "0", "5"}, "/srv/vorlanto/morvada.fdb",
          "Net-IP\r\n10.0.0.5/3051:/srv/other/morvada.fdb\r\n"},
+        {"the highest port", "Net-IP\r\n10.0.0.5/65535:/srv/vorlanto/morvada.fdb\r\n", {"10", "0", "0", "5"},
+         "/srv/vorlanto/morvada.fdb", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -205,12 +205,139 @@ TEST_F(NetTest, AServerPortNamedInTheFileIsKeptWhenTheWindowSavesAgain) {
             EXPECT_EQ((std::vector<std::string>{f.E_IP1.Text(), f.E_IP2.Text(), f.E_IP3.Text(), f.E_IP4.Text()}),
                       c.groups);
             EXPECT_EQ(f.E_Path.Text(), c.path);
+            const std::size_t slash = c.file.find('/');
+            EXPECT_EQ(f.L_Port.Caption(), slash < c.file.find(':') ? "Порт: " + c.file.substr(slash + 1, c.file.find(':') - slash - 1)
+                                                                   : std::string("Порт: 3050 (по умолчанию)"));
             if (!c.saved.empty()) f.E_Path.Text("/srv/other/morvada.fdb");
             host().click(f.BtnOK);
         });
         EXPECT_EQ(TakeMessages(), std::vector<std::string>{});
         EXPECT_EQ(NetTxt(), c.saved.empty() ? c.file : c.saved);
     }
+}
+
+// A port read from the file belongs to the address it was read with: a
+// line written for another server, in this showing or a later one, has
+// the port the window shows, the default one unless the user kept that
+// address.
+TEST_F(NetTest, APortGoesOnlyWithTheAddressItWasReadWith) {
+    const std::string withPort = "Net-IP\r\n10.0.0.5/3051:/srv/vorlanto/morvada.fdb\r\n";
+    const std::string defaultPort = "Порт: 3050 (по умолчанию)";
+    const struct {
+        const char* what;
+        std::function<void(TForm_Net&)> type;  // on the window opened on `withPort`
+        std::string saved;
+    } cases[] = {
+        {"another address typed",
+         [&](TForm_Net& f) {
+             SetAddress(f, {"192", "168", "1", "20"});
+             f.E_Path.Text("/srv/new/morvada.fdb");
+         },
+         "Net-IP\r\n192.168.1.20:/srv/new/morvada.fdb\r\n"},
+        {"one group changed",
+         [&](TForm_Net& f) { f.E_IP4.Text("6"); }, "Net-IP\r\n10.0.0.6:/srv/vorlanto/morvada.fdb\r\n"},
+        {"changed and typed back", [&](TForm_Net& f) {
+             f.E_IP4.Text("");
+             f.E_IP4.Text("5");
+         },
+         "Net-IP\r\n10.0.0.5:/srv/vorlanto/morvada.fdb\r\n"},
+        {"local and back, the address kept", [&](TForm_Net& f) {
+             f.RadioGroup1.userSelect(0);
+             f.RadioGroup1.userSelect(1);
+             EXPECT_EQ(f.L_Port.Caption(), "Порт: 3051");
+         },
+         withPort},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        home.WriteFile("Net.txt", withPort);
+        std::string shown;
+        InNetWindow([&](TForm_Net& f) {
+            EXPECT_EQ(f.L_Port.Caption(), "Порт: 3051");
+            c.type(f);
+            shown = f.L_Port.Caption();
+            host().click(f.BtnOK);
+        });
+        EXPECT_EQ(TakeMessages(), std::vector<std::string>{});
+        EXPECT_EQ(NetTxt(), c.saved);
+        EXPECT_EQ(shown, c.saved == withPort ? "Порт: 3051" : defaultPort);
+    }
+
+    // Shown on the port's line, made local; shown again, given another
+    // server: no port of the earlier line.
+    home.WriteFile("Net.txt", withPort);
+    InNetWindow([&](TForm_Net& f) {
+        f.RadioGroup1.userSelect(0);
+        f.E_Path.Text(t.path());
+        host().click(f.BtnOK);
+    });
+    EXPECT_EQ(NetTxt(), "Local\r\n" + t.path() + "\r\n");
+    std::string shown;
+    InNetWindow([&](TForm_Net& f) {
+        EXPECT_FALSE(f.L_Port.Enabled());
+        f.RadioGroup1.userSelect(1);
+        EXPECT_TRUE(f.L_Port.Enabled());
+        shown = f.L_Port.Caption();
+        SetAddress(f, {"192", "168", "1", "20"});
+        f.E_Path.Text("/srv/new/morvada.fdb");
+        host().click(f.BtnOK);
+    });
+    EXPECT_EQ(shown, defaultPort);
+    EXPECT_EQ(TakeMessages(), std::vector<std::string>{});
+    EXPECT_EQ(NetTxt(), "Net-IP\r\n192.168.1.20:/srv/new/morvada.fdb\r\n");
+    // The same address as the earlier line, typed anew: still no port.
+    InNetWindow([&](TForm_Net& f) {
+        SetAddress(f, {"10", "0", "0", "5"});
+        host().click(f.BtnOK);
+    });
+    EXPECT_EQ(NetTxt(), "Net-IP\r\n10.0.0.5:/srv/new/morvada.fdb\r\n");
+}
+
+// A port in the file that is no port number is shown as wrong and refused
+// at "OK", the file left as it is; typing the address anew writes the
+// default port.
+TEST_F(NetTest, AWrongPortInTheFileIsRefusedAndTheFileKept) {
+    const struct {
+        std::string port, shown;
+    } cases[] = {
+        {"abc", "abc"},
+        {"0", "0"},
+        {"65536", "65536"},
+        {"99999999999999999999", "99999999999999999999"},
+        {" 3051 ", " 3051 "},
+        {"3051/x", "3051/x"},
+        {"\x1b[2J\x1b[31m", "?[2J?[31m"},
+        {"gds_db", "gds_db"},
+        {"-1", "-1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const std::string file = "Net-IP\r\n10.0.0.5/" + c.port + ":/srv/vorlanto/morvada.fdb\r\n";
+        home.WriteFile("Net.txt", file);
+        std::string label, focused;
+        InNetWindow([&](TForm_Net& f) {
+            label = f.L_Port.Caption();
+            EXPECT_EQ(f.L_Port.Font().Color(), ui::clRed);
+            host().click(f.BtnOK);
+            EXPECT_EQ(f.ModalResult(), ui::mrNone);
+            focused = f.ActiveControl() ? f.ActiveControl()->Name() : "";
+        });
+        EXPECT_EQ(label, "Порт «" + c.shown + "» неверен");
+        EXPECT_EQ(TakeMessages(), std::vector<std::string>{"Порт сервера «" + c.shown +
+                                                           "» в файле Net.txt указан неверно: допустим номер от 1 до "
+                                                           "65535 ! Исправьте файл или введите адрес сервера заново, "
+                                                           "тогда будет записан порт по умолчанию 3050."});
+        EXPECT_EQ(focused, "E_IP1");
+        EXPECT_EQ(NetTxt(), file);
+    }
+    InNetWindow([&](TForm_Net& f) {
+        f.E_IP1.Text("");
+        f.E_IP1.Text("10");
+        EXPECT_EQ(f.L_Port.Font().Color(), ui::clWindowText);
+        host().click(f.BtnOK);
+    });
+    EXPECT_EQ(TakeMessages(), std::vector<std::string>{});
+    EXPECT_EQ(NetTxt(), "Net-IP\r\n10.0.0.5:/srv/vorlanto/morvada.fdb\r\n");
 }
 
 TEST_F(NetTest, DefaultsAndTheFileChooser) {

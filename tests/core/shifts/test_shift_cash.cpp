@@ -18,6 +18,8 @@
 #include "core/Unit_Main.h"
 #include "orders/Unit_Itog.h"
 #include "orders/Unit_Nacenka.h"
+#include "orders/Unit_NewNacenka.h"
+#include "orders/Unit_Sdacha.h"
 #include "orders/Unit_Zakaz.h"
 #include "platform/text/format.h"
 #include "printing/Unit_MyPrint.h"
@@ -216,6 +218,48 @@ TEST_F(ShiftCash, EveryCashFigureIsWhatTheRegisterTookAndADiscountBySumStandsBes
     // The close's audit line: the same figures.
     EXPECT_EQ(CloseTheShift(), "Закрыта смена Н/Смены Администратор, Сумма 360, Скидка 0, С Л/счетов 0, На Л/Счета 0, "
                                "Касса 360, Скидка суммой 100, Наличные 260");
+}
+
+// A discount by sum typed in its dialog (a negative one refused there),
+// given to the order of 270,00 and closed through the change window: the
+// amount the window asks, the order's Касса and the register's receipt are
+// one figure.
+TEST_F(ShiftCash, ADiscountTypedInItsDialogIsWhatTheChangeWindowAsksKassaHoldsAndTheRegisterTakes) {
+    AllowSumDiscounts();
+    host().expectModal<TForm_Nacenka>([this](TForm_Nacenka& n) {
+        ASSERT_TRUE(n.PageControl1.userSelectTab(n.TabSheet2));
+        for (const char* amount : {"-50", "50"}) {
+            host().expectModal<TForm_NewNacenka>([this, amount](TForm_NewNacenka& d) {
+                d.Edit1.Text("Гость");
+                d.Edit2.Text(amount);
+                host().click(d.BitBtn1);
+                if (d.ModalResult() == ui::mrNone) host().click(d.BitBtn2);
+            });
+            EXPECT_TRUE(host().click(n.BtnAddSkid));
+        }
+        n.ModalResult(ui::mrOk);
+    });
+    Form_Main->Btn_Nacenka.Click();
+    EXPECT_EQ(TakeMessages(),
+              std::vector<std::string>{"В поле \"Сумма\" должно быть записано целое число от 1 до 2147483647 !"});
+    EXPECT_EQ(rows("SELECT INTEGER_PARAM FROM MY_PARAM WHERE STRING_PARAM = 'Гость'"), (test::Rows{{"50"}}));
+
+    GiveSumDiscount(Order(), 50);
+    Load(Order());
+    std::string asked;
+    host().expectModal<TForm_Sdacha>([&](TForm_Sdacha& d) {
+        asked = d.Panel3.Caption();
+        host().click(d.Btn_Close);
+    });
+    host().answerMessageBox(ui::IDOK, kCloseOrder);
+    w.Btn_Sdacha.Click();
+    EXPECT_EQ(TakeMessages(), std::vector<std::string>{kCloseOrder});
+    EXPECT_EQ(asked, "220,00");
+    ASSERT_EQ(one("SELECT STATUS FROM ZAKAZ WHERE KOD = " + std::to_string(Order())), "3");
+    const std::vector<test::KeptReceipt> kept = test::KeptReceipts(journal_);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_DOUBLE_EQ(Number(one("SELECT KASSA FROM ZAKAZ WHERE KOD = " + std::to_string(Order()))), 220);
+    EXPECT_DOUBLE_EQ(std::stod(kept[0].total), 220);
 }
 
 // Without a discount by sum the list, the running totals and the audit line

@@ -243,6 +243,32 @@ TEST_F(WriterTest, LogCutsLongTextsToTheirColumnsInCharacters) {
               (test::Rows{{std::string(50, 'F'), text::utf8_prefix(area, 50), text::utf8_prefix(text, 250)}}));
 }
 
+// Whatever a text holds, its audit line is one row of plain text: each
+// control character (an escape sequence's ESC, a line break, a tab), each
+// character CP1251 lacks and each broken UTF-8 byte is one "?", in the
+// person's name, the area and the text alike.
+TEST_F(WriterTest, LogLinesHoldNoControlCharacterAndNothingTheCodePageLacks) {
+    const struct {
+        const char *what, *text, *stored;
+    } cases[] = {
+        {"an escape sequence", "сбой \x1b[31mпорта\x1b[0m", "сбой ?[31mпорта?[0m"},
+        {"line breaks and a tab", "строка 1\r\nстрока 2\tконец", "строка 1??строка 2?конец"},
+        {"C1 and DEL", "a\xC2\x9B" "2Jb\x7F", "a?2Jb?"},
+        {"an emoji", "emoji \xF0\x9F\x98\x80", "emoji ?"},
+        {"a broken byte", "x\xFFy", "x?y"},
+        {"plain Russian with its signs", "Заказ № 5 «Стол» — ёж", "Заказ № 5 «Стол» — ёж"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        t_.exec("DELETE FROM MY_LOG");
+        user_fio_ = std::string("Петрова\nА.");
+        core::writer::StartWrite(write_);
+        main_.WriteLog(std::string("Смена\x1b"), c.text);
+        EXPECT_EQ(t_.rows("SELECT NAME_PERSON, ARM, TEXT FROM MY_LOG"),
+                  (test::Rows{{"Петрова?А.", "Смена?", c.stored}}));
+    }
+}
+
 // A failing write rolls the whole action back at once: nothing of it stays
 // open, and no other attachment ever sees any of it.
 TEST_F(WriterTest, FailedWriteLeavesNothing) {
@@ -256,8 +282,6 @@ TEST_F(WriterTest, FailedWriteLeavesNothing) {
         {"update of an unknown table",
          [](TForm_Main& m) { m.UpdateRecord(record("NO_SUCH_TABLE", {field("FIO", kFieldString)}, 1)); }},
         {"a record the writer refuses", [](TForm_Main& m) { m.InsertRecord(record("LS", {})); }},
-        {"a text with no CP1251 code in the audit line",
-         [](TForm_Main& m) { m.WriteLog("Лицевые счета", "emoji \xF0\x9F\x98\x80"); }},
     };
     for (const Failure& f : failures) {
         SCOPED_TRACE(f.what);

@@ -107,13 +107,57 @@ TEST_F(Markups, RowsAreAddedListedByValueAndDeletedExceptTheProtectedOnes) {
                              }));
 }
 
-TEST_F(Markups, ALoneMinusIsRefusedByTheDatabaseAndStoresNothing) {
+// A discount by sum is a whole number of money from 1 to the column's
+// range; a markup any whole number the column holds. Anything else is
+// refused by the dialog itself: no row, no audit line, no engine's text.
+TEST_F(Markups, NumbersOutsideTheColumnOrBelowOneRubleAreRefusedByTheDialog) {
+    const std::string sum = "В поле \"Сумма\" должно быть записано целое число от 1 до 2147483647 !";
+    const std::string percent = "В поле \"Процент\" должно быть записано целое число !";
+    const std::string percentRange = "В поле \"Процент\" должно быть записано целое число от -2147483648 до 2147483647 !";
+    const struct {
+        bool markup;
+        const char *value;
+        std::string message;
+    } cases[] = {
+        {false, "-50", sum},        {false, "-", sum},         {false, "0", sum},
+        {false, "000", sum},        {false, "2147483648", sum}, {false, "12345678901234567", sum},
+        {false, "99999999999999999999999", sum}, {false, "1.5", sum}, {false, " 5", sum},
+        {true, "-", percent},       {true, "2147483648", percentRange}, {true, "-2147483649", percentRange},
+        {true, "12345678901234567", percentRange},
+    };
     InWindow([&](TForm_Nacenka& w) {
-        NewRow("Ошибка", "-");
-        EXPECT_ANY_THROW(w.Btn_Add.Click());
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.value);
+            NewRow("Ошибка", c.value);
+            EXPECT_NO_THROW((c.markup ? w.Btn_Add : w.BtnAddSkid).Click());
+            EXPECT_EQ(TakeMessages(), std::vector<std::string>{c.message});
+            EXPECT_EQ(Form_NewNacenka->Edit2.Text(), "");
+        }
     });
     EXPECT_EQ(one("SELECT COUNT(*) FROM MY_PARAM WHERE STRING_PARAM = 'Ошибка'"), "0");
     EXPECT_TRUE(NewLogLines().empty());
+
+    // The ends of the ranges are stored as the numbers they are.
+    InWindow([&](TForm_Nacenka& w) {
+        NewRow("Рубль", "1");
+        w.BtnAddSkid.Click();
+        NewRow("Вся", "2147483647");
+        w.BtnAddSkid.Click();
+        NewRow("Нули", "0050");
+        w.BtnAddSkid.Click();
+        NewRow("Ниже", "-2147483648");
+        w.Btn_Add.Click();
+    });
+    EXPECT_EQ(TakeMessages(), std::vector<std::string>{});
+    EXPECT_EQ(rows("SELECT STRING_PARAM, INTEGER_PARAM FROM MY_PARAM WHERE STRING_PARAM IN ('Рубль', 'Вся', 'Нули', "
+                   "'Ниже') ORDER BY INTEGER_PARAM"),
+              (test::Rows{{"Ниже", "-2147483648"}, {"Рубль", "1"}, {"Нули", "50"}, {"Вся", "2147483647"}}));
+    EXPECT_EQ(NewLogLines(), (std::vector<std::string>{
+                                 "Настройки|Добавлена скидка суммой << Рубль >> 1 руб.",
+                                 "Настройки|Добавлена скидка суммой << Вся >> 2147483647 руб.",
+                                 "Настройки|Добавлена скидка суммой << Нули >> 50 руб.",
+                                 "Настройки|Добавлена наценка << Ниже >> -2147483648%",
+                             }));
 }
 
 TEST_F(Markups, AvailabilitySwitchStoresItsPresenceRow) {

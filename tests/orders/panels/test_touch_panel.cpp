@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "core/Globals.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
@@ -154,6 +159,39 @@ TEST_F(TouchPanel, NoOpenShiftNoNewOrder) {
     });
     Form_Main->Visible(true);
     EXPECT_EQ(Messages(), std::vector<std::string>{"Необходимо сначала открыть смену !!!"});
+}
+
+// The logged-in user deleted on another workstation since: no way to a new
+// order gives it to another employee; each says why and makes none.
+TEST_F(TouchPanel, AUserGoneFromTheDatabaseMakesNoOrderOnAnyWay) {
+    OpenShiftOrders();
+    const std::int64_t kod = CurrentUserKod;
+    const std::string fio = CurrentUserFio;
+    CurrentUserKod = 987654321;
+    CurrentUserFio = "Петров Пётр";
+    const std::string told = "Пользователь < Петров Пётр > не найден среди сотрудников: возможно, его удалили на "
+                             "другом рабочем месте. Заказ не создан. Войдите в программу заново.";
+    const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+        {"the fast-food panel",
+         [&] {
+             Form_Main->Visible(false);
+             WithPanel([](TForm_Prg2& p) {
+                 p.Btn_Open.Click();
+                 EXPECT_FALSE(p.OrderOpen);
+             });
+             Form_Main->Visible(true);
+         }},
+        {"the shift sheet", [] { Form_Main->Btn_NewZak.Click(); }},
+    };
+    for (const auto& [what, way] : ways) {
+        SCOPED_TRACE(what);
+        way();
+        EXPECT_EQ(TakeMessages(), std::vector<std::string>{told});
+        EXPECT_EQ(one("SELECT COUNT(*) FROM ZAKAZ WHERE NUMBER_ZAKAZ > 0"), "0");
+        EXPECT_EQ(NewLogLines(), std::vector<std::string>{});
+    }
+    CurrentUserKod = kod;
+    CurrentUserFio = fio;
 }
 
 // The panel stays open from one order to the next while other workstations

@@ -49,6 +49,7 @@
 #include "printing/Unit_Section.h"
 #include "printing/Unit_VariantsPrint.h"
 #include "printing/Unit_White.h"
+#include "tests/orders/workstations/staff_ways.h"
 #include "tests/orders/workstations/waiter_ways.h"
 #include "tests/support/firebird_env.h"
 #include "tests/support/fiscal_journal.h"
@@ -404,6 +405,7 @@ struct Workstation {
             out << "ready" << std::endl;
             if (!WaitForFile(before)) out << "msg the test did not go on" << std::endl;
         }
+        if (StaffTask(task, host, out)) return;
         if (task == "serve") return Serve(host, [&] { return fs::exists(pause); });
         auto settle = [&] {
             host.onModal<TForm_LSSmena>([&](TForm_LSSmena& f) {

@@ -64,6 +64,7 @@
 //            order K in server print mode and serves the queue until it is
 //            empty, "close:K" closes it in local print mode; writes "step N"
 //            after the Nth
+// The tasks of the staff list are in staff_ways.h.
 // The role "paths" does the routine paths besides the close in turn until
 // its time is up, each between "begin NAME" and "end NAME" in the output:
 // "refresh" (the shift sheet), "line-add", "line-change" and "line-delete"
