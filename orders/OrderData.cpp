@@ -160,6 +160,7 @@ NewOrderResult CreateOrder(std::int64_t shiftKod, const std::function<std::int64
     // A routine action, and one that holds the shift's row while it runs:
     // its statements are kept for the attachment.
     const db::KeptStatementsScope keep(Form_Base->MyDB);
+    const core::writer::UnitKind kind(kNewOrderUnit);
     NewOrderResult result;
     WriteUnit([&] {
         result = {};

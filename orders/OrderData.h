@@ -125,6 +125,8 @@ struct NewOrderResult {
 // `claim`, when given, runs first in the unit: it locks the row the order is
 // made from and says whether it may still become one (nothing is numbered
 // or written when it may not).
+// CreateOrder's units count under this kind (core::writer::UnitKind).
+inline constexpr const char* kNewOrderUnit = "new order";
 NewOrderResult CreateOrder(std::int64_t shiftKod, const std::function<std::int64_t(std::int64_t number)>& write,
                            const std::function<std::string(std::int64_t number)>& logText,
                            const std::function<bool()>& claim = {});
