@@ -170,11 +170,14 @@ NewOrderResult CreateOrder(std::int64_t shiftKod, const std::function<std::int64
             return;
         }
         // The shift's row first: a shift close or another new order on
-        // another workstation waits for this unit or makes it run again. The
-        // number is taken by the update itself, and the shift counts as open
-        // only by the row this transaction wrote: a row read before a close
-        // committed (a lock granted on the closed version, the search's
-        // STATUS never seen again) decides nothing.
+        // another workstation waits for this unit, or this one for it. The
+        // row is locked by its key alone: a lock that waited for another
+        // transaction's change of the row is granted on the version that
+        // one committed, where an update would fail with an update conflict
+        // (and the whole unit run again). The shift counts as open only by
+        // the status of the row this transaction holds, since a lock granted
+        // on a newer version does not try a condition of its search again;
+        // the number is then written by key to the row held.
         db::Query& num = WriteStatement({"EXECUTE BLOCK (KS BIGINT = :KS)",
                                          "RETURNS (SHIFT_OPEN SMALLINT, NZ BIGINT)",
                                          "AS",
@@ -182,10 +185,15 @@ NewOrderResult CreateOrder(std::int64_t shiftKod, const std::function<std::int64
                                          "BEGIN",
                                          "  SHIFT_OPEN = 0;",
                                          "  NZ = 0;",
-                                         "  UPDATE SMENA SET NUMBER_ZAKAZ = COALESCE(NUMBER_ZAKAZ, 0) + 1",
-                                         "    WHERE KOD = :KS AND STATUS < 10",
-                                         "    RETURNING NUMBER_ZAKAZ, STATUS INTO :NZ, :ST;",
-                                         "  IF (ROW_COUNT = 1 AND ST < 10) THEN SHIFT_OPEN = 1;",
+                                         "  FOR SELECT STATUS, NUMBER_ZAKAZ FROM SMENA WHERE KOD = :KS WITH LOCK",
+                                         "    INTO :ST, :NZ",
+                                         "  DO IF (ST < 10) THEN SHIFT_OPEN = 1;",
+                                         "  IF (SHIFT_OPEN = 1) THEN",
+                                         "  BEGIN",
+                                         "    NZ = COALESCE(NZ, 0) + 1;",
+                                         "    UPDATE SMENA SET NUMBER_ZAKAZ = :NZ WHERE KOD = :KS;",
+                                         "  END",
+                                         "  ELSE NZ = 0;",
                                          "  SUSPEND;",
                                          "END"});
         num.ParamByName("KS").AsInt64(shiftKod);
