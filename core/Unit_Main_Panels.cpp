@@ -264,17 +264,16 @@ void TForm_Main::Accept_PZClick(ui::Object&) {
     db::Query& open = Form_Base->QSmenaOpen;
     const orders::NewOrderResult made = orders::CreateOrder(
         open.FieldByName("KOD").AsInt64(),
-        [&](std::int64_t number) {
+        [&] {
             R_Record r;
             r.TableName = "ZAKAZ";
             r.KOD = kod;
-            r.Count = 6;
+            r.Count = 5;
             Field(r, 0, "KOD_SMENA", 2).IntValue = open.FieldByName("KOD").AsInt64();
             Field(r, 1, "KOD_MENU", 2).IntValue = open.FieldByName("KOD_MENU").AsInt64();
             Field(r, 2, "KOD_PERSON", 2).IntValue = CurrentUserKod;
-            Field(r, 3, "NUMBER_ZAKAZ", 2).IntValue = number;
-            Field(r, 4, "DATE_STATUS", 4).DateValue = text::today();
-            Field(r, 5, "TIME_STATUS", 5).TimeValue = text::now();
+            Field(r, 3, "DATE_STATUS", 4).DateValue = text::today();
+            Field(r, 4, "TIME_STATUS", 5).TimeValue = text::now();
             UpdateRecord(r);
             return kod;
         },

@@ -154,7 +154,7 @@ bool WriteOrderUnit(std::int64_t kod, const std::function<void()>& body) {
     return ClaimHeld(claim);
 }
 
-NewOrderResult CreateOrder(std::int64_t shiftKod, const std::function<std::int64_t(std::int64_t number)>& write,
+NewOrderResult CreateOrder(std::int64_t shiftKod, const std::function<std::int64_t()>& write,
                            const std::function<std::string(std::int64_t number)>& logText,
                            const std::function<bool()>& claim) {
     // A routine action, and one that holds the shift's row while it runs:
@@ -169,16 +169,19 @@ NewOrderResult CreateOrder(std::int64_t shiftKod, const std::function<std::int64
             Form_Base->TransactionWrite.Rollback();
             return;
         }
-        // The shift's row first: a shift close or another new order on
-        // another workstation waits for this unit, or this one for it. The
-        // row is locked by its key alone: a lock that waited for another
+        // The order's row first, then the shift's row, which every new order
+        // and close of the shift queues on: taken last, it is held only for
+        // the number, the audit line and the commit. A shift close waits for
+        // this unit, or this one for it.
+        const std::int64_t kod = write();
+        // The row is locked by its key alone: a lock that waited for another
         // transaction's change of the row is granted on the version that
         // one committed, where an update would fail with an update conflict
         // (and the whole unit run again). The shift counts as open only by
         // the status of the row this transaction holds, since a lock granted
         // on a newer version does not try a condition of its search again;
-        // the number is then written by key to the row held.
-        db::Query& num = WriteStatement({"EXECUTE BLOCK (KS BIGINT = :KS)",
+        // the number is then written by key to the rows held.
+        db::Query& num = WriteStatement({"EXECUTE BLOCK (KS BIGINT = :KS, KZ BIGINT = :KZ)",
                                          "RETURNS (SHIFT_OPEN SMALLINT, NZ BIGINT)",
                                          "AS",
                                          "DECLARE ST SMALLINT;",
@@ -192,11 +195,13 @@ NewOrderResult CreateOrder(std::int64_t shiftKod, const std::function<std::int64
                                          "  BEGIN",
                                          "    NZ = COALESCE(NZ, 0) + 1;",
                                          "    UPDATE SMENA SET NUMBER_ZAKAZ = :NZ WHERE KOD = :KS;",
+                                         "    UPDATE ZAKAZ SET NUMBER_ZAKAZ = :NZ WHERE KOD = :KZ;",
                                          "  END",
                                          "  ELSE NZ = 0;",
                                          "  SUSPEND;",
                                          "END"});
         num.ParamByName("KS").AsInt64(shiftKod);
+        num.ParamByName("KZ").AsInt64(kod);
         num.Open();
         const bool open = !num.IsEmpty() && num.FieldByName("SHIFT_OPEN").AsInteger() != 0;
         const std::int64_t n = open ? num.FieldByName("NZ").AsInt64() : 0;
@@ -205,7 +210,6 @@ NewOrderResult CreateOrder(std::int64_t shiftKod, const std::function<std::int64
             Form_Base->TransactionWrite.Rollback();
             return;
         }
-        const std::int64_t kod = write(n);
         Form_Main->WriteLog("Смена", logText(n));
         result = {true, false, {kod, n}};
     });

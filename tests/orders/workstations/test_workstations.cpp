@@ -86,7 +86,9 @@ LoadRun RunLoad(test::TempDatabase& db, const load::Setup& setup, int waiters, b
             load::Start(Self(), kChild, run.root, "chief", 0, setup.waiters.back(), db.connectionString(), run.seconds));
     for (auto& p : run.procs) {
         EXPECT_NE(p.pid, 0);
-        if (p.pid != 0) EXPECT_EQ(load::Wait(p), 0) << p.out;
+        if (p.pid != 0) {
+            EXPECT_EQ(load::Wait(p), 0) << p.out;
+        }
     }
     return run;
 }
