@@ -356,7 +356,7 @@ void TForm_Main::Btn_NewZakClick(ui::Object&) {
             }
             return InsertRecord(r);
         },
-        [&](std::int64_t n) { return "Новый заказ,  № " + std::to_string(n) + ", обслуживает < " + waiter + " >"; });
+        {"Новый заказ,  № ", ", обслуживает < " + waiter + " >"});
     if (!made.ok) {
         // Closed on another workstation since the dialog read it.
         Reopen(open);

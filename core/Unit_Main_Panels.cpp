@@ -277,10 +277,7 @@ void TForm_Main::Accept_PZClick(ui::Object&) {
             UpdateRecord(r);
             return kod;
         },
-        [&](std::int64_t number) {
-            return "Исполнение предварительного заказа,  № " + std::to_string(number) + ", обслуживает < " +
-                   PersonName(person) + " >";
-        },
+        {"Исполнение предварительного заказа,  № ", ", обслуживает < " + PersonName(person) + " >"},
         [&] {
             // Still a pre-order: not deleted or accepted on another workstation meanwhile.
             db::Query& q = orders::WriteStatement({"SELECT KOD_SMENA FROM ZAKAZ WHERE KOD = :K WITH LOCK"});

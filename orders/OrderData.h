@@ -107,10 +107,14 @@ bool WriteOrderUnit(std::int64_t kod, const std::function<void()>& body);
 // row and returns its key; then the shift row is locked, the shift must
 // still be `shiftKod` and open, its counter (SMENA.NUMBER_ZAKAZ) is read and
 // written back raised by one, into the order row's number too, and the audit
-// line `logText(number)` of area "Смена" commits them together. So two
-// workstations never give the same number, a number is used only by an order
-// that exists, and no order enters a shift closed meanwhile. Every creator of
-// an order in the shift goes through here.
+// line of area "Смена", `log` with that number, commits them together. So
+// two workstations never give the same number, a number is used only by an
+// order that exists, and no order enters a shift closed meanwhile. Every
+// creator of an order in the shift goes through here.
+// The audit line of a new order: its number between `head` and `tail`.
+struct NumberedText {
+    std::string head, tail;
+};
 struct NewOrder {
     std::int64_t kod = 0;
     std::int64_t number = 0;
@@ -127,8 +131,7 @@ struct NewOrderResult {
 // or written when it may not).
 // CreateOrder's units count under this kind (core::writer::UnitKind).
 inline constexpr const char* kNewOrderUnit = "new order";
-NewOrderResult CreateOrder(std::int64_t shiftKod, const std::function<std::int64_t()>& write,
-                           const std::function<std::string(std::int64_t number)>& logText,
+NewOrderResult CreateOrder(std::int64_t shiftKod, const std::function<std::int64_t()>& write, const NumberedText& log,
                            const std::function<bool()>& claim = {});
 
 // The order list's columns and joins (orders without an account included),

@@ -500,7 +500,7 @@ void TForm_Prg2::Btn_OpenClick(ui::Object&) {
                 field(5, "TIME_OPEN", 5).TimeValue = Form_NewZakaz->TimeOpen.DateTime();
                 return Form_Main->InsertRecord(rec);
             },
-            [&](std::int64_t n) { return "Новый заказ,  № " + std::to_string(n) + ", обслуживает < " + fio + " >"; });
+            {"Новый заказ,  № ", ", обслуживает < " + fio + " >"});
         if (!made.ok) {
             orders::Reopen(open);
             ui::ShowMessage("Необходимо сначала открыть смену !!!");
