@@ -89,7 +89,10 @@ public:
         if (!started) return;
         const std::string server = "127.0.0.1/" + std::to_string(port_);
         env_.push_back(std::make_unique<test::ScopedEnv>("VORLANTO_TEST_SERVER", server));
-        env_.push_back(std::make_unique<test::ScopedEnv>("VORLANTO_TEST_SERVER_DIR", state_ + "/db"));
+        // The server keeps its databases in a folder of its own that the state names.
+        std::string home;
+        std::getline(std::ifstream(state_ + "/home"), home);
+        env_.push_back(std::make_unique<test::ScopedEnv>("VORLANTO_TEST_SERVER_DIR", home + "/db"));
         env_.push_back(std::make_unique<test::ScopedEnv>("VORLANTO_TEST_SERVER_PASSWORD", "vorlanto-bench"));
         ready_ = true;
     }
