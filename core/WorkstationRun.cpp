@@ -133,10 +133,21 @@ long long Observed(std::int64_t run, std::int64_t renewals, long long now) {
     return now - w.since;
 }
 
-// The run as the session variable of the attachment; the attachment's number.
+// The run as the session variable of the attachment, and the run it named
+// before, if another (VORLANTO_RUN_BEFORE: a run whose row is gone may still
+// be printing, as long as an attachment names it); the attachment's number.
 std::int64_t Tag(db::Database& database, std::int64_t run) {
     const std::int64_t attachment = ReadOne(
-        database, {"SELECT CURRENT_CONNECTION FROM RDB$DATABASE WHERE RDB$SET_CONTEXT('USER_SESSION', 'VORLANTO_RUN', :R) >= 0"},
+        database,
+        {"EXECUTE BLOCK (R VARCHAR(20) = :R) RETURNS (A BIGINT) AS",
+         "DECLARE WAS VARCHAR(255); DECLARE KEPT INTEGER;",
+         "BEGIN",
+         "  WAS = RDB$GET_CONTEXT('USER_SESSION', 'VORLANTO_RUN');",
+         "  IF (WAS IS NOT NULL AND WAS <> R) THEN KEPT = RDB$SET_CONTEXT('USER_SESSION', 'VORLANTO_RUN_BEFORE', WAS);",
+         "  KEPT = RDB$SET_CONTEXT('USER_SESSION', 'VORLANTO_RUN', R);",
+         "  A = CURRENT_CONNECTION;",
+         "  SUSPEND;",
+         "END"},
         [&](db::Query& q) { q.ParamByName("R").AsString(std::to_string(run)); }, 0);
     std::lock_guard guard(g_stateMutex);
     g_joined.insert(attachment);
@@ -173,9 +184,6 @@ struct Lease {
     std::int64_t run = 0;
     Timing times;             // the run's own, held to while it runs
     long long renewedMs = 0;  // when the last renewal that held was sent
-    // The row was there at the last renewal on this attachment: a row gone
-    // now was deleted by someone else while the run went on.
-    bool held = false;
     long long housekeptMs = 0;  // when old rows were last looked for
     // The lease's attachment, its kept statements and transaction, and the
     // renewal on them: one execution and one retaining commit a renewal.
@@ -208,7 +216,6 @@ std::unique_ptr<db::Database> Attach(const Lease& l) {
 }
 
 void Drop(Lease& l) {
-    l.held = false;
     l.renewal.reset();
     l.tr.reset();
     l.keep.reset();
@@ -245,7 +252,6 @@ void MakeRow(Lease& l, std::int64_t run) {
              q.ParamByName("FE").AsInt64(l.times.fence);
              q.ParamByName("RC").AsInt64(l.times.receipt);
          });
-    l.held = true;
 }
 
 // A new run on a new attachment of the lease: its row made, the program's
@@ -334,19 +340,12 @@ void Renew(Lease& l) {
         WatchAll(seen);
         if (held) {
             l.renewedMs = sent;
-            l.held = true;
-            Publish(l);
-        } else if (l.held) {
-            // Its row was deleted while the run renewed on this attachment
-            // (by hand, or by a program that judged it by a clock set
-            // forward): nobody watched it stand still, and its attachments
-            // still name it, so others count it as running; the row again.
-            MakeRow(l, l.run);
-            l.renewedMs = sent;
             Publish(l);
         } else {
-            // Gone while this run was cut off (forgotten as ended, its
-            // attachments ended): others may have taken its work over.
+            // Its row was removed (forgotten, or deleted by hand): a new
+            // run. The attachments it joins keep naming the old one as the
+            // run before, so that others wait for a receipt the old run may
+            // still be printing.
             NewRun(l);
         }
     } catch (const db::Error&) {
@@ -621,7 +620,8 @@ Standing StandOf(db::Database& database, std::int64_t run, std::optional<std::in
         bool found = false;
         std::int64_t age = 0, renewals = 0;
         bool gone = false;
-        bool tagged = false;  // an attachment names the run
+        bool tagged = false;  // an attachment is joined to the run
+        bool named = false;   // or names it as the run it had before
         Timing times = kNoTimes;  // the run's own
     };
     // A run none of whose attachments is listed, while the server has run
@@ -635,6 +635,8 @@ Standing StandOf(db::Database& database, std::int64_t run, std::optional<std::in
                  "(SELECT COUNT(*) FROM MON$CONTEXT_VARIABLES V WHERE V.MON$VARIABLE_NAME = 'VORLANTO_RUN'",
                  "AND V.MON$VARIABLE_VALUE = :S),",
                  "(SELECT COUNT(*) FROM MON$ATTACHMENTS A WHERE A.MON$TIMESTAMP < R.RENEWED),",
+                 "(SELECT COUNT(*) FROM MON$CONTEXT_VARIABLES B WHERE B.MON$VARIABLE_NAME = 'VORLANTO_RUN_BEFORE'",
+                 "AND B.MON$VARIABLE_VALUE = :S),",
                  intervals ? "R.RENEW_MS, R.FRESH_MS, R.FENCE_MS, R.RECEIPT_MS" : "NULL, NULL, NULL, NULL",
                  "FROM RDB$DATABASE LEFT JOIN WORKSTATION_RUNS R ON R.RUN_ID = :R"};
         q.ParamByName("R").AsInt64(run);
@@ -642,9 +644,10 @@ Standing StandOf(db::Database& database, std::int64_t run, std::optional<std::in
         q.Open();
         Seen v;
         v.tagged = q.Fields(3).AsInt64() > 0;
+        v.named = v.tagged || q.Fields(5).AsInt64() > 0;
         if (!q.Fields(0).IsNull())
             v = {true, q.Fields(1).AsInt64(), q.Fields(2).AsInt64(), !v.tagged && q.Fields(4).AsInt64() > 0, v.tagged,
-                 RowTimes(q, 5)};
+                 v.named, RowTimes(q, 6)};
         return v;
     });
     // Judged by the longer of this program's intervals and the run's own.
@@ -660,12 +663,13 @@ Standing StandOf(db::Database& database, std::int64_t run, std::optional<std::in
         age = std::max<std::int64_t>(seen.age, 0);
         observed = Observed(run, seen.renewals, now);
         s.silentMs = age;
-    } else if (seen.tagged) {
+    } else if (seen.named) {
         // Its row gone while an attachment still names the run (deleted by
-        // hand, or by a program that judged it by a clock set forward): the
-        // run may live on and print. Judged from when this program first
-        // saw it gone, as though it stopped renewing then; ended once none
-        // of its attachments is listed (its program's connections closed).
+        // hand, or by a program that judged it by a clock set forward; its
+        // program, which found the row gone, names it as the run before the
+        // new one it began): a receipt it began may still be printing.
+        // Judged from when this program first saw it gone, as though it
+        // stopped renewing then; ended once no listed attachment names it.
         observed = Observed(run, kMissing, now);
     } else {
         return s;  // ended

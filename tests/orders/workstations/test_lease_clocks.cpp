@@ -176,14 +176,37 @@ INSTANTIATE_TEST_SUITE_P(
                                         "RUN_ID = (SELECT RUN_ID FROM RECEIPT_MARK)"),
                               (test::Rows{{"5000", "20000", "15000", "20000"}}));
                 },
-                24, {}},
-        // The workstation's lease row deleted by hand: it goes on under its run.
-        Meeting{"ItsLeaseRowDeletedByHand", nullptr,
-                [](World& w) {
-                    w.db.exec("DELETE FROM WORKSTATION_RUNS WHERE RUN_ID = (SELECT RUN_ID FROM RECEIPT_MARK)");
-                },
-                12, {}}),
+                24, {}}),
     [](const ::testing::TestParamInfo<Meeting>& i) { return std::string(i.param.name); });
+
+// A workstation's lease row deleted by hand while it is in the middle of
+// its receipt: it goes on under a new run, and asks its register for
+// nothing under the old one; a chief's way out on the old run's receipt is
+// refused until his own clock has seen the row gone for as long as a
+// stopped run takes. One receipt in all.
+TEST(ARunsRowDeletedByHand, KeepsItsReceiptFromTheWayOutForAStoppedRunsTime) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    World w(false);
+    ASSERT_FALSE(w.root.empty());
+    const std::string hold = w.root + "/a-hold";
+    load::Process a = HeldAfterTheMark(w, hold);
+    Reaped reaped(a);
+    w.db.exec("DELETE FROM WORKSTATION_RUNS WHERE RUN_ID = (SELECT RUN_ID FROM RECEIPT_MARK)");
+    // Four tries, well within fresh + receipt (load::kQuickStoppedMs) of the first.
+    load::Process early = Chief(w, 2, "not-done", 4);
+    EXPECT_TRUE(Saw(early, "outcome 3")) << early.out;
+    EXPECT_FALSE(Saw(early, "shown")) << early.out;
+    EXPECT_EQ(w.Marks(), 1);
+    load::Process late = Chief(w, 3, "not-done", 60);
+    EXPECT_TRUE(Saw(late, "outcome 2")) << late.out;
+    EXPECT_EQ(w.Marks(), 0);
+    Touch(hold);
+    ASSERT_EQ(load::Wait(a), 0) << a.out;
+    load::Process b = w.Task("close", 1, w.cashier, 0, {{}, Machine(w.root, "bbbb", "kassa-b")});
+    ASSERT_EQ(load::Wait(b), 0) << b.out;
+    EXPECT_EQ(w.db.rows("SELECT STATUS FROM ZAKAZ WHERE KOD = " + w.order), (test::Rows{{"3"}}));
+    EXPECT_EQ(Receipts({a.home, early.home, late.home, b.home}).size(), 1u);
+}
 
 // This program's run on a test database, with a worker's connection joined.
 struct OwnRun {
