@@ -50,6 +50,15 @@ load::Process HeldAfterTheMark(World& w, const std::string& hold) {
     return p;
 }
 
+// A held after its mark for the length of a test, killed at its end if
+// still there.
+struct Held {
+    explicit Held(World& w) : hold(w.root + "/a-hold"), a(HeldAfterTheMark(w, hold)), reaped(a) {}
+    std::string hold;
+    load::Process a;
+    Reaped reaped;
+};
+
 struct Step {
     const char* name;
     long long ms;  // RENEWED against the server's time
@@ -65,9 +74,8 @@ TEST_P(AServerClockStep, NeverLetsALiveWorkstationsReceiptBeSettled) {
     VORLANTO_SKIP_WITHOUT_SERVER();
     World w(false);
     ASSERT_FALSE(w.root.empty());
-    const std::string hold = w.root + "/a-hold";
-    load::Process a = HeldAfterTheMark(w, hold);
-    Reaped reaped(a);
+    Held held(w);
+    load::Process& a = held.a;
 
     std::atomic<bool> stepping{true};
     std::thread step([&] {
@@ -140,9 +148,9 @@ TEST_P(ALiveWorkstationsReceipt, IsNotSettledElsewhere) {
     World w(false);
     ASSERT_FALSE(w.root.empty());
     if (m.leaseAtStart) load::SetLease(w.db, m.leaseAtStart);
-    const std::string hold = w.root + "/a-hold";
-    load::Process a = HeldAfterTheMark(w, hold);
-    Reaped reaped(a);
+    Held held(w);
+    load::Process& a = held.a;
+    const std::string& hold = held.hold;
     if (m.then) m.then(w);
     load::Process chief = Chief(w, 2, "not-done", m.tries, m.chiefEnv);
     EXPECT_TRUE(Saw(chief, "outcome 3")) << chief.out;
@@ -188,9 +196,9 @@ TEST(ARunsRowDeletedByHand, KeepsItsReceiptFromTheWayOutForAStoppedRunsTime) {
     VORLANTO_SKIP_WITHOUT_SERVER();
     World w(false);
     ASSERT_FALSE(w.root.empty());
-    const std::string hold = w.root + "/a-hold";
-    load::Process a = HeldAfterTheMark(w, hold);
-    Reaped reaped(a);
+    Held held(w);
+    load::Process& a = held.a;
+    const std::string& hold = held.hold;
     w.db.exec("DELETE FROM WORKSTATION_RUNS WHERE RUN_ID = (SELECT RUN_ID FROM RECEIPT_MARK)");
     // Four tries, well within fresh + receipt (load::kQuickStoppedMs) of the first.
     load::Process early = Chief(w, 2, "not-done", 4);
