@@ -198,6 +198,20 @@ std::atomic<void (*)()> g_whenRunBegins{nullptr};
 std::atomic<std::int64_t> g_run{0};
 std::atomic<long long> g_renewedMs{0};
 std::mutex g_leaseMutex;  // Begin and End
+
+// Since when this program has seen no renewal of `run`, whose row is gone:
+// a row it watched stood still from the count it last saw (no renewal can
+// come any more); one it never saw, from now.
+long long ObservedGone(std::int64_t run, long long now) {
+    {
+        std::lock_guard guard(g_stateMutex);
+        if (const auto i = g_watched.find(run); i != g_watched.end()) {
+            i->second.last = now;
+            return now - i->second.since;
+        }
+    }
+    return Observed(run, kMissing, now);
+}
 std::shared_ptr<Lease> g_lease;
 
 // The lease's run and renewal made this program's, unless a newer run began.
@@ -369,7 +383,16 @@ void Housekeep(Lease& l) {
             Timing times;
         };
         const bool intervals = g_rowIntervals;
+        // The rows, and the runs an attachment is joined to: the row of a run
+        // whose attachments are still listed (a computer without power, a
+        // stopped process) stays, so that whoever looks at it later sees it
+        // as it was left.
+        std::set<std::string> joined;
         const std::vector<Row> rows = InTransaction(*l.own, db::ReadOnlyNoWaitParams(), [&](db::Query& q) {
+            q.SQL = {"SELECT DISTINCT MON$VARIABLE_VALUE FROM MON$CONTEXT_VARIABLES WHERE MON$VARIABLE_NAME = 'VORLANTO_RUN'"};
+            q.Open();
+            for (q.First(); !q.Eof(); q.Next()) joined.insert(q.Fields(0).AsString());
+            q.Close();
             q.SQL = {std::string("SELECT RUN_ID, RENEWALS") +
                          (intervals ? ", RENEW_MS, FRESH_MS, FENCE_MS, RECEIPT_MS" : "") +
                          " FROM WORKSTATION_RUNS WHERE RUN_ID <> :R"};
@@ -382,6 +405,7 @@ void Housekeep(Lease& l) {
         });
         for (const Row& r : rows) {
             if (!StoppedFor(Observed(r.run, r.renewals, now), Longer(l.times, r.times))) continue;
+            if (joined.count(std::to_string(r.run))) continue;
             try {
                 // Only as it was watched: a renewal meanwhile keeps it.
                 Exec(*l.own, {"DELETE FROM WORKSTATION_RUNS WHERE RUN_ID = :R AND RENEWALS = :N"}, [&](db::Query& q) {
@@ -670,7 +694,7 @@ Standing StandOf(db::Database& database, std::int64_t run, std::optional<std::in
         // new one it began): a receipt it began may still be printing.
         // Judged from when this program first saw it gone, as though it
         // stopped renewing then; ended once no listed attachment names it.
-        observed = Observed(run, kMissing, now);
+        observed = ObservedGone(run, now);
     } else {
         return s;  // ended
     }
