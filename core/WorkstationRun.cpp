@@ -111,6 +111,7 @@ std::string FirstLine(const std::exception& e) {
     return what;
 }
 std::set<std::int64_t> g_joined;     // attachments this program joined to its runs
+std::set<std::int64_t> g_ownRuns;    // the runs this program began
 // What this program saw of other runs' renewals: the count, and when (its
 // own boot clock) it first saw that count. kMissing: the run's row gone
 // while an attachment still names the run.
@@ -199,6 +200,13 @@ std::atomic<std::int64_t> g_run{0};
 std::atomic<long long> g_renewedMs{0};
 std::mutex g_leaseMutex;  // Begin and End
 
+// A run this program began: one whose row is gone it knows it left (it asks
+// its register for nothing under it), though its attachments name it.
+bool OwnRun(std::int64_t run) {
+    std::lock_guard guard(g_stateMutex);
+    return g_ownRuns.count(run) > 0;
+}
+
 // Since when this program has seen no renewal of `run`, whose row is gone:
 // a row it watched stood still from the count it last saw (no renewal can
 // come any more); one it never saw, from now.
@@ -217,6 +225,7 @@ std::shared_ptr<Lease> g_lease;
 // The lease's run and renewal made this program's, unless a newer run began.
 void Publish(const Lease& l) {
     std::lock_guard guard(g_stateMutex);
+    g_ownRuns.insert(l.run);
     if (l.generation != g_generation) return;
     g_run = l.run;
     g_renewedMs = l.renewedMs;
@@ -687,7 +696,7 @@ Standing StandOf(db::Database& database, std::int64_t run, std::optional<std::in
         age = std::max<std::int64_t>(seen.age, 0);
         observed = Observed(run, seen.renewals, now);
         s.silentMs = age;
-    } else if (seen.named) {
+    } else if (seen.named && !OwnRun(run)) {
         // Its row gone while an attachment still names the run (deleted by
         // hand, or by a program that judged it by a clock set forward; its
         // program, which found the row gone, names it as the run before the
