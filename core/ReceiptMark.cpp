@@ -232,7 +232,7 @@ db::StringList PutBlock(const std::string& inputs, const std::string& held) {
             "BEGIN",
             "  MADE = 0;",
             "  IF (:R IS NOT NULL AND NOT EXISTS(SELECT 1 FROM WORKSTATION_RUNS WHERE RUN_ID = :R",
-            "      AND DATEDIFF(MILLISECOND FROM RENEWED TO CURRENT_TIMESTAMP) < :F)) THEN",
+            "      AND " + core::run::FreshOnServer(":F") + ")) THEN",
             "    MADE = 2;",
             "  ELSE IF (" + (held.empty() ? std::string("1 = 1") : held) + ") THEN",
             "  BEGIN",
@@ -244,6 +244,9 @@ db::StringList PutBlock(const std::string& inputs, const std::string& held) {
 }
 
 bool RunPut(db::Query& q) {
+    // A program on a database with leases whose run is not made yet: others
+    // could judge its mark by nothing but its attachment.
+    if (core::run::Current() == 0 && core::run::Fenced()) throw LeaseNotFresh(core::run::FencedText());
     q.ParamByName("F").AsInt64(core::run::Times().fresh);
     q.Open();
     const int made = q.IsEmpty() ? 0 : q.FieldByName("MADE").AsInteger();
@@ -360,7 +363,7 @@ std::string BusyText(db::Database& database, const std::string& orderNumber, con
     // forward).
     const core::run::Standing s = core::run::StandOf(database, m.run, m.attachment);
     return s.stand == core::run::Stand::Stopping && !s.seenRenewing &&
-                   std::max(s.silentMs, s.observedMs) >= core::run::Times().fresh
+                   !core::run::Fresh(std::max(s.silentMs, s.observedMs), s.by)
                ? SilentText(orderNumber, m, s.waitSeconds)
                : InProgressText(orderNumber, m);
 }

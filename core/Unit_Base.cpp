@@ -383,6 +383,13 @@ void TForm_Base::StartUp() {
     Form_Main->WriteLog("Система", "Открытие программы \"Vorlanto\"");
     core::run::WhenRunBegins(&RejoinKeptPrintWorkerConnections);
     core::run::Begin(MyDB, core::fiscal::WorkstationId(core::fiscal::kIdentityWidth), core::fiscal::WorkstationName());
+    for (const std::string& line : core::run::TakeLogLines()) {
+        try {
+            Form_Main->WriteLog("Система", line);
+        } catch (const std::exception&) {
+            // The log is out of reach too: the start goes on.
+        }
+    }
     // The database's intervals, read by Begin: the attachments made before
     // (the data module's, the lease's) bounded by them too.
     db::SetSilenceLimit(core::run::SilenceLimit());

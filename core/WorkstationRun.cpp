@@ -10,6 +10,8 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <utility>
+#include <vector>
 #include <map>
 #include <random>
 #include <set>
@@ -75,11 +77,45 @@ std::int64_t ReadOne(db::Database& database, const db::StringList& sql, const st
     });
 }
 
+// No intervals: what the longer of two sets leaves out.
+constexpr Timing kNoTimes{0, 0, 0, 0};
+
+// The four intervals from `first` on of the current row (an empty one: 0,
+// which the longer of two sets leaves out).
+Timing RowTimes(db::Query& q, int first) {
+    auto at = [&](int i) { return q.Fields(first + i).IsNull() ? std::int64_t{0} : q.Fields(first + i).AsInt64(); };
+    return {at(0), at(1), at(2), at(3)};
+}
+
 std::mutex g_stateMutex;             // what follows
 Timing g_times;                      // read at Begin
+std::vector<std::string> g_logLines; // for the program's log (TakeLogLines)
+std::set<std::string> g_said;        // said there once already
+std::string g_why;                   // why this program has no run yet
+// WORKSTATION_RUNS carries each run's intervals (a database upgraded at
+// this start whose columns could not be added yet does not).
+std::atomic<bool> g_rowIntervals{true};
+// This program is on a database with leases: without a run it is fenced.
+std::atomic<bool> g_leased{false};
+
+// A line for the program's log, once in the program's life.
+void SayOnce(const std::string& line) {
+    std::lock_guard guard(g_stateMutex);
+    if (g_said.insert(line).second) g_logLines.push_back(line);
+}
+
+// What a db::Error says, its first line, for a short text.
+std::string FirstLine(const std::exception& e) {
+    std::string what = e.what();
+    if (const std::size_t end = what.find('\n'); end != std::string::npos) what.erase(end);
+    return what;
+}
 std::set<std::int64_t> g_joined;     // attachments this program joined to its runs
+std::set<std::int64_t> g_ownRuns;    // the runs this program began
 // What this program saw of other runs' renewals: the count, and when (its
-// own boot clock) it first saw that count.
+// own boot clock) it first saw that count. kMissing: the run's row gone
+// while an attachment still names the run.
+constexpr std::int64_t kMissing = -2;
 struct Watch {
     std::int64_t renewals = -1;
     long long since = 0, last = 0;
@@ -104,10 +140,21 @@ Observation Observed(std::int64_t run, std::int64_t renewals, long long now) {
     return {now - w.since, w.moved};
 }
 
-// The run as the session variable of the attachment; the attachment's number.
+// The run as the session variable of the attachment, and the run it named
+// before, if another (VORLANTO_RUN_BEFORE: a run whose row is gone may still
+// be printing, as long as an attachment names it); the attachment's number.
 std::int64_t Tag(db::Database& database, std::int64_t run) {
     const std::int64_t attachment = ReadOne(
-        database, {"SELECT CURRENT_CONNECTION FROM RDB$DATABASE WHERE RDB$SET_CONTEXT('USER_SESSION', 'VORLANTO_RUN', :R) >= 0"},
+        database,
+        {"EXECUTE BLOCK (R VARCHAR(20) = :R) RETURNS (A BIGINT) AS",
+         "DECLARE WAS VARCHAR(255); DECLARE KEPT INTEGER;",
+         "BEGIN",
+         "  WAS = RDB$GET_CONTEXT('USER_SESSION', 'VORLANTO_RUN');",
+         "  IF (WAS IS NOT NULL AND WAS <> R) THEN KEPT = RDB$SET_CONTEXT('USER_SESSION', 'VORLANTO_RUN_BEFORE', WAS);",
+         "  KEPT = RDB$SET_CONTEXT('USER_SESSION', 'VORLANTO_RUN', R);",
+         "  A = CURRENT_CONNECTION;",
+         "  SUSPEND;",
+         "END"},
         [&](db::Query& q) { q.ParamByName("R").AsString(std::to_string(run)); }, 0);
     std::lock_guard guard(g_stateMutex);
     g_joined.insert(attachment);
@@ -143,7 +190,9 @@ struct Lease {
     db::Database* program = nullptr;  // under m
     std::int64_t programAttachment = 0;
     std::int64_t run = 0;
+    Timing times;             // the run's own, held to while it runs
     long long renewedMs = 0;  // when the last renewal that held was sent
+    long long housekeptMs = 0;  // when old rows were last looked for
     // The lease's attachment, its kept statements and the renewal's
     // transaction object: each renewal a transaction of its own, started,
     // run on the kept statement and committed, so that between renewals the
@@ -166,6 +215,27 @@ std::atomic<long long> g_sendingMs{0};
 std::atomic<bool> g_failed{false};
 std::mutex g_leaseMutex;  // Begin and End
 std::atomic<std::uint64_t> g_statusReads{0};
+
+// A run this program began: one whose row is gone it knows it left (it asks
+// its register for nothing under it), though its attachments name it.
+bool OwnRun(std::int64_t run) {
+    std::lock_guard guard(g_stateMutex);
+    return g_ownRuns.count(run) > 0;
+}
+
+// Since when this program has seen no renewal of `run`, whose row is gone:
+// a row it watched stood still from the count it last saw (no renewal can
+// come any more); one it never saw, from now.
+long long ObservedGone(std::int64_t run, long long now) {
+    {
+        std::lock_guard guard(g_stateMutex);
+        if (const auto i = g_watched.find(run); i != g_watched.end()) {
+            i->second.last = now;
+            return now - i->second.since;
+        }
+    }
+    return Observed(run, kMissing, now).ms;
+}
 std::shared_ptr<Lease> g_lease;
 // Each renewal's end (held or failed), counted, for a close that waits.
 std::mutex g_turnMutex;
@@ -179,6 +249,7 @@ constexpr auto kConfirmBound = std::chrono::seconds(2);
 // The lease's run and renewal made this program's, unless a newer run began.
 void Publish(const Lease& l) {
     std::lock_guard guard(g_stateMutex);
+    g_ownRuns.insert(l.run);
     if (l.generation != g_generation) return;
     g_run = l.run;
     g_renewedMs = l.renewedMs;
@@ -230,6 +301,27 @@ void AttachOwn(Lease& l) {
     l.keep = std::make_unique<db::KeptStatementsScope>(*l.own);
 }
 
+// `run`'s row, with the intervals it holds to.
+void MakeRow(Lease& l, std::int64_t run) {
+    const bool intervals = g_rowIntervals;
+    Exec(*l.own,
+         {"INSERT INTO WORKSTATION_RUNS (RUN_ID, WORKSTATION_ID, WORKSTATION_NAME, ATTACHMENT_ID, STARTED, RENEWED,",
+          std::string("RENEWALS") + (intervals ? ", RENEW_MS, FRESH_MS, FENCE_MS, RECEIPT_MS" : "") +
+              ") VALUES (:R, :I, :N, :A, CURRENT_TIMESTAMP, CURRENT_TIMESTAMP, 0" +
+              (intervals ? ", :RW, :FR, :FE, :RC" : "") + ")"},
+         [&](db::Query& q) {
+             q.ParamByName("R").AsInt64(run);
+             q.ParamByName("I").AsString(l.id);
+             q.ParamByName("N").AsString(l.name);
+             q.ParamByName("A").AsInt64(l.programAttachment);
+             if (!intervals) return;
+             q.ParamByName("RW").AsInt64(l.times.renew);
+             q.ParamByName("FR").AsInt64(l.times.fresh);
+             q.ParamByName("FE").AsInt64(l.times.fence);
+             q.ParamByName("RC").AsInt64(l.times.receipt);
+         });
+}
+
 // A new run on a new attachment of the lease: its row made, the program's
 // attachment joined to it.
 void NewRun(Lease& l) {
@@ -237,15 +329,7 @@ void NewRun(Lease& l) {
     const long long sent = NowMs();
     const std::int64_t run = NewRunId();
     Tag(*l.own, run);
-    Exec(*l.own,
-         {"INSERT INTO WORKSTATION_RUNS (RUN_ID, WORKSTATION_ID, WORKSTATION_NAME, ATTACHMENT_ID, STARTED, RENEWED,",
-          "RENEWALS) VALUES (:R, :I, :N, :A, CURRENT_TIMESTAMP, CURRENT_TIMESTAMP, 0)"},
-         [&](db::Query& q) {
-             q.ParamByName("R").AsInt64(run);
-             q.ParamByName("I").AsString(l.id);
-             q.ParamByName("N").AsString(l.name);
-             q.ParamByName("A").AsInt64(l.programAttachment);
-         });
+    MakeRow(l, run);
     l.run = run;
     l.renewedMs = sent;
     Publish(l);
@@ -283,10 +367,11 @@ void Renew(Lease& l) {
     const long long sent = NowMs();
     Turn(l, sent, false, false);
     try {
-        // Not renewed for longer than `fresh` by this computer's clock (it
-        // slept, or the server was out of reach): others may count the run
-        // as stopped and have taken its work over; it never comes back.
-        if (sent - l.renewedMs > Times().fresh) {
+        // No run yet (it could not be made at the start), or not renewed
+        // for longer than `fresh` by this computer's clock (it slept, or the
+        // server was out of reach): others may count the run as stopped and
+        // have taken its work over; it never comes back.
+        if (l.run == 0 || !Fresh(sent - l.renewedMs, l.times)) {
             NewRun(l);
             Turn(l, sent, true, true);
             return;
@@ -327,7 +412,10 @@ void Renew(Lease& l) {
             l.renewedMs = sent;
             Publish(l);
         } else {
-            // Its row was removed (a day old, or forgotten): a new run.
+            // Its row was removed (forgotten, or deleted by hand): a new
+            // run. The attachments it joins keep naming the old one as the
+            // run before, so that others wait for a receipt the old run may
+            // still be printing.
             NewRun(l);
         }
         Turn(l, sent, true, true);
@@ -337,14 +425,67 @@ void Renew(Lease& l) {
     }
 }
 
+// Rows of runs that ended without removing theirs, once this program has
+// itself watched each stand still (RENEWALS unchanged) for longer than a
+// stopped run takes by its own intervals and this program's: no clock of
+// the server decides, and a run that renews is never deleted. Housekeeping
+// only: in transactions of its own, a failure (another program deleting
+// the same rows) left for the next time.
+void Housekeep(Lease& l) {
+    const long long now = NowMs();
+    if (!l.own || l.run == 0 || now - l.housekeptMs < l.times.fresh) return;
+    l.housekeptMs = now;
+    try {
+        struct Row {
+            std::int64_t run, renewals;
+            Timing times;
+        };
+        const bool intervals = g_rowIntervals;
+        // The rows, and the runs an attachment is joined to: the row of a run
+        // whose attachments are still listed (a computer without power, a
+        // stopped process) stays, so that whoever looks at it later sees it
+        // as it was left.
+        std::set<std::string> joined;
+        const std::vector<Row> rows = InTransaction(*l.own, db::ReadOnlyNoWaitParams(), [&](db::Query& q) {
+            q.SQL = {"SELECT DISTINCT MON$VARIABLE_VALUE FROM MON$CONTEXT_VARIABLES WHERE MON$VARIABLE_NAME = 'VORLANTO_RUN'"};
+            q.Open();
+            for (q.First(); !q.Eof(); q.Next()) joined.insert(q.Fields(0).AsString());
+            q.Close();
+            q.SQL = {std::string("SELECT RUN_ID, RENEWALS") +
+                         (intervals ? ", RENEW_MS, FRESH_MS, FENCE_MS, RECEIPT_MS" : "") +
+                         " FROM WORKSTATION_RUNS WHERE RUN_ID <> :R"};
+            q.ParamByName("R").AsInt64(l.run);
+            q.Open();
+            std::vector<Row> out;
+            for (q.First(); !q.Eof(); q.Next())
+                out.push_back({q.Fields(0).AsInt64(), q.Fields(1).AsInt64(), intervals ? RowTimes(q, 2) : kNoTimes});
+            return out;
+        });
+        for (const Row& r : rows) {
+            if (!StoppedFor(Observed(r.run, r.renewals, now).ms, Longer(l.times, r.times))) continue;
+            if (joined.count(std::to_string(r.run))) continue;
+            try {
+                // Only as it was watched: a renewal meanwhile keeps it.
+                Exec(*l.own, {"DELETE FROM WORKSTATION_RUNS WHERE RUN_ID = :R AND RENEWALS = :N"}, [&](db::Query& q) {
+                    q.ParamByName("R").AsInt64(r.run);
+                    q.ParamByName("N").AsInt64(r.renewals);
+                });
+            } catch (const db::Error&) {
+            }
+        }
+    } catch (const db::Error&) {
+    }
+}
+
 void Loop(std::shared_ptr<Lease> l) {
     std::unique_lock lock(l->m);
     while (!l->stop) {
-        l->cv.wait_for(lock, std::chrono::milliseconds(Times().renew), [&] { return l->stop || l->renewNow; });
+        l->cv.wait_for(lock, std::chrono::milliseconds(l->times.renew), [&] { return l->stop || l->renewNow; });
         if (l->stop) break;
         l->renewNow = false;
         lock.unlock();
         Renew(*l);
+        Housekeep(*l);
         if (l->own) l->own->FreeExpiredStatements();  // this thread's attachment, idle till the next renewal
         lock.lock();
     }
@@ -360,24 +501,40 @@ void Loop(std::shared_ptr<Lease> l) {
     l->cv.notify_all();
 }
 
-// The intervals of the database's WORKSTATION_LEASE row, when sound.
+// The database's WORKSTATION_LEASE row (none: the defaults); a row that is
+// not a sound set is said once in the program's log, and the defaults hold.
 Timing ReadTimes(db::Database& database) {
-    Timing t;
+    std::optional<Timing> read;
     try {
-        InTransaction(database, db::ReadOnlyNoWaitParams(), [&](db::Query& q) {
+        read = InTransaction(database, db::ReadOnlyNoWaitParams(), [&](db::Query& q) {
             q.SQL = {"SELECT FIRST 1 RENEW_MS, FRESH_MS, FENCE_MS, RECEIPT_MS FROM WORKSTATION_LEASE"};
             q.Open();
-            if (q.IsEmpty()) return 0;
-            const Timing read{static_cast<int>(q.Fields(0).AsInt64()), static_cast<int>(q.Fields(1).AsInt64()),
-                              static_cast<int>(q.Fields(2).AsInt64()), static_cast<int>(q.Fields(3).AsInt64())};
-            // A renewal within the fence, the fence within `fresh`.
-            if (read.renew > 0 && read.renew < read.fence && read.fence <= read.fresh && read.receipt > 0) t = read;
-            return 0;
+            return q.IsEmpty() ? std::optional<Timing>() : std::optional(RowTimes(q, 0));
         });
     } catch (const db::Error&) {
         // A database without the table: the defaults.
     }
-    return t;
+    if (!read) return {};
+    if (const std::string why = Unsound(*read); !why.empty()) {
+        const Timing d;
+        SayOnce("Интервалы рабочих мест в WORKSTATION_LEASE (" + std::to_string(read->renew) + ", " +
+                std::to_string(read->fresh) + ", " + std::to_string(read->fence) + ", " + std::to_string(read->receipt) +
+                " мс) не приняты: " + why + ". Действуют обычные: " + std::to_string(d.renew) + ", " +
+                std::to_string(d.fresh) + ", " + std::to_string(d.fence) + ", " + std::to_string(d.receipt) + " мс.");
+        return d;
+    }
+    return *read;
+}
+
+// Whether the database has the lease table, and the runs' intervals in it.
+std::pair<bool, bool> LeaseColumns(db::Database& database) {
+    return InTransaction(database, db::ReadOnlyNoWaitParams(), [&](db::Query& q) {
+        q.SQL = {"SELECT (SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'WORKSTATION_RUNS'),",
+                 "(SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'WORKSTATION_RUNS'",
+                 "AND RDB$FIELD_NAME = 'RECEIPT_MS') FROM RDB$DATABASE"};
+        q.Open();
+        return std::pair(q.Fields(0).AsInt64() > 0, q.Fields(1).AsInt64() > 0);
+    });
 }
 
 }  // namespace
@@ -387,9 +544,41 @@ Timing Times() {
     return g_times;
 }
 
+std::string Unsound(const Timing& t) {
+    constexpr std::int64_t kMinute = 60 * 1000;
+    if (t.renew < 100) return "продление чаще, чем раз в 100 мс";
+    if (t.fence <= t.renew) return "ограждение не дольше продления";
+    if (t.fresh < t.fence) return "свежесть короче ограждения";
+    if (t.fresh > 2 * kMinute) return "свежесть дольше 2 мин";
+    // The silence limit (fresh - renew) must leave a statement time to fail.
+    if (t.fresh - t.renew < 1000) return "между продлением и свежестью меньше 1 с";
+    if (t.receipt < 1000 || t.receipt > 10 * kMinute) return "чек короче 1 с или дольше 10 мин";
+    return {};
+}
+
+Timing Longer(const Timing& a, const Timing& b) {
+    return {std::max(a.renew, b.renew), std::max(a.fresh, b.fresh), std::max(a.fence, b.fence),
+            std::max(a.receipt, b.receipt)};
+}
+
+bool Fresh(std::int64_t sinceRenewalMs, const Timing& t) { return sinceRenewalMs < t.fresh; }
+
+bool StoppedFor(std::int64_t sinceRenewalMs, const Timing& t) { return sinceRenewalMs >= t.fresh + t.receipt; }
+
+bool FencedAfter(std::int64_t sinceRenewalMs, const Timing& t) { return sinceRenewalMs > t.fence; }
+
+std::string FreshOnServer(const std::string& freshParam) {
+    return "DATEDIFF(MILLISECOND FROM RENEWED TO CURRENT_TIMESTAMP) < " + freshParam;
+}
+
 std::chrono::milliseconds SilenceLimit() {
     const Timing t = Times();
     return std::chrono::milliseconds(t.fresh - t.renew);
+}
+
+std::vector<std::string> TakeLogLines() {
+    std::lock_guard guard(g_stateMutex);
+    return std::exchange(g_logLines, {});
 }
 
 void Begin(db::Database& program, const std::string& id, const std::string& name) {
@@ -398,6 +587,7 @@ void Begin(db::Database& program, const std::string& id, const std::string& name
     {
         std::lock_guard guard(g_stateMutex);
         g_times = times;
+        g_why.clear();
     }
     std::lock_guard guard(g_leaseMutex);
     auto l = std::make_shared<Lease>();
@@ -407,27 +597,47 @@ void Begin(db::Database& program, const std::string& id, const std::string& name
     l->id = id;
     l->name = text::utf8_prefix(name, 1000);  // WORKSTATION_RUNS.WORKSTATION_NAME
     l->program = &program;
+    l->times = times;
     try {
+        const auto [table, intervals] = LeaseColumns(program);
+        // An earlier version's database: judged by the attachment.
+        if (!table) return;
+        g_rowIntervals = intervals;
         l->programAttachment = core::attachment::Current(program);
-        NewRun(*l);
-        // Leases of runs that ended without removing theirs, once nothing can
-        // ask for them any more.
-        Exec(*l->own, {"DELETE FROM WORKSTATION_RUNS WHERE DATEDIFF(HOUR FROM RENEWED TO CURRENT_TIMESTAMP) > 24"},
-             nullptr);
-        // Every run's count seen from the start, so that this program's own
-        // clock judges them from now on.
-        Renew(*l);
     } catch (const db::Error&) {
-        Drop(*l);
-        g_run = 0;
-        return;
+        // The program's attachment broken: the lease's thread makes the run
+        // on an attachment of its own (the program's joins it when made again).
     }
+    g_leased = true;
+    try {
+        NewRun(*l);
+    } catch (const db::Error& e) {
+        // Not now (the table held by another, the network): fenced until the
+        // lease's thread has made it, at its next turns.
+        Drop(*l);
+        l->run = 0;
+        g_run = 0;
+        const std::string why = FirstLine(e);
+        {
+            std::lock_guard state(g_stateMutex);
+            g_why = why;
+        }
+        // The reason last: the log's line is cut to its column.
+        SayOnce("Рабочее место не смогло начать свою работу на сервере базы данных: чеки не пробиваются, пока "
+                "программа, пробуя снова каждые " + std::to_string((times.renew + 999) / 1000) +
+                " с, не начнёт её. Причина: " + why);
+    }
+    // Every run's count seen from the start, so that this program's own
+    // clock judges them from now on.
+    if (l->run) Renew(*l);
+    l->housekeptMs = NowMs();
     g_lease = l;
     std::thread(Loop, l).detach();
 }
 
 void End() {
     std::lock_guard guard(g_leaseMutex);
+    g_leased = false;
     if (!g_lease) return;
     std::shared_ptr<Lease> l = std::move(g_lease);
     {
@@ -460,7 +670,10 @@ void ForgetRun(db::Database& database, std::int64_t run) {
          [&](db::Query& q) { q.ParamByName("R").AsInt64(run); });
 }
 
-bool Fenced() { return g_run != 0 && NowMs() - g_renewedMs > Times().fence; }
+bool Fenced() {
+    if (!g_leased) return false;
+    return g_run == 0 || FencedAfter(NowMs() - g_renewedMs, Times());
+}
 
 bool FencedSince(std::int64_t run) { return g_run != run || Fenced(); }
 
@@ -503,10 +716,15 @@ bool Confirm() {
 }
 
 std::string FencedReason() {
+    if (g_leased && g_run == 0) {
+        std::lock_guard guard(g_stateMutex);
+        return "рабочее место ещё не смогло начать свою работу на сервере базы данных" +
+               (g_why.empty() ? std::string() : " (" + g_why + ")");
+    }
     if (Confirming())
         return "рабочее место ещё подтверждает серверу базы данных, что оно работает (так бывает в первые секунды "
                "после сна компьютера)";
-    return "рабочее место " + std::to_string((static_cast<long long>(Times().fence) + 999) / 1000) +
+    return "рабочее место " + std::to_string((Times().fence + 999) / 1000) +
            " с и дольше не может подтвердить серверу базы данных, что оно работает (нет связи с сервером)";
 }
 
@@ -527,6 +745,9 @@ Standing StandOf(db::Database& database, std::int64_t run, std::optional<std::in
         bool found = false;
         std::int64_t age = 0, renewals = 0;
         bool gone = false;
+        bool tagged = false;  // an attachment is joined to the run
+        bool named = false;   // or names it as the run it had before
+        Timing times = kNoTimes;  // the run's own
     };
     // A run none of whose attachments is listed, while the server has run
     // since its last renewal (an attachment older than that is listed), has
@@ -537,34 +758,57 @@ Standing StandOf(db::Database& database, std::int64_t run, std::optional<std::in
     // server with a taken job): prepared once for the attachment.
     const db::KeptStatementsScope keep(database);
     g_statusReads.fetch_add(1, std::memory_order_relaxed);
+    const bool intervals = g_rowIntervals;
     const Seen seen = InTransaction(database, db::ReadOnlyNoWaitParams(), [&](db::Query& q) {
         q.KeepPrepared = true;
-        q.SQL = {"SELECT DATEDIFF(MILLISECOND FROM R.RENEWED TO CURRENT_TIMESTAMP), R.RENEWALS,",
+        q.SQL = {"SELECT R.RUN_ID, DATEDIFF(MILLISECOND FROM R.RENEWED TO CURRENT_TIMESTAMP), R.RENEWALS,",
                  "(SELECT COUNT(*) FROM MON$CONTEXT_VARIABLES V WHERE V.MON$VARIABLE_NAME = 'VORLANTO_RUN'",
                  "AND V.MON$VARIABLE_VALUE = :S),",
-                 "(SELECT COUNT(*) FROM MON$ATTACHMENTS A WHERE A.MON$TIMESTAMP < R.RENEWED)",
-                 "FROM WORKSTATION_RUNS R WHERE R.RUN_ID = :R"};
+                 "(SELECT COUNT(*) FROM MON$ATTACHMENTS A WHERE A.MON$TIMESTAMP < R.RENEWED),",
+                 "(SELECT COUNT(*) FROM MON$CONTEXT_VARIABLES B WHERE B.MON$VARIABLE_NAME = 'VORLANTO_RUN_BEFORE'",
+                 "AND B.MON$VARIABLE_VALUE = :S),",
+                 intervals ? "R.RENEW_MS, R.FRESH_MS, R.FENCE_MS, R.RECEIPT_MS" : "NULL, NULL, NULL, NULL",
+                 "FROM RDB$DATABASE LEFT JOIN WORKSTATION_RUNS R ON R.RUN_ID = :R"};
         q.ParamByName("R").AsInt64(run);
         q.ParamByName("S").AsString(std::to_string(run));
         q.Open();
         Seen v;
-        if (!q.IsEmpty())
-            v = {true, q.Fields(0).AsInt64(), q.Fields(1).AsInt64(), q.Fields(2).AsInt64() == 0 && q.Fields(3).AsInt64() > 0};
+        v.tagged = q.Fields(3).AsInt64() > 0;
+        v.named = v.tagged || q.Fields(5).AsInt64() > 0;
+        if (!q.Fields(0).IsNull())
+            v = {true, q.Fields(1).AsInt64(), q.Fields(2).AsInt64(), !v.tagged && q.Fields(4).AsInt64() > 0, v.tagged,
+                 v.named, RowTimes(q, 6)};
         return v;
     });
-    if (!seen.found) return s;  // ended
-    const Timing t = Times();
-    // The server's clock may have been set back (a lease renewed "in the
-    // future") or forward: it only ever makes a run wait longer. Only this
-    // program's own clock, which neither stops nor steps, says that no
-    // renewal came for a receipt's time.
-    const std::int64_t age = std::max<std::int64_t>(seen.age, 0);
-    const Observation watched = Observed(run, seen.renewals, NowMs());
-    const std::int64_t observed = watched.ms;
-    const std::int64_t settled = static_cast<std::int64_t>(t.fresh) + t.receipt;
-    s.silentMs = age;
+    // Judged by the longer of this program's intervals and the run's own.
+    const Timing t = Longer(Times(), seen.times);
+    s.by = t;
+    const long long now = NowMs();
+    std::int64_t age = 0, observed = 0;
+    bool moved = false;  // it saw the count change then (a renewal)
+    if (seen.found) {
+        // The server's clock may have been set back (a lease renewed "in
+        // the future") or forward: it only ever makes a run wait longer.
+        // Only this program's own clock, which neither stops nor steps,
+        // says that no renewal came for a receipt's time.
+        age = std::max<std::int64_t>(seen.age, 0);
+        const Observation watched = Observed(run, seen.renewals, now);
+        observed = watched.ms;
+        moved = watched.moved;
+        s.silentMs = age;
+    } else if (seen.named && !OwnRun(run)) {
+        // Its row gone while an attachment still names the run (deleted by
+        // hand, or by a program that judged it by a clock set forward; its
+        // program, which found the row gone, names it as the run before the
+        // new one it began): a receipt it began may still be printing.
+        // Judged from when this program first saw it gone, as though it
+        // stopped renewing then; ended once no listed attachment names it.
+        observed = ObservedGone(run, now);
+    } else {
+        return s;  // ended
+    }
     s.observedMs = observed;
-    s.seenRenewing = watched.moved && observed < t.fresh;
+    s.seenRenewing = moved && Fresh(observed, t);
     // A run that lost its attachments is no longer taken for running (its
     // identity and its kitchen orders may be taken at once), but a receipt
     // it began may still be printing, and a live one connects again and
@@ -572,11 +816,11 @@ Standing StandOf(db::Database& database, std::int64_t run, std::optional<std::in
     // by fresh + receipt (fence <= fresh) after this program first saw that
     // renewal's count: one bound for every stopped run, however it was seen
     // to stop.
-    if (age < t.fresh && observed < t.fresh && !seen.gone) {
+    if (Fresh(age, t) && Fresh(observed, t) && !seen.gone) {
         s.stand = Stand::Running;
-    } else if (observed < settled) {
+    } else if (!StoppedFor(observed, t)) {
         s.stand = Stand::Stopping;
-        s.waitSeconds = static_cast<int>((settled - observed + 999) / 1000);
+        s.waitSeconds = static_cast<int>((t.fresh + t.receipt - observed + 999) / 1000);
     }
     return s;
 }

@@ -26,6 +26,10 @@
 // renewal is not running either (its program died and its connections
 // closed, or an administrator deleted them: a live one connects again and
 // renews); a server restart ends every attachment and proves nothing.
+// A run whose row is gone while an attachment still names it (deleted by
+// hand) is judged from when the observer first saw it gone; only a row
+// watched standing still for fresh + receipt on a program's own clock is
+// deleted by another program.
 //
 // Before others act on a stopped run's work they end its attachments on the
 // server (every attachment of a run carries its run in the session variable
@@ -41,38 +45,68 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/db/database.h"
 #include "platform/text/datetime.h"
 
 namespace core::run {
 
-// The lease's intervals in milliseconds, the same for every workstation of
-// a database: the row of WORKSTATION_LEASE when it holds a sound set (only
-// tests write one, on their own databases), else these. Read at Begin.
+// The lease's intervals in milliseconds. A run holds to those it began
+// with, the database's WORKSTATION_LEASE row when it holds a sound set
+// (only tests write one, on their own databases), else these, and writes
+// them into its own row: others judge it by the longer of theirs and its
+// own, so that no row changed later and no program started later counts a
+// live run stopped sooner than it stops asking its register.
 struct Timing {
-    int renew = 5000;     // how often the lease is renewed
-    int fresh = 25000;    // renewed within this: running
-    int fence = 15000;    // no receipt asked unless renewed within this (own clock)
-    int receipt = 60000;  // the longest a receipt may take
+    std::int64_t renew = 5000;     // how often the lease is renewed
+    std::int64_t fresh = 25000;    // renewed within this: running
+    std::int64_t fence = 15000;    // no receipt asked unless renewed within this (own clock)
+    std::int64_t receipt = 60000;  // the longest a receipt may take
 };
+// This program's run's intervals.
 Timing Times();
+// Why `t` is not a sound set (empty when it is): a renewal at most ten times
+// a second and within the fence, the fence within `fresh`, `fresh` and a
+// receipt bounded by minutes, and room for a renewal's silence limit.
+std::string Unsound(const Timing& t);
+// Each of the two sets' longer interval.
+Timing Longer(const Timing& a, const Timing& b);
+
+// The lease's rules, each stated once here, on the intervals a run is
+// judged by and the time since its last renewal (as the server's or an
+// observer's clock counts it):
+// fresh: renewed within `fresh`; the run may be running.
+bool Fresh(std::int64_t sinceRenewalMs, const Timing& t);
+// stopped: no renewal for fresh + receipt, so a receipt asked within
+// `fence` (<= fresh) of its last renewal is over.
+bool StoppedFor(std::int64_t sinceRenewalMs, const Timing& t);
+// fenced: the holder's own last renewal is older than `fence`; it asks its
+// register for nothing.
+bool FencedAfter(std::int64_t sinceRenewalMs, const Timing& t);
+// The condition of a WORKSTATION_RUNS row (its columns unqualified) that the
+// server holds it fresh by `freshParam`'s milliseconds ("in the future"
+// included): the rule `Fresh` on the server's clock, for statements.
+std::string FreshOnServer(const std::string& freshParam);
+
 // How long a statement waits for a server that answers nothing before its
 // connection counts as broken (db::SetSilenceLimit): fresh - renew. A
 // renewal sent just before the network went silent then fails by the time
 // the lease stops being fresh, so the renewing thread is connecting again,
 // not stuck, when others first count the run as stopped; and a window's
 // statement fails in tens of seconds, long before others may settle the
-// workstation's receipt (fresh + receipt). 20 s by default.
+// workstation's receipt (fresh + receipt). 20 s by default; the bounds of a
+// sound set keep it within two minutes.
 std::chrono::milliseconds SilenceLimit();
 
 // Starts this program's run on `program`'s database (connected): the lease
 // made on an attachment of its own, `program`'s attachment joined to it, and
 // the thread that renews it started. `id` and `name` are the workstation as
-// the database tells it apart and as people know it. A database without the
-// table (made by another workstation at this moment) leaves the program
-// without a run: it is then judged by its attachment, as before. Ends a run
-// begun before.
+// the database tells it apart and as people know it. A run that cannot be
+// made now (the table held, the network) is made by the lease's thread at
+// its next turns; until then the program is fenced. Only a database without
+// the table (an earlier version's) leaves the program without a run: it is
+// then judged by its attachment, as before. Ends a run begun before.
 void Begin(db::Database& program, const std::string& id, const std::string& name);
 // The program's end (or its connection made again): the thread stopped and
 // the lease removed, so the run counts as ended at once.
@@ -90,9 +124,14 @@ std::int64_t Join(db::Database& database);
 // once the run is Current(): joined only when taken for a job, a kept
 // connection would carry the stale run that others may end meanwhile.
 void WhenRunBegins(void (*rejoin)());
+// What the program should say in its log about its lease (a run not made
+// at its start, an intervals row refused), each once: taken by the caller,
+// which writes them on its own thread.
+std::vector<std::string> TakeLogLines();
 
-// The lease was not renewed within `fence` by this computer's clock: the
-// program asks its register for no receipt.
+// The lease was not renewed within `fence` by this computer's clock, or
+// the program has no run yet on a database with leases: it asks its
+// register for no receipt.
 bool Fenced();
 // The same for work begun under `run` (a receipt's mark): also when this
 // program's run is no longer that one. A computer that slept, or lost the
@@ -128,6 +167,8 @@ struct Standing {
     // This program saw a renewal of it (its count change) within `fresh` by
     // its own clock: it runs, whatever the server's clock says.
     bool seenRenewing = false;
+    // The intervals it was judged by: this program's and its own, the longer.
+    Timing by = {};
 };
 // `run` 0 (a row of an earlier program): by `attachment`, as before.
 Standing StandOf(db::Database& database, std::int64_t run, std::optional<std::int64_t> attachment);

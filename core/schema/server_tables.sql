@@ -105,7 +105,9 @@ CREATE TABLE KITCHEN_DUE (
    random 63-bit number, never given twice (a restore included);
    the workstation as the program tells it apart and as people know it;
    the data module's attachment; when the run began.  A run removes its row
-   at its end; a row a day old is removed by the next run to begin. */
+   at its end; the row of one that ended otherwise is removed by a program
+   that has itself watched it stand still for longer than a stopped run
+   takes. */
 CREATE TABLE WORKSTATION_RUNS (
   RUN_ID           BIGINT NOT NULL,
   WORKSTATION_ID   VARCHAR(250) NOT NULL,
@@ -143,6 +145,16 @@ ALTER TABLE RECEIPT_MARK ADD NOTES_TOKEN VARCHAR(32);
    counted from when it first saw the count (its own start, for a run that
    went silent before it started). */
 ALTER TABLE WORKSTATION_RUNS ADD RENEWALS BIGINT DEFAULT 0 NOT NULL;
+
+/* The intervals the run holds to (core/WorkstationRun.h), in milliseconds:
+   others judge it by the longer of theirs and these, so that an intervals
+   row written later, or a program started with other ones, never counts it
+   stopped sooner than it stops asking its register.  Empty in a row of an
+   earlier program. */
+ALTER TABLE WORKSTATION_RUNS ADD RENEW_MS BIGINT;
+ALTER TABLE WORKSTATION_RUNS ADD FRESH_MS BIGINT;
+ALTER TABLE WORKSTATION_RUNS ADD FENCE_MS BIGINT;
+ALTER TABLE WORKSTATION_RUNS ADD RECEIPT_MS BIGINT;
 
 /* The lease's intervals in milliseconds (core/WorkstationRun.h), one row
    or none (the program's own), so that every workstation of the database

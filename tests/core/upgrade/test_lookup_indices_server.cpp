@@ -95,6 +95,8 @@ const Rows kServerColumns = {
     {"WORKSTATION_IDENTITY", "RUN_ID"},  {"WORKSTATION_RUNS", "RUN_ID"},        {"WORKSTATION_RUNS", "WORKSTATION_ID"},
     {"WORKSTATION_RUNS", "WORKSTATION_NAME"}, {"WORKSTATION_RUNS", "ATTACHMENT_ID"}, {"WORKSTATION_RUNS", "STARTED"},
     {"WORKSTATION_RUNS", "RENEWED"},   {"WORKSTATION_RUNS", "RENEWALS"},
+    {"WORKSTATION_RUNS", "RENEW_MS"},  {"WORKSTATION_RUNS", "FRESH_MS"},        {"WORKSTATION_RUNS", "FENCE_MS"},
+    {"WORKSTATION_RUNS", "RECEIPT_MS"},
 };
 Rows ServerColumnsOf(db::Database& database) {
     return test::TempDatabase::rows(database,

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -229,6 +230,27 @@ public:
 private:
     std::atomic<bool> on_{true};
     std::thread thread_;
+};
+
+// What the insert of a run's row needs (a row its trigger updates), held
+// by an attachment of the test's own until Open(): no run can be made.
+struct RunGate {
+    explicit RunGate(test::TempDatabase& db) {
+        db.exec("CREATE TABLE GATE (N INTEGER)");
+        db.exec("INSERT INTO GATE VALUES (0)");
+        db.exec("CREATE TRIGGER RUNS_THROUGH_GATE FOR WORKSTATION_RUNS BEFORE INSERT AS BEGIN UPDATE GATE SET N = N + 1; "
+                "END");
+        holder = db.attach();
+        held = std::make_unique<db::Transaction>(*holder);
+        held->Params = {"write", "read_committed", "rec_version", "nowait"};
+        held->StartTransaction();
+        db::Query q(*holder, *held);
+        q.SQL.SetText("UPDATE GATE SET N = N");
+        q.ExecSQL();
+    }
+    void Open() { held->Commit(); }
+    std::unique_ptr<db::Database> holder;
+    std::unique_ptr<db::Transaction> held;
 };
 
 inline std::vector<std::pair<std::string, std::string>> Machine(const std::string& root, const std::string& id,

@@ -335,8 +335,11 @@ TEST_P(EveryAttachmentDeleted, AChiefIsRefusedWhileItsReceiptMayPrintAndOneRecei
     const std::string run = w.db.rows("SELECT RUN_ID FROM RECEIPT_MARK").at(0).at(0);
     const std::string where = "kassa-a " + procA.home;
     auto age = [&] {
-        return std::stoll(w.db.rows("SELECT DATEDIFF(MILLISECOND FROM RENEWED TO CURRENT_TIMESTAMP) FROM "
-                                    "WORKSTATION_RUNS WHERE RUN_ID = " + run).at(0).at(0));
+        const test::Rows row = w.db.rows("SELECT DATEDIFF(MILLISECOND FROM RENEWED TO CURRENT_TIMESTAMP) FROM "
+                                         "WORKSTATION_RUNS WHERE RUN_ID = " + run);
+        // Gone: deleted by a program that watched it stand still for as long
+        // as a stopped run takes (a chief's, none of its attachments left).
+        return row.empty() ? kKilledStoppedMs : std::stoll(row.at(0).at(0));
     };
 
     // Every attachment of its run: the lease's, the program's, its workers'.

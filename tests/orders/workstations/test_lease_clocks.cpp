@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,6 +50,15 @@ load::Process HeldAfterTheMark(World& w, const std::string& hold) {
     return p;
 }
 
+// A held after its mark for the length of a test, killed at its end if
+// still there.
+struct Held {
+    explicit Held(World& w) : hold(w.root + "/a-hold"), a(HeldAfterTheMark(w, hold)), reaped(a) {}
+    std::string hold;
+    load::Process a;
+    Reaped reaped;
+};
+
 struct Step {
     const char* name;
     long long ms;  // RENEWED against the server's time
@@ -64,9 +74,8 @@ TEST_P(AServerClockStep, NeverLetsALiveWorkstationsReceiptBeSettled) {
     VORLANTO_SKIP_WITHOUT_SERVER();
     World w(false);
     ASSERT_FALSE(w.root.empty());
-    const std::string hold = w.root + "/a-hold";
-    load::Process a = HeldAfterTheMark(w, hold);
-    Reaped reaped(a);
+    Held held(w);
+    load::Process& a = held.a;
 
     ServerClockStep step(w, GetParam().ms);
     // A chief tries for longer than a stopped run would take to be settled.
@@ -81,6 +90,9 @@ TEST_P(AServerClockStep, NeverLetsALiveWorkstationsReceiptBeSettled) {
     EXPECT_FALSE(told.empty()) << early.out;
     for (const std::string& m : told)
         EXPECT_EQ(m.rfind("Чек заказа № 1 сейчас пробивается на рабочем месте «kassa-a ", 0), 0u) << m;
+    EXPECT_EQ(w.db.rows("SELECT COUNT(*) FROM WORKSTATION_RUNS WHERE RUN_ID = (SELECT RUN_ID FROM RECEIPT_MARK)"),
+              (test::Rows{{"1"}}))
+        << "a live workstation's lease was deleted";
 
     // A really stops: settled once the chief's own clock has seen no renewal
     // for longer than a receipt takes; then another closes the order.
@@ -97,27 +109,97 @@ TEST_P(AServerClockStep, NeverLetsALiveWorkstationsReceiptBeSettled) {
 
 INSTANTIATE_TEST_SUITE_P(Steps, AServerClockStep,
                          ::testing::Values(Step{"BackBy1s", 1000}, Step{"BackBy1h", 3600 * 1000},
-                                           Step{"ForwardBy2min", -120 * 1000}),
+                                           Step{"ForwardBy2min", -120 * 1000},
+                                           Step{"ForwardBy25h", -25LL * 3600 * 1000}),
                          [](const ::testing::TestParamInfo<Step>& i) { return std::string(i.param.name); });
 
-// The tests' shortened lease in the environment of one workstation of two
-// (a shell profile left so): its chief still judges the other by the
-// database's intervals and never settles its live receipt.
-TEST(AShortLeaseSettingOnOneWorkstation, CannotSettleAnotherLiveWorkstationsReceipt) {
+// What a chief's program meets while another workstation is held in its
+// receipt, its mark committed: none of it lets the chief settle that live
+// receipt, trying for longer than a stopped run takes; the workstation's
+// lease stays and its close goes through, one receipt in all.
+struct Meeting {
+    const char* name;
+    const char* leaseAtStart;  // the workstation's intervals (nullptr: the world's)
+    std::function<void(World&)> then;
+    int tries;
+    std::vector<std::pair<std::string, std::string>> chiefEnv;
+};
+void PrintTo(const Meeting& m, std::ostream* os) { *os << m.name; }
+
+class ALiveWorkstationsReceipt : public ::testing::TestWithParam<Meeting> {};
+
+TEST_P(ALiveWorkstationsReceipt, IsNotSettledElsewhere) {
     VORLANTO_SKIP_WITHOUT_SERVER();
+    const Meeting& m = GetParam();
     World w(false);
     ASSERT_FALSE(w.root.empty());
-    const std::string hold = w.root + "/a-hold";
-    load::Process a = HeldAfterTheMark(w, hold);
-    Reaped reaped(a);
-    load::Process chief = Chief(w, 2, "not-done", 10, {{"VORLANTO_LEASE_MS", "10,20,15,20"}});
+    if (m.leaseAtStart) load::SetLease(w.db, m.leaseAtStart);
+    Held held(w);
+    load::Process& a = held.a;
+    const std::string& hold = held.hold;
+    if (m.then) m.then(w);
+    load::Process chief = Chief(w, 2, "not-done", m.tries, m.chiefEnv);
     EXPECT_TRUE(Saw(chief, "outcome 3")) << chief.out;
     EXPECT_FALSE(Saw(chief, "shown")) << chief.out;
     EXPECT_EQ(w.Marks(), 1);
+    EXPECT_EQ(w.db.rows("SELECT COUNT(*) FROM WORKSTATION_RUNS WHERE RUN_ID = (SELECT RUN_ID FROM RECEIPT_MARK)"),
+              (test::Rows{{"1"}}))
+        << "the live workstation's lease is gone";
     Touch(hold);
     ASSERT_EQ(load::Wait(a), 0) << a.out;
     EXPECT_EQ(w.db.rows("SELECT STATUS FROM ZAKAZ WHERE KOD = " + w.order), (test::Rows{{"3"}}));
     EXPECT_EQ(Receipts({a.home, chief.home}).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Meetings, ALiveWorkstationsReceipt,
+    ::testing::Values(
+        // The tests' shortened lease in the chief's environment (a shell
+        // profile left so): it still judges by the database's intervals.
+        Meeting{"AShortLeaseSettingOnTheChiefsWorkstation", nullptr, nullptr, 10, {{"VORLANTO_LEASE_MS", "10,20,15,20"}}},
+        // The intervals row written shorter while the workstation runs (an
+        // administrator who wants a stopped terminal's receipt released
+        // sooner), the chief's program started after that: the workstation
+        // is judged by the intervals it holds to, which its row carries.
+        // Tried for longer than two of its renewals, between which the
+        // short intervals would count it stopped.
+        Meeting{"AnIntervalsRowWrittenShorterLater", "5000,20000,15000,20000",
+                [](World& w) {
+                    load::SetLease(w.db, load::kQuickLease);
+                    EXPECT_EQ(w.db.rows("SELECT RENEW_MS, FRESH_MS, FENCE_MS, RECEIPT_MS FROM WORKSTATION_RUNS WHERE "
+                                        "RUN_ID = (SELECT RUN_ID FROM RECEIPT_MARK)"),
+                              (test::Rows{{"5000", "20000", "15000", "20000"}}));
+                },
+                24, {}}),
+    [](const ::testing::TestParamInfo<Meeting>& i) { return std::string(i.param.name); });
+
+// A workstation's lease row deleted by hand while it is in the middle of
+// its receipt: it goes on under a new run, and asks its register for
+// nothing under the old one; a chief's way out on the old run's receipt is
+// refused until his own clock has seen the row gone for as long as a
+// stopped run takes. One receipt in all.
+TEST(ARunsRowDeletedByHand, KeepsItsReceiptFromTheWayOutForAStoppedRunsTime) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    World w(false);
+    ASSERT_FALSE(w.root.empty());
+    Held held(w);
+    load::Process& a = held.a;
+    const std::string& hold = held.hold;
+    w.db.exec("DELETE FROM WORKSTATION_RUNS WHERE RUN_ID = (SELECT RUN_ID FROM RECEIPT_MARK)");
+    // Four tries, well within fresh + receipt (load::kQuickStoppedMs) of the first.
+    load::Process early = Chief(w, 2, "not-done", 4);
+    EXPECT_TRUE(Saw(early, "outcome 3")) << early.out;
+    EXPECT_FALSE(Saw(early, "shown")) << early.out;
+    EXPECT_EQ(w.Marks(), 1);
+    load::Process late = Chief(w, 3, "not-done", 60);
+    EXPECT_TRUE(Saw(late, "outcome 2")) << late.out;
+    EXPECT_EQ(w.Marks(), 0);
+    Touch(hold);
+    ASSERT_EQ(load::Wait(a), 0) << a.out;
+    load::Process b = w.Task("close", 1, w.cashier, 0, {{}, Machine(w.root, "bbbb", "kassa-b")});
+    ASSERT_EQ(load::Wait(b), 0) << b.out;
+    EXPECT_EQ(w.db.rows("SELECT STATUS FROM ZAKAZ WHERE KOD = " + w.order), (test::Rows{{"3"}}));
+    EXPECT_EQ(Receipts({a.home, early.home, late.home, b.home}).size(), 1u);
 }
 
 // This program's run on a test database, with a worker's connection joined.
@@ -166,6 +248,57 @@ TEST(TheWayOutOnThisProgramsOwnRuns, EndsNoneOfItsConnections) {
     EXPECT_TRUE(core::run::EndAttachments(*r.program, first, std::nullopt));
     EXPECT_TRUE(r.Works(*r.worker));
     EXPECT_TRUE(r.Works(*r.program));
+}
+
+// Rows of WORKSTATION_LEASE that are no sound set: refused, said once in the
+// program's log, the defaults used; the silence limit stays bounded.
+TEST(AnOddIntervalsRow, IsRefusedAndSaidOnce) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    for (const char* row : {"1,2,2,1", "1000,2147483647,2147483646,1000", "5000,3600000,15000,60000",
+                            "1000,2147483647,2147483647,2147483647"}) {
+        SCOPED_TRACE(row);
+        OwnRun r;
+        load::SetLease(r.db, row);
+        core::run::TakeLogLines();
+        r.Begin();
+        const core::run::Timing t = core::run::Times(), d;
+        EXPECT_EQ(std::vector({t.renew, t.fresh, t.fence, t.receipt}), std::vector({d.renew, d.fresh, d.fence, d.receipt}));
+        EXPECT_LE(core::run::SilenceLimit(), std::chrono::minutes(2));
+        EXPECT_FALSE(core::run::FencedReason().empty());
+        const std::vector<std::string> said = core::run::TakeLogLines();
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_NE(said[0].find("WORKSTATION_LEASE"), std::string::npos) << said[0];
+        core::run::End();
+        r.Begin();
+        EXPECT_TRUE(core::run::TakeLogLines().empty()) << "said twice";
+    }
+}
+
+// A run that cannot be made at the start (what its row's insert needs is
+// locked by another attachment): the program is fenced and says why in its
+// log; the lease's thread makes the run once the lock is gone.
+TEST(ARunThatCannotBeMadeAtTheStart, IsFencedUntilTheLeasesThreadMakesIt) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    OwnRun r;
+    load::SetLease(r.db, "200,2000,1500,2000");
+    RunGate gate(r.db);
+    core::run::TakeLogLines();
+    r.Begin();
+    EXPECT_EQ(core::run::Current(), 0);
+    EXPECT_TRUE(core::run::Fenced());
+    EXPECT_NE(core::run::FencedText().find("не смогло начать свою работу"), std::string::npos) << core::run::FencedText();
+    const std::vector<std::string> said = core::run::TakeLogLines();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("не смогло начать свою работу"), std::string::npos) << said[0];
+    gate.Open();
+    ASSERT_TRUE(Eventually([] { return core::run::Current() != 0; }));
+    EXPECT_FALSE(core::run::Fenced());
+    EXPECT_EQ(r.db.rows("SELECT RENEW_MS, FRESH_MS, FENCE_MS, RECEIPT_MS FROM WORKSTATION_RUNS WHERE RUN_ID = " + r.Run()),
+              (test::Rows{{"200", "2000", "1500", "2000"}}));
+    EXPECT_TRUE(Eventually([&] {
+        return std::stoi(r.db.rows("SELECT COUNT(*) FROM MON$CONTEXT_VARIABLES WHERE MON$VARIABLE_NAME = 'VORLANTO_RUN' "
+                               "AND MON$VARIABLE_VALUE = '" + r.Run() + "'").at(0).at(0)) >= 2;
+    })) << "the program's attachment did not join the run";
 }
 
 // A new run begun late, while the program's own attachment is outdated (an
@@ -319,6 +452,32 @@ TEST(AComputerThatSlept, ClosesTheOrderPressedAtTheWake) {
     EXPECT_EQ(load::ClosedReceipts(a.home), 1);
     EXPECT_EQ(w.db.rows("SELECT STATUS FROM ZAKAZ WHERE KOD = " + w.order), (test::Rows{{"3"}}));
     EXPECT_EQ(w.Marks(), 0);
+}
+
+// A run none of whose row is left while an attachment still names it: not
+// stopped until this program's own clock has seen it gone for as long as a
+// stopped run takes; ended once no attachment names it.
+TEST(ARunWhoseRowIsGone, StopsOnTheObserversClockWhileItsAttachmentIsListed) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    OwnRun r;
+    SleepingComputer computer;
+    load::SetLease(r.db, "200,2000,1500,2000");
+    r.Begin();
+    auto other = r.db.attach();
+    const std::int64_t gone = 4242424242;
+    test::TempDatabase::rows(*other, "SELECT RDB$SET_CONTEXT('USER_SESSION', 'VORLANTO_RUN', '" +
+                                         std::to_string(gone) + "') FROM RDB$DATABASE");
+    using core::run::Stand;
+    auto stand = [&] { return core::run::StandOf(*r.program, gone, std::nullopt).stand; };
+    EXPECT_EQ(stand(), Stand::Running);
+    computer.Sleep(std::chrono::milliseconds(2100));
+    EXPECT_EQ(stand(), Stand::Stopping);
+    computer.Sleep(std::chrono::milliseconds(1800));
+    EXPECT_EQ(stand(), Stand::Stopping);
+    computer.Sleep(std::chrono::milliseconds(200));
+    EXPECT_EQ(stand(), Stand::Stopped);
+    other->Close();
+    EXPECT_EQ(core::run::StandOf(*r.program, gone + 1, std::nullopt).stand, Stand::Stopped);
 }
 
 }  // namespace
