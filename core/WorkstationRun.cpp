@@ -278,7 +278,7 @@ std::unique_ptr<db::Database> Attach(const Lease& l) {
     // Tried again at the next renewal: a connect that waits for the kernel's
     // retries would keep the program fenced for minutes after the network
     // came back.
-    d->ConnectTimeout = std::max(1, (Times().renew + 999) / 1000);
+    d->ConnectTimeout = static_cast<int>(std::max<std::int64_t>(1, (l.times.renew + 999) / 1000));
     d->Open();
     return d;
 }
