@@ -145,12 +145,14 @@ TEST(AnOrderBeingPrinted, IsRefusedAtOnceToAnotherWorkstationsWrite) {
     EXPECT_EQ(Receipts({procA.home, b.home}).size(), 1u);
 }
 
-// After a power cut the same computer and folder, started again, take their
-// identity back at once (the cut run has gone silent; its attachments, which
-// the server keeps and which hold the order, are ended) and finish their own
-// receipt by the register's notes: no box, no second receipt, long before the
-// cut run would count as stopped.
-TEST(APowerCutThenTheSameWorkstation, TakesItsIdentityBackAtOnceAndFinishesItsReceipt) {
+// Cut off in the middle of its receipt and killed, the same computer and
+// folder started again while the server still keeps the cut run's
+// attachments: its run file names a process that is gone, but a listed
+// attachment of that run proves nothing of where it runs, so it takes the
+// identity back only once its own clock has seen that run renew nothing for
+// `fresh`. Then its attachments, which hold the order, are ended and it
+// finishes its own receipt by the register's notes: no second receipt.
+TEST(APowerCutThenTheSameWorkstation, TakesItsIdentityBackOnceWatchedAndFinishesItsReceipt) {
     VORLANTO_SKIP_WITHOUT_SERVER();
     // A stopped run counts as such only after 20 s, and is settleable after 40 s.
     const char* const lease = "200,20000,10000,20000";
@@ -171,13 +173,18 @@ TEST(APowerCutThenTheSameWorkstation, TakesItsIdentityBackAtOnceAndFinishesItsRe
     ASSERT_GT(procA.pid, 0);
     ::kill(procA.pid, SIGKILL);
     load::Wait(procA);
-    const auto cut = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(1));
 
+    const std::string again = w.root + "/again";
+    a.env.emplace_back("VORLANTO_WS_AGAIN", again);
     load::Process back = load::Start(Self(), kChild, w.root, "task", 0, w.waiter, w.db.connectionString(), 0, a);
+    Reaped reapedBack(back);
+    ASSERT_TRUE(Eventually([&] { return Saw(back, "waiting"); })) << back.out;
+    EXPECT_EQ(load::ClosedReceipts(back.home), 0);
+    // Its own clock has run for longer than `fresh` since its start.
+    std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(20000 + 2000));
+    Touch(again);
     ASSERT_EQ(load::Wait(back), 0) << back.out;
-    EXPECT_LT(std::chrono::steady_clock::now() - cut, std::chrono::seconds(15));
-    EXPECT_EQ(load::Read(back.out).messages, std::vector<std::string>{});
     EXPECT_EQ(w.db.rows("SELECT STATUS FROM ZAKAZ WHERE KOD = " + w.order), (test::Rows{{"3"}}));
     EXPECT_EQ(w.Marks(), 0);
     EXPECT_EQ(load::ClosedReceipts(back.home), 1);
