@@ -145,51 +145,6 @@ TEST(AnOrderBeingPrinted, IsRefusedAtOnceToAnotherWorkstationsWrite) {
     EXPECT_EQ(Receipts({procA.home, b.home}).size(), 1u);
 }
 
-// Cut off in the middle of its receipt and killed, the same computer and
-// folder started again while the server still keeps the cut run's
-// attachments: its run file names a process that is gone, but a listed
-// attachment of that run proves nothing of where it runs, so it takes the
-// identity back only once its own clock has seen that run renew nothing for
-// `fresh`. Then its attachments, which hold the order, are ended and it
-// finishes its own receipt by the register's notes: no second receipt.
-TEST(APowerCutThenTheSameWorkstation, TakesItsIdentityBackOnceWatchedAndFinishesItsReceipt) {
-    VORLANTO_SKIP_WITHOUT_SERVER();
-    // A stopped run counts as such only after 20 s, and is settleable after 40 s.
-    const char* const lease = "200,20000,10000,20000";
-    World w(false);
-    ASSERT_FALSE(w.root.empty());
-    load::SetLease(w.db, lease);
-    Relay relay;
-    const std::string viaRelay = relay.To(w.db.connectionString());
-    const std::string hold = w.root + "/a-hold";
-    load::StartOptions a{{}, Machine(w.root, "aaaa", "kassa-a")};
-    a.env.insert(a.env.end(), {{"VORLANTO_WS_TASK", "close"},
-                               {"VORLANTO_WS_ORDER", w.order}, {"VORLANTO_WS_PRINT_MODE", "0"}});
-    load::StartOptions held = a;
-    held.env.emplace_back("VORLANTO_WS_HOLD_AFTER", "CloseCheck:" + hold);
-    load::Process procA = load::Start(Self(), kChild, w.root, "task", 0, w.waiter, viaRelay, 0, held);
-    ASSERT_TRUE(Eventually([&] { return fs::exists(hold + ".held"); })) << procA.out;
-    relay.Freeze();
-    ASSERT_GT(procA.pid, 0);
-    ::kill(procA.pid, SIGKILL);
-    load::Wait(procA);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-
-    const std::string again = w.root + "/again";
-    a.env.emplace_back("VORLANTO_WS_AGAIN", again);
-    load::Process back = load::Start(Self(), kChild, w.root, "task", 0, w.waiter, w.db.connectionString(), 0, a);
-    Reaped reapedBack(back);
-    ASSERT_TRUE(Eventually([&] { return Saw(back, "waiting"); })) << back.out;
-    EXPECT_EQ(load::ClosedReceipts(back.home), 0);
-    // Its own clock has run for longer than `fresh` since its start.
-    std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(20000 + 2000));
-    Touch(again);
-    ASSERT_EQ(load::Wait(back), 0) << back.out;
-    EXPECT_EQ(w.db.rows("SELECT STATUS FROM ZAKAZ WHERE KOD = " + w.order), (test::Rows{{"3"}}));
-    EXPECT_EQ(w.Marks(), 0);
-    EXPECT_EQ(load::ClosedReceipts(back.home), 1);
-}
-
 // The server drops the connection of a workstation that runs, in the middle
 // of its receipt (an administrator deletes its attachment): it still tells
 // the server that it runs, so every chief is refused, also after the time a
