@@ -1,6 +1,8 @@
 #include "core/RecordWriter.h"
 
 #include <chrono>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <thread>
@@ -54,7 +56,46 @@ auto rolling_back(const WriteContext& ctx, F&& body) {
     }
 }
 
+// The counts of every unit and of each kind; units run on the program's
+// thread and on print workers alike.
+struct Counts {
+    std::mutex lock;
+    UnitCounts all;
+    std::map<std::string, UnitCounts, std::less<>> byKind;
+};
+Counts& counts() {
+    static Counts c;
+    return c;
+}
+thread_local const char* currentKind = nullptr;
+
+void count(const char* kind, std::uint64_t retries, bool busy) {
+    Counts& c = counts();
+    const std::lock_guard<std::mutex> hold(c.lock);
+    for (UnitCounts* u : {&c.all, kind ? &c.byKind[kind] : nullptr}) {
+        if (!u) continue;
+        ++u->units;
+        u->retries += retries;
+        if (busy) ++u->busy;
+    }
+}
+
 }  // namespace
+
+UnitCounts CountedUnits() {
+    Counts& c = counts();
+    const std::lock_guard<std::mutex> hold(c.lock);
+    return c.all;
+}
+
+std::vector<std::pair<std::string, UnitCounts>> CountedUnitsByKind() {
+    Counts& c = counts();
+    const std::lock_guard<std::mutex> hold(c.lock);
+    return {c.byKind.begin(), c.byKind.end()};
+}
+
+UnitKind::UnitKind(const char* name) : previous_(currentKind) { currentKind = name; }
+UnitKind::~UnitKind() { currentKind = previous_; }
 
 db::StringList WriteTransactionParams() {
     return {"write", "read_committed", "rec_version", "wait", "lock_timeout=" + std::to_string(kLockTimeoutSeconds)};
@@ -69,12 +110,15 @@ void RunWriteUnit(db::Transaction& write, const std::function<void()>& body, int
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(kUnitSeconds);
     bool attachedAgain = false;
     if (db::Database* db = write.DefaultDatabase()) db->CatchUpWithIndices();
+    const char* kind = currentKind;
+    std::uint64_t retries = 0;  // runs again after a lost lock
     for (int attempt = 1;; ++attempt) {
         const std::uint64_t commits = write.Commits();
         try {
             StartWrite(write);
             body();
             if (write.InTransaction()) write.Commit();
+            count(kind, retries, false);
             return;
         } catch (const db::Error& e) {
             RollbackQuietly(&write);
@@ -84,12 +128,20 @@ void RunWriteUnit(db::Transaction& write, const std::function<void()>& body, int
                 attachedAgain = true;
                 continue;
             }
-            if (!e.LockConflict()) throw;
-            if (attempt >= attempts || std::chrono::steady_clock::now() >= giveUp) throw Busy(e);
+            if (!e.LockConflict()) {
+                count(kind, retries, false);
+                throw;
+            }
+            if (attempt >= attempts || std::chrono::steady_clock::now() >= giveUp) {
+                count(kind, retries, true);
+                throw Busy(e);
+            }
+            ++retries;
             // A little apart, so that the losers of one round do not meet again at once.
             std::this_thread::sleep_for(std::chrono::microseconds(200 + jitter() % 3000));
         } catch (...) {
             RollbackQuietly(&write);
+            count(kind, retries, false);
             throw;
         }
     }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/Record.h"
@@ -86,6 +87,33 @@ public:
 // the attachment catches up with indices made active again
 // (db::Database::CatchUpWithIndices).
 void RunWriteUnit(db::Transaction& write, const std::function<void()>& body, int attempts = kUnitAttempts);
+
+// What the units of this process did since its start: how many ran, how many
+// times one ran again after losing a lock to another transaction, and how
+// many gave up (Busy). A retry costs a round of the whole unit and a pause,
+// so a storm of them shows here as a figure before it shows as lost closes:
+// the benchmarks and the load's workstations report them.
+struct UnitCounts {
+    std::uint64_t units = 0;
+    std::uint64_t retries = 0;
+    std::uint64_t busy = 0;
+};
+// Every unit's.
+UnitCounts CountedUnits();
+// The units run under each UnitKind, by its name.
+std::vector<std::pair<std::string, UnitCounts>> CountedUnitsByKind();
+// While it lives, the units this thread runs count under `name` as well (a
+// text that lives as long as the program: a literal).
+class UnitKind {
+public:
+    explicit UnitKind(const char* name);
+    ~UnitKind();
+    UnitKind(const UnitKind&) = delete;
+    UnitKind& operator=(const UnitKind&) = delete;
+
+private:
+    const char* previous_;
+};
 
 void StartWrite(db::Transaction& write);
 

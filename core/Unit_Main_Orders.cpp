@@ -324,10 +324,10 @@ void TForm_Main::Btn_NewZakClick(ui::Object&) {
     const std::string waiter = person.FieldByName("FIO").AsString();
     const orders::NewOrderResult made = orders::CreateOrder(
         open.FieldByName("KOD").AsInt64(),
-        [&](std::int64_t n) {
+        [&] {
             R_Record& r = SharedRecord;
             r.TableName = "ZAKAZ";
-            r.Count = markup ? 9 : 7;
+            r.Count = markup ? 8 : 6;
             auto integer = [&](int i, const char* name, std::int64_t v) {
                 r.Fields[i].Name = name;
                 r.Fields[i].FieldType = kFieldInteger;
@@ -336,25 +336,24 @@ void TForm_Main::Btn_NewZakClick(ui::Object&) {
             integer(0, "KOD_SMENA", open.FieldByName("KOD").AsInt64());
             integer(1, "KOD_MENU", open.FieldByName("KOD_MENU").AsInt64());
             integer(2, "KOD_PERSON", person.FieldByName("KOD").AsInt64());
-            integer(3, "NUMBER_ZAKAZ", n);
-            r.Fields[4].Name = "INFO_ZAKAZ";
-            r.Fields[4].FieldType = kFieldString;
-            r.Fields[4].StrValue = Form_NewZakaz->CB_Names.Text();
-            r.Fields[5].Name = "DATE_OPEN";
-            r.Fields[5].FieldType = kFieldDate;
-            r.Fields[5].DateValue = Form_NewZakaz->DateOpen.DateTime();
-            r.Fields[6].Name = "TIME_OPEN";
-            r.Fields[6].FieldType = kFieldTime;
-            r.Fields[6].TimeValue = Form_NewZakaz->TimeOpen.DateTime();
+            r.Fields[3].Name = "INFO_ZAKAZ";
+            r.Fields[3].FieldType = kFieldString;
+            r.Fields[3].StrValue = Form_NewZakaz->CB_Names.Text();
+            r.Fields[4].Name = "DATE_OPEN";
+            r.Fields[4].FieldType = kFieldDate;
+            r.Fields[4].DateValue = Form_NewZakaz->DateOpen.DateTime();
+            r.Fields[5].Name = "TIME_OPEN";
+            r.Fields[5].FieldType = kFieldTime;
+            r.Fields[5].TimeValue = Form_NewZakaz->TimeOpen.DateTime();
             if (markup) {
-                integer(7, "PERCENT_NACENKA", person.FieldByName("NACENKA_PERCENT").AsInt64());
-                r.Fields[8].Name = "NAME_NACENKA";
-                r.Fields[8].FieldType = kFieldString;
-                r.Fields[8].StrValue = person.FieldByName("NACENKA_NAME").AsString();
+                integer(6, "PERCENT_NACENKA", person.FieldByName("NACENKA_PERCENT").AsInt64());
+                r.Fields[7].Name = "NAME_NACENKA";
+                r.Fields[7].FieldType = kFieldString;
+                r.Fields[7].StrValue = person.FieldByName("NACENKA_NAME").AsString();
             }
             return InsertRecord(r);
         },
-        [&](std::int64_t n) { return "Новый заказ,  № " + std::to_string(n) + ", обслуживает < " + waiter + " >"; });
+        {"Новый заказ,  № ", ", обслуживает < " + waiter + " >"});
     if (!made.ok) {
         // Closed on another workstation since the dialog read it.
         Reopen(open);

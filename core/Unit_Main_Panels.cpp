@@ -263,24 +263,20 @@ void TForm_Main::Accept_PZClick(ui::Object&) {
     db::Query& open = Form_Base->QSmenaOpen;
     const orders::NewOrderResult made = orders::CreateOrder(
         open.FieldByName("KOD").AsInt64(),
-        [&](std::int64_t number) {
+        [&] {
             R_Record r;
             r.TableName = "ZAKAZ";
             r.KOD = kod;
-            r.Count = 6;
+            r.Count = 5;
             Field(r, 0, "KOD_SMENA", 2).IntValue = open.FieldByName("KOD").AsInt64();
             Field(r, 1, "KOD_MENU", 2).IntValue = open.FieldByName("KOD_MENU").AsInt64();
             Field(r, 2, "KOD_PERSON", 2).IntValue = CurrentUserKod;
-            Field(r, 3, "NUMBER_ZAKAZ", 2).IntValue = number;
-            Field(r, 4, "DATE_STATUS", 4).DateValue = text::today();
-            Field(r, 5, "TIME_STATUS", 5).TimeValue = text::now();
+            Field(r, 3, "DATE_STATUS", 4).DateValue = text::today();
+            Field(r, 4, "TIME_STATUS", 5).TimeValue = text::now();
             UpdateRecord(r);
             return kod;
         },
-        [&](std::int64_t number) {
-            return "Исполнение предварительного заказа,  № " + std::to_string(number) + ", обслуживает < " +
-                   PersonName(person) + " >";
-        },
+        {"Исполнение предварительного заказа,  № ", ", обслуживает < " + PersonName(person) + " >"},
         [&] {
             // Still a pre-order: not deleted or accepted on another workstation meanwhile.
             db::Query& q = orders::WriteStatement({"SELECT KOD_SMENA FROM ZAKAZ WHERE KOD = :K WITH LOCK"});

@@ -554,6 +554,9 @@ void TForm_Main::M_ChangeMenuClick(ui::Object&) {
     const std::int64_t menu = list.FieldByName("KOD").AsInt64();
     const std::int64_t menuMerov = list.FieldByName("KOD_MENU").AsInt64();
     core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
+        // Behind the waiters' new orders on the shift's row, by a lock that
+        // waits its turn instead of an update that loses it.
+        core::shift_rules::LockShiftRow(WriteStatement({}), kod);
         db::Query& w = WriteStatement(
             {"UPDATE SMENA SET KOD_MENU = :KM, KOD_MENU_MEROV = :KC WHERE KOD = " + std::to_string(kod)});
         w.ParamByName("KM").AsInt64(menu);

@@ -14,6 +14,7 @@
 #include "orders/OrderWindows.h"
 #include "orders/Unit_ReceiptMark.h"
 #include "orders/Unit_Zakaz.h"
+#include "platform/text/codepage.h"
 #include "platform/text/format.h"
 
 namespace orders {
@@ -165,12 +166,12 @@ bool WriteOrderUnit(std::int64_t kod, const std::function<void()>& body) {
     return ClaimHeld(claim);
 }
 
-NewOrderResult CreateOrder(std::int64_t shiftKod, const std::function<std::int64_t(std::int64_t number)>& write,
-                           const std::function<std::string(std::int64_t number)>& logText,
+NewOrderResult CreateOrder(std::int64_t shiftKod, const std::function<std::int64_t()>& write, const NumberedText& log,
                            const std::function<bool()>& claim) {
     // A routine action, and one that holds the shift's row while it runs:
     // its statements are kept for the attachment.
     const db::KeptStatementsScope keep(Form_Base->MyDB);
+    const core::writer::UnitKind kind(kNewOrderUnit);
     NewOrderResult result;
     WriteUnit([&] {
         result = {};
@@ -179,26 +180,48 @@ NewOrderResult CreateOrder(std::int64_t shiftKod, const std::function<std::int64
             Form_Base->TransactionWrite.Rollback();
             return;
         }
-        // The shift's row first: a shift close or another new order on
-        // another workstation waits for this unit or makes it run again. The
-        // number is taken by the update itself, and the shift counts as open
-        // only by the row this transaction wrote: a row read before a close
-        // committed (a lock granted on the closed version, the search's
-        // STATUS never seen again) decides nothing.
-        db::Query& num = WriteStatement({"EXECUTE BLOCK (KS BIGINT = :KS)",
-                                         "RETURNS (SHIFT_OPEN SMALLINT, NZ BIGINT)",
-                                         "AS",
-                                         "DECLARE ST SMALLINT;",
-                                         "BEGIN",
-                                         "  SHIFT_OPEN = 0;",
-                                         "  NZ = 0;",
-                                         "  UPDATE SMENA SET NUMBER_ZAKAZ = COALESCE(NUMBER_ZAKAZ, 0) + 1",
-                                         "    WHERE KOD = :KS AND STATUS < 10",
-                                         "    RETURNING NUMBER_ZAKAZ, STATUS INTO :NZ, :ST;",
-                                         "  IF (ROW_COUNT = 1 AND ST < 10) THEN SHIFT_OPEN = 1;",
-                                         "  SUSPEND;",
-                                         "END"});
+        // The order's row first, then the shift's row, which every new order
+        // and close of the shift queues on: taken last, it is held only for
+        // one statement (the number and the audit line) and the commit. A
+        // shift close waits for this unit, or this one for it.
+        const std::int64_t kod = write();
+        // The row is locked by its key alone: a lock that waited for another
+        // transaction's change of the row is granted on the version that
+        // one committed, where an update would fail with an update conflict
+        // (and the whole unit run again). The shift counts as open only by
+        // the status of the row this transaction holds, since a lock granted
+        // on a newer version does not try a condition of its search again;
+        // the number is then written by key to the rows held.
+        std::vector<std::string> head{"KS BIGINT = :KS", "KZ BIGINT = :KZ", "TT TYPE OF COLUMN MY_LOG.TEXT = :TT"};
+        std::vector<std::string> logLine;
+        core::writer::LogLineInBlock(head, logLine);
+        std::vector<std::string> lines = core::writer::BlockHead(head);
+        lines.insert(lines.end(), {"RETURNS (SHIFT_OPEN SMALLINT, NZ BIGINT)",
+                                   "AS",
+                                   "DECLARE ST SMALLINT;",
+                                   "BEGIN",
+                                   "  SHIFT_OPEN = 0;",
+                                   "  NZ = 0;",
+                                   "  FOR SELECT STATUS, NUMBER_ZAKAZ FROM SMENA WHERE KOD = :KS WITH LOCK",
+                                   "    INTO :ST, :NZ",
+                                   "  DO IF (ST < 10) THEN SHIFT_OPEN = 1;",
+                                   "  IF (SHIFT_OPEN = 1) THEN",
+                                   "  BEGIN",
+                                   "    NZ = COALESCE(NZ, 0) + 1;",
+                                   "    UPDATE SMENA SET NUMBER_ZAKAZ = :NZ WHERE KOD = :KS;",
+                                   "    UPDATE ZAKAZ SET NUMBER_ZAKAZ = :NZ WHERE KOD = :KZ;",
+                                   // The text as the writer cuts it: to its column's width.
+                                   "    TX = SUBSTRING(TX || NZ || TT FROM 1 FOR " +
+                                       std::to_string(kLogTextWidth) + ");"});
+        lines.insert(lines.end(), logLine.begin(), logLine.end());
+        lines.insert(lines.end(), {"  END", "  ELSE NZ = 0;", "  SUSPEND;", "END"});
+        db::StringList text;
+        for (std::string& l : lines) text.Add(std::move(l));
+        db::Query& num = core::writer::Statement(Form_Main->Writer, text);
         num.ParamByName("KS").AsInt64(shiftKod);
+        num.ParamByName("KZ").AsInt64(kod);
+        core::writer::BindLogLine(Form_Main->Writer, num, "Смена", log.head);
+        num.ParamByName("TT").AsString(text::utf8_prefix(log.tail, kLogTextWidth));
         num.Open();
         const bool open = !num.IsEmpty() && num.FieldByName("SHIFT_OPEN").AsInteger() != 0;
         const std::int64_t n = open ? num.FieldByName("NZ").AsInt64() : 0;
@@ -207,8 +230,7 @@ NewOrderResult CreateOrder(std::int64_t shiftKod, const std::function<std::int64
             Form_Base->TransactionWrite.Rollback();
             return;
         }
-        const std::int64_t kod = write(n);
-        Form_Main->WriteLog("Смена", logText(n));
+        Form_Base->TransactionWrite.Commit();
         result = {true, false, {kod, n}};
     });
     return result;

@@ -110,14 +110,18 @@ bool RefusedForMark(std::int64_t kod);
 // workstation, or when the unit lost every attempt (the user is told).
 bool WriteOrderUnit(std::int64_t kod, const std::function<void()>& body);
 
-// A new order of the shift, written as one unit: the shift row is locked
-// first, the shift must still be `shiftKod` and open, its counter
-// (SMENA.NUMBER_ZAKAZ) is read and written back raised by one, `write(number)`
-// writes the order row and returns its key, and the audit line
-// `logText(number)` of area "Смена" commits them together. So two
-// workstations never give the same number, a number is used only by an order
-// that exists, and no order enters a shift closed meanwhile. Every creator of
-// an order in the shift goes through here.
+// A new order of the shift, written as one unit: `write()` writes the order
+// row and returns its key; then the shift row is locked, the shift must
+// still be `shiftKod` and open, its counter (SMENA.NUMBER_ZAKAZ) is read and
+// written back raised by one, into the order row's number too, and the audit
+// line of area "Смена", `log` with that number, commits them together. So
+// two workstations never give the same number, a number is used only by an
+// order that exists, and no order enters a shift closed meanwhile. Every
+// creator of an order in the shift goes through here.
+// The audit line of a new order: its number between `head` and `tail`.
+struct NumberedText {
+    std::string head, tail;
+};
 struct NewOrder {
     std::int64_t kod = 0;
     std::int64_t number = 0;
@@ -132,8 +136,9 @@ struct NewOrderResult {
 // `claim`, when given, runs first in the unit: it locks the row the order is
 // made from and says whether it may still become one (nothing is numbered
 // or written when it may not).
-NewOrderResult CreateOrder(std::int64_t shiftKod, const std::function<std::int64_t(std::int64_t number)>& write,
-                           const std::function<std::string(std::int64_t number)>& logText,
+// CreateOrder's units count under this kind (core::writer::UnitKind).
+inline constexpr const char* kNewOrderUnit = "new order";
+NewOrderResult CreateOrder(std::int64_t shiftKod, const std::function<std::int64_t()>& write, const NumberedText& log,
                            const std::function<bool()>& claim = {});
 
 // The order list's columns and joins (orders without an account included),

@@ -523,10 +523,10 @@ void TForm_Prg2::Btn_OpenClick(ui::Object&) {
         const std::string fio = person.FieldByName("FIO").AsString();
         const orders::NewOrderResult made = orders::CreateOrder(
             open.FieldByName("KOD").AsInt64(),
-            [&](std::int64_t n) {
+            [&] {
                 R_Record rec;
                 rec.TableName = "ZAKAZ";
-                rec.Count = 7;
+                rec.Count = 6;
                 auto field = [&](int i, const char* name, int type) -> R_Field& {
                     R_Field& f = rec.Fields[static_cast<std::size_t>(i)];
                     f.Name = name;
@@ -536,13 +536,12 @@ void TForm_Prg2::Btn_OpenClick(ui::Object&) {
                 field(0, "KOD_SMENA", 2).IntValue = open.FieldByName("KOD").AsInt64();
                 field(1, "KOD_MENU", 2).IntValue = open.FieldByName("KOD_MENU").AsInt64();
                 field(2, "KOD_PERSON", 2).IntValue = person.FieldByName("KOD").AsInt64();
-                field(3, "NUMBER_ZAKAZ", 2).IntValue = n;
-                field(4, "INFO_ZAKAZ", 1).StrValue = Form_NewZakaz->CB_Names.Text();
-                field(5, "DATE_OPEN", 4).DateValue = Form_NewZakaz->DateOpen.DateTime();
-                field(6, "TIME_OPEN", 5).TimeValue = Form_NewZakaz->TimeOpen.DateTime();
+                field(3, "INFO_ZAKAZ", 1).StrValue = Form_NewZakaz->CB_Names.Text();
+                field(4, "DATE_OPEN", 4).DateValue = Form_NewZakaz->DateOpen.DateTime();
+                field(5, "TIME_OPEN", 5).TimeValue = Form_NewZakaz->TimeOpen.DateTime();
                 return Form_Main->InsertRecord(rec);
             },
-            [&](std::int64_t n) { return "Новый заказ,  № " + std::to_string(n) + ", обслуживает < " + fio + " >"; });
+            {"Новый заказ,  № ", ", обслуживает < " + fio + " >"});
         if (!made.ok) {
             orders::Reopen(open);
             ui::ShowMessage("Необходимо сначала открыть смену !!!");

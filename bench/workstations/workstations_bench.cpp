@@ -15,6 +15,8 @@
 // the shift sooner in a run of fixed length, pays more at its end:
 // close_first_p95_ms is the 95th percentile of the first closes of the run
 // alone (by order key), with the shift as full for every program.
+// retries_per_close and new_order_retries: the units run again after a lost
+// lock, per close and per new order, as the programs counted them.
 // bench/workstations/compare runs this bench on this tree's program and on
 // an earlier commit's in alternating pairs.
 
@@ -24,6 +26,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -74,6 +78,32 @@ std::string Folder(const char* pattern) {
     return ::mkdtemp(root.data()) ? root : std::string();
 }
 
+// The counts of units a workstation wrote at its end ("units U R B [KIND]",
+// tests/orders/workstations/workstation_load.h), read here rather than by
+// the load's reader, so that this driver also builds against a commit whose
+// workstations write none. Adds them to `all` and, for the new order's units,
+// to `made`; false when the file has none.
+struct Units {
+    double units = 0, retries = 0;
+};
+bool AddUnits(const std::string& outFile, Units& all, Units& made) {
+    std::ifstream in(outFile);
+    bool any = false;
+    for (std::string l; std::getline(in, l);) {
+        std::istringstream is(l);
+        std::string word, kind;
+        double units = 0, retries = 0, busy = 0;
+        if (!(is >> word >> units >> retries >> busy) || word != "units") continue;
+        std::getline(is >> std::ws, kind);
+        Units& u = kind.empty() ? all : made;
+        if (!kind.empty() && kind != "new order") continue;
+        u.units += units;
+        u.retries += retries;
+        any = true;
+    }
+    return any;
+}
+
 void BM_OrderCloses(benchmark::State& state) {
     if (!test::TempDatabase::ServerAvailable()) {
         state.SkipWithError("no Firebird server (VORLANTO_TEST_SERVER)");
@@ -101,10 +131,13 @@ void BM_OrderCloses(benchmark::State& state) {
                                         db.connectionString(), seconds));
         // Each close (order, ms), in the order of the orders' keys.
         std::vector<std::pair<std::int64_t, double>> closes;
+        Units all, made;
+        bool counted = false;
         for (auto& p : procs) {
             load::Wait(p);
             const load::Seen seen = load::Read(p.out);
             closes.insert(closes.end(), seen.closes.begin(), seen.closes.end());
+            counted = AddUnits(p.out, all, made) || counted;
         }
         std::sort(closes.begin(), closes.end());
         const auto firstCount = static_cast<std::size_t>(std::max(1, EnvInt("VORLANTO_WORKSTATIONS_FIRST", 300)));
@@ -118,6 +151,11 @@ void BM_OrderCloses(benchmark::State& state) {
         state.counters["closes_per_min"] = static_cast<double>(ms.size()) * 60.0 / seconds;
         state.counters["close_p50_ms"] = load::Percentile(ms, 0.50);
         state.counters["close_p95_ms"] = load::Percentile(ms, 0.95);
+        // Units run again after a lost lock, from the programs' own counts
+        // (-1: a program that counts none).
+        state.counters["retries_per_close"] = !counted ? -1 : ms.empty() ? 0 : all.retries / static_cast<double>(ms.size());
+        state.counters["new_order_retries"] = !counted ? -1 : made.units ? made.retries / made.units : 0;
+        state.counters["retries"] = !counted ? -1 : all.retries;
         fs::remove_all(root);
     }
 }

@@ -86,15 +86,19 @@ INSTANTIATE_TEST_SUITE_P(Lists, NewOrderAfterShiftTurn,
 
 // ------------------------------------------------------------------ a new order while the shift closes
 
-// Another workstation's shift close holds the shift's row (its lock, or the
-// update that closes it) while the program's new order waits for that row,
-// then closes the shift and commits: the order is made in no closed shift,
-// and the shift's counter stays its highest order number.
+// Another workstation holds the shift's row (a shift close's lock or the
+// update that closes it, or its own new order) while the program's new order
+// waits for that row, then commits: the order is made in no closed shift,
+// the shift's counter stays its highest order number, and the wait ends in
+// the row held, not in a lost lock and the unit run again.
 struct ClosingCase {
     const char* name;
-    const char* hold;  // the close's first statement on the shift's row, "%S" the shift
+    const char* hold;  // the other's first statement on the shift's row, "%S" the shift
     const char* then;  // what it does once the new order waits; nullptr: nothing more
+    const char* made = nullptr;  // the new order's number when the shift stays open
 };
+
+void PrintTo(const ClosingCase& c, std::ostream* os) { *os << c.name; }
 
 class NewOrderWhileTheShiftCloses : public OrderRaces, public ::testing::WithParamInterface<ClosingCase> {};
 
@@ -144,21 +148,25 @@ TEST_P(NewOrderWhileTheShiftCloses, MakesNoOrderInTheClosedShift) {
     } joined{closer};
     host().expectModal<TForm_NewZakaz>([](TForm_NewZakaz& d) { d.BitBtn1.Click(); });
     // An order made in the closed shift would open its window here.
-    host().expectModal<TForm_Zakaz>([](TForm_Zakaz& z) {
-        ADD_FAILURE() << "an order was made in the closed shift";
+    const char* made = GetParam().made;
+    host().expectModal<TForm_Zakaz>([made](TForm_Zakaz& z) {
+        if (!made) ADD_FAILURE() << "an order was made in the closed shift";
         z.ModalResult(ui::mrOk);
     });
     TakeMessages();
+    const core::writer::UnitCounts before = core::writer::CountedUnits();
     Form_Main->Btn_NewZak.Click();
     closer.join();
     host().clearModalScripts();
     EXPECT_TRUE(waited) << "the new order never waited for the shift's row";
+    EXPECT_EQ(core::writer::CountedUnits().retries, before.retries) << "the new order ran again";
 
-    EXPECT_EQ(one("SELECT STATUS FROM SMENA WHERE KOD = " + S(Shift())), "10");
+    EXPECT_EQ(one("SELECT STATUS FROM SMENA WHERE KOD = " + S(Shift())), made ? "1" : "10");
     EXPECT_EQ(rows("SELECT NUMBER_ZAKAZ FROM ZAKAZ WHERE KOD_SMENA = " + S(Shift()) + " AND KOD <> " + S(Basket())),
-              Rows{});
-    EXPECT_EQ(one("SELECT NUMBER_ZAKAZ FROM SMENA WHERE KOD = " + S(Shift())), "7");
-    EXPECT_EQ(TakeMessages(), std::vector<std::string>{"Необходимо сначала открыть смену !!!"});
+              made ? Rows{{made}} : Rows{});
+    EXPECT_EQ(one("SELECT NUMBER_ZAKAZ FROM SMENA WHERE KOD = " + S(Shift())), made ? made : "7");
+    EXPECT_EQ(TakeMessages(), made ? std::vector<std::string>{}
+                                   : std::vector<std::string>{"Необходимо сначала открыть смену !!!"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -168,6 +176,16 @@ INSTANTIATE_TEST_SUITE_P(
                       ClosingCase{"TouchThenClose", "UPDATE SMENA SET STATUS = STATUS WHERE KOD = %S",
                                   "UPDATE SMENA SET STATUS = 10 WHERE KOD = %S"},
                       ClosingCase{"CloseHeld", "UPDATE SMENA SET STATUS = 10 WHERE KOD = %S", nullptr}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+// The shift stays open: another workstation's new order, or an order's close
+// (its lock, then the shift's totals).
+INSTANTIATE_TEST_SUITE_P(
+    Open, NewOrderWhileTheShiftCloses,
+    ::testing::Values(
+        ClosingCase{"AnotherNewOrder", "UPDATE SMENA SET NUMBER_ZAKAZ = NUMBER_ZAKAZ + 1 WHERE KOD = %S", nullptr, "9"},
+        ClosingCase{"AnOrdersClose", "SELECT STATUS FROM SMENA WHERE KOD = %S WITH LOCK",
+                    "EXECUTE PROCEDURE UPDATE_ACTIVE_SMENA %S", "8"}),
     [](const auto& i) { return std::string(i.param.name); });
 
 // The shift's row locked by the routines that close an order into its shift

@@ -17,6 +17,8 @@
 #include <thread>
 
 #include "core/Globals.h"
+#include "core/RecordWriter.h"
+#include "orders/OrderData.h"
 #include "platform/shell/lsan_suppressions.h"
 #include "tests/orders/workstations/waiter_ways.h"
 #include "tests/orders/workstations/workstation_load.h"
@@ -65,21 +67,41 @@ int ClosedWithLines(test::TempDatabase& db, std::int64_t person) {
 
 const char* const kChild = "--workstation";
 
+// The load's waiters (and its chief, last) run for LoadSeconds() in a
+// folder of their own, and waited for.
+struct LoadRun {
+    std::string root;
+    int seconds = 0;
+    std::vector<load::Process> procs;
+};
+LoadRun RunLoad(test::TempDatabase& db, const load::Setup& setup, int waiters, bool chief) {
+    LoadRun run{TempRoot(), LoadSeconds(), {}};
+    EXPECT_FALSE(run.root.empty());
+    if (run.root.empty()) return run;
+    for (int i = 0; i < waiters; ++i)
+        run.procs.push_back(
+            load::Start(Self(), kChild, run.root, "waiter", i, setup.waiters[i], db.connectionString(), run.seconds));
+    if (chief)
+        run.procs.push_back(
+            load::Start(Self(), kChild, run.root, "chief", 0, setup.waiters.back(), db.connectionString(), run.seconds));
+    for (auto& p : run.procs) {
+        EXPECT_NE(p.pid, 0);
+        if (p.pid != 0) {
+            EXPECT_EQ(load::Wait(p), 0) << p.out;
+        }
+    }
+    return run;
+}
+
 TEST(Workstations, EightWaitersAndAChiefWhoTurnsTheShift) {
     VORLANTO_SKIP_WITHOUT_SERVER();
     test::TempDatabase db(test::TempDatabaseOptions::Server());
     const int waiters = 8;
     const load::Setup setup = load::Prepare(db, waiters);
-    const std::string root = TempRoot();
-    ASSERT_FALSE(root.empty());
-    const int seconds = LoadSeconds();
-
-    std::vector<load::Process> procs;
-    for (int i = 0; i < waiters; ++i)
-        procs.push_back(load::Start(Self(), kChild, root, "waiter", i, setup.waiters[i], db.connectionString(), seconds));
-    procs.push_back(load::Start(Self(), kChild, root, "chief", 0, setup.waiters.back(), db.connectionString(), seconds));
-    for (auto& p : procs) ASSERT_NE(p.pid, 0);
-    for (auto& p : procs) EXPECT_EQ(load::Wait(p), 0) << p.out;
+    const LoadRun run = RunLoad(db, setup, waiters, true);
+    ASSERT_FALSE(run.root.empty());
+    const std::vector<load::Process>& procs = run.procs;
+    const int seconds = run.seconds;
 
     EXPECT_EQ(Join(load::Violations(db, setup)), "");
     int closes = 0, shifts = 0;
@@ -111,7 +133,49 @@ TEST(Workstations, EightWaitersAndAChiefWhoTurnsTheShift) {
     EXPECT_GT(closes, waiters);
     EXPECT_GE(shifts, 1);
     EXPECT_EQ(db.rows("SELECT COUNT(*) FROM SMENA WHERE STATUS < 10"), (test::Rows{{"1"}}));
-    if (!::testing::Test::HasFailure()) fs::remove_all(root);
+    if (!::testing::Test::HasFailure()) fs::remove_all(run.root);
+}
+
+// Eight waiters and no chief: every new order queues on the open shift's row
+// behind the others. A wait there ends in the shift's row held, never in a
+// lost lock and the whole unit run again: the program's own counts say how
+// often its new-order units ran again.
+TEST(Workstations, EightWaitersTakeTheirNumbersWithoutASecondTry) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    test::TempDatabase db(test::TempDatabaseOptions::Server());
+    const int waiters = 8;
+    const load::Setup setup = load::Prepare(db, waiters);
+    const LoadRun run = RunLoad(db, setup, waiters, false);
+    ASSERT_FALSE(run.root.empty());
+    const std::vector<load::Process>& procs = run.procs;
+    const int seconds = run.seconds;
+
+    EXPECT_EQ(Join(load::Violations(db, setup)), "");
+    core::writer::UnitCounts made, all;
+    std::string each;
+    for (int i = 0; i < waiters; ++i) {
+        SCOPED_TRACE(procs[i].out);
+        const load::Seen seen = load::Read(procs[i].out);
+        for (const std::string& m : seen.messages) EXPECT_FALSE(LockMessage(m)) << m;
+        ASSERT_EQ(seen.units.count(orders::kNewOrderUnit), 1u) << "no counts of new orders";
+        const core::writer::UnitCounts& n = seen.units.at(orders::kNewOrderUnit);
+        const core::writer::UnitCounts& a = seen.units.at("");
+        made.units += n.units;
+        made.retries += n.retries;
+        made.busy += n.busy;
+        all.units += a.units;
+        all.retries += a.retries;
+        each += " " + std::to_string(n.retries) + "/" + std::to_string(n.units);
+    }
+    const double perOrder = made.units ? static_cast<double>(made.retries) / static_cast<double>(made.units) : 0;
+    std::printf("%d waiters, %d s: %llu new orders, %llu runs again (%.3f an order), every unit: %llu, %llu again\n",
+                waiters, seconds, static_cast<unsigned long long>(made.units),
+                static_cast<unsigned long long>(made.retries), perOrder, static_cast<unsigned long long>(all.units),
+                static_cast<unsigned long long>(all.retries));
+    EXPECT_GT(made.units, static_cast<std::uint64_t>(waiters));
+    EXPECT_EQ(made.busy, 0u);
+    EXPECT_LT(perOrder, 0.2) << "runs again / new orders of each waiter:" << each;
+    if (!::testing::Test::HasFailure()) fs::remove_all(run.root);
 }
 
 // A chief who closes the shift and opens the next at random moments 30 to

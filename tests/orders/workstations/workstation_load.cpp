@@ -28,6 +28,7 @@
 #include "accounts/Unit_LSSmena.h"
 #include "core/Connection.h"
 #include "core/Globals.h"
+#include "core/RecordWriter.h"
 #include "core/Startup.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
@@ -936,6 +937,15 @@ int RunWorkstationProcess() {
             driver = automation::make_object<DyingDriver>(driver, member, true);
         FiscalDriver = automation::Variant(driver);
     }
+    // What its units of work did, read from the program's own counts.
+    auto units = [&] {
+        auto line = [&](const core::writer::UnitCounts& c, const std::string& kind) {
+            w.out << "units " << c.units << " " << c.retries << " " << c.busy << (kind.empty() ? "" : " ") << kind
+                  << std::endl;
+        };
+        line(core::writer::CountedUnits(), "");
+        for (const auto& [kind, c] : core::writer::CountedUnitsByKind()) line(c, kind);
+    };
     try {
         if (task)
             w.Task(host);
@@ -945,9 +955,11 @@ int RunWorkstationProcess() {
             chief ? w.Chief(host) : w.Waiter(host);
     } catch (const std::exception& e) {
         Say(w.out, std::string("failed: ") + e.what());
+        units();
         return 4;
     }
     FiscalDriver = automation::Variant();
+    units();
     w.out << "done" << std::endl;
     return 0;
 }
@@ -979,6 +991,12 @@ Seen Read(const std::string& outFile) {
             Seen::ClosedShift c;
             is >> c.kod >> c.sum >> c.counter;
             s.closedShifts.push_back(c);
+        } else if (word == "units") {
+            core::writer::UnitCounts c;
+            is >> c.units >> c.retries >> c.busy;
+            std::string kind;
+            std::getline(is >> std::ws, kind);
+            s.units[kind] = c;
         } else if (word == "msg") {
             std::string m = l.substr(4);
             for (std::size_t at; (at = m.find("\\n")) != std::string::npos;) m.replace(at, 2, "\n");

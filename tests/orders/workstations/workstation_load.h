@@ -14,6 +14,10 @@
 //   served MS           the print server found the queue empty MS
 //                       milliseconds after it began serving
 //   msg TEXT            a message box the user would have seen
+//   units U R B [KIND]  at the end: the units of work the process ran, their
+//                       runs again after a lost lock and those that gave up
+//                       (core::writer::CountedUnits), then the same for each
+//                       kind of unit
 // A waiter started with VORLANTO_WS_KILL_AFTER=<driver member> kills itself
 // the moment its register has carried out that member, with
 // VORLANTO_WS_KILL_BEFORE=<member> the moment it is about to ask for it.
@@ -103,6 +107,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/RecordWriter.h"
 #include "platform/ui/headless.h"
 #include "tests/support/temp_database.h"
 
@@ -183,6 +188,8 @@ struct Seen {
         std::string sum;
     };
     std::vector<ClosedShift> closedShifts;  // the racing chief's closes, as each left its shift
+    // The process's own counts of its units: "" all of them, else by kind.
+    std::map<std::string, core::writer::UnitCounts> units;
 };
 Seen Read(const std::string& outFile);
 
