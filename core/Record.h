@@ -59,6 +59,24 @@ struct R_Record {
     std::int64_t KOD = 0;       // the row an update writes; the insert ignores it
     std::int32_t Count = 0;     // used entries of Fields, 1..60
     Array_Field Fields;
+
+    // Starts the record anew for a write of `count` fields to `table`: every
+    // field of an earlier write (its value, its Raw mark) is cleared, so a
+    // record filled field by field carries nothing of its last use.
+    void Start(std::string table, std::int32_t count) {
+        TableName = std::move(table);
+        KOD = 0;
+        Count = count;
+        Fields = Array_Field{};
+    }
+    // Field i, cleared, with its column and type.
+    R_Field& Set(std::size_t i, const char* name, std::int32_t type) {
+        R_Field& f = Fields.at(i);
+        f = R_Field{};
+        f.Name = name;
+        f.FieldType = type;
+        return f;
+    }
 };
 
 // The one record that callers fill before they call the insert or the update

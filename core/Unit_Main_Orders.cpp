@@ -326,30 +326,16 @@ void TForm_Main::Btn_NewZakClick(ui::Object&) {
         open.FieldByName("KOD").AsInt64(),
         [&] {
             R_Record& r = SharedRecord;
-            r.TableName = "ZAKAZ";
-            r.Count = markup ? 8 : 6;
-            auto integer = [&](int i, const char* name, std::int64_t v) {
-                r.Fields[i].Name = name;
-                r.Fields[i].FieldType = kFieldInteger;
-                r.Fields[i].IntValue = v;
-            };
-            integer(0, "KOD_SMENA", open.FieldByName("KOD").AsInt64());
-            integer(1, "KOD_MENU", open.FieldByName("KOD_MENU").AsInt64());
-            integer(2, "KOD_PERSON", person.FieldByName("KOD").AsInt64());
-            r.Fields[3].Name = "INFO_ZAKAZ";
-            r.Fields[3].FieldType = kFieldString;
-            r.Fields[3].StrValue = Form_NewZakaz->CB_Names.Text();
-            r.Fields[4].Name = "DATE_OPEN";
-            r.Fields[4].FieldType = kFieldDate;
-            r.Fields[4].DateValue = Form_NewZakaz->DateOpen.DateTime();
-            r.Fields[5].Name = "TIME_OPEN";
-            r.Fields[5].FieldType = kFieldTime;
-            r.Fields[5].TimeValue = Form_NewZakaz->TimeOpen.DateTime();
+            r.Start("ZAKAZ", markup ? 8 : 6);
+            r.Set(0, "KOD_SMENA", kFieldInteger).IntValue = open.FieldByName("KOD").AsInt64();
+            r.Set(1, "KOD_MENU", kFieldInteger).IntValue = open.FieldByName("KOD_MENU").AsInt64();
+            r.Set(2, "KOD_PERSON", kFieldInteger).IntValue = person.FieldByName("KOD").AsInt64();
+            r.Set(3, "INFO_ZAKAZ", kFieldString).StrValue = Form_NewZakaz->CB_Names.Text();
+            r.Set(4, "DATE_OPEN", kFieldDate).DateValue = Form_NewZakaz->DateOpen.DateTime();
+            r.Set(5, "TIME_OPEN", kFieldTime).TimeValue = Form_NewZakaz->TimeOpen.DateTime();
             if (markup) {
-                integer(6, "PERCENT_NACENKA", person.FieldByName("NACENKA_PERCENT").AsInt64());
-                r.Fields[7].Name = "NAME_NACENKA";
-                r.Fields[7].FieldType = kFieldString;
-                r.Fields[7].StrValue = person.FieldByName("NACENKA_NAME").AsString();
+                r.Set(6, "PERCENT_NACENKA", kFieldInteger).IntValue = person.FieldByName("NACENKA_PERCENT").AsInt64();
+                r.Set(7, "NAME_NACENKA", kFieldString).StrValue = person.FieldByName("NACENKA_NAME").AsString();
             }
             return InsertRecord(r);
         },

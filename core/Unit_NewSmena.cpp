@@ -43,14 +43,8 @@ void InsertShift(db::Query& q, std::int64_t kod, std::int32_t status, text::Date
 R_Record BasketOrder(std::int64_t shift, std::int64_t menu, std::int64_t chief, text::DateTime date,
                      text::DateTime time) {
     R_Record& r = SharedRecord;
-    r.TableName = "ZAKAZ";
-    r.Count = 8;
-    auto set = [&r](int i, const char* name, std::int32_t type) -> R_Field& {
-        R_Field& f = r.Fields[static_cast<std::size_t>(i)];
-        f.Name = name;
-        f.FieldType = type;
-        return f;
-    };
+    r.Start("ZAKAZ", 8);
+    auto set = [&r](std::size_t i, const char* name, std::int32_t type) -> R_Field& { return r.Set(i, name, type); };
     set(0, "KOD_SMENA", kFieldInteger).IntValue = shift;
     set(1, "KOD_MENU", kFieldInteger).IntValue = menu;
     set(2, "KOD_PERSON", kFieldInteger).IntValue = chief;

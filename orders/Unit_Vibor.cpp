@@ -101,10 +101,7 @@ bool LineAsWritten(std::int64_t lineKey, bool deleted, double quantity) {
 }
 
 void SetField(int i, const char* name, std::int32_t type) {
-    R_Field& f = SharedRecord.Fields[static_cast<std::size_t>(i)];
-    f = R_Field{};
-    f.Name = name;
-    f.FieldType = type;
+    SharedRecord.Set(static_cast<std::size_t>(i), name, type);
 }
 void SetInt(int i, const char* name, std::int64_t v) {
     SetField(i, name, kFieldInteger);
@@ -269,8 +266,7 @@ bool TForm_Vibor::SetZakazStr(db::Query& dishes, std::int64_t& lineKey, double q
             }
             // A new line takes everything that is left of a dish with less than one portion.
             if (adding && left && *left < 1) quantity = *left;
-            r.TableName = "ZAKAZ_STR";
-            r.Count = 15;
+            r.Start("ZAKAZ_STR", 15);
             SetInt(0, "KOD_ZAKAZ", orderKod);
             SetInt(1, "KOD_BLUDO", dishKod);
             SetStr(2, "NAME_BLUDO", name);

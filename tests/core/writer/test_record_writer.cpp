@@ -174,6 +174,26 @@ TEST_F(WriterTest, InsertWritesEveryFieldTypeAndReturnsTheNewKey) {
                            test::kNull, "1"}}));
 }
 
+TEST_F(WriterTest, ARecordStartedAnewCarriesNothingOfItsLastWrite) {
+    // The shared record's field 1 last held a password hash as stored bytes;
+    // a text written there next is program text again, and no field beyond
+    // the new count nor the old key reaches the insert.
+    R_Record r = record("PERSON", {field("FIO", kFieldString), field("PASS", kFieldString)}, 42);
+    r.Fields[1].StrValue = "\xC0\xE1\xE2";
+    r.Fields[1].Raw = true;
+
+    r.Start("ZAKAZ", 2);
+    r.Set(0, "KOD_SMENA", kFieldInteger).IntValue = 7;
+    r.Set(1, "INFO_ZAKAZ", kFieldString).StrValue = "Стол 5";
+    EXPECT_EQ(r.KOD, 0);
+    EXPECT_FALSE(r.Fields[1].Raw);
+    core::writer::StartWrite(write_);
+    const std::int64_t key = main_.InsertRecord(r);
+    write_.Commit();
+    EXPECT_EQ(t_.rows("SELECT KOD_SMENA, INFO_ZAKAZ FROM ZAKAZ WHERE KOD = " + std::to_string(key)),
+              (test::Rows{{"7", "Стол 5"}}));
+}
+
 TEST_F(WriterTest, UpdateAddressesAKeyAboveThe32BitRangeExactly) {
     // Two rows whose keys agree in their low 32 bits.
     const std::int64_t big = (std::int64_t{1} << 32) + 6;
