@@ -10,6 +10,7 @@
 //                                        on, as a shop's server runs it
 //   VORLANTO_WORKSTATIONS_FIRST          how many closes close_first_p95_ms
 //                                        counts (300)
+//   VORLANTO_WORKSTATIONS_WAITERS        a count of waiters besides 1 and 8
 // A close costs more the more orders its shift holds (the shift's totals and
 // the order list are read over all of them), so a faster program, which fills
 // the shift sooner in a run of fixed length, pays more at its end:
@@ -160,7 +161,15 @@ void BM_OrderCloses(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_OrderCloses)->Arg(1)->Arg(8)->Iterations(1)->Unit(benchmark::kSecond);
+// 1 and 8 waiters, and VORLANTO_WORKSTATIONS_WAITERS when it names another
+// count (bench/workstations/compare's WAITERS).
+void WaiterCounts(benchmark::internal::Benchmark* b) {
+    b->Arg(1)->Arg(8);
+    const int more = EnvInt("VORLANTO_WORKSTATIONS_WAITERS", 0);
+    if (more > 0 && more != 1 && more != 8) b->Arg(more);
+}
+
+BENCHMARK(BM_OrderCloses)->Apply(WaiterCounts)->Iterations(1)->Unit(benchmark::kSecond);
 
 // The routine paths besides the close and the line add, done in turn by one
 // workstation (the load's role "paths"): for bench/workstations/trace,
