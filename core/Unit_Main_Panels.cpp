@@ -41,14 +41,6 @@ db::Query* PersonOfCurrentUser() {
 
 std::string PersonName(db::Query& person) { return person.FieldByName("FIO").AsString(); }
 
-R_Field& Field(R_Record& r, int i, const char* name, int type) {
-    R_Field& f = r.Fields[static_cast<std::size_t>(i)];
-    f = R_Field{};
-    f.Name = name;
-    f.FieldType = type;
-    return f;
-}
-
 void ReopenAt(db::Query& q, std::int64_t kod) {
     q.Close();
     q.Open();
@@ -183,15 +175,14 @@ void TForm_Main::NewPZClick(ui::Object&) {
     const text::DateTime date = Form_PZ->DateTimePicker1.DateTime();
     const text::DateTime time = Form_PZ->DateTimePicker2.DateTime();
     R_Record r;
-    r.TableName = "ZAKAZ";
-    r.Count = 7;
-    Field(r, 0, "KOD_SMENA", 2).IntValue = 2;
-    Field(r, 1, "KOD_MENU", 2).IntValue = open.FieldByName("KOD_MENU").AsInt64();
-    Field(r, 2, "KOD_PERSON", 2).IntValue = CurrentUserKod;
-    Field(r, 3, "NUMBER_ZAKAZ", 2).IntValue = 0;
-    Field(r, 4, "INFO_ZAKAZ", 1).StrValue = Form_PZ->Edit1.Text();
-    Field(r, 5, "DATE_OPEN", 4).DateValue = date;
-    Field(r, 6, "TIME_OPEN", 5).TimeValue = time;
+    r.Start("ZAKAZ", 7);
+    r.Set(0, "KOD_SMENA", 2).IntValue = 2;
+    r.Set(1, "KOD_MENU", 2).IntValue = open.FieldByName("KOD_MENU").AsInt64();
+    r.Set(2, "KOD_PERSON", 2).IntValue = CurrentUserKod;
+    r.Set(3, "NUMBER_ZAKAZ", 2).IntValue = 0;
+    r.Set(4, "INFO_ZAKAZ", 1).StrValue = Form_PZ->Edit1.Text();
+    r.Set(5, "DATE_OPEN", 4).DateValue = date;
+    r.Set(6, "TIME_OPEN", 5).TimeValue = time;
     std::int64_t kod = 0;
     core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
         kod = InsertRecord(r);
@@ -221,12 +212,11 @@ void TForm_Main::BtnEditCheyClick(ui::Object&) {
     const text::DateTime date = Form_PZ->DateTimePicker1.DateTime();
     const text::DateTime time = Form_PZ->DateTimePicker2.DateTime();
     R_Record r;
-    r.TableName = "ZAKAZ";
+    r.Start("ZAKAZ", 3);
     r.KOD = kod;
-    r.Count = 3;
-    Field(r, 0, "INFO_ZAKAZ", 1).StrValue = Form_PZ->Edit1.Text();
-    Field(r, 1, "DATE_OPEN", 4).DateValue = date;
-    Field(r, 2, "TIME_OPEN", 5).TimeValue = time;
+    r.Set(0, "INFO_ZAKAZ", 1).StrValue = Form_PZ->Edit1.Text();
+    r.Set(1, "DATE_OPEN", 4).DateValue = date;
+    r.Set(2, "TIME_OPEN", 5).TimeValue = time;
     core::writer::RunWriteUnit(Form_Base->TransactionWrite, [&] {
         UpdateRecord(r);
         WriteLog(kPreOrderArea, "Изменение предварительного заказа на " + text::date_to_str(date) + " / " +
@@ -265,14 +255,13 @@ void TForm_Main::Accept_PZClick(ui::Object&) {
         open.FieldByName("KOD").AsInt64(),
         [&] {
             R_Record r;
-            r.TableName = "ZAKAZ";
+            r.Start("ZAKAZ", 5);
             r.KOD = kod;
-            r.Count = 5;
-            Field(r, 0, "KOD_SMENA", 2).IntValue = open.FieldByName("KOD").AsInt64();
-            Field(r, 1, "KOD_MENU", 2).IntValue = open.FieldByName("KOD_MENU").AsInt64();
-            Field(r, 2, "KOD_PERSON", 2).IntValue = CurrentUserKod;
-            Field(r, 3, "DATE_STATUS", 4).DateValue = text::today();
-            Field(r, 4, "TIME_STATUS", 5).TimeValue = text::now();
+            r.Set(0, "KOD_SMENA", 2).IntValue = open.FieldByName("KOD").AsInt64();
+            r.Set(1, "KOD_MENU", 2).IntValue = open.FieldByName("KOD_MENU").AsInt64();
+            r.Set(2, "KOD_PERSON", 2).IntValue = CurrentUserKod;
+            r.Set(3, "DATE_STATUS", 4).DateValue = text::today();
+            r.Set(4, "TIME_STATUS", 5).TimeValue = text::now();
             UpdateRecord(r);
             return kod;
         },

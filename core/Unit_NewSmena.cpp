@@ -44,15 +44,14 @@ R_Record BasketOrder(std::int64_t shift, std::int64_t menu, std::int64_t chief, 
                      text::DateTime time) {
     R_Record& r = SharedRecord;
     r.Start("ZAKAZ", 8);
-    auto set = [&r](std::size_t i, const char* name, std::int32_t type) -> R_Field& { return r.Set(i, name, type); };
-    set(0, "KOD_SMENA", kFieldInteger).IntValue = shift;
-    set(1, "KOD_MENU", kFieldInteger).IntValue = menu;
-    set(2, "KOD_PERSON", kFieldInteger).IntValue = chief;
-    set(3, "NUMBER_ZAKAZ", kFieldInteger).IntValue = 0;
-    set(4, "INFO_ZAKAZ", kFieldString).StrValue = "Корзина";
-    set(5, "DATE_OPEN", kFieldDate).DateValue = date;
-    set(6, "TIME_OPEN", kFieldTime).TimeValue = time;
-    set(7, "STATUS", kFieldInteger).IntValue = 0;
+    r.Set(0, "KOD_SMENA", kFieldInteger).IntValue = shift;
+    r.Set(1, "KOD_MENU", kFieldInteger).IntValue = menu;
+    r.Set(2, "KOD_PERSON", kFieldInteger).IntValue = chief;
+    r.Set(3, "NUMBER_ZAKAZ", kFieldInteger).IntValue = 0;
+    r.Set(4, "INFO_ZAKAZ", kFieldString).StrValue = "Корзина";
+    r.Set(5, "DATE_OPEN", kFieldDate).DateValue = date;
+    r.Set(6, "TIME_OPEN", kFieldTime).TimeValue = time;
+    r.Set(7, "STATUS", kFieldInteger).IntValue = 0;
     return r;
 }
 

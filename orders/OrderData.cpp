@@ -166,6 +166,47 @@ bool WriteOrderUnit(std::int64_t kod, const std::function<void()>& body) {
     return ClaimHeld(claim);
 }
 
+namespace {
+
+// The new order's numbering block (its text is the same for every order):
+// the shift's row locked by key, its status judged on the row held, the
+// number written by key into the shift and the order, and the audit line.
+db::StringList NumberingBlockText() {
+    std::vector<std::string> head{"KS BIGINT = :KS", "KZ BIGINT = :KZ", "TT TYPE OF COLUMN MY_LOG.TEXT = :TT"};
+    std::vector<std::string> logLine;
+    core::writer::LogLineInBlock(head, logLine);
+    std::vector<std::string> lines = core::writer::BlockHead(head);
+    lines.insert(lines.end(), {"RETURNS (SHIFT_OPEN SMALLINT, NZ BIGINT)",
+                               "AS",
+                               "DECLARE ST SMALLINT;",
+                               "BEGIN",
+                               "  SHIFT_OPEN = 0;",
+                               "  NZ = 0;",
+                               "  FOR SELECT STATUS, NUMBER_ZAKAZ FROM SMENA WHERE KOD = :KS WITH LOCK",
+                               "    INTO :ST, :NZ",
+                               "  DO IF (ST < 10) THEN SHIFT_OPEN = 1;",
+                               "  IF (SHIFT_OPEN = 1) THEN",
+                               "  BEGIN",
+                               "    NZ = COALESCE(NZ, 0) + 1;",
+                               "    UPDATE SMENA SET NUMBER_ZAKAZ = :NZ WHERE KOD = :KS;",
+                               "    UPDATE ZAKAZ SET NUMBER_ZAKAZ = :NZ WHERE KOD = :KZ;",
+                               // The text as the writer cuts it: to its column's width.
+                               "    TX = SUBSTRING(TX || NZ || TT FROM 1 FOR " +
+                                   std::to_string(kLogTextWidth) + ");"});
+    lines.insert(lines.end(), logLine.begin(), logLine.end());
+    lines.insert(lines.end(), {"  END", "  ELSE NZ = 0;", "  SUSPEND;", "END"});
+    db::StringList text;
+    for (std::string& l : lines) text.Add(std::move(l));
+    return text;
+}
+
+const db::StringList& NumberingBlock() {
+    static const db::StringList text = NumberingBlockText();
+    return text;
+}
+
+}  // namespace
+
 NewOrderResult CreateOrder(std::int64_t shiftKod, const std::function<std::int64_t()>& write, const NumberedText& log,
                            const std::function<bool()>& claim) {
     // A routine action, and one that holds the shift's row while it runs:
@@ -192,32 +233,7 @@ NewOrderResult CreateOrder(std::int64_t shiftKod, const std::function<std::int64
         // the status of the row this transaction holds, since a lock granted
         // on a newer version does not try a condition of its search again;
         // the number is then written by key to the rows held.
-        std::vector<std::string> head{"KS BIGINT = :KS", "KZ BIGINT = :KZ", "TT TYPE OF COLUMN MY_LOG.TEXT = :TT"};
-        std::vector<std::string> logLine;
-        core::writer::LogLineInBlock(head, logLine);
-        std::vector<std::string> lines = core::writer::BlockHead(head);
-        lines.insert(lines.end(), {"RETURNS (SHIFT_OPEN SMALLINT, NZ BIGINT)",
-                                   "AS",
-                                   "DECLARE ST SMALLINT;",
-                                   "BEGIN",
-                                   "  SHIFT_OPEN = 0;",
-                                   "  NZ = 0;",
-                                   "  FOR SELECT STATUS, NUMBER_ZAKAZ FROM SMENA WHERE KOD = :KS WITH LOCK",
-                                   "    INTO :ST, :NZ",
-                                   "  DO IF (ST < 10) THEN SHIFT_OPEN = 1;",
-                                   "  IF (SHIFT_OPEN = 1) THEN",
-                                   "  BEGIN",
-                                   "    NZ = COALESCE(NZ, 0) + 1;",
-                                   "    UPDATE SMENA SET NUMBER_ZAKAZ = :NZ WHERE KOD = :KS;",
-                                   "    UPDATE ZAKAZ SET NUMBER_ZAKAZ = :NZ WHERE KOD = :KZ;",
-                                   // The text as the writer cuts it: to its column's width.
-                                   "    TX = SUBSTRING(TX || NZ || TT FROM 1 FOR " +
-                                       std::to_string(kLogTextWidth) + ");"});
-        lines.insert(lines.end(), logLine.begin(), logLine.end());
-        lines.insert(lines.end(), {"  END", "  ELSE NZ = 0;", "  SUSPEND;", "END"});
-        db::StringList text;
-        for (std::string& l : lines) text.Add(std::move(l));
-        db::Query& num = core::writer::Statement(Form_Main->Writer, text);
+        db::Query& num = core::writer::Statement(Form_Main->Writer, NumberingBlock());
         num.ParamByName("KS").AsInt64(shiftKod);
         num.ParamByName("KZ").AsInt64(kod);
         core::writer::BindLogLine(Form_Main->Writer, num, "Смена", log.head);

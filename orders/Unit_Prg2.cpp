@@ -525,20 +525,13 @@ void TForm_Prg2::Btn_OpenClick(ui::Object&) {
             open.FieldByName("KOD").AsInt64(),
             [&] {
                 R_Record rec;
-                rec.TableName = "ZAKAZ";
-                rec.Count = 6;
-                auto field = [&](int i, const char* name, int type) -> R_Field& {
-                    R_Field& f = rec.Fields[static_cast<std::size_t>(i)];
-                    f.Name = name;
-                    f.FieldType = type;
-                    return f;
-                };
-                field(0, "KOD_SMENA", 2).IntValue = open.FieldByName("KOD").AsInt64();
-                field(1, "KOD_MENU", 2).IntValue = open.FieldByName("KOD_MENU").AsInt64();
-                field(2, "KOD_PERSON", 2).IntValue = person.FieldByName("KOD").AsInt64();
-                field(3, "INFO_ZAKAZ", 1).StrValue = Form_NewZakaz->CB_Names.Text();
-                field(4, "DATE_OPEN", 4).DateValue = Form_NewZakaz->DateOpen.DateTime();
-                field(5, "TIME_OPEN", 5).TimeValue = Form_NewZakaz->TimeOpen.DateTime();
+                rec.Start("ZAKAZ", 6);
+                rec.Set(0, "KOD_SMENA", 2).IntValue = open.FieldByName("KOD").AsInt64();
+                rec.Set(1, "KOD_MENU", 2).IntValue = open.FieldByName("KOD_MENU").AsInt64();
+                rec.Set(2, "KOD_PERSON", 2).IntValue = person.FieldByName("KOD").AsInt64();
+                rec.Set(3, "INFO_ZAKAZ", 1).StrValue = Form_NewZakaz->CB_Names.Text();
+                rec.Set(4, "DATE_OPEN", 4).DateValue = Form_NewZakaz->DateOpen.DateTime();
+                rec.Set(5, "TIME_OPEN", 5).TimeValue = Form_NewZakaz->TimeOpen.DateTime();
                 return Form_Main->InsertRecord(rec);
             },
             {"Новый заказ,  № ", ", обслуживает < " + fio + " >"});
