@@ -6,14 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "accounts/Unit_ItogiPrint.h"
 #include "printing/Unit_PrintParam.h"
 #include "tests/accounts/reports/report_fixture.h"
+#include "tests/support/case_names.h"
 #include "tests/support/pdf_words.h"
 
 namespace report_test {
@@ -30,6 +31,8 @@ const Table kTables[] = {
     {"shift totals", 0, {49, 59, 75, 91}, {"Наименование", "К-во", "Сумма", "Сум", "-", "%", "Скидка"}},
     {"sales by waiter", 1, {38, 51, 65, 75, 87}, {"Ф.И.О.", "Заказов", "Сумма", "Скидка", "Наценка", "Касса"}},
 };
+
+void PrintTo(const Table& t, std::ostream* os) { *os << t.name; }
 
 class DirectColumns : public ReportTest, public ::testing::WithParamInterface<Table> {
 protected:
@@ -99,12 +102,7 @@ TEST_P(DirectColumns, EveryWordStandsInsideItsColumnAndThePageRule) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Reports, DirectColumns, ::testing::ValuesIn(kTables),
-                         [](const ::testing::TestParamInfo<Table>& i) {
-                             std::string n;
-                             for (const char* c = i.param.name; *c; ++c)
-                                 if (std::isalnum(static_cast<unsigned char>(*c))) n += *c;
-                             return n;
-                         });
+                         [](const ::testing::TestParamInfo<Table>& i) { return test::CaseName(i.param.name); });
 
 }  // namespace
 }  // namespace report_test

@@ -24,6 +24,7 @@
 
 #include "platform/office/classes.h"
 #include "tests/accounts/reports/report_plans.h"
+#include "tests/support/case_names.h"
 
 namespace report_test {
 namespace {
@@ -271,12 +272,7 @@ TEST_P(ReportIndexWorkSteps, EveryReportComesOutAsBeforeOnTheIndicesThereAreNow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Work, ReportIndexWorkSteps, ::testing::ValuesIn(Works()),
-                         [](const ::testing::TestParamInfo<Work>& info) {
-                             std::string name;
-                             for (const char* p = info.param.what; *p; ++p)
-                                 if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-                             return name;
-                         });
+                         [](const ::testing::TestParamInfo<Work>& info) { return test::CaseName(info.param.what); });
 
 // A column renamed elsewhere breaks the statement of the account statistics
 // by the accounts' information: the report says so once and prints

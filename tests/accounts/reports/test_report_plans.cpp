@@ -9,11 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/office/classes.h"
 #include "tests/accounts/reports/report_plans.h"
+#include "tests/support/case_names.h"
 
 namespace report_test {
 namespace {
@@ -60,6 +62,8 @@ struct Site {
     // No statement carries a plan: each is the report's own, left to the optimizer.
     bool planless = false;
 };
+
+void PrintTo(const Site& s, std::ostream* os) { *os << s.what; }
 
 std::vector<std::string> KeysWithoutNames() {
     std::vector<std::string> ddl;
@@ -178,12 +182,7 @@ TEST_P(ReportPlansOnSite, EveryReportAndExportRunsWithTheIndicesTheDatabaseHas) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Sites, ReportPlansOnSite, ::testing::ValuesIn(kSites),
-                         [](const ::testing::TestParamInfo<Site>& info) {
-                             std::string name;
-                             for (const char* p = info.param.what; *p; ++p)
-                                 if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-                             return name;
-                         });
+                         [](const ::testing::TestParamInfo<Site>& info) { return test::CaseName(info.param.what); });
 
 }  // namespace
 }  // namespace report_test

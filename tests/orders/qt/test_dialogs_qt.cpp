@@ -18,6 +18,7 @@
 #include "orders/Unit_Vibor.h"
 #include "orders/Unit_Zakaz.h"
 #include "printing/Unit_KolCopy.h"
+#include "tests/support/case_names.h"
 #include "printing/Unit_Section.h"
 #include "printing/Unit_Var.h"
 #include "tests/orders/qt/order_window_qt.h"
@@ -54,6 +55,8 @@ struct NameCase {
     std::vector<std::string> names;  // the list of table names
     bool hintShown;                  // the hint to the names table
 };
+
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.what; }
 
 class NewOrderNames : public OrderWindowQt, public ::testing::WithParamInterface<NameCase> {};
 
@@ -109,7 +112,8 @@ TEST_P(NewOrderNames, TheNameIsTypedIntoItsBoxAndPickedFromItsList) {
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, NewOrderNames,
                          ::testing::Values(NameCase{"no names yet", {}, true},
-                                           NameCase{"a filled list", {"Stol 1", "Terrasa", "Bar"}, false}));
+                                           NameCase{"a filled list", {"Stol 1", "Terrasa", "Bar"}, false}),
+                         [](const ::testing::TestParamInfo<NameCase>& i) { return test::CaseName(i.param.what); });
 
 TEST_F(OrderWindowQt, TheNamesTableSaysWhatToWriteAndWhereItShows) {
     Form_Main->PageControl1.ActivePage(&Form_Main->Sheet_Setup);
