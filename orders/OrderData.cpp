@@ -1,6 +1,7 @@
 #include "orders/OrderData.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -169,9 +170,10 @@ bool WriteOrderUnit(std::int64_t kod, const std::function<void()>& body) {
 namespace {
 
 // The new order's numbering block (its text is the same for every order):
-// the shift's row locked by key, its status judged on the row held, the
-// number written by key into the shift and the order, and the audit line.
-db::StringList NumberingBlockText() {
+// the new orders' turn taken where the database has it, the shift's row
+// locked by key, its status judged on the row held, the number written by
+// key into the shift and the order, and the audit line.
+db::StringList NumberingBlockText(bool turn) {
     std::vector<std::string> head{"KS BIGINT = :KS", "KZ BIGINT = :KZ", "TT TYPE OF COLUMN MY_LOG.TEXT = :TT"};
     std::vector<std::string> logLine;
     core::writer::LogLineInBlock(head, logLine);
@@ -182,6 +184,9 @@ db::StringList NumberingBlockText() {
                                "BEGIN",
                                "  SHIFT_OPEN = 0;",
                                "  NZ = 0;",
+                               // Of the new orders only the one whose turn it
+                               // is queues on the shift's row with the closes.
+                               turn ? "  FOR SELECT KOD FROM NEW_ORDER_TURN WITH LOCK INTO :ST DO BEGIN END" : "",
                                "  FOR SELECT STATUS, NUMBER_ZAKAZ FROM SMENA WHERE KOD = :KS WITH LOCK",
                                "    INTO :ST, :NZ",
                                "  DO IF (ST < 10) THEN SHIFT_OPEN = 1;",
@@ -200,9 +205,27 @@ db::StringList NumberingBlockText() {
     return text;
 }
 
-const db::StringList& NumberingBlock() {
-    static const db::StringList text = NumberingBlockText();
-    return text;
+const db::StringList& NumberingBlock(bool turn) {
+    static const db::StringList with = NumberingBlockText(true), without = NumberingBlockText(false);
+    return turn ? with : without;
+}
+
+// Whether the database has the new orders' turn (a table the program makes
+// at its start, which a start refused by the engine leaves for the next
+// one): read once for each attachment.
+bool HasNewOrderTurn() {
+    static std::uint64_t readFor = 0;
+    static bool has = false;
+    const std::uint64_t stamp = Form_Base->MyDB.MetadataStamp();
+    if (stamp != readFor) {
+        db::Query q(Form_Base->MyDB, Form_Base->TransactionRead);
+        q.SQL = {"SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'NEW_ORDER_TURN'"};
+        q.Open();
+        has = q.Fields(0).AsInt64() > 0;
+        q.Close();
+        readFor = stamp;
+    }
+    return has;
 }
 
 }  // namespace
@@ -213,6 +236,7 @@ NewOrderResult CreateOrder(std::int64_t shiftKod, const std::function<std::int64
     // its statements are kept for the attachment.
     const db::KeptStatementsScope keep(Form_Base->MyDB);
     const core::writer::UnitKind kind(kNewOrderUnit);
+    const bool turn = HasNewOrderTurn();
     NewOrderResult result;
     WriteUnit([&] {
         result = {};
@@ -221,10 +245,10 @@ NewOrderResult CreateOrder(std::int64_t shiftKod, const std::function<std::int64
             Form_Base->TransactionWrite.Rollback();
             return;
         }
-        // The order's row first, then the shift's row, which every new order
-        // and close of the shift queues on: taken last, it is held only for
-        // one statement (the number and the audit line) and the commit. A
-        // shift close waits for this unit, or this one for it.
+        // The order's row first, then the turn and the shift's row, which
+        // every new order and close of the shift queues on: taken last, it is
+        // held only for one statement (the number and the audit line) and the
+        // commit. A shift close waits for this unit, or this one for it.
         const std::int64_t kod = write();
         // The row is locked by its key alone: a lock that waited for another
         // transaction's change of the row is granted on the version that
@@ -233,7 +257,7 @@ NewOrderResult CreateOrder(std::int64_t shiftKod, const std::function<std::int64
         // the status of the row this transaction holds, since a lock granted
         // on a newer version does not try a condition of its search again;
         // the number is then written by key to the rows held.
-        db::Query& num = core::writer::Statement(Form_Main->Writer, NumberingBlock());
+        db::Query& num = core::writer::Statement(Form_Main->Writer, NumberingBlock(turn));
         num.ParamByName("KS").AsInt64(shiftKod);
         num.ParamByName("KZ").AsInt64(kod);
         core::writer::BindLogLine(Form_Main->Writer, num, "Смена", log.head);

@@ -62,6 +62,28 @@ void run_ddl(db::Database& database, const std::string& sql) {
     }
 }
 
+// The new orders' turn row (server_tables.sql), made where it is missing. A
+// workstation starting at the same moment may be making it: its insert, not
+// yet committed, makes ours fail at once, and the row is there with its
+// commit. Without the table (its definition refused) nothing is made.
+void EnsureNewOrderTurn(db::Database& database) {
+    db::Transaction tr(database);
+    tr.Params = {"write", "read_committed", "rec_version", "nowait"};
+    try {
+        tr.StartTransaction();
+        db::Query q(database, tr);
+        q.SQL = {"INSERT INTO NEW_ORDER_TURN (KOD) SELECT 1 FROM RDB$DATABASE",
+                 "WHERE NOT EXISTS (SELECT 1 FROM NEW_ORDER_TURN)"};
+        q.ExecSQL();
+        tr.Commit();
+    } catch (const db::Error&) {
+        try {
+            if (tr.InTransaction()) tr.Rollback();
+        } catch (const db::Error&) {
+        }
+    }
+}
+
 }  // namespace
 
 const std::vector<LookupIndex>& LookupIndices() {
@@ -175,8 +197,9 @@ void EnsureServerTables(db::Database& database) {
                 if (d.column.empty()) break;
             }
         }
-        if (!missing) return;
+        if (!missing) break;
     }
+    EnsureNewOrderTurn(database);
 }
 
 std::vector<std::string> RefreshIndexStatistics(db::Database& database, const std::function<bool()>& stopped) {
@@ -232,6 +255,7 @@ void Apply(db::Database& database) {
         execute(database, tr, stmt);
         tr.Commit();
     }
+    EnsureNewOrderTurn(database);
     tr.StartTransaction();
     for (const std::string& stmt : Statements(SeedSql())) execute(database, tr, stmt);
     tr.Commit();

@@ -67,9 +67,9 @@ IndexReport EnsureLookupIndices(db::Database& database);
 // Gives a database of an earlier program the definitions of ServerTableSql
 // it lacks (the print server's ACTIONS_TAKEN and the columns added to it
 // since, the orders' RECEIPT_MARK and the column added to it, the holders of
-// the workstations' identities), each in a transaction of its own that
-// never waits; what another workstation is making at the same moment is
-// looked for again a moment later. Never throws: a server on a database
+// the workstations' identities, the new orders' turn and its row), each in a
+// transaction of its own that never waits; what another workstation is
+// making at the same moment is looked for again a moment later. Never throws: a server on a database
 // without them takes no job, and an order's write fails with the database's
 // error, until they are there (the next start tries again).
 void EnsureServerTables(db::Database& database);

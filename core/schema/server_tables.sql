@@ -166,3 +166,17 @@ CREATE TABLE WORKSTATION_LEASE (
   FENCE_MS   INTEGER NOT NULL,
   RECEIPT_MS INTEGER NOT NULL
 );
+
+/* The new orders' turn: one row, which a new order locks before the shift's
+   row and holds to its commit, so that of the new orders of all
+   workstations only one at a time queues on the shift's row; the others
+   wait here, where no close waits.  Every close of an order and every new
+   order holds the shift's row through its commit, and the engine hands a
+   freed row to any of its waiters: without the turn a close at a busy
+   moment waits behind every waiter's new order as well.  A database without
+   the row (or the table) takes new orders as before, only without the
+   turn.  The row is made with the table; nothing reads its value. */
+CREATE TABLE NEW_ORDER_TURN (
+  KOD SMALLINT NOT NULL,
+  CONSTRAINT PK_NEW_ORDER_TURN PRIMARY KEY (KOD)
+);

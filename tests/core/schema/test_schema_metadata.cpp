@@ -183,6 +183,8 @@ std::map<std::string, Columns> expected_columns() {
         // The program's own: the orders whose kitchen tickets are still owed.
         {"KITCHEN_DUE",
          {"KOD_ZAKAZ BIGINT NOT NULL", "ATTACHMENT_ID BIGINT", "DUE_TIME TIMESTAMP NOT NULL", "RUN_ID BIGINT"}},
+        // The program's own: the new orders' turn.
+        {"NEW_ORDER_TURN", {"KOD SMALLINT NOT NULL"}},
         // The program's own: each run of the program and its lease.
         {"WORKSTATION_RUNS",
          {"RUN_ID BIGINT NOT NULL", "WORKSTATION_ID VARCHAR(250) NOT NULL", "WORKSTATION_NAME VARCHAR(1000) NOT NULL",
@@ -253,8 +255,8 @@ TEST_F(SchemaMetadata, TextColumnsAreWin1251ExceptTheOrderText) {
 
 TEST_F(SchemaMetadata, KeysIndexAndNoOtherConstraints) {
     test::Rows expected;
-    for (const char* table : {"ACTIONS_TAKEN", "ACTIONS_TURN", "LS", "MENU_GROUP", "MENU_STR", "MY_LOG", "MY_PARAM", "PERSON",
-                              "PRINT_FORMS", "PRINT_SPISOK", "PRINT_VARIABLES", "SKIDKA_NAKOPL", "SMENA",
+    for (const char* table : {"ACTIONS_TAKEN", "ACTIONS_TURN", "LS", "MENU_GROUP", "MENU_STR", "MY_LOG", "MY_PARAM",
+                              "NEW_ORDER_TURN", "PERSON", "PRINT_FORMS", "PRINT_SPISOK", "PRINT_VARIABLES", "SKIDKA_NAKOPL", "SMENA",
                               "SPISOK_MENU", "ZAKAZ", "ZAKAZ_STR"})
         expected.push_back({table, "PRIMARY KEY", std::string("PK_") + table, "KOD"});
     // One mark per order.

@@ -86,6 +86,7 @@ const Rows kServerColumns = {
     {"ACTIONS_TAKEN", "KOD_PERSON"},    {"ACTIONS_TAKEN", "PRINT_SERVER"},     {"ACTIONS_TAKEN", "TRIES"},
     {"ACTIONS_TAKEN", "SERVER_NAME"},   {"ACTIONS_TAKEN", "TAKEN_TIME"},       {"KITCHEN_DUE", "KOD_ZAKAZ"},
     {"KITCHEN_DUE", "ATTACHMENT_ID"},   {"KITCHEN_DUE", "DUE_TIME"},           {"KITCHEN_DUE", "RUN_ID"},
+    {"NEW_ORDER_TURN", "KOD"},
     {"RECEIPT_MARK", "KOD_ZAKAZ"},
     {"RECEIPT_MARK", "WORKSTATION_ID"}, {"RECEIPT_MARK", "WORKSTATION_NAME"},  {"RECEIPT_MARK", "KOD_PERSON"},
     {"RECEIPT_MARK", "START_TIME"},     {"RECEIPT_MARK", "ATTACHMENT_ID"},     {"RECEIPT_MARK", "RUN_ID"},
@@ -101,7 +102,7 @@ const Rows kServerColumns = {
 Rows ServerColumnsOf(db::Database& database) {
     return test::TempDatabase::rows(database,
                                     "SELECT TRIM(RDB$RELATION_NAME), TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
-                                    "WHERE RDB$RELATION_NAME IN ('ACTIONS_TAKEN', 'KITCHEN_DUE', 'RECEIPT_MARK', "
+                                    "WHERE RDB$RELATION_NAME IN ('ACTIONS_TAKEN', 'KITCHEN_DUE', 'NEW_ORDER_TURN', 'RECEIPT_MARK', "
                                     "'WORKSTATION_IDENTITY', 'WORKSTATION_RUNS') "
                                     "ORDER BY 1, RDB$FIELD_POSITION");
 }
@@ -134,6 +135,8 @@ TEST(ServerTablesOnServer, TwoWorkstationsStartingTogetherMakeEachDefinitionOnce
         second.join();
         EXPECT_EQ(leftByFirst, kServerColumns) << "the first start";
         EXPECT_EQ(leftBySecond, kServerColumns) << "the second start";
+        // The new orders' turn: one row, made by one of the two.
+        EXPECT_EQ(t.rows("SELECT KOD FROM NEW_ORDER_TURN"), (Rows{{"1"}}));
 
         if (!previous)
             t.exec("INSERT INTO ACTIONS_TAKEN (KOD, KOD_ACTION, KOD_ZAKAZ, KOD_PERSON, PRINT_SERVER) "
@@ -141,6 +144,7 @@ TEST(ServerTablesOnServer, TwoWorkstationsStartingTogetherMakeEachDefinitionOnce
         // A later start on the whole tables changes nothing.
         core::schema::EnsureServerTables(*other);
         EXPECT_EQ(ServerColumnsOf(t.db()), kServerColumns);
+        EXPECT_EQ(t.rows("SELECT KOD FROM NEW_ORDER_TURN"), (Rows{{"1"}}));
         EXPECT_EQ(t.rows("SELECT KOD, TRIES, PRINT_SERVER, COALESCE(SERVER_NAME, '-'), COALESCE(TAKEN_TIME, '-') "
                          "FROM ACTIONS_TAKEN"),
                   (Rows{{"1", "0", "касса:/opt/vorlanto/", "-", "-"}}));

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,8 @@ struct TurnCase {
     const char* name;
     bool closedOrderInOldList;  // else only the old shift's basket is listed
 };
+
+void PrintTo(const TurnCase& c, std::ostream* os) { *os << c.name; }
 
 class NewOrderAfterShiftTurn : public OrderRaces, public ::testing::WithParamInterface<TurnCase> {};
 
@@ -96,6 +99,9 @@ struct ClosingCase {
     const char* hold;  // the other's first statement on the shift's row, "%S" the shift
     const char* then;  // what it does once the new order waits; nullptr: nothing more
     const char* made = nullptr;  // the new order's number when the shift stays open
+    // What a third workstation does without waiting while the new order
+    // waits (the rows the waiting new order does not hold); nullptr: nothing.
+    const char* meanwhile = nullptr;
 };
 
 void PrintTo(const ClosingCase& c, std::ostream* os) { *os << c.name; }
@@ -127,6 +133,7 @@ TEST_P(NewOrderWhileTheShiftCloses, MakesNoOrderInTheClosedShift) {
         q.ExecSQL();
     }
     bool waited = false;
+    std::string meanwhile = "not tried";
     std::thread closer([&] {
         // The new order's block, seen waiting for the row, decides nothing yet.
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -134,6 +141,21 @@ TEST_P(NewOrderWhileTheShiftCloses, MakesNoOrderInTheClosedShift) {
             waited = one("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND MON$SQL_TEXT STARTING WITH "
                          "'EXECUTE BLOCK' AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION") != "0" ||
                      (std::this_thread::sleep_for(std::chrono::milliseconds(10)), false);
+        if (GetParam().meanwhile) {
+            std::unique_ptr<db::Database> third = database().attach();
+            db::Transaction t3(*third);
+            t3.Params = {"write", "read_committed", "rec_version", "nowait"};
+            db::Query q3(*third, t3);
+            try {
+                q3.SQL = {sql(GetParam().meanwhile)};
+                q3.Open();
+                q3.Close();
+                meanwhile = "done";
+            } catch (const db::Error& e) {
+                meanwhile = e.what();
+            }
+            t3.Rollback();
+        }
         if (GetParam().then) {
             q.SQL = {sql(GetParam().then)};
             q.ExecSQL();
@@ -159,6 +181,9 @@ TEST_P(NewOrderWhileTheShiftCloses, MakesNoOrderInTheClosedShift) {
     closer.join();
     host().clearModalScripts();
     EXPECT_TRUE(waited) << "the new order never waited for the shift's row";
+    if (GetParam().meanwhile) {
+        EXPECT_EQ(meanwhile, "done") << GetParam().meanwhile;
+    }
     EXPECT_EQ(core::writer::CountedUnits().retries, before.retries) << "the new order ran again";
 
     EXPECT_EQ(one("SELECT STATUS FROM SMENA WHERE KOD = " + S(Shift())), made ? "1" : "10");
@@ -185,7 +210,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ClosingCase{"AnotherNewOrder", "UPDATE SMENA SET NUMBER_ZAKAZ = NUMBER_ZAKAZ + 1 WHERE KOD = %S", nullptr, "9"},
         ClosingCase{"AnOrdersClose", "SELECT STATUS FROM SMENA WHERE KOD = %S WITH LOCK",
-                    "EXECUTE PROCEDURE UPDATE_ACTIVE_SMENA %S", "8"}),
+                    "EXECUTE PROCEDURE UPDATE_ACTIVE_SMENA %S", "8"},
+        // Another workstation's new order at its turn: this one waits for the
+        // turn, not on the shift's row, which a close takes meanwhile at once;
+        // then the other takes its number, and this one the next.
+        ClosingCase{"AnotherNewOrderAtItsTurn", "SELECT KOD FROM NEW_ORDER_TURN WITH LOCK",
+                    "UPDATE SMENA SET NUMBER_ZAKAZ = NUMBER_ZAKAZ + 1 WHERE KOD = %S", "9",
+                    "SELECT STATUS FROM SMENA WHERE KOD = %S WITH LOCK"}),
     [](const auto& i) { return std::string(i.param.name); });
 
 // The shift's row locked by the routines that close an order into its shift
