@@ -219,6 +219,39 @@ INSTANTIATE_TEST_SUITE_P(
                     "SELECT STATUS FROM SMENA WHERE KOD = %S WITH LOCK"}),
     [](const auto& i) { return std::string(i.param.name); });
 
+// A database whose new orders' turn is gone (its row deleted, or the table
+// never made because a start was refused): the new order takes its number
+// without the turn.
+struct NoTurnCase {
+    const char* name;
+    const char* ddl;  // what the database lost before the program's first new order
+};
+
+void PrintTo(const NoTurnCase& c, std::ostream* os) { *os << c.name; }
+
+class NewOrderWithoutTheTurn : public OrderRaces, public ::testing::WithParamInterface<NoTurnCase> {};
+
+TEST_P(NewOrderWithoutTheTurn, TakesItsNumber) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    exec(GetParam().ddl);
+    exec("DELETE FROM ZAKAZ WHERE KOD_SMENA = " + S(Shift()) + " AND KOD <> " + S(Basket()));
+    exec("UPDATE SMENA SET NUMBER_ZAKAZ = 7 WHERE KOD = " + S(Shift()));
+    host().expectModal<TForm_NewZakaz>([](TForm_NewZakaz& d) { d.BitBtn1.Click(); });
+    host().expectModal<TForm_Zakaz>([](TForm_Zakaz& z) { z.ModalResult(ui::mrOk); });
+    TakeMessages();
+    Form_Main->Btn_NewZak.Click();
+    host().clearModalScripts();
+    EXPECT_EQ(TakeMessages(), std::vector<std::string>{});
+    EXPECT_EQ(rows("SELECT NUMBER_ZAKAZ FROM ZAKAZ WHERE KOD_SMENA = " + S(Shift()) + " AND KOD <> " + S(Basket())),
+              (Rows{{"8"}}));
+    EXPECT_EQ(one("SELECT NUMBER_ZAKAZ FROM SMENA WHERE KOD = " + S(Shift())), "8");
+}
+
+INSTANTIATE_TEST_SUITE_P(Turn, NewOrderWithoutTheTurn,
+                         ::testing::Values(NoTurnCase{"NoRow", "DELETE FROM NEW_ORDER_TURN"},
+                                           NoTurnCase{"NoTable", "DROP TABLE NEW_ORDER_TURN"}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
 // The shift's row locked by the routines that close an order into its shift
 // or settle into it, kept prepared as a routine action keeps them, while
 // another workstation closes the shift: the row they wait for is judged as
