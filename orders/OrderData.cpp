@@ -212,17 +212,23 @@ const db::StringList& NumberingBlock(bool turn) {
 
 // Whether the database has the new orders' turn (a table the program makes
 // at its start, which a start refused by the engine leaves for the next
-// one): read once for each attachment.
+// one): read once for each attachment. A read that fails (the connection
+// lost) counts as no turn and is tried again at the next new order; the
+// new order's own unit meets the failure as it would without the turn.
 bool HasNewOrderTurn() {
     static std::uint64_t readFor = 0;
     static bool has = false;
     const std::uint64_t stamp = Form_Base->MyDB.MetadataStamp();
     if (stamp != readFor) {
-        db::Query q(Form_Base->MyDB, Form_Base->TransactionRead);
-        q.SQL = {"SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'NEW_ORDER_TURN'"};
-        q.Open();
-        has = q.Fields(0).AsInt64() > 0;
-        q.Close();
+        try {
+            db::Query q(Form_Base->MyDB, Form_Base->TransactionRead);
+            q.SQL = {"SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'NEW_ORDER_TURN'"};
+            q.Open();
+            has = q.Fields(0).AsInt64() > 0;
+            q.Close();
+        } catch (const db::Error&) {
+            return false;
+        }
         readFor = stamp;
     }
     return has;
