@@ -24,6 +24,18 @@ void LockShiftOpening(db::Query& write) {
     write.Close();
 }
 
+void TakeNewOrderTurn(db::Query& write) {
+    write.Close();
+    write.SQL = {"SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'NEW_ORDER_TURN'"};
+    write.Open();
+    const bool has = write.Fields(0).AsInt64() > 0;
+    write.Close();
+    if (!has) return;
+    write.SQL = {"SELECT KOD FROM NEW_ORDER_TURN WITH LOCK"};
+    write.Open();
+    write.Close();
+}
+
 bool LockShiftRow(db::Query& write, std::int64_t shiftKod) {
     write.Close();
     write.SQL = {"SELECT STATUS FROM SMENA WHERE KOD = :KS WITH LOCK"};

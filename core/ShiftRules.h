@@ -19,6 +19,13 @@ namespace core::shift_rules {
 inline constexpr const char* kOpeningLockSql =
     "SELECT KOD FROM MY_PARAM WHERE NAME_PARAM = 'ONLY_MEROV' WITH LOCK";
 void LockShiftOpening(db::Query& write);
+// Inside a shift close's unit, on `write`'s transaction, before the shift's
+// row: the new orders' turn locked where the database has it (read anew each
+// time: another workstation's start may have made it). A new order takes its
+// number in a unit of its own and then writes the order holding the turn, so
+// a close that holds the turn meets every such order committed, and one that
+// waited for it finds the shift closed.
+void TakeNewOrderTurn(db::Query& write);
 // Inside a unit, on `write`'s transaction: the shift's row locked. Every unit
 // that recomputes the shift (a close or settlement, a line moved into the
 // basket, a new order) takes it, so that they queue on that one row. True

@@ -299,6 +299,7 @@ void TForm_Main::BtnCloseSClick(ui::Object&) {
             blocks = {};
             core::writer::StartWrite(Form_Base->TransactionWrite);
             try {
+                core::shift_rules::TakeNewOrderTurn(WriteStatement({}));
                 db::Query& w = WriteStatement({"SELECT STATUS FROM SMENA WHERE KOD = " + std::to_string(kod) + " WITH LOCK"});
                 w.Open();
                 const bool closed = w.IsEmpty() || w.FieldByName("STATUS").AsInteger() >= 10;

@@ -169,45 +169,91 @@ bool WriteOrderUnit(std::int64_t kod, const std::function<void()>& body) {
 
 namespace {
 
-// The new order's numbering block (its text is the same for every order):
-// the new orders' turn taken where the database has it, the shift's row
-// locked by key, its status judged on the row held, the number written by
-// key into the shift and the order, and the audit line.
-db::StringList NumberingBlockText(bool turn) {
-    std::vector<std::string> head{"KS BIGINT = :KS", "KZ BIGINT = :KZ", "TT TYPE OF COLUMN MY_LOG.TEXT = :TT"};
-    std::vector<std::string> logLine;
-    core::writer::LogLineInBlock(head, logLine);
+// The new order's blocks (their texts are the same for every order).
+// Where the database has the new orders' turn, the number comes first, in a
+// unit of its own that holds the shift's row only for itself: the row locked
+// by key, its status judged on the row held, the number written by key.
+// The order's unit then takes the turn, which every shift close takes before
+// the shift's row, reads the shift's status again (a close that had the turn
+// first has committed by then) and writes the number and the audit line.
+// Without the turn: one unit, the shift's row held for all of it.
+db::StringList BlockText(const std::vector<std::string>& head, std::vector<std::string> body) {
     std::vector<std::string> lines = core::writer::BlockHead(head);
-    lines.insert(lines.end(), {"RETURNS (SHIFT_OPEN SMALLINT, NZ BIGINT)",
-                               "AS",
-                               "DECLARE ST SMALLINT;",
-                               "BEGIN",
-                               "  SHIFT_OPEN = 0;",
-                               "  NZ = 0;",
-                               // Of the new orders only the one whose turn it
-                               // is queues on the shift's row with the closes.
-                               turn ? "  FOR SELECT KOD FROM NEW_ORDER_TURN WITH LOCK INTO :ST DO BEGIN END" : "",
-                               "  FOR SELECT STATUS, NUMBER_ZAKAZ FROM SMENA WHERE KOD = :KS WITH LOCK",
-                               "    INTO :ST, :NZ",
-                               "  DO IF (ST < 10) THEN SHIFT_OPEN = 1;",
-                               "  IF (SHIFT_OPEN = 1) THEN",
-                               "  BEGIN",
-                               "    NZ = COALESCE(NZ, 0) + 1;",
-                               "    UPDATE SMENA SET NUMBER_ZAKAZ = :NZ WHERE KOD = :KS;",
-                               "    UPDATE ZAKAZ SET NUMBER_ZAKAZ = :NZ WHERE KOD = :KZ;",
-                               // The text as the writer cuts it: to its column's width.
-                               "    TX = SUBSTRING(TX || NZ || TT FROM 1 FOR " +
-                                   std::to_string(kLogTextWidth) + ");"});
-    lines.insert(lines.end(), logLine.begin(), logLine.end());
-    lines.insert(lines.end(), {"  END", "  ELSE NZ = 0;", "  SUSPEND;", "END"});
+    lines.insert(lines.end(), body.begin(), body.end());
     db::StringList text;
     for (std::string& l : lines) text.Add(std::move(l));
     return text;
 }
 
-const db::StringList& NumberingBlock(bool turn) {
-    static const db::StringList with = NumberingBlockText(true), without = NumberingBlockText(false);
-    return turn ? with : without;
+db::StringList NumberBlockText() {
+    return BlockText({"KS BIGINT = :KS"}, {"RETURNS (SHIFT_OPEN SMALLINT, NZ BIGINT)",
+                                           "AS",
+                                           "DECLARE ST SMALLINT;",
+                                           "BEGIN",
+                                           "  SHIFT_OPEN = 0;",
+                                           "  NZ = 0;",
+                                           "  FOR SELECT STATUS, NUMBER_ZAKAZ FROM SMENA WHERE KOD = :KS WITH LOCK",
+                                           "    INTO :ST, :NZ",
+                                           "  DO IF (ST < 10) THEN SHIFT_OPEN = 1;",
+                                           "  IF (SHIFT_OPEN = 1) THEN",
+                                           "  BEGIN",
+                                           "    NZ = COALESCE(NZ, 0) + 1;",
+                                           "    UPDATE SMENA SET NUMBER_ZAKAZ = :NZ WHERE KOD = :KS;",
+                                           "  END",
+                                           "  ELSE NZ = 0;",
+                                           "  SUSPEND;",
+                                           "END"});
+}
+
+// numbered: the number NZ was taken by NumberBlockText's unit.
+db::StringList OrderBlockText(bool numbered) {
+    std::vector<std::string> head{"KS BIGINT = :KS", "KZ BIGINT = :KZ", "TT TYPE OF COLUMN MY_LOG.TEXT = :TT"};
+    if (numbered) head.push_back("N BIGINT = :N");
+    std::vector<std::string> logLine;
+    core::writer::LogLineInBlock(head, logLine);
+    std::vector<std::string> body{"RETURNS (SHIFT_OPEN SMALLINT, NZ BIGINT)", "AS", "DECLARE ST SMALLINT;",
+                                  "DECLARE HELD SMALLINT = 0;", "BEGIN", "  SHIFT_OPEN = 0;", "  NZ = 0;"};
+    if (numbered)
+        body.insert(body.end(), {"  FOR SELECT KOD FROM NEW_ORDER_TURN WITH LOCK INTO :ST DO HELD = 1;",
+                                 // Its row gone (no shift close takes it then):
+                                 // the shift's row decides, held to the commit.
+                                 "  IF (HELD = 1) THEN",
+                                 "  BEGIN",
+                                 "    FOR SELECT STATUS FROM SMENA WHERE KOD = :KS INTO :ST",
+                                 "    DO IF (ST < 10) THEN SHIFT_OPEN = 1;",
+                                 "  END",
+                                 "  ELSE",
+                                 "  BEGIN",
+                                 "    FOR SELECT STATUS FROM SMENA WHERE KOD = :KS WITH LOCK INTO :ST",
+                                 "    DO IF (ST < 10) THEN SHIFT_OPEN = 1;",
+                                 "  END",
+                                 "  IF (SHIFT_OPEN = 1) THEN",
+                                 "  BEGIN",
+                                 "    NZ = N;"});
+    else
+        body.insert(body.end(), {"  FOR SELECT STATUS, NUMBER_ZAKAZ FROM SMENA WHERE KOD = :KS WITH LOCK",
+                                 "    INTO :ST, :NZ",
+                                 "  DO IF (ST < 10) THEN SHIFT_OPEN = 1;",
+                                 "  IF (SHIFT_OPEN = 1) THEN",
+                                 "  BEGIN",
+                                 "    NZ = COALESCE(NZ, 0) + 1;",
+                                 "    UPDATE SMENA SET NUMBER_ZAKAZ = :NZ WHERE KOD = :KS;"});
+    body.insert(body.end(), {"    UPDATE ZAKAZ SET NUMBER_ZAKAZ = :NZ WHERE KOD = :KZ;",
+                             // The text as the writer cuts it: to its column's width.
+                             "    TX = SUBSTRING(TX || NZ || TT FROM 1 FOR " + std::to_string(kLogTextWidth) + ");"});
+    body.insert(body.end(), logLine.begin(), logLine.end());
+    body.insert(body.end(), {"  END", "  ELSE NZ = 0;", "  SUSPEND;", "END"});
+    return BlockText(head, body);
+}
+
+const db::StringList& NumberBlock() {
+    static const db::StringList text = NumberBlockText();
+    return text;
+}
+
+const db::StringList& OrderBlock(bool numbered) {
+    static const db::StringList with = OrderBlockText(true), without = OrderBlockText(false);
+    return numbered ? with : without;
 }
 
 // Whether the database has the new orders' turn (a table the program makes
@@ -238,34 +284,45 @@ bool HasNewOrderTurn() {
 
 NewOrderResult CreateOrder(std::int64_t shiftKod, const std::function<std::int64_t()>& write, const NumberedText& log,
                            const std::function<bool()>& claim) {
-    // A routine action, and one that holds the shift's row while it runs:
+    // A routine action, and one that holds the shift's row for its number:
     // its statements are kept for the attachment.
     const db::KeptStatementsScope keep(Form_Base->MyDB);
     const core::writer::UnitKind kind(kNewOrderUnit);
     const bool turn = HasNewOrderTurn();
     NewOrderResult result;
-    WriteUnit([&] {
+    // Each unit starts by claiming the row the order is made from: one taken
+    // elsewhere meanwhile gets no number, or no order where it had one.
+    auto claimed = [&] {
         result = {};
-        if (claim && !claim()) {
-            result.gone = true;
-            Form_Base->TransactionWrite.Rollback();
-            return;
-        }
-        // The order's row first, then the turn and the shift's row, which
-        // every new order and close of the shift queues on: taken last, it is
-        // held only for one statement (the number and the audit line) and the
-        // commit. A shift close waits for this unit, or this one for it.
+        if (!claim || claim()) return true;
+        result.gone = true;
+        Form_Base->TransactionWrite.Rollback();
+        return false;
+    };
+    std::int64_t number = 0;
+    if (turn) {
+        WriteUnit([&] {
+            if (!claimed()) return;
+            db::Query& num = core::writer::Statement(Form_Main->Writer, NumberBlock());
+            num.ParamByName("KS").AsInt64(shiftKod);
+            num.Open();
+            const bool open = !num.IsEmpty() && num.FieldByName("SHIFT_OPEN").AsInteger() != 0;
+            number = open ? num.FieldByName("NZ").AsInt64() : 0;
+            num.Close();
+            if (open)
+                Form_Base->TransactionWrite.Commit();
+            else
+                Form_Base->TransactionWrite.Rollback();
+        });
+        if (number == 0) return result;
+    }
+    WriteUnit([&] {
+        if (!claimed()) return;
         const std::int64_t kod = write();
-        // The row is locked by its key alone: a lock that waited for another
-        // transaction's change of the row is granted on the version that
-        // one committed, where an update would fail with an update conflict
-        // (and the whole unit run again). The shift counts as open only by
-        // the status of the row this transaction holds, since a lock granted
-        // on a newer version does not try a condition of its search again;
-        // the number is then written by key to the rows held.
-        db::Query& num = core::writer::Statement(Form_Main->Writer, NumberingBlock(turn));
+        db::Query& num = core::writer::Statement(Form_Main->Writer, OrderBlock(turn));
         num.ParamByName("KS").AsInt64(shiftKod);
         num.ParamByName("KZ").AsInt64(kod);
+        if (turn) num.ParamByName("N").AsInt64(number);
         core::writer::BindLogLine(Form_Main->Writer, num, "Смена", log.head);
         num.ParamByName("TT").AsString(text::utf8_prefix(log.tail, kLogTextWidth));
         num.Open();

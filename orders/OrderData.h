@@ -110,14 +110,22 @@ bool RefusedForMark(std::int64_t kod);
 // workstation, or when the unit lost every attempt (the user is told).
 bool WriteOrderUnit(std::int64_t kod, const std::function<void()>& body);
 
-// A new order of the shift, written as one unit: `write()` writes the order
-// row and returns its key; then the shift row is locked, the shift must
-// still be `shiftKod` and open, its counter (SMENA.NUMBER_ZAKAZ) is read and
-// written back raised by one, into the order row's number too, and the audit
-// line of area "Смена", `log` with that number, commits them together. So
-// two workstations never give the same number, a number is used only by an
-// order that exists, and no order enters a shift closed meanwhile. Every
-// creator of an order in the shift goes through here.
+// A new order of the shift. Where the database has the new orders' turn
+// (NEW_ORDER_TURN), in two units. The first holds the shift's row, which
+// every close of the shift queues on, only for the number: the shift must
+// still be `shiftKod` and open, its counter (SMENA.NUMBER_ZAKAZ) is raised
+// by one and committed at once. The second `write()`s the order row (which
+// returns its key), takes the turn, which every shift close takes before the
+// shift's row, finds the shift still open (a close that held the turn first
+// has committed by then; a later one waits for this unit and meets the
+// order), writes the number into the order row and the audit line of area
+// "Смена", `log` with that number, and commits. Without the turn (a
+// database whose start could not make it, or its row deleted) the shift's
+// row is held from the number to the commit instead. So two workstations
+// never give the same number and no order enters a shift closed meanwhile;
+// a number whose order is then not written (the shift closed between the
+// two units, a lost connection) stays unused, as a failed order's did
+// before. Every creator of an order in the shift goes through here.
 // The audit line of a new order: its number between `head` and `tail`.
 struct NumberedText {
     std::string head, tail;
@@ -133,9 +141,9 @@ struct NewOrderResult {
     bool gone = false;
     NewOrder order;
 };
-// `claim`, when given, runs first in the unit: it locks the row the order is
-// made from and says whether it may still become one (nothing is numbered
-// or written when it may not).
+// `claim`, when given, runs first in each unit: it locks the row the order
+// is made from and says whether it may still become one (nothing is
+// numbered or written when the first unit finds it may not).
 // CreateOrder's units count under this kind (core::writer::UnitKind).
 inline constexpr const char* kNewOrderUnit = "new order";
 NewOrderResult CreateOrder(std::int64_t shiftKod, const std::function<std::int64_t()>& write, const NumberedText& log,

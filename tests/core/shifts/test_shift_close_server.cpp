@@ -4,9 +4,11 @@
 // holds; and a receipt another workstation begins or queues while the
 // close is being decided stops it.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/Globals.h"
@@ -199,6 +201,45 @@ TEST_F(ShiftCloseRaces, AReceiptBegunOrQueuedElsewhereWhileTheCloseAsksStopsIt) 
         c.done(order);
         CloseGoesThrough(shift);
     }
+}
+
+
+// A new order of another workstation that has its number and is writing the
+// order at its turn while the close asks its question: the close's unit
+// waits for the turn and then finds the order open, instead of closing the
+// shift under an order committed into it a moment later.
+TEST_F(ShiftCloseRaces, ANewOrderWrittenAtItsTurnStopsTheClose) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    shift = OpenShiftInList();
+    Elsewhere other(database());
+    bool waited = false;
+    std::thread finisher;
+    struct Joined {
+        std::thread& t;
+        ~Joined() {
+            if (t.joinable()) t.join();
+        }
+    } joined{finisher};
+    CloseRefusedAfter(
+        [&] {
+            other.Hold({"INSERT INTO ZAKAZ (KOD, KOD_SMENA, KOD_MENU, KOD_PERSON, STATUS, NUMBER_ZAKAZ, INFO_ZAKAZ, "
+                        "DATE_OPEN, TIME_OPEN, KOD_LS) VALUES (GEN_ID(MY_GEN, 1), " + S(shift) + ", 0, " +
+                            S(AdminKod()) + ", 1, 9, 'Стол 9', '2024-03-10', '12:00:00', 0)",
+                        "UPDATE NEW_ORDER_TURN SET KOD = KOD"});
+            // Its commit once the close's unit waits for the turn (10 s at most).
+            finisher = std::thread([&] {
+                for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                     !waited && std::chrono::steady_clock::now() < until;
+                     std::this_thread::sleep_for(std::chrono::milliseconds(10)))
+                    waited = one("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND MON$SQL_TEXT "
+                                 "CONTAINING 'NEW_ORDER_TURN' AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION") != "0";
+                other.Finish();
+            });
+        },
+        std::string(test::kOpenOrdersText) + "\n\nЗаказ № 9", ui::IDOK);
+    if (finisher.joinable()) finisher.join();
+    EXPECT_TRUE(waited) << "the close did not wait for the new order's turn";
+    EXPECT_EQ(one("SELECT COUNT(*) FROM ZAKAZ WHERE STATUS = 1 AND KOD_SMENA = " + S(shift)), "1");
 }
 
 }  // namespace

@@ -90,10 +90,11 @@ INSTANTIATE_TEST_SUITE_P(Lists, NewOrderAfterShiftTurn,
 // ------------------------------------------------------------------ a new order while the shift closes
 
 // Another workstation holds the shift's row (a shift close's lock or the
-// update that closes it, or its own new order) while the program's new order
-// waits for that row, then commits: the order is made in no closed shift,
-// the shift's counter stays its highest order number, and the wait ends in
-// the row held, not in a lost lock and the unit run again.
+// update that closes it, or its own new order) or the new orders' turn while
+// the program's new order waits for it, then commits: the order is made in
+// no closed shift, the shift's counter stays at least its highest order
+// number, and the wait ends in the row held, not in a lost lock and the unit
+// run again.
 struct ClosingCase {
     const char* name;
     const char* hold;  // the other's first statement on the shift's row, "%S" the shift
@@ -102,6 +103,10 @@ struct ClosingCase {
     // What a third workstation does without waiting while the new order
     // waits (the rows the waiting new order does not hold); nullptr: nothing.
     const char* meanwhile = nullptr;
+    // The shift's counter afterwards; nullptr: `made`, or 7 (unchanged).
+    const char* counter = nullptr;
+    // What the new order's waiting block names: the shift's row, or the turn.
+    const char* waitsOn = "SMENA";
 };
 
 void PrintTo(const ClosingCase& c, std::ostream* os) { *os << c.name; }
@@ -139,7 +144,8 @@ TEST_P(NewOrderWhileTheShiftCloses, MakesNoOrderInTheClosedShift) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (std::chrono::steady_clock::now() < until && !waited)
             waited = one("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND MON$SQL_TEXT STARTING WITH "
-                         "'EXECUTE BLOCK' AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION") != "0" ||
+                         "'EXECUTE BLOCK' AND MON$SQL_TEXT CONTAINING '" + std::string(GetParam().waitsOn) +
+                         "' AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION") != "0" ||
                      (std::this_thread::sleep_for(std::chrono::milliseconds(10)), false);
         if (GetParam().meanwhile) {
             std::unique_ptr<db::Database> third = database().attach();
@@ -189,7 +195,8 @@ TEST_P(NewOrderWhileTheShiftCloses, MakesNoOrderInTheClosedShift) {
     EXPECT_EQ(one("SELECT STATUS FROM SMENA WHERE KOD = " + S(Shift())), made ? "1" : "10");
     EXPECT_EQ(rows("SELECT NUMBER_ZAKAZ FROM ZAKAZ WHERE KOD_SMENA = " + S(Shift()) + " AND KOD <> " + S(Basket())),
               made ? Rows{{made}} : Rows{});
-    EXPECT_EQ(one("SELECT NUMBER_ZAKAZ FROM SMENA WHERE KOD = " + S(Shift())), made ? made : "7");
+    EXPECT_EQ(one("SELECT NUMBER_ZAKAZ FROM SMENA WHERE KOD = " + S(Shift())),
+              GetParam().counter ? GetParam().counter : made ? made : "7");
     EXPECT_EQ(TakeMessages(), made ? std::vector<std::string>{}
                                    : std::vector<std::string>{"Необходимо сначала открыть смену !!!"});
 }
@@ -200,7 +207,15 @@ INSTANTIATE_TEST_SUITE_P(
                                   "UPDATE SMENA SET STATUS = 10 WHERE KOD = %S"},
                       ClosingCase{"TouchThenClose", "UPDATE SMENA SET STATUS = STATUS WHERE KOD = %S",
                                   "UPDATE SMENA SET STATUS = 10 WHERE KOD = %S"},
-                      ClosingCase{"CloseHeld", "UPDATE SMENA SET STATUS = 10 WHERE KOD = %S", nullptr}),
+                      ClosingCase{"CloseHeld", "UPDATE SMENA SET STATUS = 10 WHERE KOD = %S", nullptr},
+                      // A shift close holds the new orders' turn (every shift
+                      // close takes it before the shift's row) while this new
+                      // order, its number taken, waits for the turn to write
+                      // the order: the close commits first, no order is
+                      // written, and its number stays unused.
+                      ClosingCase{"CloseAtTheTurn", "SELECT KOD FROM NEW_ORDER_TURN WITH LOCK",
+                                  "UPDATE SMENA SET STATUS = 10 WHERE KOD = %S", nullptr, nullptr, "8",
+                                  "NEW_ORDER_TURN"}),
     [](const auto& i) { return std::string(i.param.name); });
 
 // The shift stays open: another workstation's new order, or an order's close
@@ -211,12 +226,13 @@ INSTANTIATE_TEST_SUITE_P(
         ClosingCase{"AnotherNewOrder", "UPDATE SMENA SET NUMBER_ZAKAZ = NUMBER_ZAKAZ + 1 WHERE KOD = %S", nullptr, "9"},
         ClosingCase{"AnOrdersClose", "SELECT STATUS FROM SMENA WHERE KOD = %S WITH LOCK",
                     "EXECUTE PROCEDURE UPDATE_ACTIVE_SMENA %S", "8"},
-        // Another workstation's new order at its turn: this one waits for the
-        // turn, not on the shift's row, which a close takes meanwhile at once;
-        // then the other takes its number, and this one the next.
+        // Another workstation's new order at its turn: this one has taken
+        // its number and waits for the turn, holding nothing on the shift's
+        // row, which a close takes meanwhile at once; then the other takes
+        // the next number, and this one writes its order with its own.
         ClosingCase{"AnotherNewOrderAtItsTurn", "SELECT KOD FROM NEW_ORDER_TURN WITH LOCK",
-                    "UPDATE SMENA SET NUMBER_ZAKAZ = NUMBER_ZAKAZ + 1 WHERE KOD = %S", "9",
-                    "SELECT STATUS FROM SMENA WHERE KOD = %S WITH LOCK"}),
+                    "UPDATE SMENA SET NUMBER_ZAKAZ = NUMBER_ZAKAZ + 1 WHERE KOD = %S", "8",
+                    "SELECT STATUS FROM SMENA WHERE KOD = %S WITH LOCK", "9", "NEW_ORDER_TURN"}),
     [](const auto& i) { return std::string(i.param.name); });
 
 // A database whose new orders' turn is gone (its row deleted, or the table
