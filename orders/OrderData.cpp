@@ -10,6 +10,7 @@
 #include "core/Globals.h"
 #include "core/RecordWriter.h"
 #include "core/ShiftRules.h"
+#include "core/TestHold.h"
 #include "core/Unit_Base.h"
 #include "core/Unit_Main.h"
 #include "orders/OrderWindows.h"
@@ -171,11 +172,12 @@ namespace {
 
 // The new order's blocks (their texts are the same for every order).
 // Where the database has the new orders' turn, the number comes first, in a
-// unit of its own that holds the shift's row only for itself: the row locked
-// by key, its status judged on the row held, the number written by key.
-// The order's unit then takes the turn, which every shift close takes before
-// the shift's row, reads the shift's status again (a close that had the turn
-// first has committed by then) and writes the number and the audit line.
+// unit of its own that holds the shift's row only for itself: the turn
+// taken, the row locked by key, its status judged on the row held, the
+// number written by key. The order's unit then takes the turn again, which
+// every shift close takes before the shift's row, reads the shift's status
+// again (a close that had the turn first has committed by then) and writes
+// the number and the audit line.
 // Without the turn: one unit, the shift's row held for all of it.
 db::StringList BlockText(const std::vector<std::string>& head, std::vector<std::string> body) {
     std::vector<std::string> lines = core::writer::BlockHead(head);
@@ -192,6 +194,10 @@ db::StringList NumberBlockText() {
                                            "BEGIN",
                                            "  SHIFT_OPEN = 0;",
                                            "  NZ = 0;",
+                                           // Of the new orders only the one whose
+                                           // turn it is queues on the shift's row
+                                           // with the closes.
+                                           "  FOR SELECT KOD FROM NEW_ORDER_TURN WITH LOCK INTO :ST DO BEGIN END",
                                            "  FOR SELECT STATUS, NUMBER_ZAKAZ FROM SMENA WHERE KOD = :KS WITH LOCK",
                                            "    INTO :ST, :NZ",
                                            "  DO IF (ST < 10) THEN SHIFT_OPEN = 1;",
@@ -315,6 +321,8 @@ NewOrderResult CreateOrder(std::int64_t shiftKod, const std::function<std::int64
                 Form_Base->TransactionWrite.Rollback();
         });
         if (number == 0) return result;
+        // Where a test has the turn taken between the two units.
+        core::test_hold::At("new order numbered");
     }
     WriteUnit([&] {
         if (!claimed()) return;

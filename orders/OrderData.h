@@ -111,8 +111,10 @@ bool RefusedForMark(std::int64_t kod);
 bool WriteOrderUnit(std::int64_t kod, const std::function<void()>& body);
 
 // A new order of the shift. Where the database has the new orders' turn
-// (NEW_ORDER_TURN), in two units. The first holds the shift's row, which
-// every close of the shift queues on, only for the number: the shift must
+// (NEW_ORDER_TURN), in two units, each at the turn, so that of all
+// workstations' new orders one at a time queues on the shift's row with the
+// closes. The first holds the shift's row, which every close of the shift
+// queues on, only for the number: the shift must
 // still be `shiftKod` and open, its counter (SMENA.NUMBER_ZAKAZ) is raised
 // by one and committed at once. The second `write()`s the order row (which
 // returns its key), takes the turn, which every shift close takes before the

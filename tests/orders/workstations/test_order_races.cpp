@@ -3,9 +3,11 @@
 // server: what the other does lands between two steps of a user here.
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "accounts/Unit_ToLS.h"
 #include "core/RecordWriter.h"
 #include "core/ShiftRules.h"
+#include "core/TestHold.h"
 #include "orders/Unit_Limit.h"
 #include "orders/Unit_Nacenka.h"
 #include "orders/Unit_NewZakaz.h"
@@ -107,7 +110,16 @@ struct ClosingCase {
     const char* counter = nullptr;
     // What the new order's waiting block names: the shift's row, or the turn.
     const char* waitsOn = "SMENA";
+    // `hold` runs once the new order has its number, before it writes the
+    // order; else before the new order begins.
+    bool holdWhenNumbered = false;
 };
+
+// The moment a test's case acts at (core::test_hold), in this process.
+std::function<void()> g_whenNumbered;
+void AtMoment(const char* moment) {
+    if (g_whenNumbered && std::string(moment) == "new order numbered") g_whenNumbered();
+}
 
 void PrintTo(const ClosingCase& c, std::ostream* os) { *os << c.name; }
 
@@ -130,18 +142,39 @@ TEST_P(NewOrderWhileTheShiftCloses, MakesNoOrderInTheClosedShift) {
     db::Transaction t(*other);
     t.Params = core::writer::WriteTransactionParams();
     db::Query q(*other, t);
-    q.SQL = {sql(GetParam().hold)};
-    if (std::string(GetParam().hold).rfind("SELECT", 0) == 0) {
-        q.Open();
-        q.Close();
-    } else {
-        q.ExecSQL();
-    }
+    std::atomic<bool> held{false};
+    auto hold = [&] {
+        held = true;
+        q.SQL = {sql(GetParam().hold)};
+        if (std::string(GetParam().hold).rfind("SELECT", 0) == 0) {
+            q.Open();
+            q.Close();
+        } else {
+            q.ExecSQL();
+        }
+    };
+    struct Moment {
+        explicit Moment(std::function<void()> f) {
+            g_whenNumbered = std::move(f);
+            core::test_hold::Install(&AtMoment);
+        }
+        ~Moment() {
+            core::test_hold::Install(nullptr);
+            g_whenNumbered = nullptr;
+        }
+    };
+    std::optional<Moment> moment;
+    if (GetParam().holdWhenNumbered)
+        moment.emplace(hold);
+    else
+        hold();
     bool waited = false;
     std::string meanwhile = "not tried";
     std::thread closer([&] {
-        // The new order's block, seen waiting for the row, decides nothing yet.
+        // The new order's block, seen waiting for the row, decides nothing
+        // yet (looked for once the other holds it).
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < until && !held) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         while (std::chrono::steady_clock::now() < until && !waited)
             waited = one("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND MON$SQL_TEXT STARTING WITH "
                          "'EXECUTE BLOCK' AND MON$SQL_TEXT CONTAINING '" + std::string(GetParam().waitsOn) +
@@ -208,14 +241,15 @@ INSTANTIATE_TEST_SUITE_P(
                       ClosingCase{"TouchThenClose", "UPDATE SMENA SET STATUS = STATUS WHERE KOD = %S",
                                   "UPDATE SMENA SET STATUS = 10 WHERE KOD = %S"},
                       ClosingCase{"CloseHeld", "UPDATE SMENA SET STATUS = 10 WHERE KOD = %S", nullptr},
-                      // A shift close holds the new orders' turn (every shift
-                      // close takes it before the shift's row) while this new
-                      // order, its number taken, waits for the turn to write
-                      // the order: the close commits first, no order is
-                      // written, and its number stays unused.
+                      // A shift close takes the new orders' turn (every shift
+                      // close takes it before the shift's row) once this new
+                      // order has its number, and holds it while the new
+                      // order waits for it to write the order: the close
+                      // commits first, no order is written, and its number
+                      // stays unused.
                       ClosingCase{"CloseAtTheTurn", "SELECT KOD FROM NEW_ORDER_TURN WITH LOCK",
                                   "UPDATE SMENA SET STATUS = 10 WHERE KOD = %S", nullptr, nullptr, "8",
-                                  "NEW_ORDER_TURN"}),
+                                  "NEW_ORDER_TURN", true}),
     [](const auto& i) { return std::string(i.param.name); });
 
 // The shift stays open: another workstation's new order, or an order's close
@@ -226,13 +260,12 @@ INSTANTIATE_TEST_SUITE_P(
         ClosingCase{"AnotherNewOrder", "UPDATE SMENA SET NUMBER_ZAKAZ = NUMBER_ZAKAZ + 1 WHERE KOD = %S", nullptr, "9"},
         ClosingCase{"AnOrdersClose", "SELECT STATUS FROM SMENA WHERE KOD = %S WITH LOCK",
                     "EXECUTE PROCEDURE UPDATE_ACTIVE_SMENA %S", "8"},
-        // Another workstation's new order at its turn: this one has taken
-        // its number and waits for the turn, holding nothing on the shift's
-        // row, which a close takes meanwhile at once; then the other takes
-        // the next number, and this one writes its order with its own.
+        // Another workstation's new order at its turn: this one waits for the
+        // turn, not on the shift's row, which a close takes meanwhile at once;
+        // then the other takes its number, and this one the next.
         ClosingCase{"AnotherNewOrderAtItsTurn", "SELECT KOD FROM NEW_ORDER_TURN WITH LOCK",
-                    "UPDATE SMENA SET NUMBER_ZAKAZ = NUMBER_ZAKAZ + 1 WHERE KOD = %S", "8",
-                    "SELECT STATUS FROM SMENA WHERE KOD = %S WITH LOCK", "9", "NEW_ORDER_TURN"}),
+                    "UPDATE SMENA SET NUMBER_ZAKAZ = NUMBER_ZAKAZ + 1 WHERE KOD = %S", "9",
+                    "SELECT STATUS FROM SMENA WHERE KOD = %S WITH LOCK", nullptr, "NEW_ORDER_TURN"}),
     [](const auto& i) { return std::string(i.param.name); });
 
 // A database whose new orders' turn is gone (its row deleted, or the table
