@@ -130,8 +130,9 @@ TForm_Vibor::TForm_Vibor() : ui::Form("Form_Vibor") {
     Grid_Str.Columns().Add("DOP", "Доп.характеристика", 130);
     Grid_Str.Columns().Add("CENA", "Цена", 60).DisplayFormat("#.00");
     Grid_Str.Columns().Add("LIMIT", "Лимит", 50);
-    // The amounts take two decimals: their columns fit "1280,00".
-    for (auto [f, t, w] : {std::tuple<const char*, const char*, int>{"NAME_BLUDO", "Наименование", 95},
+    // The amounts take two decimals: their columns fit "1280,00"; all six
+    // stand within the grid.
+    for (auto [f, t, w] : {std::tuple<const char*, const char*, int>{"NAME_BLUDO", "Наименование", 92},
                            {"KOLVO", "Кол-во", 48}, {"CENA", "Цена", 56}, {"MY_PERCENT", "% скидки", 64},
                            {"MY_CENA", "Цена - %", 60}, {"MY_SUMMA", "Сумма", 56}})
         GridStrZakaz.Columns().Add(f, t, w);
