@@ -1,11 +1,13 @@
-// The lists a cashier works on a screen of 1024x768, on the Qt host
-// offscreen: the shift's orders, the cashier's first screen, and the order's
-// lines in the dish choice. Every column each list has stands whole in it,
-// without scrolling sideways.
+// The lists a cashier and a shift chief work on a screen of 1024x768, on the
+// Qt host offscreen: the shift's orders, the cashier's first screen, the
+// order's lines in the dish choice, and the dishes of the menu a new shift
+// is opened with. Every column each list has stands whole in it, without
+// scrolling sideways.
 
 #include <QHeaderView>
 #include <QScrollBar>
 
+#include "core/Unit_NewSmena.h"
 #include "orders/Unit_NewZakaz.h"
 #include "orders/Unit_Vibor.h"
 #include "tests/orders/qt/order_window_qt.h"
@@ -61,6 +63,20 @@ TEST_F(ShiftListQt, EveryColumnOfTheLinesStandsWholeInTheDishChoice) {
     });
     openModal(Form_Main->Btn_NewZak, *Form_NewZakaz, [&] { click(Form_NewZakaz->BitBtn1); });
     EXPECT_TRUE(seen);
+}
+
+TEST_F(ShiftListQt, EveryColumnOfTheDishesStandsWholeInTheNewShiftDialog) {
+    ASSERT_TRUE(kSmallestScreen);
+    db.exec("UPDATE SMENA SET STATUS = 10");
+    Form_Main->PageControl1.ActivePage(&Form_Main->Sheet_Boss);
+    TForm_NewSmena& n = *Form_NewSmena;
+    openModal(Form_Main->BtnNewS, n, [&] {
+        auto* dishes = qobject_cast<QTableView*>(widget(n.GridStr));
+        ASSERT_NE(dishes, nullptr);
+        EXPECT_TRUE(qttest::waitFor([dishes] { return dishes->model()->rowCount() > 0; }));
+        wholeColumns(n.GridStr, 6);
+        click(n.BitBtn2);
+    });
 }
 
 }  // namespace
