@@ -42,6 +42,7 @@ constexpr Bound kBound[] = {
     {"Form_FindLS.E_Context", "LS", "FIO"},
     {"Form_FindLSSmena.E_Context", "LS", "FIO"},
     {"Form_ToLS.E_Context", "LS", "FIO"},
+    {"Form_Main.E_ParContext", "MY_LOG", "TEXT"},
 };
 
 std::string trimmed(std::string s) {

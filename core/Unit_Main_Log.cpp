@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/FieldInput.h"
 #include "core/FormLookup.h"
 #include "core/Globals.h"
 #include "core/RecordWriter.h"
@@ -91,12 +92,28 @@ LogFilter BuildFilter(const TForm_Main& m) {
     return f;
 }
 
+// The search pattern's length: a text as long as a log line, and its two "%".
+int SearchPatternLength() {
+    const int column = core::forms::ColumnLength("MY_LOG", "TEXT");
+    return (column > 0 ? column : 250) + 2;
+}
+
 void SetLogGrids(TForm_Main& m, bool enabled) {
     for (ui::DataGrid* g : {&m.JvDBGrid3, &m.JvDBGrid4}) {
         g->Enabled(enabled);
         g->Color(enabled ? ui::clWindow : ui::clBtnFace);
     }
 }
+
+// The grids greyed while the log is read again, and back whatever the read
+// ends in: a read that failed leaves the last lines to work with.
+struct GridsGreyed {
+    TForm_Main& m;
+    explicit GridsGreyed(TForm_Main& form) : m(form) { SetLogGrids(m, false); }
+    ~GridsGreyed() { SetLogGrids(m, true); }
+    GridsGreyed(const GridsGreyed&) = delete;
+    GridsGreyed& operator=(const GridsGreyed&) = delete;
+};
 
 // What a printed log line shows: the grids' texts of the row.
 struct LogLine {
@@ -251,7 +268,10 @@ void TForm_Main::OpenLog() {
     for (const std::string& c : f.conditions) q.SQL.Add(c);
     const bool search = CB_ParContext.Checked();
     // LIKE is case-sensitive; "%" and "_" typed by the user act as wildcards.
-    if (search) q.SQL.Add(f.conditions.empty() ? "WHERE TEXT LIKE :CT" : "AND TEXT LIKE :CT");
+    // The pattern is the text and two "%": longer than the column.
+    if (search)
+        q.SQL.Add(std::string(f.conditions.empty() ? "WHERE" : "AND") + " TEXT LIKE CAST(:CT AS VARCHAR(" +
+                  std::to_string(SearchPatternLength()) + ") CHARACTER SET WIN1251)");
     static constexpr const char* kOrders[] = {"ORDER BY DATE_L, TIME_L, KOD", "ORDER BY TEXT, DATE_L, TIME_L, KOD",
                                               "ORDER BY DATE_L, TEXT, TIME_L, KOD"};
     const int sort = Form_Sort ? Form_Sort->RadioGroup1.ItemIndex() : 0;
@@ -316,13 +336,12 @@ void TForm_Main::BitBtn5Click(ui::Object&) {
 
 void TForm_Main::CB_ParContextClick(ui::Object&) {
     if (!DataReady) return;
-    SetLogGrids(*this, false);
+    const GridsGreyed greyed(*this);
     const bool on = CB_ParContext.Checked();
     E_ParContext.Color(on ? ui::clWindow : ui::clBtnFace);
     E_ParContext.Enabled(on);
     if (on && E_ParContext.CanFocus()) E_ParContext.SetFocus();
     OpenLog();
-    SetLogGrids(*this, true);
 }
 
 void TForm_Main::E_ParContextKeyUp(ui::Object&, int&, ui::ShiftState) {
@@ -334,8 +353,8 @@ void TForm_Main::E_ParContextKeyUp(ui::Object&, int&, ui::ShiftState) {
 
 void TForm_Main::Timer_OpenLogTimer(ui::Object&) {
     Timer_OpenLog.Enabled(false);
+    const GridsGreyed greyed(*this);
     OpenLog();
-    SetLogGrids(*this, true);
 }
 
 // ------------------------------------------------------------------ deleting

@@ -48,10 +48,11 @@ bool OthersOrderRefused(bool myZakazOn) {
 // ------------------------------------------------------------------ set-up
 
 void TForm_Main::SetupOrdersSheet() {
+    // All ten columns within the sheet's width: the account's stays in view.
     ui::GridColumns& c = Grid_ZakazySmeny.Columns();
-    c.Add("FIO", "Обслуживает", 120);
-    c.Add("INFO_ZAKAZ", "Чей заказ", 100);
-    c.Add("NUMBER_ZAKAZ", "№ ", 40);
+    c.Add("FIO", "Обслуживает", 110);
+    c.Add("INFO_ZAKAZ", "Чей заказ", 96);
+    c.Add("NUMBER_ZAKAZ", "№ ", 32);
     c.Add("DATE_OPEN", "Дата откр.", 70);
     c.Add("TIME_OPEN", "Время откр.", 84);
     c.Add("DATE_CLOSE", "Дата закр.", 70);

@@ -77,7 +77,8 @@ TForm_NewSmena::TForm_NewSmena() : ui::Form("Form_NewSmena") {
     GridSpisok.Columns().Add("DATE_MENU", "Дата", 80);
     GridGroup.Columns().Add("NAME_GROUP", "Раздел меню", 180);
     GridGroup.Columns().Add("NAME_PARTNER_MEROV_PROGRAM", "Партнёр", 100);
-    GridStr.Columns().Add("NAME", "Блюдо", 180);
+    // All six columns stand within the grid.
+    GridStr.Columns().Add("NAME", "Блюдо", 168);
     GridStr.Columns().Add("VIHOD", "Выход", 60);
     GridStr.Columns().Add("CENA", "Цена", 60).DisplayFormat(core::MoneyFormat);
     GridStr.Columns().Add("LIMIT", "Лимит", 50);

@@ -71,6 +71,9 @@ std::optional<double> LockedLimit(std::int64_t dishKod) {
 
 // Portions taken (positive) or given back (negative), computed in the database.
 constexpr const char* kConsumeLimitSql = "UPDATE MENU_STR SET LIMIT = LIMIT - :D WHERE KOD = :K AND LIMIT IS NOT NULL";
+// The most portions one line of an order takes.
+constexpr int kMaxPortions = 9999;
+
 void ConsumeLimit(std::int64_t dishKod, double taken) {
     db::Query& w = WriteStatement({kConsumeLimitSql});
     w.ParamByName("D").AsFloat(taken);
@@ -130,8 +133,9 @@ TForm_Vibor::TForm_Vibor() : ui::Form("Form_Vibor") {
     Grid_Str.Columns().Add("DOP", "Доп.характеристика", 130);
     Grid_Str.Columns().Add("CENA", "Цена", 60).DisplayFormat("#.00");
     Grid_Str.Columns().Add("LIMIT", "Лимит", 50);
-    // The amounts take two decimals: their columns fit "1280,00".
-    for (auto [f, t, w] : {std::tuple<const char*, const char*, int>{"NAME_BLUDO", "Наименование", 95},
+    // The amounts take two decimals: their columns fit "1280,00"; all six
+    // stand within the grid.
+    for (auto [f, t, w] : {std::tuple<const char*, const char*, int>{"NAME_BLUDO", "Наименование", 92},
                            {"KOLVO", "Кол-во", 48}, {"CENA", "Цена", 56}, {"MY_PERCENT", "% скидки", 64},
                            {"MY_CENA", "Цена - %", 60}, {"MY_SUMMA", "Сумма", 56}})
         GridStrZakaz.Columns().Add(f, t, w);
@@ -358,6 +362,12 @@ bool TForm_Vibor::ApplyKolvo() {
     double wanted = 0.0;
     // The dialog lets only digits and one separator through; anything else is no quantity.
     if (!text::try_str_to_float(typed, wanted)) return false;
+    // The line's sums are kept in fixed-point columns: a quantity beyond any
+    // order's would make the order's lines unreadable.
+    if (wanted > kMaxPortions) {
+        Inform("Количество порций блюда не может быть больше " + std::to_string(kMaxPortions) + " ! Количество не изменено.");
+        return false;
+    }
     const double old = Lines().FieldByName("KOLVO").AsFloat();
     const bool limited = HasRow(lim) && !lim.FieldByName("LIMIT").IsNull();
     if (limited && wanted - old > lim.FieldByName("LIMIT").AsFloat()) {

@@ -109,7 +109,9 @@ TEST_F(LogSheet, TheSearchIsCaseSensitiveAndTheSortHasThreeOrders) {
     m.E_ParContext.Text("заказ");
     m.OpenLog();
     EXPECT_EQ(Form_Base->Q_Protokol.SQL.Lines(),
-              (std::vector<std::string>{"SELECT * FROM MY_LOG", "WHERE TEXT LIKE :CT", "ORDER BY DATE_L, TIME_L, KOD"}));
+              (std::vector<std::string>{"SELECT * FROM MY_LOG",
+                                        "WHERE TEXT LIKE CAST(:CT AS VARCHAR(252) CHARACTER SET WIN1251)",
+                                        "ORDER BY DATE_L, TIME_L, KOD"}));
     EXPECT_EQ(Shown(), (std::vector<std::string>{"новый заказ № 2", "Новый заказ № 1"}));
     m.E_ParContext.Text("Новый");
     m.OpenLog();
