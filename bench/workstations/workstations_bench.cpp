@@ -178,13 +178,15 @@ BENCHMARK(BM_OrderCloses)->Apply(WaiterCounts)->Iterations(1)->Unit(benchmark::k
 // on together): for each, the time from its process's start to its
 // program's start returned (its windows made, its data module connected
 // with its run begun), "started NS" in its output. 1 and 8 programs, each
-// its own folder and computer; the median and the slowest of the 8.
+// its own folder and computer; the median, 95th percentile and slowest of
+// every program of every iteration.
 void BM_StartsTogether(benchmark::State& state) {
     if (!test::TempDatabase::ServerAvailable()) {
         state.SkipWithError("no Firebird server (VORLANTO_TEST_SERVER)");
         return;
     }
     const int programs = static_cast<int>(state.range(0));
+    std::vector<double> all;  // every program's of every iteration
     for (auto _ : state) {
         test::TempDatabase db(test::TempDatabaseOptions::Server());
         const load::Setup setup = load::Prepare(db, programs);
@@ -223,9 +225,12 @@ void BM_StartsTogether(benchmark::State& state) {
             state.SkipWithError("a program did not start");
             return;
         }
-        state.counters["first_window_p50_ms"] = load::Percentile(ms, 0.50);
-        state.counters["first_window_max_ms"] = *std::max_element(ms.begin(), ms.end());
+        all.insert(all.end(), ms.begin(), ms.end());
     }
+    if (all.empty()) return;
+    state.counters["first_window_p50_ms"] = load::Percentile(all, 0.50);
+    state.counters["first_window_p95_ms"] = load::Percentile(all, 0.95);
+    state.counters["first_window_max_ms"] = *std::max_element(all.begin(), all.end());
 }
 
 BENCHMARK(BM_StartsTogether)->Arg(1)->Arg(8)->Iterations(5)->Unit(benchmark::kMillisecond);
