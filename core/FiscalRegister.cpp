@@ -1,14 +1,18 @@
 #include "core/FiscalRegister.h"
 
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <sstream>
 #include <set>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sodium.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include "core/WorkstationIdentity.h"
@@ -40,6 +44,32 @@ constexpr std::string_view kMarkWord = "mark:";
 std::mutex notesMutex;
 
 std::string NotesPath() { return shell::program_file(kNotesFileName); }
+
+// Each read, change and write of the notes, whole. Two programs of one
+// folder (two sessions of one computer, or two computers of one shared
+// folder) write the same notes: across processes a lock on a file beside
+// them (flock), so that neither writes over a line the other has just
+// written (a mark's token lost makes the mark another's). A program that
+// holds it longer than a moment (a process stopped) is not waited for.
+class NotesLock {
+public:
+    NotesLock() : guard_(notesMutex) {
+        fd_ = ::open((NotesPath() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ < 0) return;
+        for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+             ::flock(fd_, LOCK_EX | LOCK_NB) != 0 && std::chrono::steady_clock::now() < until;)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ~NotesLock() {
+        if (fd_ >= 0) ::close(fd_);  // releases the flock
+    }
+    NotesLock(const NotesLock&) = delete;
+    NotesLock& operator=(const NotesLock&) = delete;
+
+private:
+    std::lock_guard<std::mutex> guard_;
+    int fd_ = -1;
+};
 
 // One line into the notes; false when it is not one of theirs.
 bool ReadLine(std::string_view line, Notes& n) {
@@ -212,7 +242,7 @@ LockedForReceipt LockOrderForWrite(db::Query& q, std::int64_t orderKod, bool fin
     // Both from one read of the notes.
     std::string ownId, ownTokens;
     if (IdentityHeld()) {
-        std::lock_guard lock(notesMutex);
+        const NotesLock lock;
         const Notes n = Load();
         if (finishing || !Registered(n, orderKod)) {
             ownId = ThisWorkstation().id;
@@ -253,7 +283,7 @@ std::string DriverErrorText(automation::Object& d) {
 }
 
 bool SettleOpenReceipt(automation::Object& d) {
-    std::lock_guard lock(notesMutex);
+    const NotesLock lock;
     Notes n = Load();
     const bool open = d.get("CheckState").to_int32() != 0;
     const bool changed = n.closing != 0;
@@ -267,19 +297,19 @@ bool SettleOpenReceipt(automation::Object& d) {
 }
 
 bool ReceiptRegistered(std::int64_t orderKod) {
-    std::lock_guard lock(notesMutex);
+    const NotesLock lock;
     return Registered(Load(), orderKod);
 }
 
 void NoteClosing(std::int64_t orderKod) {
-    std::lock_guard lock(notesMutex);
+    const NotesLock lock;
     Notes n = Load();
     n.closing = orderKod;
     Save(n);
 }
 
 void ForgetClosing() {
-    std::lock_guard lock(notesMutex);
+    const NotesLock lock;
     Notes n = Load();
     if (!n.closing) return;
     n.closing = 0;
@@ -287,13 +317,13 @@ void ForgetClosing() {
 }
 
 void Confirmed(std::int64_t orderKod) {
-    std::lock_guard lock(notesMutex);
+    const NotesLock lock;
     Notes n = Load();
     if (Forget(n, orderKod)) unwritten.confirmed.insert(orderKod);
 }
 
 void WriteConfirmed() {
-    std::lock_guard lock(notesMutex);
+    const NotesLock lock;
     const Notes n = Load();
     if (!unwritten.confirmed.empty()) Save(n);
 }
@@ -303,7 +333,7 @@ std::string NoteMark(std::int64_t orderKod) {
     unsigned char bytes[16];
     randombytes_buf(bytes, sizeof bytes);
     const std::string token = Hex(bytes, sizeof bytes);
-    std::lock_guard lock(notesMutex);
+    const NotesLock lock;
     Notes n = Load();
     n.marks[token] = orderKod;
     Save(n);
@@ -311,14 +341,14 @@ std::string NoteMark(std::int64_t orderKod) {
 }
 
 void ForgetMark(const std::string& token) {
-    std::lock_guard lock(notesMutex);
+    const NotesLock lock;
     Notes n = Load();
     if (n.marks.erase(token)) Save(n);
 }
 
 bool NotesKnowMark(const core::receipt_mark::Mark& mark) {
     if (mark.legacy || mark.token.empty()) return true;  // an earlier program's: by its id alone
-    std::lock_guard lock(notesMutex);
+    const NotesLock lock;
     return Load().marks.count(mark.token) > 0;
 }
 

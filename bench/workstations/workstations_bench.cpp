@@ -18,6 +18,8 @@
 // alone (by order key), with the shift as full for every program.
 // retries_per_close and new_order_retries: the units run again after a lost
 // lock, per close and per new order, as the programs counted them.
+// BM_StartsTogether times 1 and 8 programs started at the same moment to
+// their first window.
 // bench/workstations/compare runs this bench on this tree's program and on
 // an earlier commit's in alternating pairs.
 
@@ -25,6 +27,7 @@
 #include <ibase.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -170,6 +173,67 @@ void WaiterCounts(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_OrderCloses)->Apply(WaiterCounts)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Programs started at the same moment on one database (terminals switched
+// on together): for each, the time from its process's start to its
+// program's start returned (its windows made, its data module connected
+// with its run begun), "started NS" in its output. 1 and 8 programs, each
+// its own folder and computer; the median, 95th percentile and slowest of
+// every program of every iteration.
+void BM_StartsTogether(benchmark::State& state) {
+    if (!test::TempDatabase::ServerAvailable()) {
+        state.SkipWithError("no Firebird server (VORLANTO_TEST_SERVER)");
+        return;
+    }
+    const int programs = static_cast<int>(state.range(0));
+    std::vector<double> all;  // every program's of every iteration
+    for (auto _ : state) {
+        test::TempDatabase db(test::TempDatabaseOptions::Server());
+        const load::Setup setup = load::Prepare(db, programs);
+        const std::string root = Folder("vorlanto-ws-starts-XXXXXX");
+        if (root.empty()) {
+            state.SkipWithError("no temporary folder");
+            return;
+        }
+        const std::string self = fs::read_symlink("/proc/self/exe").string();
+        std::vector<load::Process> procs;
+        std::vector<long long> spawned;
+        for (int i = 0; i < programs; ++i) {
+            const std::string id = root + "/machine-id-" + std::to_string(i);
+            std::ofstream(id) << "start" << i << "\n";
+            load::StartOptions o{{},
+                                 {{"VORLANTO_MACHINE_ID_FILE", id},
+                                  {"VORLANTO_HOST_NAME", "kassa-" + std::to_string(i)},
+                                  {"VORLANTO_WS_TASK", "start"},
+                                  {"VORLANTO_WS_ORDER", "0"},
+                                  {"VORLANTO_WS_PRINT_MODE", "0"}}};
+            spawned.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                  std::chrono::steady_clock::now().time_since_epoch())
+                                  .count());
+            procs.push_back(load::Start(self, "--workstation", root, "task", i, setup.waiters[i],
+                                        db.connectionString(), 0, o));
+        }
+        std::vector<double> ms;
+        for (int i = 0; i < programs; ++i) {
+            load::Wait(procs[i]);
+            std::ifstream in(procs[i].out);
+            for (std::string l; std::getline(in, l);)
+                if (l.rfind("started ", 0) == 0) ms.push_back((std::stod(l.substr(8)) - spawned[i]) / 1e6);
+        }
+        fs::remove_all(root);
+        if (ms.size() != static_cast<std::size_t>(programs)) {
+            state.SkipWithError("a program did not start");
+            return;
+        }
+        all.insert(all.end(), ms.begin(), ms.end());
+    }
+    if (all.empty()) return;
+    state.counters["first_window_p50_ms"] = load::Percentile(all, 0.50);
+    state.counters["first_window_p95_ms"] = load::Percentile(all, 0.95);
+    state.counters["first_window_max_ms"] = *std::max_element(all.begin(), all.end());
+}
+
+BENCHMARK(BM_StartsTogether)->Arg(1)->Arg(8)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // The routine paths besides the close and the line add, done in turn by one
 // workstation (the load's role "paths"): for bench/workstations/trace,

@@ -41,6 +41,23 @@ void StepRun::InsertVersionRow() {
     q.ExecSQL();
 }
 
+bool StepRun::Claim() {
+    // Every row is fetched, so that each is locked. A lock granted once the
+    // workstation that held it has committed its step is no conflict: the
+    // version is read again after it, and names that step.
+    db::Query& lock = Prepare(
+        "SELECT NUMBER_VER FROM MY_VERSION WHERE NUMBER_VER = (SELECT MAX(NUMBER_VER) FROM MY_VERSION) WITH LOCK");
+    lock.Open();
+    for (lock.First(); !lock.Eof(); lock.Next()) {
+    }
+    lock.Close();
+    db::Query& q = Prepare("SELECT MAX(NUMBER_VER) FROM MY_VERSION");
+    q.Open();
+    const int version = q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger();
+    q.Close();
+    return version < row_.number;
+}
+
 std::int64_t StepRun::NewKey() {
     // Drawn in the read transaction, as the record writer draws its keys.
     db::Query q(database(), *ctx_.Writer.TransactionRead);
@@ -51,10 +68,18 @@ std::int64_t StepRun::NewKey() {
     return key;
 }
 
+namespace {
+// The rest of a step that committed part of its work was done by another
+// workstation meanwhile.
+struct DoneElsewhere {};
+}  // namespace
+
 void StepRun::CommitAndContinue() {
     query_.Close();
     write().Commit();
     write().StartTransaction();
+    // The commit let the step's claim go: claimed again, or given up.
+    if (row_.number != 0 && !Claim()) throw DoneElsewhere{};
 }
 
 namespace {
@@ -530,14 +555,22 @@ bool has_section_list(StepRun& run) {
 
 }  // namespace
 
-void RunStep(const UpgradeContext& ctx, UpgradeHost& host, const Step& step) {
+bool RunStep(const UpgradeContext& ctx, UpgradeHost& host, const Step& step) {
     db::Transaction& write = *ctx.Writer.TransactionWrite;
     try {
         StepRun run(ctx, host, step.row);
         if (step.prepare) step.prepare(run);
         core::writer::StartWrite(write);
+        if (step.row.number != 0 && !run.Claim()) {
+            core::writer::RollbackQuietly(&write);
+            return false;
+        }
         for (const Action& a : step.actions) a(run);
         write.Commit();
+        return true;
+    } catch (const DoneElsewhere&) {
+        core::writer::RollbackQuietly(&write);
+        return false;
     } catch (...) {
         core::writer::RollbackQuietly(&write);
         throw;

@@ -37,6 +37,9 @@ public:
     // A script: statements split on ";", "SET TERM" respected.
     void Script(std::string_view text);
     void InsertVersionRow();
+    // Locks the last version row(s) of MY_VERSION in the write transaction;
+    // true when the database is still below this step's version.
+    bool Claim();
     // A new key from MY_GEN.
     std::int64_t NewKey();
     // Ends the transaction and starts the next one (steps that need a
@@ -65,8 +68,15 @@ struct Step {
 const std::vector<Step>& Steps();
 const Step* FindStep(int number);
 
-// The step's work: prepare, start the write transaction, the actions, commit.
-// A failure rolls the transaction back and propagates.
-void RunStep(const UpgradeContext& ctx, UpgradeHost& host, const Step& step);
+// The step's work: prepare, start the write transaction, claim the step,
+// the actions, commit. Another workstation upgrading the same database at
+// the same moment runs the same steps: the claim locks the database's last
+// version row, so that one step at a time runs, and finds whether the
+// version is still below the step's. False when it is not (the step done
+// elsewhere), with nothing written; a claim that lost to the other
+// workstation fails with a lock conflict (db::Error::LockConflict), and the
+// step may be run again. A failure rolls the transaction back and
+// propagates. A step without a version row (number 0) claims nothing.
+bool RunStep(const UpgradeContext& ctx, UpgradeHost& host, const Step& step);
 
 }  // namespace core::schema::upgrade::detail

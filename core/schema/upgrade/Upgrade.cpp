@@ -1,10 +1,14 @@
 #include "core/schema/upgrade/Upgrade.h"
 
+#include <chrono>
 #include <exception>
+#include <string>
+#include <thread>
 
 #include "core/schema/schema.h"
 #include "core/schema/upgrade/Steps.h"
 #include "platform/db/database.h"
+#include "platform/db/error.h"
 #include "platform/db/query.h"
 
 namespace core::schema::upgrade {
@@ -61,6 +65,11 @@ Result failed(Result r, UpgradeHost& host, int step, std::string error) {
     return r;
 }
 
+std::string StepFailure(int step, int version, const std::exception& e) {
+    return "Обновление базы данных прервано на шаге " + std::to_string(step) + ", база данных осталась версии " +
+           std::to_string(version) + ":\n" + e.what();
+}
+
 }  // namespace
 
 Result RunSteps(const UpgradeContext& ctx, UpgradeHost& host, int from, int to) {
@@ -70,15 +79,26 @@ Result RunSteps(const UpgradeContext& ctx, UpgradeHost& host, int from, int to) 
         const detail::Step* step = detail::FindStep(n);
         if (!step) continue;
         host.StepStarting(n);
-        try {
-            detail::RunStep(ctx, host, *step);
-        } catch (const std::exception& e) {
-            return failed(r, host, n,
-                          "Обновление базы данных прервано на шаге " + std::to_string(n) +
-                              ", база данных осталась версии " + std::to_string(r.version) + ":\n" + e.what());
+        bool ran = false;
+        // A step that lost a lock (to another workstation upgrading at the
+        // same moment, whose step it waits for) is run again, for as long as
+        // another workstation's step may take.
+        for (const auto until = std::chrono::steady_clock::now() + kContendedStepWait;;) {
+            try {
+                ran = detail::RunStep(ctx, host, *step);
+                break;
+            } catch (const db::Error& e) {
+                if (e.LockConflict() && std::chrono::steady_clock::now() < until) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    continue;
+                }
+                return failed(r, host, n, StepFailure(n, r.version, e));
+            } catch (const std::exception& e) {
+                return failed(r, host, n, StepFailure(n, r.version, e));
+            }
         }
         r.version = step->row.number;
-        host.StepDone(n, r.version);
+        if (ran) host.StepDone(n, r.version);
     }
     return r;
 }

@@ -8,6 +8,11 @@
 // row and commits, so a database is always at a well-defined version between
 // steps. A step that fails is rolled back and reported; the steps before it
 // stay, and the next start carries on from the last version written.
+// Workstations started together on an older database each confirm and run
+// the upgrade: a step claims the database's last version row first (its
+// lock held to the step's commit), so one step runs at a time, and one
+// another workstation has done is passed over (detail::RunStep); a step that
+// loses its locks to that one is tried again for kContendedStepWait.
 //
 // The data module's start-up:
 //   const int v = core::schema::upgrade::ReadSchemaVersion(MyDB, TransactionRead).value_or(0);
@@ -15,6 +20,7 @@
 // where TForm_Base.UpgradeDatabase fills an UpgradeContext from its own
 // objects and calls core::schema::upgrade::UpgradeDatabase with its message boxes as host.
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -28,6 +34,11 @@
 namespace core::schema::upgrade {
 
 inline constexpr int kCurrentVersion = 59;
+
+// How long a step that loses its locks to another workstation (upgrading the
+// same database at the same moment) is tried again before its failure is
+// shown: a step of that one takes seconds at most.
+inline constexpr std::chrono::seconds kContendedStepWait{60};
 
 // True when a database of this version must be upgraded before anybody may
 // log in.

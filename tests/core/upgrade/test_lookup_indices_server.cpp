@@ -1,15 +1,19 @@
 // Two workstations and the lookup indices: one that finds a table in use
 // neither waits nor stops its start-up, and two starting together make each
 // index once; and the program's own tables, made once by two starting
-// together, also beside the previous program's print server table.
+// together, also beside the previous program's print server table; and
+// eight workstations upgrading an older database at once.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "core/RecordWriter.h"
 #include "core/schema/schema.h"
 #include "tests/core/upgrade/lookup_indices.h"
 #include "tests/core/upgrade/old_database.h"
@@ -148,6 +152,47 @@ TEST(ServerTablesOnServer, TwoWorkstationsStartingTogetherMakeEachDefinitionOnce
         EXPECT_EQ(t.rows("SELECT KOD, TRIES, PRINT_SERVER, COALESCE(SERVER_NAME, '-'), COALESCE(TAKEN_TIME, '-') "
                          "FROM ACTIONS_TAKEN"),
                   (Rows{{"1", "0", "касса:/opt/vorlanto/", "-", "-"}}));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Eight workstations started together on a database of an older version,
+// each user saying yes to the upgrade: the database ends at the current
+// version with the server tables, and no start is told of a failure.
+TEST(UpgradeOnServer, EightWorkstationsStartingTogetherEachEndAtTheCurrentVersionWithoutAnError) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    for (const int from : {45, 58}) {
+        SCOPED_TRACE("from version " + std::to_string(from));
+        test::TempDatabase t(test::TempDatabaseOptions::Server().WithSchema(test::OldSchema(from)));
+        constexpr int kStarts = 8;
+        std::vector<std::unique_ptr<db::Database>> conns;
+        for (int i = 0; i < kStarts; ++i) conns.push_back(t.attach());
+        std::vector<core::schema::upgrade::Result> results(kStarts);
+        std::vector<std::vector<std::string>> errors(kStarts);
+        std::vector<std::thread> starts;
+        for (int i = 0; i < kStarts; ++i)
+            starts.emplace_back([&, i] {
+                test::TempFolder folder;
+                test::DataModule dm(*conns[i]);
+                // The write transaction as the program's data module has it.
+                dm.TransactionWrite.Params = core::writer::WriteTransactionParams();
+                test::RecordingHost host;
+                const int v = dm.Version();
+                if (core::schema::upgrade::BelowCurrentVersion(v))
+                    results[i] = core::schema::upgrade::Upgrade(dm.Context(folder.path()), host, v);
+                errors[i] = host.errors;
+            });
+        for (std::thread& s : starts) s.join();
+        for (int i = 0; i < kStarts; ++i) {
+            EXPECT_EQ(results[i].outcome, core::schema::upgrade::Outcome::Done) << i << ": " << results[i].error;
+            EXPECT_EQ(errors[i], std::vector<std::string>{}) << i;
+        }
+        test::DataModule dm(t.db());
+        EXPECT_EQ(dm.Version(), 59);
+        EXPECT_EQ(ServerColumnsOf(t.db()), kServerColumns);
     }
 }
 

@@ -434,6 +434,16 @@ struct Workstation {
             return;
         }
         if (task == "way-out") return WayOut(host, kod);
+        if (task == "new-order") {
+            // The shift sheet's "Новый", its order window closed as it opens.
+            host.onModal<TForm_Zakaz>([&](TForm_Zakaz& z) {
+                out << "new-order " << Form_Base->QZakaz.FieldByName("NUMBER_ZAKAZ").AsInt64() << std::endl;
+                z.ModalResult(ui::mrOk);
+            });
+            Form_Main->Sheet_SmenaShow(Form_Main->Sheet_Smena);
+            Form_Main->Btn_NewZakClick(*Form_Main);
+            return;
+        }
         // The program's loop at its first turn: what start-up left for it.
         if (task == "start") return host.processMessages();
         if (task == "close-shift") {
@@ -865,6 +875,13 @@ void WatchLeases() {
     if (wait > 0) std::this_thread::sleep_for(std::chrono::milliseconds(std::min<std::int64_t>(wait, settled + 1000)));
 }
 
+namespace {
+void SayStarted(std::ostream& out) {
+    out << "started "
+        << std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count() << std::endl;
+}
+}  // namespace
+
 int RunWorkstationProcess() {
     InstallMomentHolds();
     Workstation w;
@@ -899,6 +916,9 @@ int RunWorkstationProcess() {
     AnsweringHost host(w.out);
     ui::Application app(host);
     core::startup::StartProgram(app);
+    // When its windows were made and its data module had started (the
+    // steady clock, which every process of this computer shares).
+    SayStarted(w.out);
     if (!DataReady) {
         w.out << "msg not connected" << std::endl;
         return 3;

@@ -13,6 +13,8 @@
 //   closed K MS         order K closed, the close took MS milliseconds
 //   served MS           the print server found the queue empty MS
 //                       milliseconds after it began serving
+//   started NS          the program's start returned (its windows made,
+//                       its data module started) at NS on the steady clock
 //   msg TEXT            a message box the user would have seen
 //   units U R B [KIND]  at the end: the units of work the process ran, their
 //                       runs again after a lost lock and those that gave up
@@ -60,6 +62,8 @@
 //            names a file that exists
 //   idle     the order window open on the order ("idle"), the program's
 //            loop turning, until VORLANTO_WS_GO names a file that exists
+//   new-order  the shift sheet's "Новый", the order window closed as it
+//            opens; writes "new-order N", the number it showed
 //   start    nothing but the program's start and the first turn of its
 //            loop, which runs what the start left for it
 //   close-shift  "Закрыть" of "Начальник смены" on the open shift, every
