@@ -71,8 +71,10 @@ const std::vector<Key>& Catalogue();
 // The key a row name belongs to, or null when none does.
 const Key* FindKey(std::string_view rowName);
 
-// The statement whose rows LoadSettings takes.
-inline constexpr const char* kSettingsSql = "Select * FROM MY_PARAM";
+// The statement whose rows LoadSettings takes, in the order they were
+// written (of two rows of one name the later decides): a table's own order
+// is that only until the server reuses the room of deleted rows.
+inline constexpr const char* kSettingsSql = "SELECT * FROM MY_PARAM ORDER BY KOD";
 
 // Loads every row of `rows` (an open statement over MY_PARAM, read from its
 // first row) into the settings controls, then the fast-food panel font

@@ -175,7 +175,10 @@ TForm_Base::TForm_Base() : ui::Form("Form_Base") {
 
     MyDB.Params = core::connection::ConnectionParams(core::connection::DefaultSystemPassword());
 
-    TransactionRead.Params = {"read_committed", "rec_version", "nowait"};
+    // Read only: kept open for the program's life, a read-write one would
+    // hold the database's oldest active and oldest snapshot at its start, so
+    // that no record version of any later update is ever collected.
+    TransactionRead.Params = db::ReadOnlyNoWaitParams();
     for (db::Transaction* t : {&TransactionWrite, &TransactionBeep, &TransactionThread, &TransactionThrStart,
                                &TransactionClearTurn, &TransactionTaken})
         t->Params = core::writer::WriteTransactionParams();

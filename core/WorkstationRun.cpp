@@ -143,19 +143,37 @@ Observation Observed(std::int64_t run, std::int64_t renewals, long long now) {
 // The run as the session variable of the attachment, and the run it named
 // before, if another (VORLANTO_RUN_BEFORE: a run whose row is gone may still
 // be printing, as long as an attachment names it); the attachment's number.
+// The run's `fresh` and `receipt` go with it (VORLANTO_RUN_FRESH_MS,
+// VORLANTO_RUN_RECEIPT_MS, the longer of the run before's and this one's):
+// a row deleted by hand no longer says how long its run may print, and an
+// observer started after the intervals row was written shorter would judge
+// it by its own alone.
 std::int64_t Tag(db::Database& database, std::int64_t run) {
+    const Timing t = Times();
     const std::int64_t attachment = ReadOne(
         database,
-        {"EXECUTE BLOCK (R VARCHAR(20) = :R) RETURNS (A BIGINT) AS",
+        {"EXECUTE BLOCK (R VARCHAR(20) = :R, F BIGINT = :F, C BIGINT = :C) RETURNS (A BIGINT) AS",
          "DECLARE WAS VARCHAR(255); DECLARE KEPT INTEGER;",
          "BEGIN",
          "  WAS = RDB$GET_CONTEXT('USER_SESSION', 'VORLANTO_RUN');",
-         "  IF (WAS IS NOT NULL AND WAS <> R) THEN KEPT = RDB$SET_CONTEXT('USER_SESSION', 'VORLANTO_RUN_BEFORE', WAS);",
+         "  IF (WAS IS NOT NULL AND WAS <> R) THEN",
+         "  BEGIN",
+         "    KEPT = RDB$SET_CONTEXT('USER_SESSION', 'VORLANTO_RUN_BEFORE', WAS);",
+         "    F = MAXVALUE(F, COALESCE(CAST(RDB$GET_CONTEXT('USER_SESSION', 'VORLANTO_RUN_FRESH_MS') AS BIGINT), 0));",
+         "    C = MAXVALUE(C, COALESCE(CAST(RDB$GET_CONTEXT('USER_SESSION', 'VORLANTO_RUN_RECEIPT_MS') AS BIGINT), 0));",
+         "  END",
          "  KEPT = RDB$SET_CONTEXT('USER_SESSION', 'VORLANTO_RUN', R);",
+         "  KEPT = RDB$SET_CONTEXT('USER_SESSION', 'VORLANTO_RUN_FRESH_MS', F);",
+         "  KEPT = RDB$SET_CONTEXT('USER_SESSION', 'VORLANTO_RUN_RECEIPT_MS', C);",
          "  A = CURRENT_CONNECTION;",
          "  SUSPEND;",
          "END"},
-        [&](db::Query& q) { q.ParamByName("R").AsString(std::to_string(run)); }, 0);
+        [&](db::Query& q) {
+            q.ParamByName("R").AsString(std::to_string(run));
+            q.ParamByName("F").AsInt64(t.fresh);
+            q.ParamByName("C").AsInt64(t.receipt);
+        },
+        0);
     std::lock_guard guard(g_stateMutex);
     g_joined.insert(attachment);
     return attachment;
@@ -557,8 +575,15 @@ std::string Unsound(const Timing& t) {
 }
 
 Timing Longer(const Timing& a, const Timing& b) {
-    return {std::max(a.renew, b.renew), std::max(a.fresh, b.fresh), std::max(a.fence, b.fence),
-            std::max(a.receipt, b.receipt)};
+    // Another run's row may hold anything written by hand: each interval
+    // within the longest a sound set has, so that no sum of them overflows
+    // and a dead run's receipt is still settled in minutes.
+    constexpr std::int64_t kLongestFresh = 2 * 60 * 1000, kLongestReceipt = 10 * 60 * 1000;
+    auto longer = [](std::int64_t x, std::int64_t y, std::int64_t longest) {
+        return std::clamp<std::int64_t>(std::max(x, y), 0, longest);
+    };
+    return {longer(a.renew, b.renew, kLongestFresh), longer(a.fresh, b.fresh, kLongestFresh),
+            longer(a.fence, b.fence, kLongestFresh), longer(a.receipt, b.receipt, kLongestReceipt)};
 }
 
 bool Fresh(std::int64_t sinceRenewalMs, const Timing& t) { return sinceRenewalMs < t.fresh; }
@@ -748,6 +773,7 @@ Standing StandOf(db::Database& database, std::int64_t run, std::optional<std::in
         bool tagged = false;  // an attachment is joined to the run
         bool named = false;   // or names it as the run it had before
         Timing times = kNoTimes;  // the run's own
+        Timing carried = kNoTimes;  // as its attachments carry them
     };
     // A run none of whose attachments is listed, while the server has run
     // since its last renewal (an attachment older than that is listed), has
@@ -759,6 +785,11 @@ Standing StandOf(db::Database& database, std::int64_t run, std::optional<std::in
     const db::KeptStatementsScope keep(database);
     g_statusReads.fetch_add(1, std::memory_order_relaxed);
     const bool intervals = g_rowIntervals;
+    // Only what Tag writes (nine digits at most: no cast fails, no sum overflows).
+    const std::string carried =
+        " FROM MON$CONTEXT_VARIABLES F WHERE F.MON$VARIABLE_VALUE SIMILAR TO '[0-9]{1,9}' AND F.MON$ATTACHMENT_ID IN"
+        " (SELECT N.MON$ATTACHMENT_ID FROM MON$CONTEXT_VARIABLES N WHERE N.MON$VARIABLE_NAME IN ('VORLANTO_RUN',"
+        " 'VORLANTO_RUN_BEFORE') AND N.MON$VARIABLE_VALUE = :S) AND F.MON$VARIABLE_NAME = ";
     const Seen seen = InTransaction(database, db::ReadOnlyNoWaitParams(), [&](db::Query& q) {
         q.KeepPrepared = true;
         q.SQL = {"SELECT R.RUN_ID, DATEDIFF(MILLISECOND FROM R.RENEWED TO CURRENT_TIMESTAMP), R.RENEWALS,",
@@ -767,21 +798,28 @@ Standing StandOf(db::Database& database, std::int64_t run, std::optional<std::in
                  "(SELECT COUNT(*) FROM MON$ATTACHMENTS A WHERE A.MON$TIMESTAMP < R.RENEWED),",
                  "(SELECT COUNT(*) FROM MON$CONTEXT_VARIABLES B WHERE B.MON$VARIABLE_NAME = 'VORLANTO_RUN_BEFORE'",
                  "AND B.MON$VARIABLE_VALUE = :S),",
-                 intervals ? "R.RENEW_MS, R.FRESH_MS, R.FENCE_MS, R.RECEIPT_MS" : "NULL, NULL, NULL, NULL",
+                 intervals ? "R.RENEW_MS, R.FRESH_MS, R.FENCE_MS, R.RECEIPT_MS," : "NULL, NULL, NULL, NULL,",
+                 // The intervals the run's attachments carry (Tag).
+                 "(SELECT MAX(CAST(F.MON$VARIABLE_VALUE AS BIGINT))" + carried + "'VORLANTO_RUN_FRESH_MS'),",
+                 "(SELECT MAX(CAST(F.MON$VARIABLE_VALUE AS BIGINT))" + carried + "'VORLANTO_RUN_RECEIPT_MS')",
                  "FROM RDB$DATABASE LEFT JOIN WORKSTATION_RUNS R ON R.RUN_ID = :R"};
         q.ParamByName("R").AsInt64(run);
         q.ParamByName("S").AsString(std::to_string(run));
         q.Open();
         Seen v;
+        auto ms = [&](int i) { return q.Fields(i).IsNull() ? std::int64_t{0} : q.Fields(i).AsInt64(); };
+        v.carried = {0, ms(10), 0, ms(11)};
         v.tagged = q.Fields(3).AsInt64() > 0;
         v.named = v.tagged || q.Fields(5).AsInt64() > 0;
         if (!q.Fields(0).IsNull())
             v = {true, q.Fields(1).AsInt64(), q.Fields(2).AsInt64(), !v.tagged && q.Fields(4).AsInt64() > 0, v.tagged,
-                 v.named, RowTimes(q, 6)};
+                 v.named, RowTimes(q, 6), v.carried};
         return v;
     });
-    // Judged by the longer of this program's intervals and the run's own.
-    const Timing t = Longer(Times(), seen.times);
+    // Judged by the longer of this program's intervals and the run's own
+    // (its row's, and those its attachments carry, which stay when the row
+    // is gone).
+    const Timing t = Longer(Longer(Times(), seen.times), seen.carried);
     s.by = t;
     const long long now = NowMs();
     std::int64_t age = 0, observed = 0;

@@ -70,7 +70,8 @@ Timing Times();
 // a second and within the fence, the fence within `fresh`, `fresh` and a
 // receipt bounded by minutes, and room for a renewal's silence limit.
 std::string Unsound(const Timing& t);
-// Each of the two sets' longer interval.
+// Each of the two sets' longer interval, within the longest a sound set
+// has (another run's row may hold anything written by hand).
 Timing Longer(const Timing& a, const Timing& b);
 
 // The lease's rules, each stated once here, on the intervals a run is

@@ -3,7 +3,8 @@
 // Four workstations run (two idle in their order windows, two closing
 // orders): the validation finds nothing wrong and waits for none of them,
 // and CREATE INDEX returns at once, since none of them keeps a transaction
-// open between its statements (the lease's renewals included).
+// open between its statements (the lease's renewals included); the
+// database's oldest active and oldest snapshot move on while they run.
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,12 @@ test::CommandRun Validate(const std::string& path) {
     const test::ScopedEnv user("ISC_USER", "SYSDBA"), password("ISC_PASSWORD", Env("VORLANTO_TEST_SERVER_PASSWORD"));
     return test::RunCommand("fbsvcmgr " + test::Quoted(Env("VORLANTO_TEST_SERVER") + ":service_mgr") +
                             " action_validate dbname " + test::Quoted(path) + " 2>&1");
+}
+
+std::string Lines(const test::Rows& rows) {
+    std::string s;
+    for (const auto& r : rows) s += "\n" + r.at(0);
+    return s;
 }
 
 // `sql` run and committed on an attachment of its own, as an administrator's
@@ -127,6 +134,22 @@ TEST(AnAdministrator, ValidatesAndMakesIndicesWhileFourWorkstationsRun) {
         EXPECT_EQ(db.rows("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'ADMIN_MADE'"), (test::Rows{{"1"}}));
         EXPECT_EQ(WithinBound(db, "DROP INDEX ADMIN_MADE", std::chrono::minutes(2)), "");
     }
+
+    // The database's oldest active and oldest snapshot move past every
+    // transaction begun before now: none of the programs holds one open for
+    // its life (the garbage of every later update would stay).
+    const std::string next = db.rows("SELECT MON$NEXT_TRANSACTION FROM MON$DATABASE").at(0).at(0);
+    test::Rows oldest;
+    EXPECT_TRUE(Eventually([&] {
+        oldest = db.rows("SELECT IIF(MON$OLDEST_ACTIVE > " + next + ", 'past', MON$OLDEST_ACTIVE), IIF("
+                         "MON$OLDEST_SNAPSHOT > " + next + ", 'past', MON$OLDEST_SNAPSHOT) FROM MON$DATABASE");
+        return oldest == test::Rows{{"past", "past"}};
+    })) << "the oldest active and snapshot of the database stay at " << oldest.at(0).at(0) << ", "
+        << oldest.at(0).at(1) << ", below " << next << ": "
+        << Lines(db.rows("SELECT T.MON$TRANSACTION_ID || ' ' || COALESCE(A.MON$REMOTE_PROCESS, '') || ' "
+                              "isolation ' || T.MON$ISOLATION_MODE || ' read-only ' || T.MON$READ_ONLY FROM "
+                              "MON$TRANSACTIONS T JOIN MON$ATTACHMENTS A ON A.MON$ATTACHMENT_ID = T.MON$ATTACHMENT_ID "
+                              "WHERE T.MON$TRANSACTION_ID <= " + next + " ORDER BY 1"));
 
     marktest::Touch(go);
     for (auto& p : procs) EXPECT_EQ(load::Wait(p), 0) << p.out;

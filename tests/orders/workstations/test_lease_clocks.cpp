@@ -177,17 +177,31 @@ INSTANTIATE_TEST_SUITE_P(
 // its receipt: it goes on under a new run, and asks its register for
 // nothing under the old one; a chief's way out on the old run's receipt is
 // refused until his own clock has seen the row gone for as long as a
-// stopped run takes. One receipt in all.
-TEST(ARunsRowDeletedByHand, KeepsItsReceiptFromTheWayOutForAStoppedRunsTime) {
+// stopped run takes by the workstation's intervals, also when the intervals
+// row was written shorter before the chief's program started (the gone row
+// no longer says the workstation's intervals; its connections do). One
+// receipt in all.
+struct Deletion {
+    const char* name;
+    const char* leaseAtStart;  // the workstation's intervals (nullptr: the world's)
+    int earlyTries;            // well within the workstation's fresh + receipt
+};
+void PrintTo(const Deletion& d, std::ostream* os) { *os << d.name; }
+
+class ARunsRowDeletedByHand : public ::testing::TestWithParam<Deletion> {};
+
+TEST_P(ARunsRowDeletedByHand, KeepsItsReceiptFromTheWayOutForAStoppedRunsTime) {
     VORLANTO_SKIP_WITHOUT_SERVER();
+    const Deletion& d = GetParam();
     World w(false);
     ASSERT_FALSE(w.root.empty());
+    if (d.leaseAtStart) load::SetLease(w.db, d.leaseAtStart);
     Held held(w);
     load::Process& a = held.a;
     const std::string& hold = held.hold;
+    if (d.leaseAtStart) load::SetLease(w.db, load::kQuickLease);
     w.db.exec("DELETE FROM WORKSTATION_RUNS WHERE RUN_ID = (SELECT RUN_ID FROM RECEIPT_MARK)");
-    // Four tries, well within fresh + receipt (load::kQuickStoppedMs) of the first.
-    load::Process early = Chief(w, 2, "not-done", 4);
+    load::Process early = Chief(w, 2, "not-done", d.earlyTries);
     EXPECT_TRUE(Saw(early, "outcome 3")) << early.out;
     EXPECT_FALSE(Saw(early, "shown")) << early.out;
     EXPECT_EQ(w.Marks(), 1);
@@ -201,6 +215,16 @@ TEST(ARunsRowDeletedByHand, KeepsItsReceiptFromTheWayOutForAStoppedRunsTime) {
     EXPECT_EQ(w.db.rows("SELECT STATUS FROM ZAKAZ WHERE KOD = " + w.order), (test::Rows{{"3"}}));
     EXPECT_EQ(Receipts({a.home, early.home, late.home, b.home}).size(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Deletions, ARunsRowDeletedByHand,
+    ::testing::Values(
+        // Four tries, well within fresh + receipt (load::kQuickStoppedMs) of the first.
+        Deletion{"UnderTheWorldsIntervals", nullptr, 4},
+        // Its fresh + receipt 12 s; the chief's own (the quick lease) 4 s,
+        // which sixteen tries (7.5 s) outlast.
+        Deletion{"AfterTheIntervalsRowWasWrittenShorter", "1000,6000,5000,6000", 16}),
+    [](const ::testing::TestParamInfo<Deletion>& i) { return std::string(i.param.name); });
 
 // This program's run on a test database, with a worker's connection joined.
 struct OwnRun {
@@ -478,6 +502,27 @@ TEST(ARunWhoseRowIsGone, StopsOnTheObserversClockWhileItsAttachmentIsListed) {
     EXPECT_EQ(stand(), Stand::Stopped);
     other->Close();
     EXPECT_EQ(core::run::StandOf(*r.program, gone + 1, std::nullopt).stand, Stand::Stopped);
+}
+
+// A run's row with intervals written by hand past any sound set (a receipt
+// of 2^63 - 1 ms), renewed an hour ago by the server's clock while an
+// attachment names it: stopping to a program that has just seen it, not
+// stopped at once by a sum that overflows.
+TEST(ARunsRowWithOddIntervals, IsNotStoppedByASumThatOverflows) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    OwnRun r;
+    load::SetLease(r.db, "200,2000,1500,2000");
+    r.Begin();
+    auto other = r.db.attach();
+    const std::string odd = "4343434343";
+    test::TempDatabase::rows(*other, "SELECT RDB$SET_CONTEXT('USER_SESSION', 'VORLANTO_RUN', '" + odd +
+                                         "') FROM RDB$DATABASE");
+    r.db.exec("INSERT INTO WORKSTATION_RUNS (RUN_ID, WORKSTATION_ID, WORKSTATION_NAME, STARTED, RENEWED, RENEWALS, "
+              "RENEW_MS, FRESH_MS, FENCE_MS, RECEIPT_MS) VALUES (" + odd + ", 'odd', 'odd', DATEADD(-1 HOUR TO "
+              "CURRENT_TIMESTAMP), DATEADD(-1 HOUR TO CURRENT_TIMESTAMP), 7, 200, 2000, 1500, 9223372036854775807)");
+    const core::run::Standing s = core::run::StandOf(*r.program, std::stoll(odd), std::nullopt);
+    EXPECT_EQ(s.stand, core::run::Stand::Stopping);
+    EXPECT_GT(s.waitSeconds, 0);
 }
 
 }  // namespace
