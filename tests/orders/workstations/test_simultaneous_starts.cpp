@@ -115,8 +115,9 @@ TEST(ProgramsStartedTogetherOnAnEarlierProgramsDatabase, EachHaveTheirRunAndTake
             EXPECT_EQ(seen.messages, std::vector<std::string>{}) << out;
             const auto unit = seen.units.find(orders::kNewOrderUnit);
             ASSERT_NE(unit, seen.units.end()) << out;
+            // Its two units (the number, then the order), neither run again.
             EXPECT_EQ(std::vector<std::uint64_t>({unit->second.units, unit->second.retries, unit->second.busy}),
-                      std::vector<std::uint64_t>({1, 0, 0}))
+                      std::vector<std::uint64_t>({2, 0, 0}))
                 << out;
         }
         // Numbered after the order the shift had.
