@@ -248,9 +248,17 @@ bool RunPut(db::Query& q) {
     // could judge its mark by nothing but its attachment.
     if (core::run::Current() == 0 && core::run::Fenced()) throw LeaseNotFresh(core::run::FencedText());
     q.ParamByName("F").AsInt64(core::run::Times().fresh);
-    q.Open();
-    const int made = q.IsEmpty() ? 0 : q.FieldByName("MADE").AsInteger();
-    q.Close();
+    auto put = [&] {
+        q.Open();
+        const int made = q.IsEmpty() ? 0 : q.FieldByName("MADE").AsInteger();
+        q.Close();
+        return made;
+    };
+    int made = put();
+    // Not fresh on the server's clock, though this computer's says the
+    // lease renews: the server's clock was set forward since its last
+    // renewal. Renewed now, the server holds it fresh by its clock too.
+    if (made == 2 && !core::run::Fenced() && core::run::RenewNow()) made = put();
     if (made == 2) throw LeaseNotFresh(core::run::FencedText());
     return made == 1;
 }

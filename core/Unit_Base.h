@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "platform/automation/object.h"
@@ -103,6 +104,11 @@ public:
     // The print server's trouble: its tick's failure text and its kind ("" while
     // it works), and the kinds the log and the screen were last told of.
     std::string ServerTrouble, ServerTroubleKind, ServerTroubleLogged, ServerTroubleShown;
+    // The clean-up's watch of the queue: each job's queueing as it counts it
+    // on the program's boot clock, and when it last read the whole queue
+    // (-1: not yet).
+    std::map<std::int64_t, long long> QueuedAtMs;
+    long long QueueReadMs = -1;
 
     // A template-dataset move asked the template editor to save: the save
     // leaves the lists where they are (the move goes on by itself).

@@ -714,16 +714,19 @@ bool Confirming() {
 
 }  // namespace
 
-bool Confirm() {
+namespace {
+
+// Renewals asked of the lease's thread now, one after another while `more`
+// holds (two at most: a connection that broke is made again by the next
+// one), each waited for within kConfirmBound in all.
+void AskRenewals(const std::function<bool()>& more) {
     std::shared_ptr<Lease> l;
     {
         std::lock_guard guard(g_leaseMutex);
         l = g_lease;
     }
     const auto until = std::chrono::steady_clock::now() + kConfirmBound;
-    // A renewal asked for now, and once more when it failed (a connection
-    // that broke during the sleep is made again by the next one).
-    for (int turn = 0; turn < 2 && l && Fenced() && std::chrono::steady_clock::now() < until; ++turn) {
+    for (int turn = 0; turn < 2 && l && more() && std::chrono::steady_clock::now() < until; ++turn) {
         std::uint64_t before = 0;
         {
             std::lock_guard guard(g_turnMutex);
@@ -737,7 +740,20 @@ bool Confirm() {
         std::unique_lock lock(g_turnMutex);
         g_turnDone.wait_until(lock, until, [&] { return g_turns != before; });
     }
+}
+
+}  // namespace
+
+bool Confirm() {
+    AskRenewals([] { return Fenced(); });
     return !Fenced();
+}
+
+bool RenewNow() {
+    const long long asked = NowMs();
+    auto held = [&] { return g_renewedMs.load() >= asked; };
+    AskRenewals([&] { return !held(); });
+    return held() && !Fenced();
 }
 
 std::string FencedReason() {

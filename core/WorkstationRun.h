@@ -145,6 +145,11 @@ bool FencedSince(std::int64_t run);
 // woke the lease is only confirming its connection, and the close goes
 // through as soon as it has. False when still fenced then.
 bool Confirm();
+// A renewal asked for now and waited for the same way, whether fenced or
+// not: the server's clock calls the lease stale while this computer's says
+// a renewal held a moment ago (the server's clock set forward since its last
+// renewal). True when one sent now held.
+bool RenewNow();
 // What the user is told when fenced, and its reason alone (for the print
 // server): that the workstation is still confirming its connection while
 // no renewal failed nor waits long for its answer, else that it has none.

@@ -1,5 +1,6 @@
 #include "printing/PrintServer.h"
 
+#include <algorithm>
 #include <exception>
 #include <map>
 #include <optional>
@@ -710,6 +711,28 @@ void ServerTick(TForm_Base& b) {
     ReportTick(b, nullptr);
 }
 
+namespace {
+
+// A job's age from which the clean-up drops it: FLG_DEL's whole minutes
+// (rounded) reach 3.
+constexpr long long kStaleJobMs = 150 * 1000;
+
+// When (on the program's boot clock) a job was queued, as the clean-up
+// counts it: the server's clock says only how old the job was when the
+// clean-up first read it (a job from the future: new), and no older than
+// the clean-up's previous read of the whole queue, which did not list it;
+// from then on the program's own clock counts. So a server clock set a day
+// forward or back while jobs wait drops none of them at once, and none a
+// day late.
+long long QueuedAt(TForm_Base& b, std::int64_t kod, long long serverAgeMs, long long now) {
+    if (const auto i = b.QueuedAtMs.find(kod); i != b.QueuedAtMs.end()) return i->second;
+    long long age = std::max(serverAgeMs, 0LL);
+    if (b.QueueReadMs >= 0) age = std::min(age, std::max(now - b.QueueReadMs, 0LL));
+    return b.QueuedAtMs[kod] = now - age;
+}
+
+}  // namespace
+
 void ClearTick(TForm_Base& b) {
     if (!DataReady) return;
     db::Transaction& t = b.TransactionClearTurn;
@@ -717,11 +740,13 @@ void ClearTick(TForm_Base& b) {
     try {
         w.Close();
         Restart(t);
-        // The stale jobs one by one, so that each receipt job dropped is
-        // named in the log (the queue is short; FLG_DEL has no index).
-        w.SQL = {"SELECT ACTIONS_TURN.KOD, ACTIONS_TURN.KOD_ACTION, ACTIONS_TURN.KOD_ZAKAZ, ZAKAZ.NUMBER_ZAKAZ",
+        // The whole queue (it is short), each job's age on the server's
+        // clock; the stale jobs are dropped one by one, so that each receipt
+        // job dropped is named in the log.
+        w.SQL = {"SELECT ACTIONS_TURN.KOD, ACTIONS_TURN.KOD_ACTION, ACTIONS_TURN.KOD_ZAKAZ, ZAKAZ.NUMBER_ZAKAZ,",
+                 "DATEDIFF(MILLISECOND FROM ACTIONS_TURN.START_TIME TO CURRENT_TIMESTAMP) AS AGE_MS",
                  "FROM ACTIONS_TURN LEFT OUTER JOIN ZAKAZ ON ZAKAZ.KOD = ACTIONS_TURN.KOD_ZAKAZ",
-                 "WHERE ACTIONS_TURN.FLG_DEL >= 3 ORDER BY ACTIONS_TURN.KOD"};
+                 "ORDER BY ACTIONS_TURN.KOD"};
         w.Open();
         struct Stale {
             std::int64_t kod, order;
@@ -729,12 +754,22 @@ void ClearTick(TForm_Base& b) {
             std::string number;
         };
         std::vector<Stale> stale;
-        for (w.First(); !w.Eof(); w.Next())
-            stale.push_back({w.FieldByName("KOD").AsInt64(), w.FieldByName("KOD_ZAKAZ").AsInt64(),
-                             w.FieldByName("KOD_ACTION").AsInteger(),
+        const long long now = core::run::BootMs();
+        std::map<std::int64_t, long long> queued;
+        for (w.First(); !w.Eof(); w.Next()) {
+            // A job without its time is never stale, as FLG_DEL is NULL.
+            if (w.FieldByName("AGE_MS").IsNull()) continue;
+            const std::int64_t kod = w.FieldByName("KOD").AsInt64();
+            const long long at = queued[kod] = QueuedAt(b, kod, w.FieldByName("AGE_MS").AsInt64(), now);
+            if (now - at < kStaleJobMs) continue;
+            stale.push_back({kod, w.FieldByName("KOD_ZAKAZ").AsInt64(), w.FieldByName("KOD_ACTION").AsInteger(),
                              w.FieldByName("NUMBER_ZAKAZ").IsNull() ? std::string()
                                                                      : w.FieldByName("NUMBER_ZAKAZ").AsString()});
+        }
         w.Close();
+        // Jobs gone from the queue are forgotten.
+        b.QueuedAtMs = std::move(queued);
+        b.QueueReadMs = now;
         for (const Stale& s : stale) {
             // The count of rows deleted comes back with the delete.
             w.SQL = {"EXECUTE BLOCK (K BIGINT = :K) RETURNS (GONE INTEGER) AS", "BEGIN",

@@ -3,7 +3,8 @@
 // that the others queue in ACTIONS_TURN, one at a time. The data module's
 // timers call in here: Timer_Start (2000 ms) takes the oldest pending job
 // and starts the job's worker; TimerClearTurn (20000 ms) drops jobs three
-// minutes old. The worker's end comes back through WorkerCompleted, which
+// minutes old (by the server's clock until it first saw them, by the
+// program's boot clock since). The worker's end comes back through WorkerCompleted, which
 // logs a failure and re-arms.
 //
 // One job at a time: while a worker of the server runs, the tick does

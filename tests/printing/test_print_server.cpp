@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <time.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -27,6 +28,7 @@
 #include "core/Unit_Main.h"
 #include "core/Unit_Net.h"
 #include "core/WorkstationIdentity.h"
+#include "core/WorkstationRun.h"
 #include "platform/shell/shell.h"
 #include "platform/text/codepage.h"
 #include "printing/BillNotes.h"
@@ -541,6 +543,63 @@ TEST_F(PrintServer, TheCleanUpDropsStaleJobsAndNamesEachReceipt) {
                                                core::shift_rules::LostReceiptText(Order(), "7")}));
     (void)stale;
 }
+
+// The program's boot clock moves with the host's virtual clock, so that the
+// clean-up's own count of a job's age goes on as the test advances it.
+const ui::HeadlessHost* g_virtualHost = nullptr;
+long long g_virtualBootBase = 0;
+long long VirtualBootMs() { return g_virtualBootBase + (g_virtualHost ? g_virtualHost->nowMs() : 0); }
+
+struct ClockStep {
+    const char* name;
+    const char* shift;  // what the step makes of the jobs' START_TIME, as seen against the server's time
+};
+void PrintTo(const ClockStep& s, std::ostream* os) { *os << s.name; }
+
+class APrintServerClockStep : public PrintServer, public ::testing::WithParamInterface<ClockStep> {
+protected:
+    APrintServerClockStep() {
+        timespec ts{};
+        ::clock_gettime(CLOCK_BOOTTIME, &ts);
+        g_virtualBootBase = static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000 - host().nowMs();
+        g_virtualHost = &host();
+        core::run::UseBootClock(&VirtualBootMs);
+    }
+    ~APrintServerClockStep() override {
+        core::run::UseBootClock(nullptr);
+        g_virtualHost = nullptr;
+    }
+};
+
+// The server's clock set a day forward or back while jobs wait in the queue
+// (the server busy, a wrong date fixed): the clean-up drops none of them at
+// once, and none a day late: each goes once it has waited three minutes on
+// the program's own clock, a receipt named as before.
+TEST_P(APrintServerClockStep, DropsAQueuedJobOnlyOnceItHasWaitedThreeMinutes) {
+    base().Timer_Start.Enabled(false);  // the server busy: the jobs wait
+    Queue(20, Order());
+    Queue(10, Order());
+    host().advance(20000);  // the clean-up has seen them
+    ASSERT_EQ(Jobs(), 2);
+    exec(std::string("UPDATE ACTIONS_TURN SET START_TIME = ") + GetParam().shift);
+    // Up to 2 min 20 s after they were queued, by the virtual clock.
+    for (int tick = 0; tick < 6; ++tick) {
+        host().advance(20000);
+        EXPECT_EQ(Jobs(), 2) << "dropped " << (40 + 20 * tick) << " s after they were queued";
+    }
+    EXPECT_EQ(Log(), std::vector<std::string>{});
+    // 3 min 20 s after.
+    host().advance(60000);
+    EXPECT_EQ(Jobs(), 0) << "kept after three minutes";
+    EXPECT_EQ(Log(), (std::vector<std::string>{std::string(kArea) + "|" +
+                                               core::shift_rules::LostReceiptText(Order(), "7")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, APrintServerClockStep,
+                         ::testing::Values(ClockStep{"ForwardBy1d", "DATEADD(-1 DAY TO START_TIME)"},
+                                           ClockStep{"BackBy1d", "DATEADD(1 DAY TO START_TIME)"},
+                                           ClockStep{"BackBy1week", "DATEADD(7 DAY TO START_TIME)"}),
+                         [](const ::testing::TestParamInfo<ClockStep>& i) { return std::string(i.param.name); });
 
 TEST_F(PrintServer, AStatusZeroJobIsNeverTaken) {
     Queue(20, Order(), 0);

@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/ReceiptMark.h"
+#include "core/RecordWriter.h"
 #include "core/WorkstationRun.h"
 #include "platform/shell/lsan_suppressions.h"
 #include "tests/orders/workstations/receipt_mark_world.h"
@@ -62,6 +64,10 @@ struct Held {
 struct Step {
     const char* name;
     long long ms;  // RENEWED against the server's time
+    // A's computer loses its power (its process stopped, its connection
+    // kept listed, as a server keeps a dead client's) instead of its
+    // program being killed.
+    bool poweredOff = false;
 };
 void PrintTo(const Step& s, std::ostream* os) { *os << s.name; }
 
@@ -69,7 +75,9 @@ class AServerClockStep : public ::testing::TestWithParam<Step> {};
 
 // The server's clock steps (every renewal lands that far off, as the test
 // keeps the row so): a live workstation in the middle of its receipt is
-// never settled elsewhere; killed, it is settled once it has really stopped.
+// never settled elsewhere; killed or without power while the clock is off,
+// it is settled once it has really stopped, by a program started after the
+// step, not when the server's clock catches up with its lease.
 TEST_P(AServerClockStep, NeverLetsALiveWorkstationsReceiptBeSettled) {
     VORLANTO_SKIP_WITHOUT_SERVER();
     World w(false);
@@ -80,7 +88,6 @@ TEST_P(AServerClockStep, NeverLetsALiveWorkstationsReceiptBeSettled) {
     ServerClockStep step(w, GetParam().ms);
     // A chief tries for longer than a stopped run would take to be settled.
     load::Process early = Chief(w, 2, "not-done", 12);
-    step.Stop();
     EXPECT_TRUE(Saw(early, "outcome 3")) << early.out;
     EXPECT_FALSE(Saw(early, "shown")) << early.out;
     EXPECT_EQ(w.Marks(), 1);
@@ -96,11 +103,13 @@ TEST_P(AServerClockStep, NeverLetsALiveWorkstationsReceiptBeSettled) {
 
     // A really stops: settled once the chief's own clock has seen no renewal
     // for longer than a receipt takes; then another closes the order.
-    ::kill(a.pid, SIGKILL);
-    load::Wait(a);
+    ::kill(a.pid, GetParam().poweredOff ? SIGSTOP : SIGKILL);
     load::Process late = Chief(w, 3, "not-done", 60);
     EXPECT_TRUE(Saw(late, "outcome 2")) << late.out;
     EXPECT_EQ(w.Marks(), 0);
+    step.Stop();
+    if (GetParam().poweredOff) ::kill(a.pid, SIGKILL);
+    load::Wait(a);
     load::Process b = w.Task("close", 1, w.cashier, 0, {{}, Machine(w.root, "bbbb", "kassa-b")});
     ASSERT_EQ(load::Wait(b), 0) << b.out;
     EXPECT_EQ(w.db.rows("SELECT STATUS FROM ZAKAZ WHERE KOD = " + w.order), (test::Rows{{"3"}}));
@@ -109,8 +118,12 @@ TEST_P(AServerClockStep, NeverLetsALiveWorkstationsReceiptBeSettled) {
 
 INSTANTIATE_TEST_SUITE_P(Steps, AServerClockStep,
                          ::testing::Values(Step{"BackBy1s", 1000}, Step{"BackBy1h", 3600 * 1000},
+                                           Step{"BackBy1d", 24LL * 3600 * 1000},
+                                           Step{"BackBy1dPoweredOff", 24LL * 3600 * 1000, true},
+                                           Step{"BackBy1week", 7 * 24LL * 3600 * 1000},
                                            Step{"ForwardBy2min", -120 * 1000},
-                                           Step{"ForwardBy25h", -25LL * 3600 * 1000}),
+                                           Step{"ForwardBy25h", -25LL * 3600 * 1000},
+                                           Step{"ForwardBy25hPoweredOff", -25LL * 3600 * 1000, true}),
                          [](const ::testing::TestParamInfo<Step>& i) { return std::string(i.param.name); });
 
 // What a chief's program meets while another workstation is held in its
@@ -476,6 +489,51 @@ TEST(AComputerThatSlept, ClosesTheOrderPressedAtTheWake) {
     EXPECT_EQ(load::ClosedReceipts(a.home), 1);
     EXPECT_EQ(w.db.rows("SELECT STATUS FROM ZAKAZ WHERE KOD = " + w.order), (test::Rows{{"3"}}));
     EXPECT_EQ(w.Marks(), 0);
+}
+
+// The server's clock set a day forward while this program's order window is
+// open, then back again (a wrong date fixed): neither step refuses its
+// mark, though the lease was last renewed, on the server's clock, a day
+// before or a day after now; and at neither does it begin a new run, its
+// own clock having seen its renewals hold. (The renewal every 30 s, so
+// that none of its own comes between a step and the mark.)
+TEST(AServerClockSetADayForwardAndBack, RefusesNeitherOfTheLiveHoldersMarks) {
+    VORLANTO_SKIP_WITHOUT_SERVER();
+    OwnRun r;
+    load::SetLease(r.db, "30000,100000,90000,60000");
+    r.Begin();
+    const std::int64_t run = core::run::Current();
+    ASSERT_NE(run, 0);
+    auto put = [&](std::int64_t order) {
+        db::Transaction t(*r.program);
+        t.Params = core::writer::WriteTransactionParams();
+        t.StartTransaction();
+        db::Query q(*r.program, t);
+        try {
+            core::receipt_mark::Put(q, order, {"ws-own", "kassa-own"}, 0, "");
+        } catch (const core::receipt_mark::LeaseNotFresh& e) {
+            t.Rollback();
+            return std::string(e.what());
+        }
+        q.Close();
+        t.Commit();
+        return std::string();
+    };
+    struct Move {
+        const char* name;
+        const char* renewed;  // what the step makes of the lease's RENEWED against the server's time
+        std::int64_t order;   // whose receipt is marked then
+    };
+    for (const Move& m : {Move{"forward by a day", "DATEADD(-1 DAY TO RENEWED)", 1},
+                          Move{"back by a day", "DATEADD(1 DAY TO RENEWED)", 2}}) {
+        SCOPED_TRACE(m.name);
+        r.db.exec(std::string("UPDATE WORKSTATION_RUNS SET RENEWED = ") + m.renewed);
+        EXPECT_FALSE(core::run::Fenced());
+        EXPECT_EQ(put(m.order), "");
+        EXPECT_EQ(core::run::Current(), run);
+    }
+    EXPECT_EQ(r.db.rows("SELECT KOD_ZAKAZ, RUN_ID FROM RECEIPT_MARK ORDER BY 1"),
+              (test::Rows{{"1", r.Run()}, {"2", r.Run()}}));
 }
 
 // A run none of whose row is left while an attachment still names it: not
