@@ -24,13 +24,17 @@ void LockShiftOpening(db::Query& write) {
     write.Close();
 }
 
+bool HasNewOrderTurnTable(db::Query& q) {
+    q.Close();
+    q.SQL = {"SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'NEW_ORDER_TURN'"};
+    q.Open();
+    const bool has = q.Fields(0).AsInt64() > 0;
+    q.Close();
+    return has;
+}
+
 void TakeNewOrderTurn(db::Query& write) {
-    write.Close();
-    write.SQL = {"SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'NEW_ORDER_TURN'"};
-    write.Open();
-    const bool has = write.Fields(0).AsInt64() > 0;
-    write.Close();
-    if (!has) return;
+    if (!HasNewOrderTurnTable(write)) return;
     write.SQL = {"SELECT KOD FROM NEW_ORDER_TURN WITH LOCK"};
     write.Open();
     write.Close();

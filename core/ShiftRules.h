@@ -26,6 +26,9 @@ void LockShiftOpening(db::Query& write);
 // a close that holds the turn meets every such order committed, and one that
 // waited for it finds the shift closed.
 void TakeNewOrderTurn(db::Query& write);
+// Whether the database has the new orders' turn's table, read on `q`'s
+// transaction.
+bool HasNewOrderTurnTable(db::Query& q);
 // Inside a unit, on `write`'s transaction: the shift's row locked. Every unit
 // that recomputes the shift (a close or settlement, a line moved into the
 // basket, a new order) takes it, so that they queue on that one row. True

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -179,7 +180,7 @@ namespace {
 // again (a close that had the turn first has committed by then) and writes
 // the number and the audit line.
 // Without the turn: one unit, the shift's row held for all of it.
-db::StringList BlockText(const std::vector<std::string>& head, std::vector<std::string> body) {
+db::StringList BlockText(const std::vector<std::string>& head, const std::vector<std::string>& body) {
     std::vector<std::string> lines = core::writer::BlockHead(head);
     lines.insert(lines.end(), body.begin(), body.end());
     db::StringList text;
@@ -187,28 +188,26 @@ db::StringList BlockText(const std::vector<std::string>& head, std::vector<std::
     return text;
 }
 
+// The number taken: the shift's row locked by key, its status judged on the
+// row held, its counter raised by key; the block goes on inside the IF.
+const char* const NumberLines[] = {"  FOR SELECT STATUS, NUMBER_ZAKAZ FROM SMENA WHERE KOD = :KS WITH LOCK",
+                                   "    INTO :ST, :NZ",
+                                   "  DO IF (ST < 10) THEN SHIFT_OPEN = 1;",
+                                   "  IF (SHIFT_OPEN = 1) THEN",
+                                   "  BEGIN",
+                                   "    NZ = COALESCE(NZ, 0) + 1;",
+                                   "    UPDATE SMENA SET NUMBER_ZAKAZ = :NZ WHERE KOD = :KS;"};
+
 db::StringList NumberBlockText() {
-    return BlockText({"KS BIGINT = :KS"}, {"RETURNS (SHIFT_OPEN SMALLINT, NZ BIGINT)",
-                                           "AS",
-                                           "DECLARE ST SMALLINT;",
-                                           "BEGIN",
-                                           "  SHIFT_OPEN = 0;",
-                                           "  NZ = 0;",
-                                           // Of the new orders only the one whose
-                                           // turn it is queues on the shift's row
-                                           // with the closes.
-                                           "  FOR SELECT KOD FROM NEW_ORDER_TURN WITH LOCK INTO :ST DO BEGIN END",
-                                           "  FOR SELECT STATUS, NUMBER_ZAKAZ FROM SMENA WHERE KOD = :KS WITH LOCK",
-                                           "    INTO :ST, :NZ",
-                                           "  DO IF (ST < 10) THEN SHIFT_OPEN = 1;",
-                                           "  IF (SHIFT_OPEN = 1) THEN",
-                                           "  BEGIN",
-                                           "    NZ = COALESCE(NZ, 0) + 1;",
-                                           "    UPDATE SMENA SET NUMBER_ZAKAZ = :NZ WHERE KOD = :KS;",
-                                           "  END",
-                                           "  ELSE NZ = 0;",
-                                           "  SUSPEND;",
-                                           "END"});
+    std::vector<std::string> body{"RETURNS (SHIFT_OPEN SMALLINT, NZ BIGINT)", "AS", "DECLARE ST SMALLINT;", "BEGIN",
+                                  "  SHIFT_OPEN = 0;", "  NZ = 0;",
+                                  // Of the new orders only the one whose turn
+                                  // it is queues on the shift's row with the
+                                  // closes.
+                                  "  FOR SELECT KOD FROM NEW_ORDER_TURN WITH LOCK INTO :ST DO BEGIN END"};
+    body.insert(body.end(), std::begin(NumberLines), std::end(NumberLines));
+    body.insert(body.end(), {"  END", "  ELSE NZ = 0;", "  SUSPEND;", "END"});
+    return BlockText({"KS BIGINT = :KS"}, body);
 }
 
 // numbered: the number NZ was taken by NumberBlockText's unit.
@@ -237,13 +236,7 @@ db::StringList OrderBlockText(bool numbered) {
                                  "  BEGIN",
                                  "    NZ = N;"});
     else
-        body.insert(body.end(), {"  FOR SELECT STATUS, NUMBER_ZAKAZ FROM SMENA WHERE KOD = :KS WITH LOCK",
-                                 "    INTO :ST, :NZ",
-                                 "  DO IF (ST < 10) THEN SHIFT_OPEN = 1;",
-                                 "  IF (SHIFT_OPEN = 1) THEN",
-                                 "  BEGIN",
-                                 "    NZ = COALESCE(NZ, 0) + 1;",
-                                 "    UPDATE SMENA SET NUMBER_ZAKAZ = :NZ WHERE KOD = :KS;"});
+        body.insert(body.end(), std::begin(NumberLines), std::end(NumberLines));
     body.insert(body.end(), {"    UPDATE ZAKAZ SET NUMBER_ZAKAZ = :NZ WHERE KOD = :KZ;",
                              // The text as the writer cuts it: to its column's width.
                              "    TX = SUBSTRING(TX || NZ || TT FROM 1 FOR " + std::to_string(kLogTextWidth) + ");"});
@@ -274,10 +267,7 @@ bool HasNewOrderTurn() {
     if (stamp != readFor) {
         try {
             db::Query q(Form_Base->MyDB, Form_Base->TransactionRead);
-            q.SQL = {"SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'NEW_ORDER_TURN'"};
-            q.Open();
-            has = q.Fields(0).AsInt64() > 0;
-            q.Close();
+            has = core::shift_rules::HasNewOrderTurnTable(q);
         } catch (const db::Error&) {
             return false;
         }
